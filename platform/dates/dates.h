@@ -9,8 +9,8 @@
 
 namespace dates {
 
-inline constexpr int32_t kFirstValidDay = 4;       // 1 January 1801
-inline constexpr int32_t kLastValidDay = 109211;   // 31 December 2099
+inline constexpr int32_t kFirstValidDay = 4;      // 1 January 1801
+inline constexpr int32_t kLastValidDay = 109211;  // 31 December 2099
 
 struct Date {
   int month = 0, day = 0, year = 0;  // year in full
@@ -24,7 +24,8 @@ Date DateOf(int32_t day_number);
 
 // The day number of (month, day, year) with the carry rules both programs rely on: a year below
 // 100 means 1900 + year, a month above 12 carries into the following years, and a day beyond the
-// month's end counts on from the first of the month. Returns 0 for what cannot be a date.
+// month's end counts on from the first of the month. Returns 0 for what cannot be a date: a month
+// or day below 1, a negative year, or a result outside 1 January 1801 .. 31 December 2099.
 int32_t DayNumber(int month, int day, int year);
 
 // 0 Sunday, 1 Monday, ... 6 Saturday.
@@ -36,7 +37,7 @@ int FullYearFromTwoDigits(int two_digit_year);
 
 // A date picture: 1 month/day/yy, 2 month/day/yyyy, 5 day/month/yy, 6 day/month/yyyy. The first
 // part shows a one-digit value with a leading blank; day numbers of 3 or less and after 31
-// December 2099 show as blanks of the picture's length (8 or 10).
+// December 2099 show as blanks of the picture's length (8 or 10). Any other picture gives "".
 std::string FormatDate(int32_t day_number, int picture);
 
 // Six-digit entry form: month * 10000 + day * 100 + (year mod 100); 0 for no date.

@@ -1,0 +1,99 @@
+// The program-wide variables that the standard procedures and both programs share. Each holds the
+// value named beside it when the program starts; ResetGlobals() puts every one back (tests use it).
+// Texts are blank-padded to their stated width; use SetText() to store into them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace framework {
+
+// Requested-action codes carried in REQACTION between a table and its update form.
+inline constexpr int16_t kActionNone = 0;  // nothing asked, or the form completed its write
+inline constexpr int16_t kActionAdd = 1;
+inline constexpr int16_t kActionChange = 2;
+inline constexpr int16_t kActionDelete = 3;
+inline constexpr int16_t kActionSelect = 4;  // a table called to pick a record
+inline constexpr int16_t kActionCancelled = 255;
+
+// Widths of the text globals.
+inline constexpr std::size_t kHotWordWidth = 20;
+inline constexpr std::size_t kFormNameWidth = 12;
+inline constexpr std::size_t kMessageLineWidth = 30;
+inline constexpr std::size_t kMarkWidth = 3;
+
+// Field numbers 1..32 can be check boxes or radio buttons; higher numbers never are.
+inline constexpr int kToggleFieldCount = 32;
+
+// ---- Table and form state -------------------------------------------------------------------
+
+extern int16_t REQACTION;    // 0: see the kAction codes above
+extern uint8_t TABLESTART;   // 0: where a table starts or how it refreshes (browse engine)
+extern int16_t LASTKEY;      // 0: key code of the event just accepted, 0 when none
+extern std::string HOTWORD;  // 20 blanks: last clicked word, left-justified, upper case
+extern int32_t SHOWRECORD;   // 0: record position a called procedure leaves for the calling table
+
+// ---- Host, idle loop and accept-step state --------------------------------------------------
+
+extern int16_t HOST_WINDOWS;   // 0: 1 inside a windowing host's DOS box
+extern int16_t HOST_OS2;       // 0: 1 when the DOS version probe says 20 or more
+extern int16_t HOST_DESQVIEW;  // 0: 1 when the multitasker probe answers
+extern int32_t LAST_KEY_TIME;  // 0: time of day (hundredths) of the last key seen by the idle loop
+extern int32_t MIN_FREE_MEMORY;   // 1048576: lowest free memory seen while a form waited
+extern int16_t SHIFT_HOLD_COUNT;  // 0: idle seconds in a row with both Shift keys held
+extern std::string FORM_NAME;     // 12 blanks: name of the procedure accepting input
+extern int16_t ACCEPT_ACTIVE;     // 0: 1 while a form waits in its accept step
+extern int16_t ACCEPT_FIELD;      // 0: field that was current when the accept step began
+extern int16_t HILITE_FIELD;      // 0: field under the highlight as the idle loop last saw it
+extern int16_t MOUSE_JUMP;        // 0: -1 when the mouse moved the cursor to another field
+// 0 each: TOGGLE_FIELDS[n - 1] is set when field n is a check box or radio button (Space toggles).
+extern std::array<uint8_t, kToggleFieldCount> TOGGLE_FIELDS;
+extern uint8_t CREATE_MISSING;  // 0: 1 lets OPEN1FILE create a data file that does not exist
+extern uint8_t CURSOR_KIT;      // 1: the floating mouse cursor kit is in use
+extern uint8_t CURSOR_ARROW;    // 1: floating arrow cursor; 0 a standard block cursor
+extern uint8_t USE_CACHE;       // 1: tables may ask for a read cache; G_OPENFILES clears it
+
+// Check box and radio button marks, 3 characters each. Plain forms at start; replaced by the
+// floating cursor kit's redefined characters when that kit is switched on.
+extern std::string RADIO_OFF_MARK;  // "( )"
+extern std::string RADIO_ON_MARK;   // "(" + character 7 + ")"
+extern std::string CHECK_OFF_MARK;  // "[ ]"
+extern std::string CHECK_ON_MARK;   // "[X]"
+
+// ---- Menus ----------------------------------------------------------------------------------
+
+extern uint8_t HOT_LETTER_COLOR;  // 4 (red): colour of a menu bar's hot letters
+// Blanks: CHECK_MARKS[n - 1] is "X" when check-box field n is ticked, blank when not.
+extern std::array<char, kToggleFieldCount> CHECK_MARKS;
+extern int16_t MENU_BUTTONS;  // 0: menu button count of the window opened last
+
+// ---- Windows and forms ----------------------------------------------------------------------
+
+extern std::string MESSAGE_LINE;   // 30 blanks: the action or error text shown on every form
+extern int16_t WINDOW_ROW;         // 0: row where the next window opens (0 = its own position)
+extern int16_t WINDOW_COLUMN;      // 0: column where the next window opens (0 = its own position)
+extern uint8_t SUPPRESS_WINDOWS;   // 0: when set, OPENSCREEN opens nothing
+extern uint8_t KEEP_WINDOW_PLACE;  // 0: when set, a lookup leaves the placement globals alone
+extern int16_t RESTART_SIGNAL;     // 0: set by a global key handler to make the accept step restart
+
+// ---- Screen blanker -------------------------------------------------------------------------
+
+inline constexpr int32_t kBlankDelaySeconds = 300;          // idle time before the screen blanks
+inline constexpr int32_t kBoxMoveIntervalHundredths = 300;  // the moving box jumps every 3 s
+
+// Puts every variable above back to its start value.
+void ResetGlobals();
+
+// Stores value into a text global of the given width: cut when longer, blank-padded when shorter.
+void SetText(std::string& slot, std::string_view value, std::size_t width);
+
+// The text without trailing blanks (comparisons of texts ignore them).
+std::string_view Trimmed(std::string_view text);
+
+// True when field number n (1..32) is marked as a check box or radio button.
+bool IsToggleField(int field);
+
+}  // namespace framework

@@ -1,0 +1,29 @@
+#include "framework/form_message.h"
+
+#include <string>
+
+#include "framework/center_text.h"
+#include "framework/globals.h"
+
+namespace framework {
+
+void FORMMESSAGE(std::string_view record_name) {
+  std::string name(Trimmed(record_name));
+  std::string text;
+  switch (REQACTION) {
+    case kActionAdd:
+      text = name + " will be Added";
+      break;
+    case kActionChange:
+      text = name + " will be Changed";
+      break;
+    case kActionDelete:
+      text = "Press Enter to Delete " + name;
+      break;
+    default:
+      return;
+  }
+  MESSAGE_LINE = CenteredText(text, kMessageLineWidth);
+}
+
+}  // namespace framework

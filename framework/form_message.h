@@ -1,0 +1,13 @@
+// The action message that an update form shows in its message line.
+#pragma once
+
+#include <string_view>
+
+namespace framework {
+
+// By REQACTION: 1 "<name> will be Added", 2 "<name> will be Changed", 3 "Press Enter to Delete
+// <name>" (the name without trailing blanks), centred in 30 characters into MESSAGE_LINE. Any
+// other action leaves MESSAGE_LINE as it is.
+void FORMMESSAGE(std::string_view record_name);
+
+}  // namespace framework

@@ -1,0 +1,181 @@
+// A record file: a data file of fixed-length records (NAME.DAT) plus one key file per declared key
+// (NAME.<KEY>.KEY), shared between processes and stations through byte-range locks. One
+// RecordFile object is one program's view of the file: its record buffer, its key sequences, its
+// held record. The on-disk format and every lock offset are in FORMAT.md beside this file.
+//
+// Every call below returns a Status and also sets the platform error code (ERRORCODE()/ERROR()).
+// Codes any call may set besides those listed: 37 "FILE NOT OPEN" when the file is not open,
+// 46 "KEY FILE MUST BE REBUILT" when a key file is damaged or a writer died during a change,
+// 5 "ACCESS DENIED" and 14 "UNKNOWN DOS ERROR" when the system refuses a read, write or lock.
+//
+// Record positions are slot numbers 1, 2, ...; a deleted slot is reused by a later add.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/store/declaration.h"
+#include "platform/store/field.h"
+#include "platform/store/status.h"
+
+namespace store {
+
+enum class Access { kShared, kExclusive };
+
+// The lock-wait in force for the whole process: how long opening a file retries while another
+// station keeps it locked, and how long a hold waits when no wait is given. 0 = no waiting.
+void SetLockWait(double seconds);
+double LockWait();
+
+class RecordFile {
+ public:
+  // path: the data file, for example "TAPES.DAT" (key files sit beside it). The declaration is
+  // validated on Open/Create (47, 39, 42). The record buffer starts cleared.
+  RecordFile(std::string path, FileDecl decl);
+  ~RecordFile();  // closes the file, releasing any hold
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  const FileDecl& decl() const { return decl_; }
+  const std::string& path() const { return path_; }
+  // The key file of key index k ("TAPES.DATEK1.KEY").
+  std::string KeyFilePath(size_t key) const;
+  bool IsOpen() const;
+  // The access of the current or last open.
+  Access access() const { return access_; }
+
+  // ---- Record buffer ----
+  std::span<uint8_t> Record() { return record_; }
+  std::span<const uint8_t> Record() const { return record_; }
+  // Clears the buffer: STRING and GROUP fields blank, numbers zero, gaps zero.
+  void ClearRecord();
+  // Fills the buffer with the lowest (0x00) or highest (0xFF) bytes, to position before or after
+  // every value of a key.
+  void FillRecord(uint8_t byte);
+  Field FieldAt(size_t index) { return Field(*this, index); }
+  // Field or key index by name; an unknown name gives nullopt.
+  std::optional<size_t> FieldIndex(std::string_view name) const { return FindField(decl_, name); }
+  std::optional<size_t> KeyIndex(std::string_view name) const { return FindKey(decl_, name); }
+  // The encoded value of key k for the record in the buffer (bytes compare in key order).
+  std::vector<uint8_t> EncodedKey(size_t key) const;
+
+  // ---- Opening and closing ----
+  // Opens for shared or exclusive use. Retries for the lock-wait in force while another station
+  // holds a conflicting open, then 64 "SHARING VIOLATION". 2 "FILE NOT FOUND" when the data file
+  // is missing, 3 "PATH NOT FOUND" when its folder is, 5 "ACCESS DENIED", 36 "INVALID DATA FILE"
+  // for a file that is not a data file (or is truncated), 27 "DATA FILE DOES NOT MATCH PROGRAM"
+  // when its declaration differs, 46 when a key file is missing, damaged, dirty or disagrees
+  // with the data file (the file stays closed; rebuild it with an exclusive open and Build()),
+  // 51 "FILE ALREADY OPEN" when this object is open already. After success every key sequence
+  // is at its start and no record is current.
+  Status Open(Access access);
+  // Closes the file, releasing a hold and the open lock. Closing a closed file succeeds.
+  Status Close();
+  // Creates an empty data file with empty key files (permissions rw for owner and group, read for
+  // others, less the umask). An existing data file is never overwritten: Create then leaves it as
+  // it is and succeeds, so that two stations creating at once cannot destroy each other's records.
+  // The object must be closed (51). 3, 5 as for Open; 47/39/42 for a bad declaration.
+  Status Create();
+  // Rebuilds every key file from the data file (and repairs the data file's counts after a
+  // writer died mid-change). Needs an exclusive open: 63 "EXCLUSIVE ACCESS REQUIRED" otherwise.
+  // Open(kExclusive) on a file that needs a rebuild gives 46 but leaves the file open
+  // exclusively for this call. Slots that are neither a record nor free make it fail with 36.
+  Status Build();
+
+  // ---- Positioning (the next read follows the position) ----
+  // Before the first / after the last entry of key k.
+  Status SetKeyStart(size_t key);
+  Status SetKeyEnd(size_t key);
+  // Before the first entry whose value is not below key k's value in the record buffer.
+  Status SetKeyToValue(size_t key);
+  // Before the entry (key k's value in the buffer, position): the next read returns the record at
+  // that position when its value matches, else the first entry above that place.
+  Status SetKeyToValue(size_t key, int32_t position);
+  // So that the next read in key k returns the record at that position (its stored value is
+  // used, not the buffer). 35 "RECORD NOT FOUND" when there is no record there.
+  Status SetKeyToRecord(size_t key, int32_t position);
+  // So that the next read returns the n-th entry of key k (1 = first); n <= 0 is the start and n
+  // above the count the end. O(log n).
+  Status SetKeyToOrdinal(size_t key, int64_t n);
+  // Record order: the next read returns the first record at or after that position (1 = start
+  // of the file), the previous read the last one before it.
+  Status SetRecordOrder(int32_t position = 1);
+
+  // ---- Reading (into the record buffer) ----
+  // The next / previous record in the sequence last set. 33 "RECORD NOT AVAILABLE" beyond the
+  // end or the beginning (the buffer and the current position are then unchanged), 30 "ENTRY NOT
+  // FOUND" when no sequence was set. A record whose key was rewritten since the sequence last
+  // returned it does not disturb the walk: the sequence continues after the entry it returned.
+  // With a hold armed (Hold) the record read is held; 43 when another station holds it and the
+  // wait ran out (buffer unchanged).
+  Status Next();
+  Status Previous();
+  // True when a Next would find no record: the sequence is at its end or no sequence is set.
+  bool EndOfFile();
+  // True when a Previous would find no record.
+  bool BeginningOfFile();
+  // The record at that position. 35 "RECORD NOT FOUND" when the slot is free or beyond the
+  // file. Holds as Next does. Does not move any sequence.
+  Status Get(int32_t position);
+  // The first record whose value of key k equals the buffer's (upper-cased, trailing blanks
+  // ignored). 35 when there is none. Holds as Next does.
+  Status GetByKey(size_t key);
+  // The position of the record last read or added (0 when none): the LONG that re-reads it.
+  int32_t CurrentPosition() const { return current_position_; }
+  // The 1-based place of the current record's entry in key k's order (its value as in the
+  // buffer, its position as CurrentPosition()); where it would be, when it is not in the key.
+  // O(log n).
+  Result<int64_t> OrdinalPosition(size_t key);
+  // The number of records in the file (all stations' records, as of now).
+  Result<int64_t> RecordCount();
+
+  // ---- Holds ----
+  // Arms a hold: the next record read (Next, Previous, Get, GetByKey) is held for this station.
+  // While another station holds it the read waits up to wait_seconds (the lock-wait in force
+  // when omitted), then fails with 43 "RECORD IS ALREADY HELD". Holding releases a record held
+  // before. Other stations can still read a held record; their Put, Delete and Hold of it fail.
+  Status Hold(double wait_seconds);
+  Status Hold();
+  // Releases the held record (if any) and disarms a hold that was not used.
+  Status Release();
+  // The held record's position, 0 when none.
+  int32_t HeldPosition() const { return held_position_; }
+
+  // ---- Writing (from the record buffer) ----
+  // Adds the buffer as a new record, in a free slot when there is one; it becomes current.
+  // 40 "CREATES DUPLICATE KEY" for a unique key that already has the value (nothing written).
+  Status Add();
+  // Rewrites the current record from the buffer and updates its key entries. 33 when no record
+  // is current, 35 when it was deleted meanwhile, 43 when another station holds it, 40 as Add.
+  // Releases this station's hold.
+  Status Put();
+  // Deletes the current record; its slot is reused later. 33, 35, 43 as Put. Releases the hold.
+  // Afterwards no record is current; sequences continue from where they were.
+  Status Delete();
+
+  // ---- Read cache ----
+  // Lets key k keep up to that fraction of its key file's pages in memory (bounded by a fixed
+  // ceiling), so that walking a table re-reads little. Pages are dropped whenever another
+  // station changes the file. ReleaseReadCache goes back to the small default.
+  Status RequestReadCache(size_t key, double fraction);
+  Status ReleaseReadCache(size_t key);
+
+ private:
+  class Impl;
+  friend class Field;
+
+  std::string path_;
+  FileDecl decl_;
+  std::vector<uint8_t> record_;
+  Access access_ = Access::kShared;
+  int32_t current_position_ = 0;
+  int32_t held_position_ = 0;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace store

@@ -1,0 +1,39 @@
+#include "platform/dos/bios_memory.h"
+
+#include <utility>
+
+namespace dos {
+namespace {
+
+constexpr uint8_t kReportedBits = kRightShift | kLeftShift | kCtrl | kAlt;
+
+uint8_t stored_locks = 0;
+std::function<bool()> both_shift_keys_down;
+
+bool IsKeyboardFlags(uint16_t segment, uint16_t offset) {
+  // The same byte can be named from any segment; compare the linear address.
+  uint32_t linear = uint32_t{segment} * 16 + offset;
+  return linear == uint32_t{kBiosDataSegment} * 16 + kKeyboardFlagsOffset;
+}
+
+}  // namespace
+
+uint8_t PeekByte(uint16_t segment, uint16_t offset) {
+  if (!IsKeyboardFlags(segment, offset)) return 0;
+  uint8_t flags = stored_locks;
+  if (both_shift_keys_down && both_shift_keys_down()) flags |= kRightShift | kLeftShift;
+  return flags;
+}
+
+void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
+  if (!IsKeyboardFlags(segment, offset)) return;
+  stored_locks = value & static_cast<uint8_t>(~kReportedBits);
+}
+
+void SetBothShiftKeysSource(std::function<bool()> both_down) {
+  both_shift_keys_down = std::move(both_down);
+}
+
+void ResetKeyboardFlags() { stored_locks = 0; }
+
+}  // namespace dos

@@ -1,0 +1,130 @@
+#include "platform/dos/child_process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace dos {
+namespace {
+
+constexpr const char* kStandardPath = "/usr/local/bin:/usr/bin:/bin";
+
+std::vector<char*> PointersTo(const std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
+  for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+bool IsExecutableFile(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+}  // namespace
+
+pid_t StartChild(const ChildSpec& spec, int& errno_out) {
+  errno_out = 0;
+  if (spec.argv.empty()) {
+    errno_out = EINVAL;
+    return -1;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const int targets[3] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
+  const int sources[3] = {spec.stdin_fd, spec.stdout_fd, spec.stderr_fd};
+  for (int i = 0; i < 3; ++i) {
+    if (sources[i] >= 0) posix_spawn_file_actions_adddup2(&actions, sources[i], targets[i]);
+  }
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t all_signals;
+  sigfillset(&all_signals);
+  sigset_t no_signals;
+  sigemptyset(&no_signals);
+  posix_spawnattr_setsigdefault(&attributes, &all_signals);
+  posix_spawnattr_setsigmask(&attributes, &no_signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::vector<char*> argv = PointersTo(spec.argv);
+  std::vector<char*> envp = PointersTo(spec.environment);
+  pid_t pid = -1;
+  int result = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (result != 0) {
+    errno_out = result;
+    return -1;
+  }
+  return pid;
+}
+
+ChildExit WaitForChild(pid_t pid) {
+  ChildExit exit;
+  exit.started = true;
+  int status = 0;
+  pid_t ended;
+  do {
+    ended = waitpid(pid, &status, 0);
+  } while (ended == -1 && errno == EINTR);
+  if (ended == -1) {
+    // Someone else reaped it (a SIGCHLD handler set to ignore); its outcome is unknown.
+    exit.exited = false;
+    exit.code = 0;
+    return exit;
+  }
+  if (WIFEXITED(status)) {
+    exit.exited = true;
+    exit.code = WEXITSTATUS(status);
+  } else {
+    exit.exited = false;
+    exit.code = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  }
+  return exit;
+}
+
+std::string FindProgram(const std::string& name, const std::string& path_value) {
+  if (name.empty()) return std::string();
+  if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : std::string();
+  size_t start = 0;
+  while (true) {
+    size_t colon = path_value.find(':', start);
+    std::string folder =
+        path_value.substr(start, colon == std::string::npos ? colon : colon - start);
+    std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+    if (IsExecutableFile(candidate)) return candidate;
+    if (colon == std::string::npos) return std::string();
+    start = colon + 1;
+  }
+}
+
+std::string PathWithFolderFirst(const std::string& folder, const std::string& path_value) {
+  std::string rest = path_value.empty() ? std::string(kStandardPath) : path_value;
+  if (folder.empty() || folder.find(':') != std::string::npos) return rest;
+  return folder + ":" + rest;
+}
+
+std::vector<std::string> WithVariable(std::vector<std::string> variables, const std::string& name,
+                                      const std::string& value) {
+  const std::string prefix = name + "=";
+  for (std::string& entry : variables) {
+    if (entry.compare(0, prefix.size(), prefix) == 0) {
+      entry = prefix + value;
+      return variables;
+    }
+  }
+  variables.push_back(prefix + value);
+  return variables;
+}
+
+std::string DescribeExit(const ChildExit& exit) {
+  if (!exit.started)
+    return "could not start (" + std::string(std::strerror(exit.start_error)) + ")";
+  if (exit.exited) return "exit status " + std::to_string(exit.code);
+  if (exit.code == 0) return "ended without a status";
+  return "killed by signal " + std::to_string(exit.code);
+}
+
+}  // namespace dos

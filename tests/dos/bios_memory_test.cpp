@@ -1,0 +1,58 @@
+// The keyboard flags byte: lock states kept as the program sets them, Shift from the terminal.
+#include "platform/dos/bios_memory.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class KeyboardFlags : public ::testing::Test {
+ protected:
+  void SetUp() override { dos::ResetKeyboardFlags(); }
+  void TearDown() override {
+    dos::ResetKeyboardFlags();
+    dos::SetBothShiftKeysSource(nullptr);
+  }
+  static uint8_t Flags() { return dos::PeekByte(0x40, 0x17); }
+  static void SetFlags(uint8_t value) { dos::PokeByte(0x40, 0x17, value); }
+};
+
+TEST_F(KeyboardFlags, NumLockOffAndBackKeepsCapsLock) {
+  SetFlags(dos::kNumLock | dos::kCapsLock);
+  uint8_t opened_with = Flags();
+  SetFlags(Flags() & ~dos::kNumLock);  // the calendar switches Num Lock off
+  EXPECT_EQ(Flags(), dos::kCapsLock);
+  SetFlags((Flags() & ~dos::kNumLock) | (opened_with & dos::kNumLock));  // and back
+  EXPECT_EQ(Flags(), dos::kNumLock | dos::kCapsLock);
+}
+
+TEST_F(KeyboardFlags, ShiftBitsComeFromTheTerminalOnly) {
+  EXPECT_EQ(Flags() & (dos::kLeftShift | dos::kRightShift), 0) << "never both without a source";
+  SetFlags(dos::kLeftShift | dos::kRightShift | dos::kCtrl | dos::kAlt);
+  EXPECT_EQ(Flags(), 0) << "the program cannot press Shift";
+  bool down = true;
+  dos::SetBothShiftKeysSource([&down] { return down; });
+  EXPECT_EQ(Flags() & (dos::kLeftShift | dos::kRightShift), dos::kLeftShift | dos::kRightShift);
+  down = false;
+  EXPECT_EQ(Flags() & (dos::kLeftShift | dos::kRightShift), 0);
+}
+
+TEST_F(KeyboardFlags, SameByteUnderEverySegmentName) {
+  SetFlags(dos::kInsert | dos::kScrollLock);
+  EXPECT_EQ(dos::PeekByte(0x0000, 0x0417), dos::kInsert | dos::kScrollLock);
+  EXPECT_EQ(dos::PeekByte(0x0041, 0x0007), dos::kInsert | dos::kScrollLock);
+  dos::PokeByte(0x0000, 0x0417, dos::kNumLock);
+  EXPECT_EQ(Flags(), dos::kNumLock);
+}
+
+TEST_F(KeyboardFlags, OtherAddressesReadZeroAndIgnoreWrites) {
+  SetFlags(dos::kNumLock);
+  for (uint16_t offset : {0x16, 0x18, 0x00, 0xFFFF}) {
+    dos::PokeByte(0x40, offset, 0xFF);
+    EXPECT_EQ(dos::PeekByte(0x40, offset), 0) << offset;
+  }
+  dos::PokeByte(0xB800, 0x0000, 0x41);
+  EXPECT_EQ(dos::PeekByte(0xB800, 0x0000), 0);
+  EXPECT_EQ(Flags(), dos::kNumLock);
+}
+
+}  // namespace

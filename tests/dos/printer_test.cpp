@@ -1,0 +1,185 @@
+// Print jobs reach their destination byte for byte, and every failure is reported as one.
+#include "platform/dos/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dos/environment.h"
+#include "scratch_folder.h"
+
+namespace {
+
+using dos_test::ReadAll;
+using dos_test::ScratchFolder;
+
+std::string EveryByteValue() {
+  std::string bytes;
+  for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
+  return bytes;
+}
+
+class Printer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    environment_.Unset("PRN");
+    // A queue folder of our own first on the search path, so the real lp is never reached.
+    environment_.Set("PATH", scratch_.Subfolder("bin") + ":/usr/bin:/bin");
+  }
+  void TearDown() override { dos::SetPrinterErrorHandler(nullptr); }
+  // A fake print queue that keeps what it is given, with its arguments, and ends with `status`.
+  void InstallQueue(int status, const std::string& complaint = "") {
+    scratch_.Script("bin/lp", "echo \"$@\" > " + scratch_.File("lp-arguments") + "\ncat > " +
+                                  scratch_.File("queued") + "\n" +
+                                  (complaint.empty() ? "" : "echo '" + complaint + "' >&2\n") +
+                                  "exit " + std::to_string(status));
+  }
+  ScratchFolder scratch_;
+  dos::TestEnvironment environment_;
+};
+
+TEST_F(Printer, DestinationFromPrn) {
+  struct Case {
+    const char* prn;  // nullptr: unset
+    dos::PrinterDestination::Kind kind;
+    const char* target;
+  };
+  const Case cases[] = {
+      {nullptr, dos::PrinterDestination::Kind::Queue, ""},
+      {"", dos::PrinterDestination::Kind::Queue, ""},
+      {"/dev/usb/lp0", dos::PrinterDestination::Kind::Path, "/dev/usb/lp0"},
+      {"labels.prn", dos::PrinterDestination::Kind::Path, "labels.prn"},
+      {"|nc printer 9100", dos::PrinterDestination::Kind::Command, "nc printer 9100"},
+  };
+  for (const Case& c : cases) {
+    if (c.prn) {
+      environment_.Set("PRN", c.prn);
+    } else {
+      environment_.Unset("PRN");
+    }
+    dos::PrinterDestination destination = dos::ChoosePrinterDestination(environment_);
+    EXPECT_EQ(destination.kind, c.kind) << (c.prn ? c.prn : "(unset)");
+    EXPECT_EQ(destination.target, c.target) << (c.prn ? c.prn : "(unset)");
+  }
+}
+
+TEST_F(Printer, EveryByteValueReachesAFileUnchangedAndJobsAppendInOrder) {
+  std::string path = scratch_.File("printer.out");
+  environment_.Set("PRN", path);
+  const std::string job = EveryByteValue();
+  for (int copy = 0; copy < 2; ++copy) {
+    dos::PrintJob print(environment_);
+    print.Write(job);
+    print.Write('\x0C');
+    dos::PrintOutcome outcome = print.Release();
+    EXPECT_TRUE(outcome.delivered) << outcome.message;
+    EXPECT_TRUE(print.Bytes().empty());
+  }
+  EXPECT_EQ(ReadAll(path), job + '\x0C' + job + '\x0C');
+}
+
+TEST_F(Printer, EveryByteValueReachesAPipeCommandUnchanged) {
+  std::string path = scratch_.File("piped.out");
+  environment_.Set("PRN", "|cat > '" + path + "'");
+  dos::PrintOutcome outcome = dos::DeliverPrintJob(EveryByteValue(), environment_);
+  EXPECT_TRUE(outcome.delivered) << outcome.message;
+  EXPECT_EQ(ReadAll(path), EveryByteValue());
+}
+
+TEST_F(Printer, TheQueueGetsRawBytesAndItsStatusIsChecked) {
+  InstallQueue(0);
+  dos::PrintOutcome outcome = dos::DeliverPrintJob(EveryByteValue(), environment_);
+  EXPECT_TRUE(outcome.delivered) << outcome.message;
+  EXPECT_EQ(ReadAll(scratch_.File("queued")), EveryByteValue());
+  EXPECT_EQ(ReadAll(scratch_.File("lp-arguments")), "-o raw\n");
+
+  InstallQueue(1, "lp: The printer or class does not exist.");
+  outcome = dos::DeliverPrintJob("label", environment_);
+  EXPECT_FALSE(outcome.delivered);
+  EXPECT_NE(outcome.message.find("exit status 1"), std::string::npos) << outcome.message;
+  EXPECT_NE(outcome.message.find("does not exist"), std::string::npos) << outcome.message;
+}
+
+TEST_F(Printer, FailuresAreNeverReportedAsSuccess) {
+  struct Case {
+    std::string prn;  // "" leaves PRN unset and the queue missing
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", "no queue and no PRN"},
+      {scratch_.File("missing-folder/printer.out"), "a path that cannot be opened"},
+      {scratch_.Path(), "a folder instead of a device"},
+      {"|exit 3", "a command that fails without reading"},
+      {"|cat > /dev/null; exit 2", "a command that reads everything and then fails"},
+      {"|   ", "no command after the bar"},
+      {"|/nonexistent/printer-driver", "a command that does not exist"},
+      {"/dev/full", "a device that refuses the bytes"},
+  };
+  for (const Case& c : cases) {
+    if (c.prn.empty()) {
+      environment_.Unset("PRN");
+    } else {
+      environment_.Set("PRN", c.prn);
+    }
+    dos::PrintOutcome outcome = dos::DeliverPrintJob(std::string(1 << 20, 'x'), environment_);
+    EXPECT_FALSE(outcome.delivered) << c.why;
+    EXPECT_FALSE(outcome.message.empty()) << c.why;
+  }
+}
+
+TEST_F(Printer, ReleaseAsksTheErrorHandlerAndRetriesTheWholeJob) {
+  // A queue that refuses the first job and takes the second.
+  scratch_.Script("bin/lp", "if [ ! -e " + scratch_.File("refused") + " ]; then touch " +
+                                scratch_.File("refused") + "; cat > /dev/null; exit 1; fi\ncat > " +
+                                scratch_.File("queued"));
+  std::vector<std::string> asked;
+  dos::SetPrinterErrorHandler([&asked](const std::string& message) {
+    asked.push_back(message);
+    return dos::PrinterErrorChoice::Retry;
+  });
+  dos::PrintJob print(environment_);
+  print.Write(EveryByteValue());
+  dos::PrintOutcome outcome = print.Release();
+  EXPECT_TRUE(outcome.delivered) << outcome.message;
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(ReadAll(scratch_.File("queued")), EveryByteValue());
+}
+
+TEST_F(Printer, IgnoreAndFailGiveUpAndSayNotDelivered) {
+  for (dos::PrinterErrorChoice choice :
+       {dos::PrinterErrorChoice::Ignore, dos::PrinterErrorChoice::Fail}) {
+    InstallQueue(1);
+    int asked = 0;
+    dos::SetPrinterErrorHandler([&asked, choice](const std::string&) {
+      ++asked;
+      return choice;
+    });
+    dos::PrintJob print(environment_);
+    print.Write("label");
+    EXPECT_FALSE(print.Release().delivered);
+    EXPECT_EQ(asked, 1);
+  }
+  dos::SetPrinterErrorHandler(nullptr);
+  dos::PrintJob print(environment_);
+  print.Write("label");
+  EXPECT_FALSE(print.Release().delivered) << "without a handler a failure fails";
+}
+
+TEST_F(Printer, AnEmptyJobStartsNothing) {
+  InstallQueue(1);
+  EXPECT_TRUE(dos::DeliverPrintJob("", environment_).delivered);
+  EXPECT_FALSE(dos_test::Exists(scratch_.File("lp-arguments")));
+}
+
+TEST_F(Printer, AnUnreleasedJobPrintsNothing) {
+  std::string path = scratch_.File("printer.out");
+  environment_.Set("PRN", path);
+  {
+    dos::PrintJob print(environment_);
+    print.Write("half a label");
+  }
+  EXPECT_FALSE(dos_test::Exists(path));
+}
+
+}  // namespace

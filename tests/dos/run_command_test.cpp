@@ -1,0 +1,164 @@
+// Running a command line: trimming, the interpreter, the search path, the terminal hand-over and
+// the exit status.
+#include "platform/dos/run_command.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "scratch_folder.h"
+
+namespace {
+
+using dos_test::Exists;
+using dos_test::ReadAll;
+using dos_test::ScratchFolder;
+
+// A terminal that records what it is asked to do and whether a marker file existed at the time.
+class RecordingTerminal : public term::Backend {
+ public:
+  explicit RecordingTerminal(std::string marker) : marker_(std::move(marker)) {}
+  void WriteRun(int, int, const term::Cell*, int) override {}
+  void SetCursor(int row, int column, bool visible, bool) override {
+    calls.push_back("cursor " + std::to_string(row) + "," + std::to_string(column) +
+                    (visible ? " shown" : " hidden"));
+  }
+  void Flush() override { calls.push_back("flush"); }
+  term::InputEvent ReadEvent(int) override { return {}; }
+  void Beep(int, int) override {}
+  void SetGlyph(uint8_t, char32_t) override {}
+  void Suspend() override {
+    calls.push_back(std::string("suspend") + (Exists(marker_) ? " after" : " before"));
+  }
+  void Resume() override {
+    calls.push_back(std::string("resume") + (Exists(marker_) ? " after" : " before"));
+  }
+  bool HasMouse() const override { return false; }
+  bool DrawsUtf8() const override { return true; }
+  std::vector<std::string> calls;
+
+ private:
+  std::string marker_;
+};
+
+class RunCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    environment_.Unset("COMSPEC");
+    environment_.SetProgramFolder(scratch_.Subfolder("programs"));
+    environment_.Set("PATH", scratch_.Subfolder("elsewhere") + ":/usr/bin:/bin");
+  }
+  ScratchFolder scratch_;
+  dos::TestEnvironment environment_;
+};
+
+TEST(TrimCommandLine, TrailingJunkGoes) {
+  struct Case {
+    const char* line;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"DECKRUN", "DECKRUN"},
+      {"DECKRUN      ", "DECKRUN"},
+      {"RRUN A=RWARF.ARF \t\r\n\b \b", "RRUN A=RWARF.ARF"},
+      {"  RWSER.BAT", "  RWSER.BAT"},
+      {"A \t B   ", "A \t B"},
+      {" \t\r\n", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dos::TrimCommandLine(c.line), c.expected) << c.line;
+}
+
+TEST_F(RunCommand, InterpreterAndSearchPath) {
+  dos::ChildSpec spec = dos::CommandSpec("DECKRUN   ", environment_);
+  ASSERT_EQ(spec.argv, (std::vector<std::string>{"/bin/sh", "-c", "DECKRUN"}));
+  std::string expected_path =
+      "PATH=" + scratch_.File("programs") + ":" + scratch_.File("elsewhere") + ":/usr/bin:/bin";
+  int path_entries = 0;
+  for (const std::string& entry : spec.environment) {
+    if (entry.rfind("PATH=", 0) == 0) {
+      ++path_entries;
+      EXPECT_EQ(entry, expected_path);
+    }
+  }
+  EXPECT_EQ(path_entries, 1);
+
+  std::string interpreter = scratch_.Script("programs/COMMAND.COM", "exit 0");
+  environment_.Set("COMSPEC", "COMMAND.COM");  // found along the search path
+  spec = dos::CommandSpec("RWSER.BAT\r\n", environment_);
+  EXPECT_EQ(spec.argv, (std::vector<std::string>{interpreter, "/C", "RWSER.BAT"}));
+
+  environment_.Set("COMSPEC", scratch_.File("no-such-interpreter"));
+  EXPECT_TRUE(dos::CommandSpec("DECKRUN", environment_).argv.empty());
+}
+
+TEST_F(RunCommand, TheProgramsOwnFolderComesFirst) {
+  scratch_.Script("programs/DECKRUN", "echo installed > " + scratch_.File("ran"));
+  scratch_.Script("elsewhere/DECKRUN", "echo other > " + scratch_.File("ran"));
+  dos::ChildExit exit = dos::RunCommand("DECKRUN", nullptr, environment_);
+  EXPECT_TRUE(exit.Succeeded()) << dos::DescribeExit(exit);
+  EXPECT_EQ(ReadAll(scratch_.File("ran")), "installed\n");
+}
+
+TEST_F(RunCommand, ExitStatusAndSignalsOfTheCommand) {
+  struct Case {
+    const char* line;
+    bool exited;
+    int code;
+  };
+  const Case cases[] = {
+      {"exit 0", true, 0},
+      {"exit 3", true, 3},
+      {"no-such-command-anywhere 2>/dev/null", true, 127},
+      {"kill -INT $$", false, SIGINT},  // the command gets default interrupt handling
+      {"kill -QUIT $$", false, SIGQUIT},
+  };
+  for (const Case& c : cases) {
+    dos::ChildExit exit = dos::RunCommand(c.line, nullptr, environment_);
+    EXPECT_TRUE(exit.started) << c.line;
+    EXPECT_EQ(exit.exited, c.exited) << c.line;
+    EXPECT_EQ(exit.code, c.code) << c.line;
+  }
+}
+
+TEST_F(RunCommand, AFakeInterpreterGetsSlashCAndTheTrimmedLine) {
+  scratch_.Script("programs/FAKESHELL",
+                  "for a in \"$@\"; do echo \"[$a]\"; done > " + scratch_.File("arguments"));
+  environment_.Set("COMSPEC", "FAKESHELL");
+  dos::ChildExit exit = dos::RunCommand("RRUN A=RWARF.ARF   \t", nullptr, environment_);
+  EXPECT_TRUE(exit.Succeeded()) << dos::DescribeExit(exit);
+  EXPECT_EQ(ReadAll(scratch_.File("arguments")), "[/C]\n[RRUN A=RWARF.ARF]\n");
+}
+
+TEST_F(RunCommand, AMissingInterpreterIsReportedAndLeavesTheTerminalAlone) {
+  environment_.Set("COMSPEC", "NO-SUCH-SHELL");
+  RecordingTerminal terminal(scratch_.File("marker"));
+  dos::ChildExit exit = dos::RunCommand("DECKRUN", &terminal, environment_);
+  EXPECT_FALSE(exit.started);
+  EXPECT_NE(dos::DescribeExit(exit).find("could not start"), std::string::npos);
+  EXPECT_TRUE(terminal.calls.empty());
+}
+
+TEST_F(RunCommand, TheTerminalIsHandedOverForTheCommandAndTakenBack) {
+  RecordingTerminal terminal(scratch_.File("marker"));
+  dos::RunCommand("touch " + scratch_.File("marker"), &terminal, environment_);
+  EXPECT_EQ(terminal.calls, (std::vector<std::string>{"cursor 25,1 shown", "flush",
+                                                      "suspend before", "resume after"}));
+}
+
+TEST_F(RunCommand, InterruptsReachTheCommandNotTheProgram) {
+  struct sigaction before {};
+  sigaction(SIGINT, nullptr, &before);
+  // The command interrupts its parent, as Ctrl-C in the terminal would the whole process group.
+  dos::ChildExit exit =
+      dos::RunCommand("kill -INT $PPID; kill -QUIT $PPID; exit 5", nullptr, environment_);
+  EXPECT_TRUE(exit.exited);
+  EXPECT_EQ(exit.code, 5);  // and this test process is still here
+  struct sigaction after {};
+  sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler) << "the program's own handling is back";
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// Date entry helpers: the six-digit month-day-year form a person types (shown through the pattern
+// ##/##/##) and the day number stored behind it.
+#pragma once
+
+#include <cstdint>
+
+namespace framework {
+
+// What a date entry field stands for once its entry has ended.
+struct DateEntryOutcome {
+  int32_t day_number = 0;  // the day number to store (0 = no date)
+  int32_t entry = 0;       // the six-digit form to show (changed when a year was filled in)
+  bool entry_changed = false;
+};
+
+// Decides the day number for a date entry that ended with ending_key:
+// - keypad + / keypad - move day_number one day forward / back without reading entry (a field
+//   without a date stays without one, and the move never leaves the valid dates);
+// - entry 0 is no date;
+// - entry below 10000 is month and day (mmdd): the year that puts it nearest to today is filled
+//   in (last year, this year or next year, compared in full years) and the entry becomes mmddyy;
+// - otherwise mmddyy, the two-digit year read through the hundred-year window around this year.
+// Reads only the clock in force; touches no screen.
+DateEntryOutcome DecideDateEntry(int32_t day_number, int32_t entry, int ending_key);
+
+// The day number of a six-digit (mmddyy) or four-digit (mmdd) typed date, as DecideDateEntry
+// reads it when no keypad key ended the entry; 0 for entry 0 or for what is not a date.
+int32_t DayNumberOfTypedDate(int32_t entry);
+
+// Sets entry to the six-digit form of day_number (0 when day_number is 0 or not a valid date)
+// and redisplays screen field number `field` of the window in front.
+void J2S(int32_t& entry, int field, int32_t day_number);
+
+// Sets day_number from entry, or moves it by the key that ended the entry (LASTKEY): see
+// DecideDateEntry. When a year was filled in, entry is rewritten and the screen redisplayed.
+void S2J(int32_t& day_number, int32_t& entry);
+
+}  // namespace framework

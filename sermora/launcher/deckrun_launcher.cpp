@@ -1,0 +1,29 @@
+// DECKRUN: starts the report runner installed next to this launcher, in the current working
+// folder, with the arguments it was given. Sermora runs it through the command interpreter.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+int main(int argc, char** argv) {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) {
+    std::fprintf(stderr, "DECKRUN: cannot find the folder this launcher was installed in: %s\n",
+                 error.message().c_str());
+    return 127;
+  }
+  std::string program = (self.parent_path() / "deckrung").string();
+  std::vector<char*> arguments;
+  arguments.push_back(program.data());
+  for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
+  arguments.push_back(nullptr);
+  execv(program.c_str(), arguments.data());
+  std::fprintf(stderr, "DECKRUN: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+  return 127;
+}

@@ -1,0 +1,7 @@
+#include "sermora/sermora_program.h"
+
+namespace sermora {
+
+int RunSermora() { return 0; }
+
+}  // namespace sermora

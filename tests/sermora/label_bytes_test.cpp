@@ -130,11 +130,11 @@ TEST(LabelBytes, TitleAndChurchAreCentredIn42) {
     std::size_t leading;
   };
   const Case cases[] = {
-      {"Easter Sunrise", 14},    // (42 - 14 + 1) / 2
-      {"A", 21},                 // odd spare room: the extra blank on the left
-      {"  Leading blanks", 14},  // leading blanks removed first
-      {"", 42},                  // all blank stays blank
-      {"Thirty-four characters exactly!!!", 4},
+      {"Easter Sunrise", 14},                      // (42 - 14 + 1) / 2
+      {"A", 21},                                   // odd spare room: the extra blank on the left
+      {"  Leading blanks", 14},                    // leading blanks removed first
+      {"", 42},                                    // all blank stays blank
+      {"First Baptist Church of Springfield", 4},  // 35 characters
   };
   for (const Case& c : cases) {
     LabelFields fields = EasterTape();

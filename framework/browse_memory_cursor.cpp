@@ -155,9 +155,6 @@ int64_t MemoryCursor::Ordinal(int32_t position) {
   return std::distance(order_.begin(), it) + 1;
 }
 
-void MemoryCursor::ClearBuffer() {
-  buffer_ = {};
-  buffer_position_ = 0;
-}
+void MemoryCursor::ClearBuffer() { buffer_ = {}; }
 
 }  // namespace framework

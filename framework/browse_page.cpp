@@ -159,10 +159,8 @@ bool BrowsePage::StepUp() {
 }
 
 void BrowsePage::Refresh(uint8_t how) {
-  if (how == kRefreshCurrentRow) {
-    RefreshHighlightedRow();
-    return;
-  }
+  // A row whose record another station deleted is dropped by a rebuild instead.
+  if (how == kRefreshCurrentRow && RefreshHighlightedRow()) return;
   if (how == kRefreshLastPage) return FillLast();
   if (rows_.empty()) return FillFirst();
   CursorEntry first = rows_.front().entry;
@@ -172,12 +170,13 @@ void BrowsePage::Refresh(uint8_t how) {
   Show();
 }
 
-void BrowsePage::RefreshHighlightedRow() {
-  if (rows_.empty()) return;
+bool BrowsePage::RefreshHighlightedRow() {
+  if (rows_.empty()) return false;
   PageRow& row = rows_[static_cast<std::size_t>(highlighted() - &rows_[0])];
-  if (cursor_.BufferPosition() != row.entry.position) return;
+  if (!cursor_.Read(row.entry.position)) return false;
   row.text = format_row_();
   row.entry.key = cursor_.CurrentEntry().key;
+  return true;
 }
 
 bool BrowsePage::ReadHighlighted() {

@@ -53,12 +53,13 @@ class BrowsePage {
   // keeps its screen row. Return record_read().
   bool StepDown();
   bool StepUp();
-  // After a delete or a hot key: kRefreshCurrentRow rewrites only the highlighted row from the
-  // record buffer, kRefreshLastPage shows the last page, anything else rebuilds the page forward
-  // from its first entry keeping the highlight's screen row.
+  // After a delete or a hot key: kRefreshCurrentRow rewrites only the highlighted row, kRefresh-
+  // LastPage shows the last page, anything else rebuilds the page forward from its first entry
+  // keeping the highlight's screen row.
   void Refresh(uint8_t how);
-  // Rewrites the highlighted row's text from the record in the buffer.
-  void RefreshHighlightedRow();
+  // Reads the highlighted row's record into the buffer and rewrites the row from it; false (row
+  // unchanged) when the page is empty or the record is gone.
+  bool RefreshHighlightedRow();
   // Reads the highlighted row's record into the buffer by its position; false when it is gone.
   bool ReadHighlighted();
   void Clear();

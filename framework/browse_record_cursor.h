@@ -1,0 +1,57 @@
+// A browse cursor over a record file and one of its keys: what the tables of both programs use.
+// The table and its update form share the file object, so the record buffer the cursor fills is
+// the file's own record buffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/browse_cursor.h"
+#include "platform/store/record_file.h"
+
+namespace framework {
+
+class RecordCursor : public BrowseCursor {
+ public:
+  // file must be open and outlive the cursor; key is the index of the key the table walks.
+  RecordCursor(store::RecordFile& file, size_t key);
+
+  store::RecordFile& file() { return file_; }
+  size_t key() const { return key_; }
+
+  void SeekStart() override;
+  void SeekEnd() override;
+  void SeekEntry(const CursorEntry& entry) override;
+  void SeekBufferKey() override;
+  void SeekFirstComponent(std::string_view value) override;
+  void SeekOrdinal(int64_t ordinal) override;
+  int32_t Next() override;
+  int32_t Previous() override;
+  CursorEntry CurrentEntry() override { return current_; }
+  bool Read(int32_t position) override;
+  int32_t BufferPosition() override { return file_.CurrentPosition(); }
+  int64_t Ordinal(int32_t position) override;
+  int64_t Count() override;
+  void ClearBuffer() override { file_.ClearRecord(); }
+  FirstComponentKind FirstComponent() override { return first_kind_; }
+  void RequestCache(double fraction) override;
+  void ReleaseCache() override;
+
+ private:
+  // The key's component fields' bytes in the buffer, most significant first: what the cursor
+  // keeps as an entry's key value and puts back to position at it.
+  std::string KeyBytes() const;
+  void PutKeyBytes(const std::string& bytes);
+  // Sets every component after the first to its lowest value.
+  void LowestAfterFirst();
+  void TakeCurrent();
+
+  store::RecordFile& file_;
+  size_t key_;
+  std::vector<size_t> components_;  // field indexes of the key's components
+  FirstComponentKind first_kind_ = FirstComponentKind::Text;
+  CursorEntry current_;
+};
+
+}  // namespace framework

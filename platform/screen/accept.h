@@ -1,0 +1,37 @@
+// The accept calls as the procedures use them: they act on the top open form (OpenForm::Top()),
+// and the ending-key set that every accept step consults.
+#pragma once
+
+#include <vector>
+
+#include "platform/screen/open_form.h"
+
+namespace screen {
+
+// Ending keys (alert keys): a key in this set ends the accept step on the current field.
+void ALERT(int key);
+// Every key from first to last, inclusive.
+void ALERT(int first, int last);
+// Clears the whole set.
+void ALERT();
+void UNALERT(int key);
+bool IsAlerted(int key);
+std::vector<int> AlertedKeys();
+
+// The top form's accept step (see OpenForm::Accept). Without an open form it waits for one key,
+// which ends the step; FIELD() is then 0.
+void ACCEPT();
+// The field completed or ended by the last accept step (0 without a form).
+int FIELD();
+// Makes field n the next to be accepted.
+void SELECT(int n);
+// Copies the variables to the screen: all fields, or field n.
+void DISPLAY();
+void DISPLAY(int n);
+// Stores the screen into the variables: all fields, or field n.
+void UPDATE();
+void UPDATE(int n);
+// The field the next accept step edits (0 without a form).
+int CurrentField();
+
+}  // namespace screen

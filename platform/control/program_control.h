@@ -1,7 +1,7 @@
-// Program control: the idle procedure run while the program waits for a key, the exit procedure
-// run once at the end, and the two ways out of the middle of the program: restarting at another
-// procedure and ending the program. Both unwind the C++ stack up to the main procedure runner, so
-// every window and file that a procedure opened closes on the way out.
+// Program control: the exit procedure run once at the end, and the two ways out of the middle of
+// the program: restarting at another procedure and ending the program. Both unwind the C++ stack
+// up to the main procedure runner, so every window and file that a procedure opened closes on the
+// way out. (The idle procedure belongs to the input layer: input::SetIdleProcedure.)
 #pragma once
 
 #include <functional>
@@ -9,15 +9,6 @@
 namespace control {
 
 using Procedure = std::function<void()>;
-
-// Makes `procedure` the idle procedure, run by RunIdleProcedure at most once every
-// `interval_seconds` (0: every time the program waits). An empty procedure removes it.
-void SetIdleProcedure(Procedure procedure, int interval_seconds);
-
-// Called by the key wait before it waits: runs the idle procedure when its interval has passed
-// (by the clock in force). Not re-entered: a key wait inside the idle procedure itself (the
-// blanker, the stop window) does not run it again. True when it ran.
-bool RunIdleProcedure();
 
 // Makes `procedure` the exit procedure (replacing an earlier one); an empty one removes it.
 void SetExitProcedure(Procedure procedure);
@@ -41,10 +32,14 @@ struct EndRequest {
 // Unwinds every procedure and window and ends the program with `exit_code`.
 [[noreturn]] void EndProgram(int exit_code = 0);
 
+// The exit code when the terminal went away (hang-up, end of input) while the program waited.
+inline constexpr int kEndOfInputExitCode = 1;
+
 // Runs `main_procedure` and whatever it restarts at, until one returns or the program is ended;
 // then runs the exit procedure once and returns the exit code (0 when the main procedure
-// returned). An exception of any other kind runs the exit procedure too and then goes on up.
-// Resets the idle procedure on the way out, so a second run starts clean.
+// returned). The end of input (input::EndOfInput) ends the program the same way, with
+// kEndOfInputExitCode. An exception of any other kind runs the exit procedure too and then goes
+// on up.
 int RunMainProcedure(Procedure main_procedure);
 
 }  // namespace control

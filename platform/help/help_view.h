@@ -10,11 +10,12 @@
 namespace help {
 
 // The help window's place and size on the 80 by 25 screen (rows and columns 1-based), and the
-// text area inside its frame (one blank column either side of the text).
-inline constexpr int kWindowRow = 3;
-inline constexpr int kWindowColumn = 5;
-inline constexpr int kWindowRows = 20;
-inline constexpr int kWindowColumns = 72;
+// text area inside its frame (one blank column either side of the text). It takes the screen's
+// full width, so lines of 76 columns show unwrapped.
+inline constexpr int kWindowRow = 2;
+inline constexpr int kWindowColumn = 1;
+inline constexpr int kWindowRows = 23;
+inline constexpr int kWindowColumns = 80;
 inline constexpr int kTextRows = kWindowRows - 2;
 inline constexpr int kTextColumns = kWindowColumns - 4;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/clock/clock.h"
+#include "platform/input/input.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ class ProgramControl : public ::testing::Test {
  protected:
   void SetUp() override { platform::SetClock(&clock_); }
   void TearDown() override {
-    control::SetIdleProcedure(nullptr, 0);
     control::SetExitProcedure(nullptr);
     platform::SetClock(nullptr);
   }
@@ -29,53 +29,6 @@ struct Closes {
   std::string name;
   ~Closes() { trail.push_back("closed " + name); }
 };
-
-TEST_F(ProgramControl, IdleIntervalIsKeptByTheClock) {
-  struct Case {
-    int interval_seconds;
-    std::vector<int> waits_ms;  // clock steps between calls
-    std::vector<bool> runs;     // whether each call ran the procedure
-  };
-  const Case cases[] = {
-      {0, {0, 0, 10}, {true, true, true}},
-      {1, {0, 999, 1}, {true, false, true}},
-      {2, {0, 1000, 1000, 1999, 1}, {true, false, true, false, true}},
-  };
-  for (const Case& c : cases) {
-    int ran = 0;
-    control::SetIdleProcedure([&ran] { ++ran; }, c.interval_seconds);
-    for (size_t i = 0; i < c.waits_ms.size(); ++i) {
-      clock_.AdvanceMs(c.waits_ms[i]);
-      int before = ran;
-      EXPECT_EQ(control::RunIdleProcedure(), c.runs[i])
-          << "interval " << c.interval_seconds << " call " << i;
-      EXPECT_EQ(ran - before, c.runs[i] ? 1 : 0);
-    }
-  }
-  control::SetIdleProcedure(nullptr, 0);
-  EXPECT_FALSE(control::RunIdleProcedure());
-}
-
-TEST_F(ProgramControl, IdleProcedureIsNotReentered) {
-  int depth = 0, deepest = 0, runs = 0;
-  control::SetIdleProcedure(
-      [&] {
-        ++runs;
-        ++depth;
-        deepest = std::max(deepest, depth);
-        EXPECT_FALSE(control::RunIdleProcedure()) << "a key wait inside the idle procedure";
-        --depth;
-      },
-      0);
-  EXPECT_TRUE(control::RunIdleProcedure());
-  EXPECT_EQ(runs, 1);
-  EXPECT_EQ(deepest, 1);
-  // An idle procedure that leaves by an exception does not stay marked as running.
-  control::SetIdleProcedure([] { control::EndProgram(3); }, 0);
-  EXPECT_EQ(control::RunMainProcedure([] { control::RunIdleProcedure(); }), 3);
-  control::SetIdleProcedure([&runs] { ++runs; }, 0);
-  EXPECT_TRUE(control::RunIdleProcedure());
-}
 
 TEST_F(ProgramControl, ExitProcedureRunsOnceWhateverTheWayOut) {
   struct Case {
@@ -143,6 +96,18 @@ TEST_F(ProgramControl, OtherErrorsRunTheExitProcedureAndGoOn) {
   EXPECT_THROW(control::RunMainProcedure([] { throw std::runtime_error("broken"); }),
                std::runtime_error);
   EXPECT_EQ(exits, 1);
+}
+
+TEST_F(ProgramControl, TheEndOfInputEndsTheProgramCleanly) {
+  int exits = 0;
+  control::SetExitProcedure([&exits] { ++exits; });
+  int code = control::RunMainProcedure([this] {
+    Closes form{trail_, "form"};
+    throw input::EndOfInput();
+  });
+  EXPECT_EQ(code, control::kEndOfInputExitCode);
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(trail_, std::vector<std::string>{"closed form"});
 }
 
 TEST_F(ProgramControl, RequestsAreNotOrdinaryErrors) {

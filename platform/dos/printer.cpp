@@ -12,11 +12,12 @@
 #include <utility>
 
 #include "platform/dos/child_process.h"
+#include "platform/dos/printer_error_window.h"
 
 namespace dos {
 namespace {
 
-PrinterErrorHandler error_handler;
+PrinterErrorHandler error_handler = AskPrinterError;
 
 std::string SystemError(const std::string& what, int error) {
   return what + ": " + std::strerror(error);

@@ -37,8 +37,8 @@ PrintOutcome DeliverPrintJob(std::string_view bytes, const Environment& environm
 enum class PrinterErrorChoice { Retry, Ignore, Fail };
 // Asked when a delivery fails, with the outcome's message; the choice decides what Release does.
 using PrinterErrorHandler = std::function<PrinterErrorChoice(const std::string& message)>;
-// Installs the handler that shows the printer-error window; an empty one means Fail at once
-// (the state when the program starts).
+// Installs the handler asked when a delivery fails; an empty one means Fail at once. At the start
+// it is the printer-error window (AskPrinterError), which fails at once without a terminal.
 void SetPrinterErrorHandler(PrinterErrorHandler handler);
 
 class PrintJob {

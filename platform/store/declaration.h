@@ -89,6 +89,10 @@ std::string DeclToText(const FileDecl& decl);
 // Parses that text and validates it; a syntax error is 47 with the line number in the detail.
 Result<FileDecl> DeclFromText(std::string_view text);
 
+// The one-line text of a field or a key, as DeclToText writes it.
+std::string FieldLine(const FieldDecl& field);
+std::string KeyLine(const KeyDecl& key);
+
 // The name of a type as the text form writes it ("LONG", "STRING", ...).
 std::string_view FieldTypeName(FieldType type);
 

@@ -165,8 +165,10 @@ class RecordFile {
   Status RequestReadCache(size_t key, double fraction);
   Status ReleaseReadCache(size_t key);
 
- private:
+  // The working part, defined inside the store only.
   class Impl;
+
+ private:
   friend class Field;
 
   std::string path_;

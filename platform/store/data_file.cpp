@@ -1,0 +1,133 @@
+#include "platform/store/data_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <vector>
+
+#include "platform/store/byte_order.h"
+#include "platform/store/crc32.h"
+
+namespace store {
+namespace {
+
+constexpr char kMagic[8] = {'R', 'E', 'C', 'D', 'A', 'T', 'A', '1'};
+
+}  // namespace
+
+void EncodeDataHeader(const DataHeader& h, uint8_t* out) {
+  std::memcpy(out, kMagic, 8);
+  bytes::PutLe32(out + 8, kFormatVersion);
+  bytes::PutLe32(out + 12, h.header_length);
+  bytes::PutLe32(out + 16, h.record_length);
+  bytes::PutLe32(out + 20, h.slot_length);
+  bytes::PutLe64(out + 24, h.change_counter);
+  bytes::PutLe32(out + 32, h.flags);
+  bytes::PutLe32(out + 36, h.record_count);
+  bytes::PutLe32(out + 40, h.slot_count);
+  bytes::PutLe32(out + 44, h.free_head);
+  bytes::PutLe64(out + 48, h.file_id);
+  bytes::PutLe32(out + 56, h.decl_length);
+  bytes::PutLe32(out + 60, h.decl_crc);
+}
+
+bool DecodeDataHeader(const uint8_t* in, DataHeader& h) {
+  if (std::memcmp(in, kMagic, 8) != 0 || bytes::GetLe32(in + 8) != kFormatVersion) return false;
+  h.header_length = bytes::GetLe32(in + 12);
+  h.record_length = bytes::GetLe32(in + 16);
+  h.slot_length = bytes::GetLe32(in + 20);
+  h.change_counter = bytes::GetLe64(in + 24);
+  h.flags = bytes::GetLe32(in + 32);
+  h.record_count = bytes::GetLe32(in + 36);
+  h.slot_count = bytes::GetLe32(in + 40);
+  h.free_head = bytes::GetLe32(in + 44);
+  h.file_id = bytes::GetLe64(in + 48);
+  h.decl_length = bytes::GetLe32(in + 56);
+  h.decl_crc = bytes::GetLe32(in + 60);
+  return h.record_length > 0 && h.slot_length == h.record_length + 1 &&
+         h.header_length >= kFixedHeaderBytes + h.decl_length && h.header_length % 512 == 0 &&
+         h.header_length <= (1u << 24) && h.record_count <= h.slot_count &&
+         h.free_head <= h.slot_count;
+}
+
+Status DataFile::ReadHeader() {
+  uint8_t raw[kFixedHeaderBytes];
+  size_t got = 0;
+  Status status = file_.ReadAt(0, raw, sizeof raw, &got);
+  if (!status.ok()) return status;
+  if (got < sizeof raw || !DecodeDataHeader(raw, header_)) {
+    return Status(platform::error::kInvalidDataFile, file_.path()).WithDetail("bad header");
+  }
+  Result<uint64_t> size = file_.Size();
+  if (!size.ok()) return size.status;
+  uint64_t needed = header_.header_length + uint64_t{header_.slot_count} * header_.slot_length;
+  if (size.value < needed) {
+    return Status(platform::error::kInvalidDataFile, file_.path()).WithDetail("file is truncated");
+  }
+  return Status();
+}
+
+Result<std::string> DataFile::ReadDeclText() const {
+  std::string text(header_.decl_length, '\0');
+  Status status = file_.ReadAt(kFixedHeaderBytes, text.data(), text.size());
+  if (!status.ok()) return {status, ""};
+  if (Crc32(text) != header_.decl_crc) {
+    return {Status(platform::error::kInvalidDataFile, file_.path()).WithDetail("bad declaration"),
+            ""};
+  }
+  return {Status(), std::move(text)};
+}
+
+Status DataFile::WriteHeader() const {
+  uint8_t raw[kFixedHeaderBytes];
+  EncodeDataHeader(header_, raw);
+  return file_.WriteAt(0, raw, sizeof raw);
+}
+
+Status DataFile::ReadSlot(uint32_t position, uint8_t* slot) const {
+  return file_.ReadAt(SlotOffset(position), slot, header_.slot_length);
+}
+
+Status DataFile::WriteSlot(uint32_t position, const uint8_t* slot) const {
+  return file_.WriteAt(SlotOffset(position), slot, header_.slot_length);
+}
+
+uint64_t DataFile::NewFileId() {
+  std::random_device device;
+  return (uint64_t{device()} << 32) ^ device() ^ static_cast<uint64_t>(::time(nullptr));
+}
+
+Result<bool> DataFile::CreateEmpty(const std::string& path, const std::string& decl_text,
+                                   uint32_t record_length, uint64_t file_id) {
+  DataHeader h;
+  h.header_length = static_cast<uint32_t>((kFixedHeaderBytes + decl_text.size() + 511) / 512 * 512);
+  h.record_length = record_length;
+  h.slot_length = record_length + 1;
+  h.file_id = file_id;
+  h.decl_length = static_cast<uint32_t>(decl_text.size());
+  h.decl_crc = Crc32(decl_text);
+  std::vector<uint8_t> raw(h.header_length, 0);
+  EncodeDataHeader(h, raw.data());
+  std::memcpy(raw.data() + kFixedHeaderBytes, decl_text.data(), decl_text.size());
+  const std::string aside = path + ".new." + std::to_string(::getpid());
+  OsFile file;
+  Status status = file.Open(aside, /*create=*/true, /*exclusive_create=*/true);
+  if (!status.ok()) return {status, false};
+  status = file.WriteAt(0, raw.data(), raw.size());
+  file.Close();
+  if (!status.ok()) {
+    ::unlink(aside.c_str());
+    return {status, false};
+  }
+  int rc = ::link(aside.c_str(), path.c_str());
+  int os_error = errno;
+  ::unlink(aside.c_str());
+  if (rc == 0) return {Status(), true};
+  if (os_error == EEXIST) return {Status(), false};
+  return {Status(CodeForOpenError(os_error, path), path, os_error), false};
+}
+
+}  // namespace store

@@ -1,0 +1,76 @@
+// The data file of a record file: its header (counts, free chain, change counter, declaration)
+// and its fixed slots. Layout in FORMAT.md.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/store/os_file.h"
+#include "platform/store/status.h"
+
+namespace store {
+
+// Lock bytes on the data file, far past any data.
+inline constexpr uint64_t kLockBase = uint64_t{1} << 62;
+inline constexpr uint64_t kOpenLock = kLockBase + 0;
+inline constexpr uint64_t kChangeLock = kLockBase + 1;
+inline constexpr uint64_t HoldLock(uint32_t position) { return kLockBase + 256 + position; }
+
+inline constexpr uint8_t kSlotUsed = 'U';
+inline constexpr uint8_t kSlotFree = 'F';
+inline constexpr uint32_t kFlagChanging = 1;
+inline constexpr size_t kFixedHeaderBytes = 64;
+inline constexpr uint32_t kFormatVersion = 1;
+
+struct DataHeader {
+  uint32_t header_length = 0;
+  uint32_t record_length = 0;
+  uint32_t slot_length = 0;
+  uint64_t change_counter = 0;
+  uint32_t flags = 0;
+  uint32_t record_count = 0;
+  uint32_t slot_count = 0;
+  uint32_t free_head = 0;
+  uint64_t file_id = 0;
+  uint32_t decl_length = 0;
+  uint32_t decl_crc = 0;
+};
+
+class DataFile {
+ public:
+  Status Open(const std::string& path) { return file_.Open(path); }
+  void Close() { file_.Close(); }
+  const OsFile& file() const { return file_; }
+  DataHeader& header() { return header_; }
+
+  // Reads and checks the fixed header: 36 for a wrong magic, version, length or a file shorter
+  // than its slots.
+  Status ReadHeader();
+  // The declaration text stored in the header (after ReadHeader); 36 when its CRC is wrong.
+  Result<std::string> ReadDeclText() const;
+  Status WriteHeader() const;
+  uint64_t SlotOffset(uint32_t position) const {
+    return header_.header_length + uint64_t{position - 1} * header_.slot_length;
+  }
+  // Reads / writes a whole slot (status byte and record, slot_length bytes).
+  Status ReadSlot(uint32_t position, uint8_t* slot) const;
+  Status WriteSlot(uint32_t position, const uint8_t* slot) const;
+
+  // Writes a new data file with no records at path for the declaration text. The file appears
+  // complete or not at all (written aside, then linked into place); an existing file is left
+  // untouched and gives false.
+  static Result<bool> CreateEmpty(const std::string& path, const std::string& decl_text,
+                                  uint32_t record_length, uint64_t file_id);
+  // A random id for a new data file.
+  static uint64_t NewFileId();
+
+ private:
+  OsFile file_;
+  DataHeader header_;
+};
+
+// Encodes / decodes the fixed 64 header bytes.
+void EncodeDataHeader(const DataHeader& header, uint8_t* out);
+bool DecodeDataHeader(const uint8_t* in, DataHeader& header);
+
+}  // namespace store

@@ -1,0 +1,101 @@
+// One key file: a B+tree of fixed-length entries (encoded key value + record position) whose
+// inner nodes keep the entry count of each subtree. Every query and change descends from the
+// root, so it never relies on a position kept from an earlier call. Layout in FORMAT.md.
+// A damaged page (bad type, count or child) is reported as 46, never followed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/store/os_file.h"
+#include "platform/store/page_cache.h"
+#include "platform/store/status.h"
+
+namespace store {
+
+struct KeyHeader {
+  uint32_t key_index = 0;
+  uint32_t entry_length = 0;
+  uint64_t file_id = 0;
+  uint32_t flags = 0;  // bit 0: dirty
+  uint32_t root = 0;
+  uint64_t entry_count = 0;
+  uint32_t height = 0;
+  uint32_t page_count = 1;
+  uint32_t free_head = 0;
+  uint32_t decl_crc = 0;
+  uint64_t data_counter = 0;
+};
+
+inline constexpr uint32_t kKeyDirty = 1;
+inline constexpr size_t kDefaultCachePages = 256;
+
+class KeyTree {
+ public:
+  explicit KeyTree(uint32_t entry_length);
+
+  Status Open(const std::string& path);
+  void Close();
+  bool is_open() const { return file_.is_open(); }
+  const KeyHeader& header() const { return header_; }
+  uint32_t entry_length() const { return entry_length_; }
+  // Re-reads the header page (46 when it is not a key file of this entry length).
+  Status ReadHeader();
+  void DropCache() { cache_.Clear(); }
+  PageCache& cache() { return cache_; }
+
+  // Queries; out receives an entry of entry_length bytes when the result is true.
+  // The first entry at or above e (strictly above when strict).
+  Result<bool> FirstFrom(const uint8_t* e, bool strict, uint8_t* out);
+  // The last entry below e.
+  Result<bool> LastBelow(const uint8_t* e, uint8_t* out);
+  Result<bool> First(uint8_t* out);
+  Result<bool> Last(uint8_t* out);
+  // How many entries are below e.
+  Result<uint64_t> CountBelow(const uint8_t* e);
+  // The entry with that 0-based index in key order.
+  Result<bool> EntryAt(uint64_t index, uint8_t* out);
+
+  // Changes, between MarkDirty and FinishChange.
+  Status MarkDirty();
+  Status Insert(const uint8_t* e);
+  // False when the entry is not there.
+  Result<bool> Erase(const uint8_t* e);
+  // Writes the header clean with the new counts and the data file's counter.
+  Status FinishChange(uint64_t data_counter);
+
+  // Writes a whole key file at path from sorted entries (count of them, entry_length each),
+  // bottom-up, into a file set aside and then renamed over path.
+  static Status WriteSorted(const std::string& path, KeyHeader header, const uint8_t* entries,
+                            uint64_t count);
+
+  // Encodes / decodes the header fields of page 0.
+  static void EncodeHeader(const KeyHeader& header, uint8_t* out);
+  static bool DecodeHeader(const uint8_t* in, KeyHeader& header);
+
+ private:
+  struct Split;
+  Result<std::shared_ptr<Page>> Fetch(uint32_t number, int expected_type);
+  Result<std::shared_ptr<Page>> Allocate(uint8_t type);
+  Status FreePage(const std::shared_ptr<Page>& page);
+  Status WriteRange(const Page& page, size_t from, size_t to);
+  Status WriteHeader();
+  Status InsertInto(uint32_t page_number, uint32_t depth, const uint8_t* e, Split& split);
+  Status EraseFrom(uint32_t page_number, uint32_t depth, const uint8_t* e, bool& found,
+                   bool& emptied);
+  Status Corrupt(const std::string& why) const;
+  // Child slot for e in an inner page: the last child whose separator is <= e (< e when strict).
+  uint32_t ChildFor(const Page& page, const uint8_t* e, bool strict) const;
+  uint32_t LeafLowerBound(const Page& page, const uint8_t* e, bool strict) const;
+
+  uint32_t entry_length_;
+  uint32_t leaf_capacity_;
+  uint32_t inner_capacity_;
+  OsFile file_;
+  KeyHeader header_;
+  PageCache cache_{kDefaultCachePages};
+};
+
+}  // namespace store

@@ -1,0 +1,218 @@
+#include "platform/store/os_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace store {
+namespace {
+
+using platform::error::kUnknownDosError;
+
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+Status OsError(const std::string& path, int os_error) {
+  int code = (os_error == EACCES || os_error == EPERM || os_error == EROFS)
+                 ? platform::error::kAccessDenied
+                 : kUnknownDosError;
+  return Status(code, path, os_error);
+}
+
+}  // namespace
+
+int CodeForOpenError(int os_error, const std::string& path) {
+  switch (os_error) {
+    case ENOENT: {
+      struct stat info;
+      return ::stat(ParentOf(path).c_str(), &info) == 0 ? platform::error::kFileNotFound
+                                                        : platform::error::kPathNotFound;
+    }
+    case ENOTDIR:
+      return platform::error::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return platform::error::kAccessDenied;
+    case EMFILE:
+    case ENFILE:
+      return platform::error::kTooManyOpenFiles;
+    case ENAMETOOLONG:
+    case EINVAL:
+      return platform::error::kInvalidFilename;
+    default:
+      return kUnknownDosError;
+  }
+}
+
+OsFile::~OsFile() { Close(); }
+
+OsFile::OsFile(OsFile&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), ofd_locks_(other.ofd_locks_) {
+  other.fd_ = -1;
+}
+
+OsFile& OsFile::operator=(OsFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    ofd_locks_ = other.ofd_locks_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+Status OsFile::Open(const std::string& path, bool create, bool exclusive_create) {
+  Close();
+  int flags = O_RDWR | O_CLOEXEC;
+  if (create) flags |= O_CREAT;
+  if (exclusive_create) flags |= O_EXCL;
+  int fd = ::open(path.c_str(), flags, 0664);
+  if (fd < 0) {
+    int os_error = errno;
+    return Status(CodeForOpenError(os_error, path), path, os_error);
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return Status(platform::error::kAccessDenied, path).WithDetail("not a regular file");
+  }
+  fd_ = fd;
+  path_ = path;
+  return Status();
+}
+
+void OsFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+Status OsFile::ReadAt(uint64_t offset, void* data, size_t size, size_t* got) const {
+  auto* out = static_cast<uint8_t*>(data);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pread(fd_, out + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return OsError(path_, errno);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (got) *got = done;
+  if (done < size) {
+    if (!got) {
+      return Status(platform::error::kInvalidDataFile, path_).WithDetail("file is too short");
+    }
+    std::fill(out + done, out + size, 0);
+  }
+  return Status();
+}
+
+Status OsFile::WriteAt(uint64_t offset, const void* data, size_t size) const {
+  const auto* in = static_cast<const uint8_t*>(data);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pwrite(fd_, in + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return OsError(path_, errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  return Status();
+}
+
+Result<uint64_t> OsFile::Size() const {
+  struct stat info;
+  if (::fstat(fd_, &info) != 0) return {OsError(path_, errno), 0};
+  return {Status(), static_cast<uint64_t>(info.st_size)};
+}
+
+Status OsFile::Truncate(uint64_t size) const {
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return OsError(path_, errno);
+  return Status();
+}
+
+Result<bool> OsFile::TryLock(uint64_t offset, LockKind kind) const {
+  struct flock lock {};
+  lock.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = 1;
+  for (;;) {
+    int rc = ::fcntl(fd_, ofd_locks_ ? F_OFD_SETLK : F_SETLK, &lock);
+    if (rc == 0) return {Status(), true};
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EACCES) return {Status(), false};
+    if (errno == EINVAL && ofd_locks_) {
+      ofd_locks_ = false;  // the file system knows only process locks
+      continue;
+    }
+    return {OsError(path_, errno), false};
+  }
+}
+
+Result<bool> OsFile::Lock(uint64_t offset, LockKind kind, double wait_seconds) const {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline =
+      Clock::now() + std::chrono::microseconds(static_cast<int64_t>(wait_seconds * 1e6));
+  auto pause = std::chrono::microseconds(20);
+  for (;;) {
+    Result<bool> taken = TryLock(offset, kind);
+    if (!taken.ok() || taken.value) return taken;
+    auto now = Clock::now();
+    if (now >= deadline) return taken;
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::microseconds(10000));
+  }
+}
+
+void OsFile::Unlock(uint64_t offset) const {
+  struct flock lock {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = 1;
+  while (::fcntl(fd_, ofd_locks_ ? F_OFD_SETLK : F_SETLK, &lock) != 0 && errno == EINTR) {
+  }
+}
+
+Result<bool> OsFile::LockedByOther(uint64_t offset, LockKind kind) const {
+  struct flock lock {};
+  lock.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = 1;
+  if (::fcntl(fd_, ofd_locks_ ? F_OFD_GETLK : F_GETLK, &lock) != 0) {
+    return {OsError(path_, errno), false};
+  }
+  return {Status(), lock.l_type != F_UNLCK};
+}
+
+Status RenameFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    int os_error = errno;
+    return Status(CodeForOpenError(os_error, to), to, os_error);
+  }
+  return Status();
+}
+
+void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
+
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace store

@@ -1,0 +1,62 @@
+// One open file of the operating system with the few calls the store needs: whole reads and
+// writes at an offset, size, and one-byte locks with a wait. Locks are open-file-description
+// locks, so two opens in one process are two stations; where the file system refuses them, the
+// classic process locks are used instead. Descriptors are close-on-exec, so no child inherits a
+// lock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/store/status.h"
+
+namespace store {
+
+enum class LockKind { kShared, kExclusive };
+
+class OsFile {
+ public:
+  OsFile() = default;
+  ~OsFile();
+  OsFile(OsFile&& other) noexcept;
+  OsFile& operator=(OsFile&& other) noexcept;
+  OsFile(const OsFile&) = delete;
+  OsFile& operator=(const OsFile&) = delete;
+
+  // Opens read-write (creating with mode 0664 less the umask when create is set, failing when
+  // the file exists and exclusive_create is set). Errors map to 2, 3, 4, 5, 45 or 14.
+  Status Open(const std::string& path, bool create = false, bool exclusive_create = false);
+  void Close();
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+
+  // Reads exactly size bytes; a short read (end of file) gives 36 unless allow_short is set, in
+  // which case the missing bytes are zero and *got tells how many were read.
+  Status ReadAt(uint64_t offset, void* data, size_t size, size_t* got = nullptr) const;
+  Status WriteAt(uint64_t offset, const void* data, size_t size) const;
+  Result<uint64_t> Size() const;
+  Status Truncate(uint64_t size) const;
+
+  // Takes a one-byte lock, retrying with short sleeps for up to wait_seconds. False (with no
+  // error) when another station keeps a conflicting lock after the wait.
+  Result<bool> Lock(uint64_t offset, LockKind kind, double wait_seconds) const;
+  void Unlock(uint64_t offset) const;
+  // True when another open (another station) keeps a lock that conflicts with kind.
+  Result<bool> LockedByOther(uint64_t offset, LockKind kind) const;
+
+ private:
+  Result<bool> TryLock(uint64_t offset, LockKind kind) const;
+
+  int fd_ = -1;
+  std::string path_;
+  mutable bool ofd_locks_ = true;
+};
+
+// The platform code for an errno value of a failed open (2, 3, 4, 5, 45, else 14).
+int CodeForOpenError(int os_error, const std::string& path);
+// Renames a file over another and removes files; errors map as for open.
+Status RenameFile(const std::string& from, const std::string& to);
+void RemoveFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+}  // namespace store

@@ -1,0 +1,498 @@
+#include "platform/store/record_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/store/byte_order.h"
+#include "platform/store/data_file.h"
+#include "platform/store/key_encoding.h"
+#include "platform/store/key_tree.h"
+#include "platform/store/record_file_impl.h"
+
+namespace store {
+namespace {
+
+using namespace platform::error;
+
+}  // namespace
+
+Status RecordFile::Impl::Begin(LockKind kind, OpLock& lock) {
+  if (!open_) return Status(kFileNotOpen, owner_.path_);
+  if (needs_build_) return Status(kKeyFileMustBeRebuilt, owner_.path_);
+  if (owner_.access_ == Access::kExclusive) return Status();  // nobody else can change it
+  Result<bool> taken = data_.file().Lock(kChangeLock, kind, kChangeLockWait);
+  if (!taken.ok()) return taken.status;
+  if (!taken.value) return Status(kFileIsAlreadyLocked, owner_.path_);
+  lock.Set(&data_.file());
+  uint8_t raw[kFixedHeaderBytes];
+  Status status = data_.file().ReadAt(0, raw, sizeof raw);
+  if (!status.ok()) return status;
+  DataHeader header;
+  if (!DecodeDataHeader(raw, header) || header.record_length != owner_.decl_.record_length) {
+    return Status(kInvalidDataFile, owner_.path_).WithDetail("header damaged");
+  }
+  if (header.flags & kFlagChanging) {
+    return Status(kKeyFileMustBeRebuilt, owner_.path_).WithDetail("a change was left unfinished");
+  }
+  data_.header() = header;
+  if (header.change_counter != seen_counter_) {
+    // Another station changed the file: every cached page may be stale.
+    for (auto& tree : trees_) {
+      tree->DropCache();
+      status = tree->ReadHeader();
+      if (!status.ok()) return status;
+      const KeyHeader& h = tree->header();
+      if ((h.flags & kKeyDirty) || h.data_counter != header.change_counter ||
+          h.entry_count != header.record_count) {
+        return Status(kKeyFileMustBeRebuilt, data_.file().path()).WithDetail("key file disagrees");
+      }
+    }
+    seen_counter_ = header.change_counter;
+  }
+  return Status();
+}
+
+Status RecordFile::Impl::BeginChange() {
+  DataHeader& header = data_.header();
+  header.flags |= kFlagChanging;
+  ++header.change_counter;
+  Status status = data_.WriteHeader();
+  for (auto& tree : trees_) {
+    if (status.ok()) status = tree->MarkDirty();
+  }
+  return status;
+}
+
+Status RecordFile::Impl::EndChange() {
+  DataHeader& header = data_.header();
+  const uint64_t final_counter = header.change_counter + 1;
+  Status status;
+  for (auto& tree : trees_) {
+    if (status.ok()) status = tree->FinishChange(final_counter);
+  }
+  if (!status.ok()) return status;
+  header.flags &= ~kFlagChanging;
+  header.change_counter = final_counter;
+  seen_counter_ = final_counter;
+  return data_.WriteHeader();
+}
+
+Status RecordFile::Impl::CheckKeyFiles() {
+  const DataHeader& header = data_.header();
+  Status first_problem;
+  if (header.flags & kFlagChanging) {
+    first_problem = Status(kKeyFileMustBeRebuilt, owner_.path_).WithDetail("unfinished change");
+  }
+  for (size_t k = 0; k < trees_.size(); ++k) {
+    const std::string path = owner_.KeyFilePath(k);
+    Status status = trees_[k]->Open(path);
+    if (status.ok()) {
+      const KeyHeader& h = trees_[k]->header();
+      std::string why;
+      if (h.key_index != k || h.decl_crc != KeyDeclChecksum(owner_.decl_, k)) {
+        why = "built for another key";
+      } else if (h.file_id != header.file_id) {
+        why = "belongs to another data file";
+      } else if (h.flags & kKeyDirty) {
+        why = "a change was left unfinished";
+      } else if (h.entry_count != header.record_count) {
+        why = "entry count " + std::to_string(h.entry_count) + ", records " +
+              std::to_string(header.record_count);
+      } else if (h.data_counter != header.change_counter) {
+        why = "older than the data file";
+      }
+      if (!why.empty()) status = Status(kKeyFileMustBeRebuilt, path).WithDetail(why);
+    }
+    if (!status.ok() && first_problem.ok()) first_problem = status;
+  }
+  return first_problem;
+}
+
+Status RecordFile::Impl::Open(Access access) {
+  if (open_) return Status(kFileAlreadyOpen, owner_.path_);
+  Status status = ValidateDecl(owner_.decl_);
+  if (!status.ok()) return status;
+  status = data_.Open(owner_.path_);
+  if (!status.ok()) return status;
+  const LockKind kind = access == Access::kShared ? LockKind::kShared : LockKind::kExclusive;
+  Result<bool> taken = data_.file().Lock(kOpenLock, kind, LockWait());
+  if (!taken.ok() || !taken.value) {
+    data_.Close();
+    return taken.ok() ? Status(kSharingViolation, owner_.path_) : taken.status;
+  }
+  {
+    OpLock lock;
+    Result<bool> change = data_.file().Lock(kChangeLock, LockKind::kShared, kChangeLockWait);
+    if (change.ok() && change.value) lock.Set(&data_.file());
+    status = change.ok()
+                 ? (change.value ? data_.ReadHeader() : Status(kFileIsAlreadyLocked, owner_.path_))
+                 : change.status;
+    Result<std::string> text;
+    if (status.ok()) {
+      text = data_.ReadDeclText();
+      status = text.status;
+    }
+    if (status.ok()) {
+      Result<FileDecl> stored = DeclFromText(text.value);
+      if (!stored.ok()) {
+        status = Status(kInvalidDataFile, owner_.path_).WithDetail("declaration unreadable");
+      } else if (!(stored.value == owner_.decl_)) {
+        status = Status(kDataFileDoesNotMatchProgram, owner_.path_);
+      }
+    }
+    if (status.ok()) status = CheckKeyFiles();
+  }
+  owner_.access_ = access;
+  if (status.code() == kKeyFileMustBeRebuilt && access == Access::kExclusive) {
+    open_ = true;  // left open for Build
+    needs_build_ = true;
+    return status;
+  }
+  if (!status.ok()) {
+    Close();
+    return status;
+  }
+  open_ = true;
+  needs_build_ = false;
+  seen_counter_ = data_.header().change_counter;
+  cursor_ = Cursor();
+  owner_.current_position_ = 0;
+  return Status();
+}
+
+void RecordFile::Impl::Close() {
+  if (owner_.held_position_ != 0 && data_.file().is_open()) {
+    data_.file().Unlock(HoldLock(static_cast<uint32_t>(owner_.held_position_)));
+  }
+  owner_.held_position_ = 0;
+  hold_armed_ = false;
+  for (auto& tree : trees_) tree->Close();
+  data_.Close();  // closing the description drops the open lock and any other
+  open_ = false;
+  needs_build_ = false;
+  cursor_ = Cursor();
+  owner_.current_position_ = 0;
+}
+
+Status RecordFile::Impl::ReadSlotRecord(uint32_t position, std::vector<uint8_t>& record) {
+  const DataHeader& header = data_.header();
+  if (position < 1 || position > header.slot_count) return Status(kRecordNotFound, owner_.path_);
+  slot_.resize(header.slot_length);
+  Status status = data_.ReadSlot(position, slot_.data());
+  if (!status.ok()) return status;
+  if (slot_[0] != kSlotUsed) return Status(kRecordNotFound, owner_.path_);
+  record.assign(slot_.begin() + 1, slot_.end());
+  return Status();
+}
+
+Status RecordFile::Impl::TakeHold(uint32_t position, OpLock& lock) {
+  const OsFile& file = data_.file();
+  Result<bool> taken = file.Lock(HoldLock(position), LockKind::kExclusive, 0);
+  if (taken.ok() && !taken.value && hold_wait_ > 0) {
+    // Wait without the change lock, so that the holder can finish its write meanwhile.
+    if (owner_.access_ == Access::kShared) {
+      file.Unlock(kChangeLock);
+      lock.Set(nullptr);
+    }
+    taken = file.Lock(HoldLock(position), LockKind::kExclusive, hold_wait_);
+    if (taken.ok() && owner_.access_ == Access::kShared) {
+      OpLock again;
+      Status status = Begin(LockKind::kShared, again);
+      if (!status.ok()) {
+        if (taken.value) file.Unlock(HoldLock(position));
+        return status;
+      }
+      // Keep the change lock for the re-read that follows.
+      lock.Set(&file);
+      again.Set(nullptr);
+    }
+  }
+  if (!taken.ok()) return taken.status;
+  if (!taken.value) return Status(kRecordIsAlreadyHeld, owner_.path_);
+  if (owner_.held_position_ != 0 && owner_.held_position_ != static_cast<int32_t>(position)) {
+    file.Unlock(HoldLock(static_cast<uint32_t>(owner_.held_position_)));
+  }
+  owner_.held_position_ = static_cast<int32_t>(position);
+  hold_armed_ = false;
+  return Status();
+}
+
+Result<bool> RecordFile::Impl::Candidate(bool forward, std::vector<uint8_t>& entry,
+                                         uint32_t& position) {
+  if (cursor_.kind == Cursor::Kind::kRecordOrder) {
+    const DataHeader& header = data_.header();
+    uint32_t p;
+    if (forward) {
+      if (cursor_.mark == Mark::kEnd) return {Status(), false};
+      p = cursor_.mark == Mark::kStart   ? 1
+          : cursor_.mark == Mark::kAfter ? cursor_.position + 1
+                                         : std::max<uint32_t>(cursor_.position, 1);
+    } else {
+      if (cursor_.mark == Mark::kStart) return {Status(), false};
+      p = cursor_.mark == Mark::kEnd ? header.slot_count
+                                     : std::min(cursor_.position - 1, header.slot_count);
+    }
+    slot_.resize(header.slot_length);
+    for (; p >= 1 && p <= header.slot_count; forward ? ++p : --p) {
+      Status status = data_.ReadSlot(p, slot_.data());
+      if (!status.ok()) return {status, false};
+      if (slot_[0] == kSlotUsed) {
+        position = p;
+        return {Status(), true};
+      }
+    }
+    return {Status(), false};
+  }
+  KeyTree& tree = *trees_[cursor_.key];
+  entry.resize(tree.entry_length());
+  Result<bool> found;
+  if (forward) {
+    switch (cursor_.mark) {
+      case Mark::kStart:
+        found = tree.First(entry.data());
+        break;
+      case Mark::kEnd:
+        found = {Status(), false};
+        break;
+      case Mark::kAt:
+      case Mark::kAfter:
+        found = tree.FirstFrom(cursor_.entry.data(), cursor_.mark == Mark::kAfter, entry.data());
+        break;
+    }
+  } else {
+    switch (cursor_.mark) {
+      case Mark::kStart:
+        found = {Status(), false};
+        break;
+      case Mark::kEnd:
+        found = tree.Last(entry.data());
+        break;
+      case Mark::kAt:
+      case Mark::kAfter:
+        found = tree.LastBelow(cursor_.entry.data(), entry.data());
+        break;
+    }
+  }
+  if (found.ok() && found.value) position = EntryPosition(entry.data(), tree.entry_length());
+  return found;
+}
+
+Status RecordFile::Impl::Read(bool forward) {
+  if (open_ && cursor_.kind == Cursor::Kind::kNone) return Status(kEntryNotFound, owner_.path_);
+  OpLock lock;
+  Status status = Begin(LockKind::kShared, lock);
+  if (!status.ok()) return status;
+  std::vector<uint8_t> entry;
+  uint32_t position = 0;
+  Result<bool> found = Candidate(forward, entry, position);
+  if (!found.ok()) return found.status;
+  if (!found.value) return Status(kRecordNotAvailable, owner_.path_);
+  if (hold_armed_) {
+    status = TakeHold(position, lock);
+    if (!status.ok()) return status;
+  }
+  std::vector<uint8_t> record;
+  status = ReadSlotRecord(position, record);
+  if (cursor_.kind == Cursor::Kind::kKey) {
+    if (status.code() == kRecordNotFound) {
+      return Status(kKeyFileMustBeRebuilt, owner_.KeyFilePath(cursor_.key))
+          .WithDetail("entry for a free slot");
+    }
+    if (!status.ok()) return status;
+    // A key entry must carry the value of its record; anything else is a damaged key file.
+    std::vector<uint8_t> value(codecs_[cursor_.key].key_length());
+    codecs_[cursor_.key].Encode(record, value.data());
+    if (!std::equal(value.begin(), value.end(), entry.begin()) && !hold_armed_ &&
+        owner_.held_position_ != static_cast<int32_t>(position)) {
+      return Status(kKeyFileMustBeRebuilt, owner_.KeyFilePath(cursor_.key))
+          .WithDetail("entry does not match its record");
+    }
+    cursor_.entry = entry;
+  } else {
+    if (!status.ok()) return status;
+    cursor_.position = position;
+  }
+  cursor_.mark = Mark::kAfter;
+  std::copy(record.begin(), record.end(), owner_.record_.begin());
+  owner_.current_position_ = static_cast<int32_t>(position);
+  return Status();
+}
+
+Status RecordFile::Impl::Get(uint32_t position) {
+  OpLock lock;
+  Status status = Begin(LockKind::kShared, lock);
+  if (!status.ok()) return status;
+  std::vector<uint8_t> record;
+  status = ReadSlotRecord(position, record);
+  if (!status.ok()) return status;
+  if (hold_armed_) {
+    status = TakeHold(position, lock);
+    if (!status.ok()) return status;
+    status = ReadSlotRecord(position, record);  // it may have changed while we waited
+    if (!status.ok()) return status;
+  }
+  std::copy(record.begin(), record.end(), owner_.record_.begin());
+  owner_.current_position_ = static_cast<int32_t>(position);
+  return Status();
+}
+
+Status RecordFile::Impl::GetByKey(size_t key) {
+  OpLock lock;
+  Status status = Begin(LockKind::kShared, lock);
+  if (!status.ok()) return status;
+  const KeyCodec& codec = codecs_[key];
+  std::vector<uint8_t> probe(codec.entry_length(), 0), found(codec.entry_length());
+  codec.Encode(owner_.record_, probe.data());
+  Result<bool> hit = trees_[key]->FirstFrom(probe.data(), false, found.data());
+  if (!hit.ok()) return hit.status;
+  if (!hit.value || !std::equal(probe.begin(), probe.begin() + codec.key_length(), found.begin())) {
+    return Status(kRecordNotFound, owner_.path_);
+  }
+  return Get(EntryPosition(found.data(), codec.entry_length()));
+}
+
+Status RecordFile::Impl::Add() {
+  OpLock lock;
+  Status status = Begin(LockKind::kExclusive, lock);
+  if (!status.ok()) return status;
+  DataHeader& header = data_.header();
+  uint32_t position = header.free_head;
+  uint32_t next_free = 0;
+  slot_.resize(header.slot_length);
+  if (position != 0) {
+    status = data_.ReadSlot(position, slot_.data());
+    if (!status.ok()) return status;
+    if (slot_[0] != kSlotFree) {
+      return Status(kKeyFileMustBeRebuilt, owner_.path_).WithDetail("free chain damaged");
+    }
+    next_free = bytes::GetLe32(slot_.data() + 1);
+  } else {
+    if (header.slot_count == UINT32_MAX - 1) return Status(kAccessDenied, owner_.path_);
+    position = header.slot_count + 1;
+  }
+  std::vector<std::vector<uint8_t>> entries;
+  for (size_t k = 0; k < codecs_.size(); ++k) {
+    entries.emplace_back(codecs_[k].entry_length());
+    codecs_[k].EncodeEntry(owner_.record_, position, entries.back().data());
+    if (!owner_.decl_.keys[k].duplicates) {
+      std::vector<uint8_t> probe = entries.back(), hit(probe.size());
+      std::fill(probe.end() - kPositionBytes, probe.end(), 0);
+      Result<bool> found = trees_[k]->FirstFrom(probe.data(), false, hit.data());
+      if (!found.ok()) return found.status;
+      if (found.value && std::equal(probe.begin(), probe.end() - kPositionBytes, hit.begin())) {
+        return Status(kCreatesDuplicateKey, owner_.path_);
+      }
+    }
+  }
+  status = BeginChange();
+  for (size_t k = 0; k < trees_.size() && status.ok(); ++k)
+    status = trees_[k]->Insert(entries[k].data());
+  slot_[0] = kSlotUsed;
+  std::copy(owner_.record_.begin(), owner_.record_.end(), slot_.begin() + 1);
+  if (status.ok()) status = data_.WriteSlot(position, slot_.data());
+  if (!status.ok()) return status;
+  ++header.record_count;
+  if (position == header.free_head) {
+    header.free_head = next_free;
+  } else {
+    header.slot_count = position;
+  }
+  status = EndChange();
+  if (status.ok()) owner_.current_position_ = static_cast<int32_t>(position);
+  return status;
+}
+
+Status RecordFile::Impl::Put() {
+  const auto position = static_cast<uint32_t>(owner_.current_position_);
+  if (open_ && position == 0) return Status(kRecordNotAvailable, owner_.path_);
+  OpLock lock;
+  Status status = Begin(LockKind::kExclusive, lock);
+  if (!status.ok()) return status;
+  Result<bool> held = data_.file().LockedByOther(HoldLock(position), LockKind::kExclusive);
+  if (!held.ok()) return held.status;
+  if (held.value) return Status(kRecordIsAlreadyHeld, owner_.path_);
+  std::vector<uint8_t> old_record;
+  status = ReadSlotRecord(position, old_record);
+  if (!status.ok()) return status;
+  std::vector<std::vector<uint8_t>> old_entries, new_entries;
+  for (size_t k = 0; k < codecs_.size(); ++k) {
+    old_entries.emplace_back(codecs_[k].entry_length());
+    new_entries.emplace_back(codecs_[k].entry_length());
+    codecs_[k].EncodeEntry(old_record, position, old_entries.back().data());
+    codecs_[k].EncodeEntry(owner_.record_, position, new_entries.back().data());
+    if (!owner_.decl_.keys[k].duplicates && old_entries[k] != new_entries[k]) {
+      std::vector<uint8_t> probe = new_entries[k], hit(probe.size());
+      std::fill(probe.end() - kPositionBytes, probe.end(), 0);
+      Result<bool> found = trees_[k]->FirstFrom(probe.data(), false, hit.data());
+      if (!found.ok()) return found.status;
+      if (found.value && EntryPosition(hit.data(), hit.size()) != position &&
+          std::equal(probe.begin(), probe.end() - kPositionBytes, hit.begin())) {
+        return Status(kCreatesDuplicateKey, owner_.path_);
+      }
+    }
+  }
+  if (old_record != owner_.record_) {
+    status = BeginChange();
+    for (size_t k = 0; k < trees_.size() && status.ok(); ++k) {
+      if (old_entries[k] == new_entries[k]) continue;
+      Result<bool> erased = trees_[k]->Erase(old_entries[k].data());
+      status = erased.status;
+      if (status.ok() && !erased.value) {
+        status = Status(kKeyFileMustBeRebuilt, owner_.KeyFilePath(k)).WithDetail("entry missing");
+      }
+      if (status.ok()) status = trees_[k]->Insert(new_entries[k].data());
+    }
+    slot_[0] = kSlotUsed;
+    std::copy(owner_.record_.begin(), owner_.record_.end(), slot_.begin() + 1);
+    if (status.ok()) status = data_.WriteSlot(position, slot_.data());
+    if (status.ok()) status = EndChange();
+    if (!status.ok()) return status;
+  }
+  if (owner_.held_position_ == static_cast<int32_t>(position)) {
+    data_.file().Unlock(HoldLock(position));
+    owner_.held_position_ = 0;
+  }
+  return Status();
+}
+
+Status RecordFile::Impl::Delete() {
+  const auto position = static_cast<uint32_t>(owner_.current_position_);
+  if (open_ && position == 0) return Status(kRecordNotAvailable, owner_.path_);
+  OpLock lock;
+  Status status = Begin(LockKind::kExclusive, lock);
+  if (!status.ok()) return status;
+  Result<bool> held = data_.file().LockedByOther(HoldLock(position), LockKind::kExclusive);
+  if (!held.ok()) return held.status;
+  if (held.value) return Status(kRecordIsAlreadyHeld, owner_.path_);
+  std::vector<uint8_t> old_record;
+  status = ReadSlotRecord(position, old_record);
+  if (!status.ok()) return status;
+  status = BeginChange();
+  for (size_t k = 0; k < trees_.size() && status.ok(); ++k) {
+    std::vector<uint8_t> entry(codecs_[k].entry_length());
+    codecs_[k].EncodeEntry(old_record, position, entry.data());
+    Result<bool> erased = trees_[k]->Erase(entry.data());
+    status = erased.status;
+    if (status.ok() && !erased.value) {
+      status = Status(kKeyFileMustBeRebuilt, owner_.KeyFilePath(k)).WithDetail("entry missing");
+    }
+  }
+  DataHeader& header = data_.header();
+  std::fill(slot_.begin(), slot_.end(), 0);
+  slot_[0] = kSlotFree;
+  bytes::PutLe32(slot_.data() + 1, header.free_head);
+  if (status.ok()) status = data_.WriteSlot(position, slot_.data());
+  if (!status.ok()) return status;
+  header.free_head = position;
+  --header.record_count;
+  status = EndChange();
+  if (!status.ok()) return status;
+  if (owner_.held_position_ == static_cast<int32_t>(position)) {
+    data_.file().Unlock(HoldLock(position));
+    owner_.held_position_ = 0;
+  }
+  owner_.current_position_ = 0;
+  return Status();
+}
+
+}  // namespace store

@@ -1,0 +1,315 @@
+// The public operations of a record file: argument checks, the platform error code, and the
+// record buffer; the work is done by RecordFile::Impl.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/store/record_file_impl.h"
+
+namespace store {
+namespace {
+
+using namespace platform::error;
+
+double lock_wait_seconds = 0;
+
+Status Done(Status status) {
+  platform::SetErrorCode(status.code());
+  return status;
+}
+
+template <typename T>
+Result<T> Done(Result<T> result) {
+  platform::SetErrorCode(result.status.code());
+  return result;
+}
+
+bool EndsWithDat(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string tail = path.substr(path.size() - 4);
+  for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return tail == ".DAT";
+}
+
+}  // namespace
+
+void SetLockWait(double seconds) { lock_wait_seconds = seconds > 0 ? seconds : 0; }
+double LockWait() { return lock_wait_seconds; }
+
+RecordFile::RecordFile(std::string path, FileDecl decl)
+    : path_(std::move(path)), decl_(std::move(decl)), record_(decl_.record_length, 0) {
+  if (ValidateDecl(decl_).ok()) impl_ = std::make_unique<Impl>(*this);
+  ClearRecord();
+}
+
+RecordFile::~RecordFile() {
+  if (impl_) impl_->Close();
+}
+
+std::string RecordFile::KeyFilePath(size_t key) const {
+  std::string base = EndsWithDat(path_) ? path_.substr(0, path_.size() - 4) : path_;
+  return base + "." + (key < decl_.keys.size() ? decl_.keys[key].name : "?") + ".KEY";
+}
+
+bool RecordFile::IsOpen() const { return impl_ && impl_->open_; }
+
+void RecordFile::ClearRecord() {
+  std::fill(record_.begin(), record_.end(), 0);
+  if (!ValidateDecl(decl_).ok()) return;
+  for (size_t i = 0; i < decl_.fields.size(); ++i) {
+    if (decl_.fields[i].type == FieldType::kGroup) FieldAt(i).Clear();
+  }
+  for (size_t i = 0; i < decl_.fields.size(); ++i) {
+    if (decl_.fields[i].type != FieldType::kGroup) FieldAt(i).Clear();
+  }
+}
+
+void RecordFile::FillRecord(uint8_t byte) { std::fill(record_.begin(), record_.end(), byte); }
+
+std::vector<uint8_t> RecordFile::EncodedKey(size_t key) const {
+  if (!impl_ || key >= decl_.keys.size()) return {};
+  std::vector<uint8_t> out(impl_->codecs_[key].key_length());
+  impl_->codecs_[key].Encode(record_, out.data());
+  return out;
+}
+
+Status RecordFile::Open(Access access) {
+  if (!impl_) return Done(ValidateDecl(decl_));
+  return Done(impl_->Open(access));
+}
+
+Status RecordFile::Close() {
+  if (impl_) impl_->Close();
+  return Done(Status());
+}
+
+Status RecordFile::Create() {
+  Status status = ValidateDecl(decl_);
+  if (!status.ok()) return Done(status);
+  if (impl_->open_) return Done(Status(kFileAlreadyOpen, path_));
+  // Never overwrite: an existing data file (perhaps just made by another station) stays.
+  if (FileExists(path_)) return Done(Status());
+  const uint64_t file_id = DataFile::NewFileId();
+  for (size_t k = 0; k < decl_.keys.size(); ++k) {
+    KeyHeader header;
+    header.key_index = static_cast<uint32_t>(k);
+    header.entry_length = impl_->codecs_[k].entry_length();
+    header.file_id = file_id;
+    header.decl_crc = KeyDeclChecksum(decl_, k);
+    status = KeyTree::WriteSorted(KeyFilePath(k), header, nullptr, 0);
+    if (!status.ok()) return Done(status);
+  }
+  Result<bool> created =
+      DataFile::CreateEmpty(path_, DeclToText(decl_), decl_.record_length, file_id);
+  return Done(created.status);
+}
+
+Status RecordFile::Build() {
+  if (!impl_) return Done(ValidateDecl(decl_));
+  return Done(impl_->Build());
+}
+
+namespace {
+
+Status KeyCheck(const RecordFile& file, bool open, size_t key) {
+  if (!open) return Status(kFileNotOpen, file.path());
+  if (key >= file.decl().keys.size()) return Status(kKeyAndFileMismatch, file.path());
+  return Status();
+}
+
+}  // namespace
+
+Status RecordFile::SetKeyStart(size_t key) {
+  Status status = KeyCheck(*this, IsOpen(), key);
+  if (status.ok()) impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kStart, {}, 1};
+  return Done(status);
+}
+
+Status RecordFile::SetKeyEnd(size_t key) {
+  Status status = KeyCheck(*this, IsOpen(), key);
+  if (status.ok()) impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kEnd, {}, 1};
+  return Done(status);
+}
+
+Status RecordFile::SetKeyToValue(size_t key) { return SetKeyToValue(key, 0); }
+
+Status RecordFile::SetKeyToValue(size_t key, int32_t position) {
+  Status status = KeyCheck(*this, IsOpen(), key);
+  if (!status.ok()) return Done(status);
+  std::vector<uint8_t> entry(impl_->codecs_[key].entry_length());
+  impl_->codecs_[key].EncodeEntry(record_, static_cast<uint32_t>(std::max(position, 0)),
+                                  entry.data());
+  impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kAt, std::move(entry), 1};
+  return Done(Status());
+}
+
+Status RecordFile::SetKeyToRecord(size_t key, int32_t position) {
+  Status status = KeyCheck(*this, IsOpen(), key);
+  if (!status.ok()) return Done(status);
+  Impl::OpLock lock;
+  status = impl_->Begin(LockKind::kShared, lock);
+  std::vector<uint8_t> record;
+  if (status.ok())
+    status = impl_->ReadSlotRecord(static_cast<uint32_t>(std::max(position, 0)), record);
+  if (!status.ok()) return Done(status);
+  std::vector<uint8_t> entry(impl_->codecs_[key].entry_length());
+  impl_->codecs_[key].EncodeEntry(record, static_cast<uint32_t>(position), entry.data());
+  impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kAt, std::move(entry), 1};
+  return Done(Status());
+}
+
+Status RecordFile::SetKeyToOrdinal(size_t key, int64_t n) {
+  Status status = KeyCheck(*this, IsOpen(), key);
+  if (!status.ok()) return Done(status);
+  Impl::OpLock lock;
+  status = impl_->Begin(LockKind::kShared, lock);
+  if (!status.ok()) return Done(status);
+  KeyTree& tree = *impl_->trees_[key];
+  if (n <= 0) {
+    impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kStart, {}, 1};
+  } else if (static_cast<uint64_t>(n) > tree.header().entry_count) {
+    impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kEnd, {}, 1};
+  } else {
+    std::vector<uint8_t> entry(tree.entry_length());
+    Result<bool> found = tree.EntryAt(static_cast<uint64_t>(n - 1), entry.data());
+    if (!found.ok()) return Done(found.status);
+    impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kAt, std::move(entry), 1};
+  }
+  return Done(Status());
+}
+
+Status RecordFile::SetRecordOrder(int32_t position) {
+  if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
+  impl_->cursor_ = {
+      Cursor::Kind::kRecordOrder, 0, Mark::kAt, {}, static_cast<uint32_t>(std::max(position, 1))};
+  return Done(Status());
+}
+
+Status RecordFile::Next() {
+  if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
+  return Done(impl_->Read(true));
+}
+
+Status RecordFile::Previous() {
+  if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
+  return Done(impl_->Read(false));
+}
+
+namespace {
+
+bool NothingThere(RecordFile::Impl& impl, bool forward) {
+  if (impl.cursor_.kind == Cursor::Kind::kNone) return true;
+  RecordFile::Impl::OpLock lock;
+  Status status = impl.Begin(LockKind::kShared, lock);
+  std::vector<uint8_t> entry;
+  uint32_t position = 0;
+  Result<bool> found;
+  if (status.ok()) found = impl.Candidate(forward, entry, position);
+  if (status.ok()) status = found.status;
+  platform::SetErrorCode(status.code());
+  return !status.ok() || !found.value;
+}
+
+}  // namespace
+
+bool RecordFile::EndOfFile() {
+  if (!IsOpen()) {
+    Done(Status(kFileNotOpen, path_));
+    return true;
+  }
+  return NothingThere(*impl_, true);
+}
+
+bool RecordFile::BeginningOfFile() {
+  if (!IsOpen()) {
+    Done(Status(kFileNotOpen, path_));
+    return true;
+  }
+  return NothingThere(*impl_, false);
+}
+
+Status RecordFile::Get(int32_t position) {
+  if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
+  if (position < 1) return Done(Status(kRecordNotFound, path_));
+  return Done(impl_->Get(static_cast<uint32_t>(position)));
+}
+
+Status RecordFile::GetByKey(size_t key) {
+  Status status = KeyCheck(*this, IsOpen(), key);
+  if (!status.ok()) return Done(status);
+  return Done(impl_->GetByKey(key));
+}
+
+Result<int64_t> RecordFile::OrdinalPosition(size_t key) {
+  Status status = KeyCheck(*this, IsOpen(), key);
+  if (!status.ok()) return Done(Result<int64_t>{status, 0});
+  Impl::OpLock lock;
+  status = impl_->Begin(LockKind::kShared, lock);
+  if (!status.ok()) return Done(Result<int64_t>{status, 0});
+  std::vector<uint8_t> entry(impl_->codecs_[key].entry_length());
+  impl_->codecs_[key].EncodeEntry(record_, static_cast<uint32_t>(current_position_), entry.data());
+  Result<uint64_t> below = impl_->trees_[key]->CountBelow(entry.data());
+  return Done(Result<int64_t>{below.status, static_cast<int64_t>(below.value) + 1});
+}
+
+Result<int64_t> RecordFile::RecordCount() {
+  if (!IsOpen()) return Done(Result<int64_t>{Status(kFileNotOpen, path_), 0});
+  Impl::OpLock lock;
+  Status status = impl_->Begin(LockKind::kShared, lock);
+  return Done(Result<int64_t>{status, status.ok() ? impl_->data_.header().record_count : 0});
+}
+
+Status RecordFile::Hold(double wait_seconds) {
+  if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
+  if (held_position_ != 0) {
+    impl_->data_.file().Unlock(HoldLock(static_cast<uint32_t>(held_position_)));
+    held_position_ = 0;
+  }
+  impl_->hold_armed_ = true;
+  impl_->hold_wait_ = wait_seconds > 0 ? wait_seconds : 0;
+  return Done(Status());
+}
+
+Status RecordFile::Hold() { return Hold(LockWait()); }
+
+Status RecordFile::Release() {
+  if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
+  if (held_position_ != 0) {
+    impl_->data_.file().Unlock(HoldLock(static_cast<uint32_t>(held_position_)));
+    held_position_ = 0;
+  }
+  impl_->hold_armed_ = false;
+  return Done(Status());
+}
+
+Status RecordFile::Add() {
+  if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
+  return Done(impl_->Add());
+}
+
+Status RecordFile::Put() {
+  if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
+  return Done(impl_->Put());
+}
+
+Status RecordFile::Delete() {
+  if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
+  return Done(impl_->Delete());
+}
+
+Status RecordFile::RequestReadCache(size_t key, double fraction) {
+  Status status = KeyCheck(*this, IsOpen(), key);
+  if (!status.ok()) return Done(status);
+  KeyTree& tree = *impl_->trees_[key];
+  double wanted = std::clamp(fraction, 0.0, 1.0) * tree.header().page_count;
+  tree.cache().SetCapacity(
+      std::clamp<size_t>(static_cast<size_t>(wanted), kDefaultCachePages, kMaxCachePages));
+  return Done(Status());
+}
+
+Status RecordFile::ReleaseReadCache(size_t key) {
+  Status status = KeyCheck(*this, IsOpen(), key);
+  if (status.ok()) impl_->trees_[key]->cache().SetCapacity(kDefaultCachePages);
+  return Done(status);
+}
+
+}  // namespace store

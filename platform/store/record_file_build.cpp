@@ -1,0 +1,136 @@
+// Rebuilding the key files of a record file from its data file, and repairing the data file's
+// counts and free chain after a writer died mid-change.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/store/byte_order.h"
+#include "platform/store/record_file_impl.h"
+
+namespace store {
+namespace {
+
+using namespace platform::error;
+
+// Entries sorted by their first eight bytes first, so that most comparisons are one integer
+// comparison; ties fall back to the whole entry.
+void SortEntries(std::vector<uint8_t>& entries, uint32_t length) {
+  const size_t count = entries.size() / length;
+  struct Item {
+    uint64_t prefix;
+    uint32_t index;
+  };
+  std::vector<Item> items(count);
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t head[8] = {};
+    std::memcpy(head, entries.data() + i * length, std::min<uint32_t>(8, length));
+    uint64_t prefix = 0;
+    for (uint8_t b : head) prefix = (prefix << 8) | b;
+    items[i] = {prefix, static_cast<uint32_t>(i)};
+  }
+  const uint8_t* base = entries.data();
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return std::memcmp(base + size_t{a.index} * length, base + size_t{b.index} * length, length) <
+           0;
+  });
+  std::vector<uint8_t> sorted(entries.size());
+  for (size_t i = 0; i < count; ++i) {
+    std::memcpy(sorted.data() + i * length, base + size_t{items[i].index} * length, length);
+  }
+  entries.swap(sorted);
+}
+
+}  // namespace
+
+Status RecordFile::Impl::Build() {
+  if (!open_) return Status(kFileNotOpen, owner_.path_);
+  if (owner_.access_ != Access::kExclusive) return Status(kExclusiveAccessRequired, owner_.path_);
+  const OsFile& file = data_.file();
+  Result<bool> taken = file.Lock(kChangeLock, LockKind::kExclusive, kChangeLockWait);
+  if (!taken.ok()) return taken.status;
+  if (!taken.value) return Status(kFileIsAlreadyLocked, owner_.path_);
+  OpLock lock;
+  lock.Set(&file);
+
+  DataHeader& header = data_.header();
+  Result<uint64_t> size = file.Size();
+  if (!size.ok()) return size.status;
+  const uint64_t slots = size.value > header.header_length
+                             ? (size.value - header.header_length) / header.slot_length
+                             : 0;
+  if (slots >= UINT32_MAX) return Status(kInvalidDataFile, owner_.path_).WithDetail("too large");
+
+  // One pass over the slots: the records' entries for every key, and the free slots.
+  std::vector<std::vector<uint8_t>> entries(codecs_.size());
+  std::vector<uint32_t> free_slots;
+  uint32_t records = 0;
+  constexpr size_t kSlotsPerRead = 8192;
+  std::vector<uint8_t> chunk;
+  for (uint64_t first = 1; first <= slots; first += kSlotsPerRead) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(kSlotsPerRead, slots - first + 1));
+    chunk.resize(n * header.slot_length);
+    Status status =
+        file.ReadAt(data_.SlotOffset(static_cast<uint32_t>(first)), chunk.data(), chunk.size());
+    if (!status.ok()) return status;
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t* slot = chunk.data() + i * header.slot_length;
+      const auto position = static_cast<uint32_t>(first + i);
+      if (slot[0] == kSlotFree) {
+        free_slots.push_back(position);
+      } else if (slot[0] == kSlotUsed) {
+        ++records;
+        std::span<const uint8_t> record(slot + 1, header.record_length);
+        for (size_t k = 0; k < codecs_.size(); ++k) {
+          std::vector<uint8_t>& list = entries[k];
+          list.resize(list.size() + codecs_[k].entry_length());
+          codecs_[k].EncodeEntry(record, position,
+                                 list.data() + list.size() - codecs_[k].entry_length());
+        }
+      } else {
+        return Status(kInvalidDataFile, owner_.path_)
+            .WithDetail("slot " + std::to_string(position) + " is damaged");
+      }
+    }
+  }
+
+  // Mark the change, write every key file anew, then the free chain and the counts.
+  header.flags |= kFlagChanging;
+  ++header.change_counter;
+  Status status = data_.WriteHeader();
+  const uint64_t final_counter = header.change_counter + 1;
+  for (size_t k = 0; k < codecs_.size() && status.ok(); ++k) {
+    trees_[k]->Close();
+    SortEntries(entries[k], codecs_[k].entry_length());
+    KeyHeader key_header;
+    key_header.key_index = static_cast<uint32_t>(k);
+    key_header.entry_length = codecs_[k].entry_length();
+    key_header.file_id = header.file_id;
+    key_header.decl_crc = KeyDeclChecksum(owner_.decl_, k);
+    key_header.data_counter = final_counter;
+    status = KeyTree::WriteSorted(owner_.KeyFilePath(k), key_header, entries[k].data(),
+                                  entries[k].size() / codecs_[k].entry_length());
+    std::vector<uint8_t>().swap(entries[k]);
+  }
+  std::vector<uint8_t> link(5, 0);
+  link[0] = kSlotFree;
+  for (size_t i = 0; i < free_slots.size() && status.ok(); ++i) {
+    bytes::PutLe32(link.data() + 1, i + 1 < free_slots.size() ? free_slots[i + 1] : 0);
+    status = file.WriteAt(data_.SlotOffset(free_slots[i]), link.data(), link.size());
+  }
+  const uint64_t whole = header.header_length + slots * header.slot_length;
+  if (status.ok() && size.value > whole) status = file.Truncate(whole);  // a torn last slot
+  if (!status.ok()) return status;
+  header.record_count = records;
+  header.slot_count = static_cast<uint32_t>(slots);
+  header.free_head = free_slots.empty() ? 0 : free_slots.front();
+  header.flags &= ~kFlagChanging;
+  header.change_counter = final_counter;
+  status = data_.WriteHeader();
+  if (!status.ok()) return status;
+  seen_counter_ = final_counter;
+  status = CheckKeyFiles();
+  needs_build_ = !status.ok();
+  return status;
+}
+
+}  // namespace store

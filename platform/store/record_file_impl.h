@@ -1,0 +1,85 @@
+// The working part of a record file, shared by the files that implement its operations.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/store/data_file.h"
+#include "platform/store/key_encoding.h"
+#include "platform/store/key_tree.h"
+#include "platform/store/record_file.h"
+
+namespace store {
+
+// A single change never takes long; a station that keeps the change lock longer than this is
+// stuck, and the caller gets an error instead of hanging with it.
+inline constexpr double kChangeLockWait = 30.0;
+// The most pages a requested read cache may keep per key (64 MiB).
+inline constexpr size_t kMaxCachePages = 16384;
+
+enum class Mark { kStart, kEnd, kAt, kAfter };
+
+struct Cursor {
+  enum class Kind { kNone, kKey, kRecordOrder } kind = Kind::kNone;
+  size_t key = 0;
+  Mark mark = Mark::kStart;
+  std::vector<uint8_t> entry;  // key sequences
+  uint32_t position = 1;       // record order
+};
+
+class RecordFile::Impl {
+ public:
+  explicit Impl(RecordFile& owner) : owner_(owner) {
+    for (size_t k = 0; k < owner.decl_.keys.size(); ++k) {
+      codecs_.emplace_back(owner.decl_, k);
+      trees_.push_back(std::make_unique<KeyTree>(codecs_.back().entry_length()));
+    }
+  }
+
+  // An operation's hold on the change lock, released when it goes out of scope.
+  class OpLock {
+   public:
+    OpLock() = default;
+    OpLock(const OpLock&) = delete;
+    OpLock& operator=(const OpLock&) = delete;
+    ~OpLock() {
+      if (file_) file_->Unlock(kChangeLock);
+    }
+    void Set(const OsFile* file) { file_ = file; }
+
+   private:
+    const OsFile* file_ = nullptr;
+  };
+
+  Status Open(Access access);
+  void Close();
+  Status CheckKeyFiles();
+  Status Begin(LockKind kind, OpLock& lock);
+  Status BeginChange();
+  Status EndChange();
+  Status Build();
+
+  Result<bool> Candidate(bool forward, std::vector<uint8_t>& entry, uint32_t& position);
+  Status Read(bool forward);
+  Status ReadSlotRecord(uint32_t position, std::vector<uint8_t>& record);
+  Status TakeHold(uint32_t position, OpLock& lock);
+  Status Get(uint32_t position);
+  Status GetByKey(size_t key);
+  Status Add();
+  Status Put();
+  Status Delete();
+
+  RecordFile& owner_;
+  DataFile data_;
+  std::vector<KeyCodec> codecs_;
+  std::vector<std::unique_ptr<KeyTree>> trees_;
+  bool open_ = false;
+  bool needs_build_ = false;
+  uint64_t seen_counter_ = 0;
+  Cursor cursor_;
+  bool hold_armed_ = false;
+  double hold_wait_ = 0;
+  std::vector<uint8_t> slot_;
+};
+
+}  // namespace store

@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include "platform/screen/screen.h"
+
 namespace dos {
 namespace {
 
@@ -76,8 +78,18 @@ ChildExit RunCommand(std::string_view command_line, term::Backend* terminal,
       outcome = WaitForChild(pid);
     }
   }
-  if (terminal) terminal->Resume();
+  if (terminal) {
+    terminal->Resume();
+    if (terminal == screen::Current().backend()) {
+      screen::Current().Invalidate();
+      screen::Current().Present();
+    }
+  }
   return outcome;
+}
+
+ChildExit RunCommand(std::string_view command_line) {
+  return RunCommand(command_line, screen::Current().backend(), CurrentEnvironment());
 }
 
 }  // namespace dos

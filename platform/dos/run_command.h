@@ -26,7 +26,11 @@ ChildSpec CommandSpec(std::string_view command_line, const Environment& environm
 // back (Resume, which redraws in full) afterwards. While the command runs this process ignores
 // SIGINT and SIGQUIT, so Ctrl-C in the terminal stops the command and not the program. Returns how
 // the command ended; the programs do not act on it.
+// When the terminal is the screen's, the whole screen is drawn again at once.
 ChildExit RunCommand(std::string_view command_line, term::Backend* terminal,
                      const Environment& environment = CurrentEnvironment());
+
+// The same on the terminal the program's screen is shown on (none when it has none).
+ChildExit RunCommand(std::string_view command_line);
 
 }  // namespace dos

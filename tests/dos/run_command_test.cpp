@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen/screen.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -20,7 +21,7 @@ using dos_test::ScratchFolder;
 class RecordingTerminal : public term::Backend {
  public:
   explicit RecordingTerminal(std::string marker) : marker_(std::move(marker)) {}
-  void WriteRun(int, int, const term::Cell*, int) override {}
+  void WriteRun(int, int, const term::Cell*, int count) override { cells_written += count; }
   void SetCursor(int row, int column, bool visible, bool) override {
     calls.push_back("cursor " + std::to_string(row) + "," + std::to_string(column) +
                     (visible ? " shown" : " hidden"));
@@ -38,6 +39,7 @@ class RecordingTerminal : public term::Backend {
   bool HasMouse() const override { return false; }
   bool DrawsUtf8() const override { return true; }
   std::vector<std::string> calls;
+  int cells_written = 0;
 
  private:
   std::string marker_;
@@ -159,6 +161,27 @@ TEST_F(RunCommand, InterruptsReachTheCommandNotTheProgram) {
   struct sigaction after {};
   sigaction(SIGINT, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler) << "the program's own handling is back";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunCommand, OnTheScreensTerminalTheWholeScreenIsDrawnAgain) {
+  RecordingTerminal terminal(scratch_.File("marker"));
+  screen::AttachBackend(&terminal);
+  screen::Current().Write(1, 1, "table", 0x1E);
+  screen::Current().Present();
+  terminal.cells_written = 0;
+  terminal.calls.clear();
+  dos::SetEnvironment(&environment_);
+  dos::ChildExit exit = dos::RunCommand("touch " + scratch_.File("marker"));
+  dos::SetEnvironment(nullptr);
+  screen::AttachBackend(nullptr);
+  EXPECT_TRUE(exit.Succeeded()) << dos::DescribeExit(exit);
+  EXPECT_EQ(terminal.calls.at(2), "suspend before");
+  EXPECT_EQ(terminal.calls.at(3), "resume after");
+  EXPECT_EQ(terminal.cells_written, screen::kRows * screen::kColumns);
 }
 
 }  // namespace

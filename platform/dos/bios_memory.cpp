@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/screen/screen.h"
+
 namespace dos {
 namespace {
 
@@ -16,12 +18,19 @@ bool IsKeyboardFlags(uint16_t segment, uint16_t offset) {
   return linear == uint32_t{kBiosDataSegment} * 16 + kKeyboardFlagsOffset;
 }
 
+// The installed source, else the terminal the program's screen is shown on.
+bool BothShiftKeysDown() {
+  if (both_shift_keys_down) return both_shift_keys_down();
+  term::Backend* terminal = screen::Current().backend();
+  return terminal && terminal->BothShiftKeysDown();
+}
+
 }  // namespace
 
 uint8_t PeekByte(uint16_t segment, uint16_t offset) {
   if (!IsKeyboardFlags(segment, offset)) return 0;
   uint8_t flags = stored_locks;
-  if (both_shift_keys_down && both_shift_keys_down()) flags |= kRightShift | kLeftShift;
+  if (BothShiftKeysDown()) flags |= kRightShift | kLeftShift;
   return flags;
 }
 

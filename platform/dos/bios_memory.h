@@ -29,7 +29,8 @@ uint8_t PeekByte(uint16_t segment, uint16_t offset);
 void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
 
 // Where the Shift state comes from: a call that answers "both Shift keys are down right now".
-// An empty function means never (the state when the program starts).
+// An empty function (the state when the program starts) asks the terminal the program's screen
+// is shown on (Backend::BothShiftKeysDown); without one, never.
 void SetBothShiftKeysSource(std::function<bool()> both_down);
 
 // Forgets the stored lock states (Num Lock off, like the other locks); for tests.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/screen/screen.h"
+
 namespace {
 
 class KeyboardFlags : public ::testing::Test {
@@ -34,6 +36,34 @@ TEST_F(KeyboardFlags, ShiftBitsComeFromTheTerminalOnly) {
   EXPECT_EQ(Flags() & (dos::kLeftShift | dos::kRightShift), dos::kLeftShift | dos::kRightShift);
   down = false;
   EXPECT_EQ(Flags() & (dos::kLeftShift | dos::kRightShift), 0);
+}
+
+// A terminal that only answers the Shift question.
+class ShiftTerminal : public term::Backend {
+ public:
+  void WriteRun(int, int, const term::Cell*, int) override {}
+  void SetCursor(int, int, bool, bool) override {}
+  void Flush() override {}
+  term::InputEvent ReadEvent(int) override { return {}; }
+  void Beep(int, int) override {}
+  void SetGlyph(uint8_t, char32_t) override {}
+  void Suspend() override {}
+  void Resume() override {}
+  bool HasMouse() const override { return false; }
+  bool DrawsUtf8() const override { return true; }
+  bool BothShiftKeysDown() override { return both_down; }
+  bool both_down = false;
+};
+
+TEST_F(KeyboardFlags, WithoutASourceTheScreensTerminalIsAsked) {
+  ShiftTerminal terminal;
+  screen::Current().Attach(&terminal);
+  SetFlags(dos::kNumLock);
+  EXPECT_EQ(Flags(), dos::kNumLock);
+  terminal.both_down = true;
+  EXPECT_EQ(Flags(), dos::kNumLock | dos::kLeftShift | dos::kRightShift);
+  screen::Current().Attach(nullptr);
+  EXPECT_EQ(Flags(), dos::kNumLock);
 }
 
 TEST_F(KeyboardFlags, SameByteUnderEverySegmentName) {

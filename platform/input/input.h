@@ -81,8 +81,8 @@ void SetMousePump(std::function<void()> pump);
 // True when the terminal accepted mouse reporting (false without a backend).
 bool HasMouse();
 
-// Forgets all input state: buffer, aliases, current key, idle procedure, mouse queue and hooks
-// (the backend stays attached). For tests and program restarts.
+// Forgets all input state: buffer, aliases, current key, idle procedure, mouse queue and pump
+// (the backend and the before-wait hook stay). For tests and program restarts.
 void Reset();
 
 }  // namespace input

@@ -63,11 +63,11 @@ struct PointRows {
 
 struct Field {
   FieldKind kind = FieldKind::Entry;
-  int row = 0, column = 0;  // window coordinates of the first cell
-  std::string picture;      // entry and display fields ("@S20", "@D1", ...)
-  Binding value;            // the variable; for a point field the current row
-  uint8_t attr = 0;         // 0: the window's colour
-  uint8_t edit_attr = 0;    // while the cursor is in the field; 0: same as attr
+  int row = 0, column = 0;            // window coordinates of the first cell
+  std::string picture;                // entry and display fields ("@S20", "@D1", ...)
+  Binding value;                      // the variable; for a point field the current row
+  uint8_t attr = 0;                   // 0: the window's colour
+  uint8_t edit_attr = 0;              // while the cursor is in the field; 0: same as attr
   std::vector<ChoiceOption> options;  // choice fields
   uint8_t chosen_attr = 0x70;         // the chosen option of a choice field
   PointRows rows;                     // point fields

@@ -95,11 +95,16 @@ class OpenForm {
   int NextBackward(int n) const;
   void PlaceCursor(int n);
   // The per-kind editing of one key; true when the accept step ends.
-  bool HandleKey(int n, int key);
-  bool HandleEntryKey(int n, int key);
-  bool HandleChoiceKey(int n, int key);
-  bool HandlePointKey(int n, int key);
-  void Complete(int n, int key, int next);
+  enum class Step { Continue, Forward, Backward, EndHere };
+  Step HandleKey(int n, int key);
+  Step HandleEntryKey(int n, int key);
+  Step HandleChoiceKey(int n, int key);
+  Step HandlePointKey(int n, int key);
+  void MoveBar(int n, int new_row);
+  int PointRow(int n) const;
+  int FilledRows(int n) const;
+  void StartEditing(int n);
+  void StopEditing(int n);
 
   FormSpec spec_;
   std::unique_ptr<Window> window_;
@@ -107,7 +112,11 @@ class OpenForm {
   int current_field_ = 1;
   int completed_field_ = 0;
   int editing_field_ = 0;
-  bool insert_mode_ = false;
 };
+
+// Insert mode of the entry fields (Ins toggles it; it lasts across fields and forms). Off at
+// start: typing overwrites.
+bool InsertMode();
+void SetInsertMode(bool on);
 
 }  // namespace screen

@@ -18,12 +18,12 @@ namespace screen {
 struct Picture {
   enum class Kind { Text, Number, Date, Pattern };
   Kind kind = Kind::Text;
-  int width = 0;            // columns on screen
-  int date_form = 0;        // 1, 2, 5 or 6 for dates
+  int width = 0;      // columns on screen
+  int date_form = 0;  // 1, 2, 5 or 6 for dates
   bool may_be_negative = false;
   bool blank_when_zero = false;
-  std::string pattern;      // the pattern between the two P's
-  int digit_slots = 0;      // "#" count of a pattern
+  std::string pattern;  // the pattern between the two P's
+  int digit_slots = 0;  // "#" count of a pattern
 
   bool IsNumeric() const { return kind != Kind::Text; }
 };

@@ -1,0 +1,220 @@
+#include "platform/input/input.h"
+
+#include <deque>
+#include <map>
+#include <utility>
+
+#include "platform/clock/clock.h"
+
+namespace input {
+namespace {
+
+// Longest single block on the terminal while nothing else is due; short enough that signals
+// and hang-ups are noticed promptly.
+constexpr int kLongestWaitMs = 250;
+
+struct State {
+  term::Backend* backend = nullptr;
+  std::function<void()> before_wait;
+  std::deque<int> stuffed;  // program-side keyboard buffer
+  std::deque<int> typed;    // terminal keys read ahead, aliases applied
+  std::deque<term::MouseEvent> mouse;
+  std::function<void()> mouse_pump;
+  std::map<int, int> aliases;
+  std::function<void()> idle;
+  int idle_interval_ms = 0;
+  bool idle_ran = false;
+  int64_t idle_last_ms = 0;
+  bool in_idle = false;
+  bool in_pump = false;
+  int keycode = 0;
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+// Takes in what the terminal has, waiting up to timeout_ms for the first event and not at all for
+// the ones after it. Returns true when a key arrived.
+bool PollTerminal(int timeout_ms) {
+  State& s = S();
+  if (s.backend == nullptr) {
+    return false;
+  }
+  if (timeout_ms > 0 && s.before_wait) {
+    s.before_wait();
+  }
+  bool got_key = false;
+  bool got_mouse = false;
+  int wait = timeout_ms;
+  for (;;) {
+    term::InputEvent event = s.backend->ReadEvent(wait);
+    wait = 0;
+    if (event.type == term::InputEvent::Type::None) {
+      break;
+    }
+    if (event.type == term::InputEvent::Type::HangUp) {
+      throw EndOfInput();
+    }
+    if (event.type == term::InputEvent::Type::Key && event.key > 0) {
+      auto alias = s.aliases.find(event.key);
+      s.typed.push_back(alias == s.aliases.end() ? event.key : alias->second);
+      got_key = true;
+      break;  // leave later events in the terminal: the program may change aliases meanwhile
+    }
+    if (event.type == term::InputEvent::Type::Mouse) {
+      if (static_cast<int>(s.mouse.size()) >= kMouseQueueSize) {
+        s.mouse.pop_front();
+      }
+      s.mouse.push_back(event.mouse);
+      got_mouse = true;
+    }
+    // Resize: the screen asks the backend for a full redraw at its next Present.
+  }
+  if (got_mouse && s.mouse_pump && !s.in_pump) {
+    s.in_pump = true;
+    struct Reset {
+      ~Reset() { S().in_pump = false; }
+    } reset;
+    s.mouse_pump();
+  }
+  return got_key;
+}
+
+bool KeyReady() { return !S().stuffed.empty() || !S().typed.empty(); }
+
+int TakeKey() {
+  State& s = S();
+  int key;
+  if (!s.stuffed.empty()) {
+    key = s.stuffed.front();
+    s.stuffed.pop_front();
+  } else {
+    key = s.typed.front();
+    s.typed.pop_front();
+  }
+  return key;
+}
+
+bool IdleDue() {
+  State& s = S();
+  if (!s.idle || s.in_idle) {
+    return false;
+  }
+  if (!s.idle_ran || s.idle_interval_ms == 0) {
+    return true;
+  }
+  return platform::CurrentClock().MonotonicMs() - s.idle_last_ms >= s.idle_interval_ms;
+}
+
+void RunIdle() {
+  State& s = S();
+  s.in_idle = true;
+  struct Reset {
+    ~Reset() { S().in_idle = false; }
+  } reset;
+  s.idle_ran = true;
+  s.idle_last_ms = platform::CurrentClock().MonotonicMs();
+  std::function<void()> idle = s.idle;  // the procedure may replace itself
+  idle();
+}
+
+}  // namespace
+
+void AttachBackend(term::Backend* backend) { S().backend = backend; }
+term::Backend* AttachedBackend() { return S().backend; }
+
+void SetBeforeWait(std::function<void()> hook) { S().before_wait = std::move(hook); }
+
+bool StuffKey(int code) {
+  State& s = S();
+  if (code <= 0 || static_cast<int>(s.stuffed.size()) >= kKeyBufferSize) {
+    return false;
+  }
+  s.stuffed.push_back(code);
+  return true;
+}
+
+void ClearKeyboard() {
+  S().stuffed.clear();
+  S().typed.clear();
+}
+
+bool KeyWaiting() {
+  if (KeyReady()) {
+    return true;
+  }
+  return PollTerminal(kLookAheadWaitMs) || KeyReady();
+}
+
+int AskKey() {
+  State& s = S();
+  for (;;) {
+    if (KeyReady()) {
+      s.keycode = TakeKey();
+      return s.keycode;
+    }
+    if (IdleDue()) {
+      RunIdle();
+      if (KeyReady()) {
+        continue;
+      }
+      // The procedure came back without a key: block briefly instead of calling it again.
+      PollTerminal(kLookAheadWaitMs);
+      continue;
+    }
+    if (s.backend == nullptr) {
+      throw EndOfInput();
+    }
+    int wait = kLongestWaitMs;
+    if (s.idle && !s.in_idle && s.idle_interval_ms > 0) {
+      int64_t until_due =
+          s.idle_interval_ms - (platform::CurrentClock().MonotonicMs() - s.idle_last_ms);
+      if (until_due < wait) {
+        wait = until_due < 1 ? 1 : static_cast<int>(until_due);
+      }
+    }
+    PollTerminal(wait);
+  }
+}
+
+int KEYCODE() { return S().keycode; }
+void SetKeyCode(int code) { S().keycode = code; }
+
+void SetAlias(int from, int to) { S().aliases[from] = to; }
+void ClearAlias(int from) { S().aliases.erase(from); }
+void ClearAliases() { S().aliases.clear(); }
+
+void SetIdleProcedure(std::function<void()> procedure, int interval_seconds) {
+  State& s = S();
+  s.idle = std::move(procedure);
+  s.idle_interval_ms = interval_seconds > 0 ? interval_seconds * 1000 : 0;
+  s.idle_ran = false;
+}
+
+bool MouseEventWaiting() { return !S().mouse.empty(); }
+
+std::optional<term::MouseEvent> TakeMouseEvent() {
+  State& s = S();
+  if (s.mouse.empty()) {
+    return std::nullopt;
+  }
+  term::MouseEvent event = s.mouse.front();
+  s.mouse.pop_front();
+  return event;
+}
+
+void SetMousePump(std::function<void()> pump) { S().mouse_pump = std::move(pump); }
+
+bool HasMouse() { return S().backend != nullptr && S().backend->HasMouse(); }
+
+void Reset() {
+  term::Backend* backend = S().backend;
+  std::function<void()> before_wait = std::move(S().before_wait);
+  S() = State{};
+  S().backend = backend;
+  S().before_wait = std::move(before_wait);
+}
+
+}  // namespace input

@@ -1,0 +1,50 @@
+// Editing of one entry field's text by keys, apart from the screen: what users expect of a form
+// field. The text always has exactly the picture's width.
+//  - Left, Right, Home, End move the cursor; End goes after the last character typed.
+//  - Backspace deletes before the cursor, Del at it; the rest moves left.
+//  - A character typed as the first key in the field, at its first position, replaces the whole
+//    text. Otherwise it overwrites, or in insert mode is inserted; a full field refuses it.
+//  - Only characters the picture can hold are taken (never control characters).
+//  - Pattern pictures (@P) take digits only, filling from the right; Backspace drops the last.
+#pragma once
+
+#include <string>
+
+#include "platform/screen/picture.h"
+
+namespace screen {
+
+class FieldEditor {
+ public:
+  enum class Result {
+    Edited,      // the key was an editing key and did its work
+    Refused,     // an editing key that cannot act here (full field, wrong character): beep
+    NotEditing,  // not an editing key: the caller decides
+  };
+
+  explicit FieldEditor(Picture picture);
+
+  // Starts editing with the text the field shows; the cursor goes to the first position.
+  void Start(const std::string& text);
+  Result Key(int key, bool insert_mode);
+
+  // The field's text as it stands (picture width).
+  const std::string& text() const { return text_; }
+  // Cursor offset within the field, 0 .. width - 1 (after a full field's last character it
+  // stays on the last cell).
+  int cursor_column() const;
+
+ private:
+  bool Accepts(int key) const;
+  Result PatternKey(int key);
+  void ShowPattern();
+  int LastUsed() const;  // offset after the last non-blank character
+
+  Picture picture_;
+  std::string text_;
+  std::string digits_;  // pattern pictures: the digits typed
+  int cursor_ = 0;      // 0 .. width (width = after the last cell)
+  bool fresh_ = true;
+};
+
+}  // namespace screen

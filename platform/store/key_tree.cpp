@@ -112,7 +112,10 @@ Status KeyTree::ReadHeader() {
   }
   Result<uint64_t> size = file_.Size();
   if (!size.ok()) return size.status;
-  if (size.value < uint64_t{h.page_count} * kPageSize) return Corrupt("key file is truncated");
+  // The last page may be written only as far as it is used.
+  if (h.page_count > 1 && size.value < uint64_t{h.page_count - 1} * kPageSize + kNodeHeader) {
+    return Corrupt("key file is truncated");
+  }
   header_ = h;
   return Status();
 }
@@ -134,7 +137,7 @@ Result<std::shared_ptr<Page>> KeyTree::Fetch(uint32_t number, int expected_type)
     size_t got = 0;
     Status status = file_.ReadAt(uint64_t{number} * kPageSize, page->bytes.data(), kPageSize, &got);
     if (!status.ok()) return {status, nullptr};
-    if (got < kPageSize) return {Corrupt("page beyond the end"), nullptr};
+    if (got < kNodeHeader) return {Corrupt("page beyond the end"), nullptr};
     cache_.Insert(page);
   }
   uint8_t type = page->bytes[0];

@@ -11,7 +11,7 @@ namespace help {
 HelpView::HelpView(const Topic& topic)
     : title_(topic.title), lines_(WrapLines(topic.lines, kTextColumns)) {}
 
-HelpView::HelpView(std::string title, std::vector<std::string> message)
+HelpView::HelpView(std::string title, const std::vector<std::string>& message)
     : title_(std::move(title)), lines_(WrapLines(message, kTextColumns)) {}
 
 HelpView HelpView::ForTopic(const std::string& file_name, const std::string& topic_name,

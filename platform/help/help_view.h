@@ -24,7 +24,7 @@ class HelpView {
   // The topic's text wrapped to the text area.
   explicit HelpView(const Topic& topic);
   // A window that only says something (no file, no such topic).
-  HelpView(std::string title, std::vector<std::string> message);
+  HelpView(std::string title, const std::vector<std::string>& message);
 
   // The text of `topic_name` from the help file `file_name`, or a message that says why there
   // is none: no help file named, the file not found where help files are looked for, or no

@@ -1,0 +1,140 @@
+// Random adds, rewrites and deletes against a reference model (an ordered set of entries), with
+// a long key so that pages split and empty often. After every batch the walk in both directions,
+// ordinals, n-th entries and seeks must agree with the model, also after reopening and rebuilding.
+#include <map>
+#include <random>
+#include <set>
+
+#include "platform/store/error_code.h"
+#include "tests/store/store_fixture.h"
+
+namespace {
+
+using store::Access;
+using store::RecordFile;
+using namespace store_test;
+
+store::FileDecl WideDecl() {
+  store::FileDecl decl;
+  decl.prefix = "W";
+  decl.record_length = 212;
+  decl.fields = {store::StringField("NAME", 0, 200), store::LongField("NUMBER", 200),
+                 store::LongField("SERIAL", 204), store::LongField("SPARE", 208)};
+  decl.keys = {{"BYNAME", {"NAME", "NUMBER"}, true, true}, {"BYNUMBER", {"NUMBER"}, true, true}};
+  return decl;
+}
+
+using Entry = std::pair<std::string, int32_t>;  // upper-cased name and number, then position
+
+class Model {
+ public:
+  std::map<int32_t, std::pair<std::string, int32_t>> records;  // position -> (name, number)
+  std::set<std::tuple<std::string, int32_t, int32_t>> by_name;  // (NAME, number, position)
+};
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void CheckAgainstModel(RecordFile& file, const Model& model) {
+  ASSERT_EQ(file.RecordCount().value, static_cast<int64_t>(model.records.size()));
+  std::vector<int32_t> expected;
+  for (const auto& [name, number, position] : model.by_name) expected.push_back(position);
+  std::vector<int32_t> forward, backward;
+  ASSERT_TRUE(file.SetKeyStart(0).ok());
+  while (file.Next().ok()) forward.push_back(file.CurrentPosition());
+  ASSERT_EQ(ERRORCODE(), platform::error::kRecordNotAvailable);
+  ASSERT_TRUE(file.SetKeyEnd(0).ok());
+  while (file.Previous().ok()) backward.push_back(file.CurrentPosition());
+  std::reverse(backward.begin(), backward.end());
+  ASSERT_EQ(forward, expected);
+  ASSERT_EQ(backward, expected);
+  for (size_t i = 0; i < expected.size(); i += 1 + expected.size() / 23) {
+    ASSERT_TRUE(file.SetKeyToOrdinal(0, static_cast<int64_t>(i + 1)).ok());
+    ASSERT_TRUE(file.Next().ok());
+    ASSERT_EQ(file.CurrentPosition(), expected[i]);
+    ASSERT_EQ(file.OrdinalPosition(0).value, static_cast<int64_t>(i + 1));
+  }
+  // A seek to a value lands on the first entry not below it.
+  for (const auto& probe : {std::string("M"), std::string("b"), std::string("zzz")}) {
+    file.ClearRecord();
+    file.FieldAt(0).SetString(probe);
+    ASSERT_TRUE(file.SetKeyToValue(0).ok());
+    auto it = model.by_name.lower_bound({Upper(probe), INT32_MIN, 0});
+    if (it == model.by_name.end()) {
+      ASSERT_TRUE(file.EndOfFile());
+    } else {
+      ASSERT_TRUE(file.Next().ok());
+      ASSERT_EQ(file.CurrentPosition(), std::get<2>(*it));
+    }
+  }
+}
+
+TEST(DifferentialTest, RandomChangesAgreeWithTheModel) {
+  ScratchFolder folder;
+  RecordFile file(folder.File("W.DAT"), WideDecl());
+  CreateAndOpen(file);
+  Model model;
+  std::mt19937 random(20261222);
+  const char* names[] = {"alpha", "Beta", "gamma", "DELTA", "epsilon", "mu", "Zeta", "b", "m"};
+  for (int batch = 0; batch < 12; ++batch) {
+    for (int step = 0; step < 250; ++step) {
+      int choice = static_cast<int>(random() % 10);
+      if (choice < 5 || model.records.empty()) {
+        std::string name = names[random() % 9] + std::to_string(random() % 50);
+        auto number = static_cast<int32_t>(random() % 2001) - 1000;
+        file.ClearRecord();
+        file.FieldAt(0).SetString(name);
+        file.FieldAt(1).SetLong(number);
+        ASSERT_TRUE(file.Add().ok()) << ERROR();
+        int32_t position = file.CurrentPosition();
+        ASSERT_EQ(model.records.count(position), 0u);
+        model.records[position] = {name, number};
+        model.by_name.insert({Upper(name), number, position});
+      } else {
+        auto it = model.records.begin();
+        std::advance(it, random() % model.records.size());
+        int32_t position = it->first;
+        ASSERT_TRUE(file.Get(position).ok());
+        ASSERT_EQ(file.FieldAt(1).GetLong(), it->second.second);
+        model.by_name.erase({Upper(it->second.first), it->second.second, position});
+        if (choice < 8) {
+          std::string name = names[random() % 9] + std::to_string(random() % 50);
+          auto number = static_cast<int32_t>(random() % 2001) - 1000;
+          file.FieldAt(0).SetString(name);
+          file.FieldAt(1).SetLong(number);
+          ASSERT_TRUE(file.Put().ok()) << ERROR();
+          it->second = {name, number};
+          model.by_name.insert({Upper(name), number, position});
+        } else {
+          ASSERT_TRUE(file.Delete().ok()) << ERROR();
+          model.records.erase(it);
+        }
+      }
+    }
+    CheckAgainstModel(file, model);
+    if (batch % 4 == 3) {
+      // Reopen, and every other time rebuild: the trees must come back the same.
+      ASSERT_TRUE(file.Close().ok());
+      ASSERT_TRUE(file.Open(Access::kExclusive).ok()) << ERROR();
+      if (batch % 8 == 7) ASSERT_TRUE(file.Build().ok()) << ERROR();
+      CheckAgainstModel(file, model);
+      ASSERT_TRUE(file.Close().ok());
+      ASSERT_TRUE(file.Open(Access::kShared).ok());
+    }
+  }
+  // Deleting everything leaves empty trees that work again.
+  while (!model.records.empty()) {
+    ASSERT_TRUE(file.Get(model.records.begin()->first).ok());
+    ASSERT_TRUE(file.Delete().ok());
+    model.records.erase(model.records.begin());
+  }
+  model.by_name.clear();
+  CheckAgainstModel(file, model);
+  file.ClearRecord();
+  ASSERT_TRUE(file.Add().ok());
+  EXPECT_EQ(file.RecordCount().value, 1);
+}
+
+}  // namespace

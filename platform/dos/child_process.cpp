@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 namespace dos {
 namespace {
@@ -46,7 +48,12 @@ pid_t StartChild(const ChildSpec& spec, int& errno_out) {
   sigemptyset(&no_signals);
   posix_spawnattr_setsigdefault(&attributes, &all_signals);
   posix_spawnattr_setsigmask(&attributes, &no_signals);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (spec.own_process_group) {
+    posix_spawnattr_setpgroup(&attributes, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attributes, flags);
 
   std::vector<char*> argv = PointersTo(spec.argv);
   std::vector<char*> envp = PointersTo(spec.environment);
@@ -83,6 +90,37 @@ ChildExit WaitForChild(pid_t pid) {
     exit.code = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
   return exit;
+}
+
+std::optional<ChildExit> WaitForChildWithin(pid_t pid, int timeout_ms) {
+  constexpr int kCheckEveryMs = 10;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (true) {
+    int status = 0;
+    pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == -1 && errno == EINTR) continue;
+    if (ended == pid || ended == -1) {
+      ChildExit exit;
+      exit.started = true;
+      if (ended == pid && WIFEXITED(status)) {
+        exit.exited = true;
+        exit.code = WEXITSTATUS(status);
+      } else if (ended == pid && WIFSIGNALED(status)) {
+        exit.code = WTERMSIG(status);
+      }
+      return exit;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kCheckEveryMs));
+  }
+}
+
+ChildExit StopChild(pid_t pid, bool own_process_group) {
+  pid_t target = own_process_group ? -pid : pid;
+  kill(target, SIGTERM);
+  std::optional<ChildExit> exit = WaitForChildWithin(pid, 1000);
+  kill(target, SIGKILL);  // whatever of the group is left
+  return exit ? *exit : WaitForChild(pid);
 }
 
 std::string FindProgram(const std::string& name, const std::string& path_value) {

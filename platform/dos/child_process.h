@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct ChildSpec {
   int stdin_fd = -1;                     // -1: inherit
   int stdout_fd = -1;
   int stderr_fd = -1;
+  bool own_process_group = false;  // true: StopChild reaches everything it started
 };
 
 struct ChildExit {
@@ -31,6 +33,14 @@ pid_t StartChild(const ChildSpec& spec, int& errno_out);
 
 // Waits for the child to end, retrying when a signal interrupts the wait.
 ChildExit WaitForChild(pid_t pid);
+
+// Waits up to timeout_ms for the child to end (checking every few milliseconds); nullopt when it
+// is still running then.
+std::optional<ChildExit> WaitForChildWithin(pid_t pid, int timeout_ms);
+
+// Ends a child that must not go on: SIGTERM, a second to end, then SIGKILL; always reaps it.
+// A child started in its own process group is stopped with the whole group.
+ChildExit StopChild(pid_t pid, bool own_process_group);
 
 // The full path of an executable `name` searched along `path_value` (colon-separated; empty
 // parts mean the working directory). A name with a slash is taken as it stands when it is

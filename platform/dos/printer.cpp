@@ -1,6 +1,7 @@
 #include "platform/dos/printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "platform/dos/child_process.h"
@@ -32,6 +34,25 @@ int WriteAll(int fd, std::string_view bytes) {
       return errno;
     }
     bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return 0;
+}
+
+// Like WriteAll on a non-blocking descriptor, giving up with ETIMEDOUT when the reader takes
+// nothing for stall_ms.
+int WriteAllWithin(int fd, std::string_view bytes, int stall_ms) {
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written >= 0) {
+      bytes.remove_prefix(static_cast<size_t>(written));
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+    pollfd ready{fd, POLLOUT, 0};
+    int result = poll(&ready, 1, stall_ms);
+    if (result == 0) return ETIMEDOUT;
+    if (result < 0 && errno != EINTR) return errno;
   }
   return 0;
 }
@@ -99,7 +120,8 @@ PrintOutcome DeliverToPath(const std::string& path, std::string_view bytes) {
 }
 
 PrintOutcome DeliverToCommand(std::vector<std::string> argv, const std::string& name,
-                              std::string_view bytes, const Environment& environment) {
+                              std::string_view bytes, const Environment& environment,
+                              int stall_ms) {
   int pipe_ends[2];
   if (pipe2(pipe_ends, O_CLOEXEC) != 0) return {false, SystemError("Cannot reach " + name, errno)};
   // What the command prints goes to a scratch file, not over the screen.
@@ -115,6 +137,7 @@ PrintOutcome DeliverToCommand(std::vector<std::string> argv, const std::string& 
   spec.stdin_fd = pipe_ends[0];
   spec.stdout_fd = output_fd;
   spec.stderr_fd = output_fd;
+  spec.own_process_group = true;  // so a stalled command is stopped with all it started
   int start_error = 0;
   pid_t pid = StartChild(spec, start_error);
   close(pipe_ends[0]);
@@ -127,11 +150,16 @@ PrintOutcome DeliverToCommand(std::vector<std::string> argv, const std::string& 
     int write_error;
     {
       BrokenPipeHeldBack held;
-      write_error = WriteAll(pipe_ends[1], bytes);
+      fcntl(pipe_ends[1], F_SETFL, fcntl(pipe_ends[1], F_GETFL) | O_NONBLOCK);
+      write_error = WriteAllWithin(pipe_ends[1], bytes, stall_ms);
     }
     close(pipe_ends[1]);
-    ChildExit exit = WaitForChild(pid);
-    if (!exit.Succeeded()) {
+    std::optional<ChildExit> ended =
+        write_error == ETIMEDOUT ? std::nullopt : WaitForChildWithin(pid, stall_ms);
+    if (!ended) {
+      StopChild(pid, spec.own_process_group);
+      outcome = {false, name + " did not finish the job in time (printer not ready?)"};
+    } else if (ChildExit exit = *ended; !exit.Succeeded()) {
       std::string detail = said_fd >= 0 ? FirstLineOf(said_fd) : std::string();
       outcome = {false, name + " failed (" + DescribeExit(exit) + ")" +
                             (detail.empty() ? std::string() : ": " + detail)};
@@ -152,7 +180,7 @@ PrinterDestination ChoosePrinterDestination(const Environment& environment) {
   return {PrinterDestination::Kind::Path, prn};
 }
 
-PrintOutcome DeliverPrintJob(std::string_view bytes, const Environment& environment) {
+PrintOutcome DeliverPrintJob(std::string_view bytes, const Environment& environment, int stall_ms) {
   // Nothing to print is not a job (a queue would refuse it as an error).
   if (bytes.empty()) return {true, ""};
   PrinterDestination destination = ChoosePrinterDestination(environment);
@@ -164,14 +192,15 @@ PrintOutcome DeliverPrintJob(std::string_view bytes, const Environment& environm
         return {false, "No printer command after | in PRN"};
       }
       return DeliverToCommand({"/bin/sh", "-c", destination.target},
-                              "Printer command " + destination.target, bytes, environment);
+                              "Printer command " + destination.target, bytes, environment,
+                              stall_ms);
     }
     case PrinterDestination::Kind::Queue:
       break;
   }
   std::string lp = FindProgram("lp", environment.Variable("PATH").value_or(""));
   if (lp.empty()) return {false, "No printer: no print queue (lp) and no PRN setting"};
-  return DeliverToCommand({lp, "-o", "raw"}, "Print queue", bytes, environment);
+  return DeliverToCommand({lp, "-o", "raw"}, "Print queue", bytes, environment, stall_ms);
 }
 
 void SetPrinterErrorHandler(PrinterErrorHandler handler) { error_handler = std::move(handler); }

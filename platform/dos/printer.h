@@ -4,8 +4,8 @@
 //                  device has its output translation switched off while the job is written;
 //   PRN=|command   the command run through /bin/sh -c with the bytes on its standard input;
 //   PRN unset      the default print queue through `lp -o raw`.
-// A command or queue that ends with a non-zero status is a failure: success is reported only when
-// every byte was taken.
+// A command or queue that ends with a non-zero status, or stalls, is a failure: success is
+// reported only when every byte was taken.
 #pragma once
 
 #include <functional>
@@ -30,8 +30,14 @@ struct PrintOutcome {
   std::string message;  // why not, in words for the printer-error window; "" when delivered
 };
 
+// How long a printer command or the queue may stop taking bytes, or take to end after the last
+// one, before the job is given up as failed (and the command stopped), so a stalled printer
+// never hangs the program.
+inline constexpr int kPrinterStallMs = 30000;
+
 // One attempt to deliver the bytes, without asking anybody anything. No bytes is delivered at once.
-PrintOutcome DeliverPrintJob(std::string_view bytes, const Environment& environment);
+PrintOutcome DeliverPrintJob(std::string_view bytes, const Environment& environment,
+                             int stall_ms = kPrinterStallMs);
 
 // What the user chose in the printer-error window.
 enum class PrinterErrorChoice { Retry, Ignore, Fail };

@@ -128,6 +128,26 @@ TEST_F(Printer, FailuresAreNeverReportedAsSuccess) {
   }
 }
 
+TEST_F(Printer, AStalledCommandIsStoppedAndReported) {
+  struct Case {
+    const char* command;
+    size_t bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"|sleep 30", 1 << 20, "never reads"},
+      {"|cat > /dev/null; sleep 30", 1 << 20, "reads everything and never ends"},
+      {"|sleep 30 & cat > /dev/null; wait", 100, "leaves a process behind that never ends"},
+  };
+  for (const Case& c : cases) {
+    environment_.Set("PRN", c.command);
+    dos::PrintOutcome outcome =
+        dos::DeliverPrintJob(std::string(c.bytes, 'x'), environment_, /*stall_ms=*/100);
+    EXPECT_FALSE(outcome.delivered) << c.why;
+    EXPECT_NE(outcome.message.find("in time"), std::string::npos) << outcome.message;
+  }
+}
+
 TEST_F(Printer, ReleaseAsksTheErrorHandlerAndRetriesTheWholeJob) {
   // A queue that refuses the first job and takes the second.
   scratch_.Script("bin/lp", "if [ ! -e " + scratch_.File("refused") + " ]; then touch " +

@@ -25,21 +25,8 @@ std::string SystemError(const std::string& what, int error) {
   return what + ": " + std::strerror(error);
 }
 
-// Writes every byte, going on after partial writes and interruptions. 0 or the errno.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return 0;
-}
-
-// Like WriteAll on a non-blocking descriptor, giving up with ETIMEDOUT when the reader takes
-// nothing for stall_ms.
+// Writes every byte to a non-blocking descriptor, going on after partial writes and
+// interruptions; ETIMEDOUT when the reader takes nothing for stall_ms. 0 or the errno.
 int WriteAllWithin(int fd, std::string_view bytes, int stall_ms) {
   while (!bytes.empty()) {
     ssize_t written = write(fd, bytes.data(), bytes.size());
@@ -98,10 +85,13 @@ std::string FirstLineOf(int fd) {
   return text;
 }
 
-PrintOutcome DeliverToPath(const std::string& path, std::string_view bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
+PrintOutcome DeliverToPath(const std::string& path, std::string_view bytes, int stall_ms) {
+  // Non-blocking, so a device that stops taking bytes (a printer switched off) cannot hang us.
+  int fd =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) return {false, SystemError("Cannot open printer " + path, errno)};
   // A serial or parallel terminal device would turn LF into CR LF; switch that off for the job.
+  // The translation happens as bytes are written, so the setting can go back straight after.
   termios saved{};
   bool is_terminal = isatty(fd) && tcgetattr(fd, &saved) == 0;
   if (is_terminal) {
@@ -109,12 +99,10 @@ PrintOutcome DeliverToPath(const std::string& path, std::string_view bytes) {
     raw.c_oflag &= static_cast<tcflag_t>(~OPOST);
     tcsetattr(fd, TCSANOW, &raw);
   }
-  int error = WriteAll(fd, bytes);
-  if (is_terminal) {
-    tcdrain(fd);
-    tcsetattr(fd, TCSANOW, &saved);
-  }
+  int error = WriteAllWithin(fd, bytes, stall_ms);
+  if (is_terminal) tcsetattr(fd, TCSANOW, &saved);
   if (close(fd) != 0 && error == 0) error = errno;
+  if (error == ETIMEDOUT) return {false, "Printer " + path + " is not taking the job (not ready?)"};
   if (error != 0) return {false, SystemError("Printer " + path + " failed", error)};
   return {true, ""};
 }
@@ -186,7 +174,7 @@ PrintOutcome DeliverPrintJob(std::string_view bytes, const Environment& environm
   PrinterDestination destination = ChoosePrinterDestination(environment);
   switch (destination.kind) {
     case PrinterDestination::Kind::Path:
-      return DeliverToPath(destination.target, bytes);
+      return DeliverToPath(destination.target, bytes, stall_ms);
     case PrinterDestination::Kind::Command: {
       if (destination.target.find_first_not_of(" \t") == std::string::npos) {
         return {false, "No printer command after | in PRN"};

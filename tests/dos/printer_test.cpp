@@ -1,7 +1,10 @@
 // Print jobs reach their destination byte for byte, and every failure is reported as one.
 #include "platform/dos/printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -146,6 +149,20 @@ TEST_F(Printer, AStalledCommandIsStoppedAndReported) {
     EXPECT_FALSE(outcome.delivered) << c.why;
     EXPECT_NE(outcome.message.find("in time"), std::string::npos) << outcome.message;
   }
+}
+
+TEST_F(Printer, ADeviceThatStopsTakingBytesIsReported) {
+  std::string device = scratch_.File("stalled-device");
+  ASSERT_EQ(mkfifo(device.c_str(), 0600), 0);
+  environment_.Set("PRN", device);
+  EXPECT_FALSE(dos::DeliverPrintJob("label", environment_, 100).delivered)
+      << "nobody at the other end";
+  int reader = open(device.c_str(), O_RDONLY | O_NONBLOCK);  // there, but never reads
+  ASSERT_GE(reader, 0);
+  dos::PrintOutcome outcome = dos::DeliverPrintJob(std::string(1 << 20, 'x'), environment_, 100);
+  close(reader);
+  EXPECT_FALSE(outcome.delivered);
+  EXPECT_NE(outcome.message.find("not taking the job"), std::string::npos) << outcome.message;
 }
 
 TEST_F(Printer, ReleaseAsksTheErrorHandlerAndRetriesTheWholeJob) {

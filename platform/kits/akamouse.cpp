@@ -1,0 +1,54 @@
+#include "platform/kits/akamouse.h"
+
+#include <algorithm>
+
+#include "platform/input/input.h"
+#include "platform/kits/kit_state.h"
+#include "platform/screen/screen.h"
+
+namespace kits {
+
+char32_t FloatingGlyph(std::size_t position) {
+  static constexpr std::array<char32_t, kCursorCodes> kGlyphs = {
+      U'\u2196',                        // pointer at rest: north-west arrow
+      U'\u21D6',                        // a button held: double north-west arrow
+      U'\u2195',                        // dragging the thumb: up-down arrow
+      U'\u2196', U'\u2196', U'\u2196',  // further pointer shapes draw as the arrow at rest
+      U'\u2612', U' ',  // check box on: a ballot box with X, then the mark's blank right half
+      U'\u2610', U' ',  // check box off: an empty ballot box
+      U'\u25C9', U' ',  // radio button on: a fisheye bullet
+      U'\u25CB', U' ',  // radio button off: a white circle
+  };
+  return position < kGlyphs.size() ? kGlyphs[position] : U' ';
+}
+
+int AKAMOUSE_ON(std::span<const uint8_t> character_set) {
+  if (character_set.size() < kCursorCharacterSetBytes) return 0;
+  screen::Screen& shown = screen::Current();
+  const term::Backend* terminal = shown.backend();
+  if (!input::HasMouse() || terminal == nullptr || !terminal->DrawsUtf8()) return 0;
+  KitState& kit = Kit();
+  std::copy_n(character_set.begin(), kCursorCharacterSetBytes, kit.character_set.begin());
+  for (std::size_t i = 0; i < kCursorCodes; ++i) {
+    shown.SetGlyph(kit.character_set[i], FloatingGlyph(i));
+  }
+  kit.floating_on = true;
+  kit.shared->rebullet = 1;
+  RefreshPointer();
+  return 1;
+}
+
+void AKAMOUSE_OFF() {
+  KitState& kit = Kit();
+  if (!kit.floating_on) return;
+  screen::Screen& shown = screen::Current();
+  // Glyph 0 gives a code back its standard look.
+  for (std::size_t i = 0; i < kCursorCodes; ++i) shown.SetGlyph(kit.character_set[i], 0);
+  kit.floating_on = false;
+  kit.shared->rebullet = 0;
+  RefreshPointer();
+}
+
+bool FloatingPointerOn() { return Kit().floating_on; }
+
+}  // namespace kits

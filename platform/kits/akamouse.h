@@ -1,0 +1,33 @@
+// The AKAMouse kit: the floating mouse pointer. It takes over 14 character codes of the screen
+// and has the terminal draw them as other glyphs: six pointer shapes and the halves of the
+// check-box and radio marks, so that the marks show as real boxes and bullets.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace kits {
+
+// The cursor character set: 14 codes, then the arrow switch (1 floating arrow, 0 block pointer).
+// Positions of the codes: 0 pointer at rest, 1 pointer with a button held, 2 pointer dragging the
+// scroll-bar thumb, 3..5 further pointer shapes, 6 and 7 check box on, 8 and 9 check box off,
+// 10 and 11 radio button on, 12 and 13 radio button off (left half, right half).
+inline constexpr std::size_t kCursorCodes = 14;
+inline constexpr std::size_t kCursorCharacterSetBytes = 15;
+
+// The glyph a position of the set is drawn as.
+char32_t FloatingGlyph(std::size_t position);
+
+// Switches the floating pointer on: 1 when there is a mouse and the terminal draws UTF-8 (the 14
+// codes are then redefined, the pointer drawn as the set says, and the re-bullet byte set);
+// 0 otherwise, and nothing changes. A set shorter than 15 bytes is refused (0).
+int AKAMOUSE_ON(std::span<const uint8_t> character_set);
+
+// Switches it off: the 14 codes look as they did before, the pointer is the kit's block.
+void AKAMOUSE_OFF();
+
+// True while the floating pointer is on.
+bool FloatingPointerOn();
+
+}  // namespace kits

@@ -1,0 +1,75 @@
+// The kits' state inside one program (internal to platform/kits).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/kits/kit_blocks.h"
+#include "platform/kits/scroll_bar.h"
+#include "platform/screen/form.h"
+
+namespace kits {
+
+struct KitState {
+  // The kit's own blocks, used until a program hands over its own at MOUSERESET.
+  SharedBlock own_shared;
+  TwoWordArea own_two_words;
+  TextArea own_text;
+  // The blocks in force (not owned: the program's, alive while it runs, or the ones above).
+  SharedBlock* shared = &own_shared;
+  TwoWordArea* two_words = &own_two_words;
+  TextArea* text = &own_text;
+
+  std::vector<HotWord> hot_words;
+  DisplaySettings display;
+
+  std::vector<screen::HotSpot> spots;  // screen coordinates
+  std::optional<ScrollBarGroup> bar;
+  screen::Rect bar_window;  // the top window when the bar was drawn
+  std::function<bool(int)> is_toggle_field;
+
+  // Pointer.
+  bool pointer_visible = false;
+  int pointer_row = 0, pointer_column = 0;
+  bool left_down = false;
+  bool stuffed_by_press = false;  // the press being translated stuffed a key
+
+  // Scroll-bar drag and held arrows.
+  bool dragging = false;
+  int drag_start_row = 0;
+  BarPart held_arrow = BarPart::None;
+  int64_t held_since_ms = 0;
+
+  // The last left press, for double clicks.
+  bool have_last_press = false;
+  int64_t last_press_ms = 0;
+  int last_press_row = 0, last_press_column = 0;
+
+  bool mouse_used = false;
+  int64_t last_mouse_use_ms = 0;
+
+  // Floating pointer.
+  bool floating_on = false;
+  std::array<uint8_t, 15> character_set{};
+};
+
+KitState& Kit();
+
+// Stuffs key for a mouse event (carried: the key is what the click means).
+void DeliverKey(int key, bool carried);
+// Records a clicked word (as shown) and stuffs what the hot-word table makes of it.
+void DeliverWord(const std::string& shown_word);
+
+// Translates one mouse event.
+void HandleMouseEvent(const term::MouseEvent& event);
+
+// Draws the pointer over the screen where it is (or removes it when hidden).
+void RefreshPointer();
+
+// All registered spots and those of the accepting form, in screen coordinates.
+std::vector<screen::HotSpot> ActiveSpots();
+
+}  // namespace kits

@@ -1,0 +1,36 @@
+#include "platform/kits/kit_state.h"
+#include "platform/screen/screen.h"
+
+namespace kits {
+
+namespace {
+
+// The arrow code of the floating set for what the mouse is doing.
+uint8_t ArrowCode(const KitState& kit) {
+  if (kit.dragging) return kit.character_set[2];
+  if (kit.left_down) return kit.character_set[1];
+  return kit.character_set[0];
+}
+
+bool DrawsArrow(const KitState& kit) {
+  return kit.floating_on && kit.character_set[14] != 0 && kit.shared->cursor_style != 0;
+}
+
+}  // namespace
+
+void RefreshPointer() {
+  screen::Screen& screen = screen::Current();
+  screen.ClearOverlay();
+  KitState& kit = Kit();
+  if (!kit.pointer_visible || kit.pointer_row < 1 || kit.pointer_column < 1) return;
+  const screen::Cell under = screen.CellAt(kit.pointer_row, kit.pointer_column);
+  screen::Cell pointer = under;
+  if (DrawsArrow(kit)) {
+    pointer.ch = ArrowCode(kit);
+  } else {
+    pointer.attr = static_cast<uint8_t>(under.attr ^ kit.display.pointer_xor);
+  }
+  screen.SetOverlay(kit.pointer_row, kit.pointer_column, pointer);
+}
+
+}  // namespace kits

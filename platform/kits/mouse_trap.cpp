@@ -1,0 +1,259 @@
+#include "platform/kits/mouse_trap.h"
+
+#include <algorithm>
+
+#include "platform/clock/clock.h"
+#include "platform/input/input.h"
+#include "platform/kits/hot_words.h"
+#include "platform/kits/kit_state.h"
+#include "platform/kits/screen_words.h"
+#include "platform/screen/open_form.h"
+#include "platform/screen/screen.h"
+#include "platform/screen/window.h"
+
+namespace kits {
+
+KitState& Kit() {
+  static KitState kit;
+  return kit;
+}
+
+namespace {
+
+int64_t NowMs() { return platform::CurrentClock().MonotonicMs(); }
+
+void ForgetMouseActivity(KitState& kit) {
+  kit.dragging = false;
+  kit.held_arrow = BarPart::None;
+  kit.left_down = false;
+  kit.have_last_press = false;
+}
+
+void PaintBackground(const DisplaySettings& display) {
+  screen::Current().Fill(screen::Rect{1, 1, screen::kRows, screen::kColumns},
+                         display.background_char, display.background_attr);
+}
+
+// The menu word with hot letter `letter`: a spot one or two rows high naming no field, or a word
+// of a main screen's menu bar (row 1 of a full-width window at the top).
+std::string MenuWordWithHotLetter(char letter) {
+  const screen::Screen& shown = screen::Current();
+  for (const screen::HotSpot& spot : ActiveSpots()) {
+    if (spot.field != 0 || spot.height < 1 || spot.height > 2) continue;
+    const std::string text =
+        SpotText(shown, screen::Rect{spot.row, spot.column, spot.height, spot.width}, spot.row);
+    if (HotLetter(text) == letter) return text;
+  }
+  const screen::Window* top = screen::Window::Top();
+  if (top != nullptr && (top->row() != 1 || top->width() < screen::kColumns)) return {};
+  const screen::Rect bar{1, 1, 1, screen::kColumns};
+  for (int column = 1; column <= screen::kColumns; ++column) {
+    const std::string word = WordAt(shown, 1, column, bar);
+    if (word.empty()) continue;
+    if (HotLetter(word) == letter) return word;
+    column += static_cast<int>(word.size());
+  }
+  return {};
+}
+
+void Stuff(int key_code) { DeliverKey(key_code, true); }
+
+}  // namespace
+
+void MOUSERESET(SharedBlock& shared, std::span<const uint8_t> hot_words, TwoWordArea& two_words,
+                TextArea& text, std::span<const uint8_t> display_settings) {
+  KitState& kit = Kit();
+  kit.shared = &shared;
+  kit.two_words = &two_words;
+  kit.text = &text;
+  kit.hot_words = ReadHotWordBlock(hot_words);
+  kit.display = ReadDisplaySettings(display_settings);
+
+  shared.debug_flag = static_cast<int16_t>(EXISTFILE("DEBUG"));
+  shared.mouse_present = input::HasMouse() ? 1 : 0;
+  shared.highlight_field = 0;
+  shared.hot_word.clear();
+  shared.rebullet = 0;
+  shared.click_as_key = 0;
+  shared.blanking_suppressed = 0;
+  shared.event = MouseEventRecord{};
+  two_words = TwoWordArea{};
+  text = TextArea{};
+
+  kit.spots.clear();
+  kit.bar.reset();
+  ForgetMouseActivity(kit);
+  kit.mouse_used = false;
+  kit.pointer_visible = false;
+  while (input::TakeMouseEvent()) {
+  }
+  RefreshPointer();
+  if (shared.keep_screen == 0) PaintBackground(kit.display);
+  input::SetMousePump([] { CHECKBUTTON(); });
+}
+
+void MOUSEEXIT2() {
+  KitState& kit = Kit();
+  ForgetMouseActivity(kit);
+  kit.pointer_visible = false;
+  while (input::TakeMouseEvent()) {
+  }
+  RefreshPointer();
+}
+
+void MTEXIT() {
+  MOUSEEXIT2();
+  input::SetMousePump(nullptr);
+  KitState& kit = Kit();
+  kit.spots.clear();
+  kit.bar.reset();
+  // The program's blocks are not used again before the next reset hands them over.
+  kit.shared = &kit.own_shared;
+  kit.two_words = &kit.own_two_words;
+  kit.text = &kit.own_text;
+}
+
+void MOUSESHOW() {
+  Kit().pointer_visible = true;
+  RefreshPointer();
+}
+
+void MOUSEHIDE() {
+  KitState& kit = Kit();
+  kit.pointer_visible = false;
+  // A wait that asked for clicks as keys is over once the pointer is put away.
+  kit.shared->click_as_key = 0;
+  RefreshPointer();
+}
+
+void CHECKBUTTON() {
+  while (std::optional<term::MouseEvent> event = input::TakeMouseEvent()) {
+    HandleMouseEvent(*event);
+  }
+  KitState& kit = Kit();
+  if (const screen::OpenForm* form = screen::OpenForm::Top()) {
+    kit.shared->highlight_field = static_cast<int16_t>(form->CurrentField());
+  }
+  RefreshPointer();
+}
+
+bool KEYSTUFF(int key_code) { return input::StuffKey(key_code); }
+
+void EACHSECOND() {
+  KitState& kit = Kit();
+  const int64_t now = NowMs();
+  if (kit.held_arrow != BarPart::None && kit.left_down && now - kit.held_since_ms >= 500) {
+    Stuff(kit.held_arrow == BarPart::UpArrow ? key::CtrlRight : key::CtrlLeft);
+  }
+  kit.shared->blanking_suppressed =
+      (kit.mouse_used && now - kit.last_mouse_use_ms < kMouseActivityHoldsScreenMs) ? 1 : 0;
+}
+
+void EACHMINUTE() { Kit().shared->mouse_present = input::HasMouse() ? 1 : 0; }
+
+void GLOBALHOT(int16_t& handled) {
+  if (handled == 1) return;
+  const int pressed = input::KEYCODE();
+  if (pressed >= key::Alt('A') && pressed <= key::Alt('Z')) {
+    const char letter = static_cast<char>('A' + pressed - key::Alt('A'));
+    const std::string word = MenuWordWithHotLetter(letter);
+    if (!word.empty()) {
+      DeliverWord(word);
+      handled = 1;
+      return;
+    }
+  }
+  const std::string name = KeyName(pressed);
+  if (name.empty()) return;
+  KitState& kit = Kit();
+  if (const HotWord* entry = FindHotWord(kit.hot_words, name)) {
+    if (entry->key == pressed) return;  // the name stands for the key itself
+    kit.shared->hot_word = name;
+    Stuff(entry->key);
+  } else {
+    kit.shared->hot_word = name;
+    Stuff(key::PseudoHotWord);
+  }
+  handled = 1;
+}
+
+void SETCLMGROUP(const std::vector<screen::HotSpot>& spots, int window_row, int window_column) {
+  std::vector<screen::HotSpot>& registered = Kit().spots;
+  registered.clear();
+  for (screen::HotSpot spot : spots) {
+    spot.row += window_row - 1;
+    spot.column += window_column - 1;
+    registered.push_back(spot);
+  }
+}
+
+std::vector<screen::HotSpot> HotSpotsFromBytes(std::span<const uint8_t> bytes) {
+  std::vector<screen::HotSpot> spots;
+  for (std::size_t at = 0; at + 6 <= bytes.size(); at += 6) {
+    screen::HotSpot spot;
+    spot.row = bytes[at];
+    spot.column = bytes[at + 1];
+    spot.field = bytes[at + 3];
+    spot.height = bytes[at + 4];
+    spot.width = bytes[at + 5];
+    spots.push_back(spot);
+  }
+  return spots;
+}
+
+void SHADOW(int row, int column, int height, int width, uint8_t options,
+            const std::vector<screen::HotSpot>& spots) {
+  screen::Screen& shown = screen::Current();
+  const DisplaySettings& display = Kit().display;
+  const int right_columns = (options & kShadowRight) ? ((options & kShadowWideRight) ? 2 : 1) : 0;
+  std::vector<screen::Rect> areas;
+  if (right_columns > 0) {
+    areas.push_back({row, column + width - right_columns, height, right_columns});
+  }
+  if (options & kShadowBottom)
+    areas.push_back({row + height - 1, column, 1, width - right_columns});
+  for (const screen::Rect& area : areas) {
+    if (options & kShadowShaded) {
+      shown.Fill(area, display.shade_char, display.shadow_attr);
+    } else {
+      shown.Paint(area, display.shadow_attr);
+    }
+  }
+  if (!spots.empty()) SETCLMGROUP(spots, row, column);
+}
+
+void SCROLLBAR(const ScrollBarGroup& group) {
+  KitState& kit = Kit();
+  kit.bar = group;
+  kit.bar->thumb_row = static_cast<int16_t>(ClampThumbRow(group, group.thumb_row));
+  if (const screen::Window* top = screen::Window::Top()) {
+    kit.bar_window = screen::ClipToScreen(top->rect());
+  } else {
+    kit.bar_window = screen::Rect{1, 1, screen::kRows, screen::kColumns};
+  }
+  DrawScrollBar(screen::Current(), *kit.bar, kit.display);
+}
+
+void DropScrollBar() {
+  KitState& kit = Kit();
+  kit.bar.reset();
+  kit.dragging = false;
+  kit.held_arrow = BarPart::None;
+}
+
+void CHIRP() {
+  if (Kit().display.sound_on) screen::Current().Beep(kChirpFrequency, kChirpMs);
+}
+
+SharedBlock& Shared() { return *Kit().shared; }
+const TwoWordArea& LastClick() { return *Kit().two_words; }
+const TextArea& ClickedText() { return *Kit().text; }
+void ClearMouseEvent() { Kit().shared->event = MouseEventRecord{}; }
+void SetToggleFieldTest(std::function<bool(int field)> is_toggle) {
+  Kit().is_toggle_field = std::move(is_toggle);
+}
+bool PointerVisible() { return Kit().pointer_visible; }
+int PointerRow() { return Kit().pointer_row; }
+int PointerColumn() { return Kit().pointer_column; }
+
+}  // namespace kits

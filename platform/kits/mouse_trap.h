@@ -1,0 +1,143 @@
+// The Mouse Trap kit: the mouse pointer, clickable words and hot spots, the scroll bar, window
+// shadows and the refusal chirp.
+//
+// How a left click is read (CHECKBUTTON takes the terminal's mouse events and turns them into
+// stuffed keys):
+//  - on the scroll bar: the arrows stuff the mouse-scroll keys (Ctrl-Right one row up, Ctrl-Left
+//    one row down, repeated each second while held); a click on the track moves the thumb there
+//    and a dragged thumb is let go; both give event 90 with the thumb row;
+//  - on a filled row of the accepting form's table (its point field): event 91 with the row; a
+//    second click on the same row within half a second stuffs Enter instead;
+//  - on another field of the accepting form (directly or through a hot spot that names it): that
+//    field becomes the current one; the idle loop reports the move. A click on the current
+//    field ends the wait (key 14, no key carried) unless it is a plain entry field;
+//  - on a word (or inside a hot spot, whose text then counts as the word): the hot-word table
+//    decides. A word in the table stuffs its key; a function-key word is named like its key
+//    ("F9" is "F9_KEY") and looked up again; any other word, and a click on nothing, stuffs
+//    pseudo-key 12 with the word in upper case (blank for nothing) as the hot word;
+//  - outside the window that has the input: refused with the chirp.
+// The right button stuffs Esc, and any press ends the wait, while the click-as-key byte is set;
+// a press that does so clears the byte.
+// Events that carry no key stuff kMouseEventKey; the event record says what happened.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/kits/kit_blocks.h"
+#include "platform/kits/scroll_bar.h"
+#include "platform/screen/form.h"
+
+namespace kits {
+
+// Resets the kit with the program's five blocks (the program keeps them for as long as it runs;
+// the kit refers to the shared block, the two-word area and the text area from now on and reads
+// the hot-word table and the display settings now). Sets the debug flag from the file "DEBUG" in
+// the current directory and the mouse-present word from the terminal; clears the event record,
+// the hot word, click-as-key, the re-bullet byte, hot spots and scroll bar; hides the pointer;
+// paints the kit's background over the whole screen unless the keep-screen byte is set. From
+// now on mouse events arriving during any key wait are translated.
+void MOUSERESET(SharedBlock& shared, std::span<const uint8_t> hot_words, TwoWordArea& two_words,
+                TextArea& text, std::span<const uint8_t> display_settings);
+
+// Lets go of the mouse: hides the pointer, forgets a drag or a held arrow and drops the mouse
+// events not yet translated.
+void MOUSEEXIT2();
+// Ends the kit: lets go of the mouse, stops translating mouse events, forgets hot spots and the
+// scroll bar. A later MOUSERESET starts it again.
+void MTEXIT();
+
+// Shows and hides the mouse pointer (not counted: one hide undoes any number of shows).
+void MOUSESHOW();
+void MOUSEHIDE();
+
+// Translates the mouse events that arrived since the last call into stuffed keys, and brings the
+// highlight-field word and the pointer up to date.
+void CHECKBUTTON();
+
+// Places a key code in the keyboard buffer; false when the buffer is full.
+bool KEYSTUFF(int key);
+
+// 1 when a file of that name exists (trailing blanks ignored; letter case ignored when there is
+// no file of exactly that name, as the marker files may have been copied in either case).
+int EXISTFILE(std::string_view name);
+
+// Brings the check-box and radio marks shown in the accepting form's fields up to the marks of
+// the shared block (a form drawn with the plain marks shows the floating cursor's boxes after).
+void REBULLET();
+
+// Clock-driven work, called by the idle loop: once a second repeats a held scroll-bar arrow and
+// sets the blanking-suppressed word while the mouse was used within the last five minutes; once
+// a minute checks again whether the terminal reports the mouse.
+void EACHSECOND();
+void EACHMINUTE();
+
+// The kit's global hot keys, run after the program's own (does nothing when handled is 1
+// already). An Alt-letter that is the hot letter of a menu word on the screen chooses that word
+// as a click would. Keys the kit names (F1..F12 as "F9_KEY", the shifted function keys as
+// "CTRL_F1", "ALT_F2", "SHIFT_F3", Alt-letters as "ALT_P") go through the hot-word table under
+// their name: a name there that stands for another key stuffs that key; a name not there stuffs
+// pseudo-key 12 with the name as the hot word. Either way handled becomes 1 and the screen
+// ignores the event; the stuffed key arrives as the next event. Other keys are left alone.
+void GLOBALHOT(int16_t& handled);
+
+// Registers the clickable spots of a window at (window_row, window_column) (spot coordinates are
+// window-relative). Replaces the spots registered before. A spot one or two rows high that names
+// no field is a menu word for the Alt hot letters.
+void SETCLMGROUP(const std::vector<screen::HotSpot>& spots, int window_row, int window_column);
+
+// A hot-spot table in the byte form the programs declare: entries of six bytes (row, column,
+// the spot's colour, field number, height, width); a shorter tail is ignored.
+std::vector<screen::HotSpot> HotSpotsFromBytes(std::span<const uint8_t> bytes);
+
+// Shadow options beyond the two the forms name.
+inline constexpr uint8_t kShadowRight = 1;
+inline constexpr uint8_t kShadowBottom = 2;
+inline constexpr uint8_t kShadowWideRight = 4;  // the right shadow is two columns wide
+inline constexpr uint8_t kShadowShaded = 8;     // shadow cells drawn in light shade
+
+// Draws a window's shadow inside its rectangle (screen coordinates): the last column (two with
+// kShadowWideRight) of every row for kShadowRight, the last row but the right shadow's columns
+// for kShadowBottom; the cells keep their characters (or become light shade with kShadowShaded)
+// in the shadow colour of the display settings. Registers spots at the window like SETCLMGROUP
+// when any are given.
+void SHADOW(int row, int column, int height, int width, uint8_t options,
+            const std::vector<screen::HotSpot>& spots = {});
+
+// Draws the scroll bar of the group and makes it the one clicks and drags act on.
+void SCROLLBAR(const ScrollBarGroup& group);
+// Forgets the scroll bar (a table without one, or the table closed).
+void DropScrollBar();
+
+// The standard refusal sound (silent when the display settings turn sound off).
+void CHIRP();
+inline constexpr int kChirpFrequency = 1800;
+inline constexpr int kChirpMs = 25;
+
+// ---- State the framework reads -------------------------------------------------------------
+
+// The shared block in force (the one given to the last MOUSERESET; the kit's own before).
+SharedBlock& Shared();
+// Where the last click was (screen row and column) and its word as shown.
+const TwoWordArea& LastClick();
+const TextArea& ClickedText();
+// Clears the event record (a screen does this before each accept step).
+void ClearMouseEvent();
+// Tells the kit which fields are check boxes or radio buttons: a click on such a field that is
+// current ends the wait like a click on a choice field. Empty function: none are.
+void SetToggleFieldTest(std::function<bool(int field)> is_toggle);
+
+// Two clicks on the same place within this time are a double click.
+inline constexpr int64_t kDoubleClickMs = 500;
+// Mouse use within this time keeps the screen from blanking.
+inline constexpr int64_t kMouseActivityHoldsScreenMs = 300'000;
+
+// The pointer as the kit shows it: visible, and where (0, 0 before the mouse was seen).
+bool PointerVisible();
+int PointerRow();
+int PointerColumn();
+
+}  // namespace kits

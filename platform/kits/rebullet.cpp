@@ -1,0 +1,68 @@
+// Bringing the marks shown in a form's fields up to the marks of the shared block.
+#include <array>
+#include <string>
+
+#include "platform/kits/kit_state.h"
+#include "platform/kits/mouse_trap.h"
+#include "platform/screen/open_form.h"
+
+namespace kits {
+
+namespace {
+
+struct MarkForms {
+  std::array<std::string, 2> shown;  // the plain mark and the floating cursor's mark
+  const std::string* wanted;
+};
+
+std::array<MarkForms, 4> Marks(KitState& kit) {
+  const std::array<uint8_t, 15>& set = kit.character_set;
+  auto floating = [&](std::size_t left) {
+    return std::string{' ', static_cast<char>(set[left]), static_cast<char>(set[left + 1])};
+  };
+  SharedBlock& shared = *kit.shared;
+  return {{
+      {{"( )", floating(12)}, &shared.radio_off_mark},
+      {{std::string("(") + '\x07' + ")", floating(10)}, &shared.radio_on_mark},
+      {{"[ ]", floating(8)}, &shared.check_off_mark},
+      {{"[X]", floating(6)}, &shared.check_on_mark},
+  }};
+}
+
+bool ShowsAt(const screen::Screen& shown, int row, int column, const std::string& mark) {
+  return mark.size() == 3 && mark[1] != '\0' && shown.Text(row, column, 3) == mark;
+}
+
+}  // namespace
+
+void REBULLET() {
+  screen::OpenForm* form = screen::OpenForm::Top();
+  if (form == nullptr) return;
+  KitState& kit = Kit();
+  const std::array<MarkForms, 4> marks = Marks(kit);
+  screen::Screen& shown = screen::Current();
+  for (int field = 1; field <= form->FieldCount(); ++field) {
+    if (form->Kind(field) == screen::FieldKind::Hidden) continue;
+    const screen::Rect area = form->FieldRect(field);
+    for (int row = area.row; row < area.row + area.height; ++row) {
+      for (int column = area.column; column + 2 < area.column + area.width; ++column) {
+        for (const MarkForms& mark : marks) {
+          const std::string& wanted = *mark.wanted;
+          if (wanted.size() != 3) continue;
+          if (!ShowsAt(shown, row, column, mark.shown[0]) &&
+              !ShowsAt(shown, row, column, mark.shown[1])) {
+            continue;
+          }
+          for (int i = 0; i < 3; ++i) {
+            shown.Put(row, column + i, static_cast<uint8_t>(wanted[i]),
+                      shown.AttrAt(row, column + i));
+          }
+          column += 2;
+          break;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace kits

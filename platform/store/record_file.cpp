@@ -186,6 +186,7 @@ Status RecordFile::Impl::ReadSlotRecord(uint32_t position, std::vector<uint8_t>&
 }
 
 Status RecordFile::Impl::TakeHold(uint32_t position, OpLock& lock) {
+  hold_armed_ = false;  // a hold applies to one read, whether it succeeds or not
   const OsFile& file = data_.file();
   Result<bool> taken = file.Lock(HoldLock(position), LockKind::kExclusive, 0);
   if (taken.ok() && !taken.value && hold_wait_ > 0) {

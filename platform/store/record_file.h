@@ -137,7 +137,8 @@ class RecordFile {
   // ---- Holds ----
   // Arms a hold: the next record read (Next, Previous, Get, GetByKey) is held for this station.
   // While another station holds it the read waits up to wait_seconds (the lock-wait in force
-  // when omitted), then fails with 43 "RECORD IS ALREADY HELD". Holding releases a record held
+  // when omitted), then fails with 43 "RECORD IS ALREADY HELD"; the hold applies to that one read
+  // either way. Holding releases a record held
   // before. Other stations can still read a held record; their Put, Delete and Hold of it fail.
   Status Hold(double wait_seconds);
   Status Hold();

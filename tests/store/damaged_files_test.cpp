@@ -1,0 +1,155 @@
+// Files that are truncated, foreign, random or damaged give 36, 27 or 46 (never a crash or a
+// hang), and after a rebuild every record is back and the keys agree with the data.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+
+#include "platform/store/error_code.h"
+#include "tests/store/store_fixture.h"
+
+namespace {
+
+using store::Access;
+using store::RecordFile;
+using namespace store_test;
+namespace err = platform::error;
+
+void WriteBytes(const std::string& path, const std::string& bytes, bool truncate = true) {
+  std::ofstream out(path, std::ios::binary | (truncate ? std::ios::trunc : std::ios::in));
+  out << bytes;
+}
+
+void Patch(const std::string& path, off_t offset, const std::string& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), offset), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+off_t SizeOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  return static_cast<off_t>(in.tellg());
+}
+
+class DamagedFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordFile file(path_, TapesDecl());
+    CreateAndOpen(file);
+    for (int i = 0; i < 300; ++i) {
+      SetTape(file, 80000 + i % 37, std::to_string(i), "tape " + std::to_string(i));
+      ASSERT_TRUE(file.Add().ok());
+    }
+  }
+  // Opens shared; on 46 rebuilds with an exclusive open as the file-opening procedure does.
+  int OpenRebuildingWhenNeeded(RecordFile& file) {
+    int code = file.Open(Access::kShared).code();
+    if (code != err::kKeyFileMustBeRebuilt) return code;
+    EXPECT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
+    EXPECT_TRUE(file.Build().ok()) << ERROR();
+    file.Close();
+    return file.Open(Access::kShared).code();
+  }
+  void ExpectAllRecords(RecordFile& file) {
+    EXPECT_EQ(file.RecordCount().value, 300);
+    for (size_t key : {0u, 1u}) {
+      ASSERT_TRUE(file.SetKeyStart(key).ok());
+      int n = 0;
+      while (file.Next().ok()) ++n;
+      EXPECT_EQ(n, 300) << key;
+    }
+  }
+
+  ScratchFolder folder_;
+  std::string path_ = folder_.File("TAPES.DAT");
+};
+
+TEST_F(DamagedFilesTest, DataFilesThatCannotBeReadGive36) {
+  std::mt19937 random(7);
+  std::string noise(5000, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  const std::string cases[] = {"", "RECDATA", "hello, this is a text file\n", noise};
+  for (const std::string& content : cases) {
+    WriteBytes(path_, content);
+    RecordFile file(path_, TapesDecl());
+    EXPECT_EQ(file.Open(Access::kShared).code(), err::kInvalidDataFile) << content.size();
+    EXPECT_FALSE(file.IsOpen());
+  }
+}
+
+TEST_F(DamagedFilesTest, TruncatedDataFileGives36) {
+  ::truncate(path_.c_str(), SizeOf(path_) - 200);
+  RecordFile file(path_, TapesDecl());
+  EXPECT_EQ(file.Open(Access::kShared).code(), err::kInvalidDataFile);
+}
+
+TEST_F(DamagedFilesTest, DamagedOrMissingKeyFilesGive46AndRebuildRestoresEverything) {
+  RecordFile probe(path_, TapesDecl());
+  const std::string key0 = probe.KeyFilePath(0), key1 = probe.KeyFilePath(1);
+  std::mt19937 random(11);
+  std::string noise(4096 * 3, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+  };
+  const Case cases[] = {
+      {"missing", [&] { ::unlink(key0.c_str()); }},
+      {"empty", [&] { WriteBytes(key1, ""); }},
+      {"random bytes", [&] { WriteBytes(key0, noise); }},
+      {"dirty mark", [&] { Patch(key1, 32, std::string("\x01", 1)); }},
+      {"unfinished change", [&] { Patch(path_, 32, std::string("\x01", 1)); }},
+      {"swapped key files", [&] { std::rename(key0.c_str(), key1.c_str()); }},
+      {"truncated key", [&] { ::truncate(key0.c_str(), 4096); }},
+  };
+  for (const Case& c : cases) {
+    c.damage();
+    RecordFile file(path_, TapesDecl());
+    EXPECT_EQ(file.Open(Access::kShared).code(), err::kKeyFileMustBeRebuilt) << c.what;
+    EXPECT_EQ(OpenRebuildingWhenNeeded(file), 0) << c.what;
+    ExpectAllRecords(file);
+  }
+}
+
+TEST_F(DamagedFilesTest, DamagedPagesFoundWhileReadingGive46NotACrash) {
+  RecordFile probe(path_, TapesDecl());
+  const std::string key0 = probe.KeyFilePath(0);
+  std::mt19937 random(3);
+  for (int round = 0; round < 20; ++round) {
+    // Scribble over some page bodies but keep the header, so the open succeeds.
+    const off_t pages = SizeOf(key0) / 4096;
+    for (int i = 0; i < 3; ++i) {
+      std::string junk(64, '\0');
+      for (char& c : junk) c = static_cast<char>(random());
+      Patch(key0, 4096 * (1 + static_cast<off_t>(random() % pages)) + random() % 4000, junk);
+    }
+    RecordFile file(path_, TapesDecl());
+    ASSERT_EQ(file.Open(Access::kShared).code(), 0);
+    ASSERT_TRUE(file.SetKeyStart(0).ok());
+    int code = 0;
+    for (int n = 0; n < 400 && code == 0; ++n) code = file.Next().code();
+    EXPECT_TRUE(code == err::kRecordNotAvailable || code == err::kKeyFileMustBeRebuilt) << code;
+    file.Close();
+    ASSERT_EQ(file.Open(Access::kExclusive).code(), 0);
+    ASSERT_TRUE(file.Build().ok());
+    file.Close();
+  }
+}
+
+TEST_F(DamagedFilesTest, ExclusiveOpenIsNeededToRebuild) {
+  ::unlink(RecordFile(path_, TapesDecl()).KeyFilePath(1).c_str());
+  RecordFile station_a(path_, TapesDecl());
+  RecordFile station_b(path_, TapesDecl());
+  EXPECT_EQ(station_a.Open(Access::kShared).code(), err::kKeyFileMustBeRebuilt);
+  EXPECT_FALSE(station_a.IsOpen());
+  // A shared open that failed holds nothing; an exclusive open keeps everyone else out.
+  ASSERT_EQ(station_b.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
+  EXPECT_EQ(station_a.Open(Access::kExclusive).code(), err::kSharingViolation);
+  EXPECT_EQ(ERROR(), "SHARING VIOLATION");
+  ASSERT_TRUE(station_b.Build().ok());
+  ExpectAllRecords(station_b);
+}
+
+}  // namespace

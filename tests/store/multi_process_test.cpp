@@ -1,0 +1,248 @@
+// Several processes on one file: holds that wait and then fail with 43, exclusive opens refused
+// while another station has the file open, locks that die with their process, changes seen by
+// the other stations, and concurrent writers that lose or double nothing.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "platform/store/error_code.h"
+#include "tests/store/store_fixture.h"
+
+namespace {
+
+using store::Access;
+using store::RecordFile;
+using namespace store_test;
+namespace err = platform::error;
+
+// Runs body in a child process; the child's exit status is body's return value.
+pid_t Spawn(const std::function<int()>& body) {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  return pid;
+}
+
+int ExitCode(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// A pipe the parent waits on until the child says it is ready.
+struct Signal {
+  int fds[2];
+  Signal() { EXPECT_EQ(::pipe(fds), 0); }
+  ~Signal() {
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
+  void Raise() const { EXPECT_EQ(::write(fds[1], "x", 1), 1); }
+  void Wait() const {
+    char c;
+    EXPECT_EQ(::read(fds[0], &c, 1), 1);
+  }
+};
+
+class MultiProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordFile file(path_, TapesDecl());
+    CreateAndOpen(file);
+    for (int i = 0; i < 10; ++i) {
+      SetTape(file, 80000 + i, "", "tape " + std::to_string(i));
+      ASSERT_TRUE(file.Add().ok());
+    }
+  }
+  ScratchFolder folder_;
+  std::string path_ = folder_.File("TAPES.DAT");
+};
+
+TEST_F(MultiProcessTest, HeldRecordMakesAnotherHoldWaitThenFailWith43) {
+  RecordFile mine(path_, TapesDecl());
+  ASSERT_TRUE(mine.Open(Access::kShared).ok());
+  ASSERT_TRUE(mine.Hold(0).ok());
+  ASSERT_TRUE(mine.Get(3).ok());
+  EXPECT_EQ(mine.HeldPosition(), 3);
+  pid_t child = Spawn([&] {
+    RecordFile other(path_, TapesDecl());
+    if (!other.Open(Access::kShared).ok()) return 90;
+    auto start = std::chrono::steady_clock::now();
+    other.Hold(0.1);
+    int code = other.Get(3).code();
+    auto waited = std::chrono::steady_clock::now() - start;
+    if (code != err::kRecordIsAlreadyHeld) return 91;
+    if (waited < std::chrono::milliseconds(90)) return 92;
+    // Reading without a hold still works; writing the held record does not.
+    if (!other.Get(3).ok()) return 93;
+    if (other.Put().code() != err::kRecordIsAlreadyHeld) return 94;
+    if (other.Delete().code() != err::kRecordIsAlreadyHeld) return 95;
+    // Another record is free to hold.
+    other.Hold(0.1);
+    return other.Get(4).ok() ? 0 : 96;
+  });
+  EXPECT_EQ(ExitCode(child), 0);
+}
+
+TEST_F(MultiProcessTest, LongHoldWaitSucceedsWhenTheHolderWrites) {
+  RecordFile mine(path_, TapesDecl());
+  ASSERT_TRUE(mine.Open(Access::kShared).ok());
+  ASSERT_TRUE(mine.Hold(0).ok());
+  ASSERT_TRUE(mine.Get(5).ok());
+  Signal waiting;
+  pid_t child = Spawn([&] {
+    RecordFile other(path_, TapesDecl());
+    if (!other.Open(Access::kShared).ok()) return 90;
+    waiting.Raise();
+    other.Hold(120);
+    if (!other.Get(5).ok()) return 91;
+    // The hold waited for the holder's rewrite and read what it wrote.
+    return Title(other) == "rewritten" ? 0 : 92;
+  });
+  waiting.Wait();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  mine.FieldAt(kTitle).SetString("rewritten");
+  ASSERT_TRUE(mine.Put().ok()) << ERROR();
+  EXPECT_EQ(mine.HeldPosition(), 0);
+  EXPECT_EQ(ExitCode(child), 0);
+}
+
+TEST_F(MultiProcessTest, ExclusiveOpenFailsWhileAnotherStationHasTheFileOpen) {
+  store::SetLockWait(0);
+  Signal opened;
+  Signal finish;
+  pid_t child = Spawn([&] {
+    RecordFile other(path_, TapesDecl());
+    if (!other.Open(Access::kShared).ok()) return 90;
+    opened.Raise();
+    finish.Wait();
+    return 0;
+  });
+  opened.Wait();
+  RecordFile mine(path_, TapesDecl());
+  EXPECT_EQ(mine.Open(Access::kExclusive).code(), err::kSharingViolation);
+  EXPECT_TRUE(mine.Open(Access::kShared).ok());
+  finish.Raise();
+  EXPECT_EQ(ExitCode(child), 0);
+}
+
+TEST_F(MultiProcessTest, OpenWaitsForTheLockWaitInForce) {
+  Signal opened;
+  pid_t child = Spawn([&] {
+    RecordFile other(path_, TapesDecl());
+    if (!other.Open(Access::kExclusive).ok()) return 90;
+    opened.Raise();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return 0;
+  });
+  opened.Wait();
+  store::SetLockWait(120);
+  RecordFile mine(path_, TapesDecl());
+  EXPECT_TRUE(mine.Open(Access::kShared).ok()) << ERROR();
+  store::SetLockWait(0);
+  EXPECT_EQ(ExitCode(child), 0);
+}
+
+TEST_F(MultiProcessTest, DeadProcessLeavesNothingLocked) {
+  Signal ready;
+  pid_t child = Spawn([&] {
+    RecordFile other(path_, TapesDecl());
+    if (!other.Open(Access::kExclusive).ok()) return 90;
+    other.Hold(0);
+    if (!other.Get(2).ok()) return 91;
+    ready.Raise();
+    for (;;) ::pause();
+  });
+  ready.Wait();
+  RecordFile mine(path_, TapesDecl());
+  EXPECT_EQ(mine.Open(Access::kShared).code(), err::kSharingViolation);
+  ::kill(child, SIGKILL);
+  ExitCode(child);
+  ASSERT_TRUE(mine.Open(Access::kExclusive).ok());
+  ASSERT_TRUE(mine.Hold(0).ok());
+  EXPECT_TRUE(mine.Get(2).ok());
+}
+
+TEST_F(MultiProcessTest, ChangesByAnotherStationAreSeenAtTheNextRead) {
+  RecordFile mine(path_, TapesDecl());
+  ASSERT_TRUE(mine.Open(Access::kShared).ok());
+  ASSERT_TRUE(mine.RequestReadCache(kDateKey, 0.25).ok());
+  ASSERT_TRUE(mine.SetKeyStart(kDateKey).ok());
+  ASSERT_TRUE(mine.Next().ok());
+  pid_t child = Spawn([&] {
+    RecordFile other(path_, TapesDecl());
+    if (!other.Open(Access::kShared).ok()) return 90;
+    for (int i = 0; i < 500; ++i) {
+      SetTape(other, 1000 + i, "", "early " + std::to_string(i));
+      if (!other.Add().ok()) return 91;
+    }
+    return 0;
+  });
+  ASSERT_EQ(ExitCode(child), 0);
+  EXPECT_EQ(mine.RecordCount().value, 510);
+  ASSERT_TRUE(mine.SetKeyStart(kDateKey).ok());
+  ASSERT_TRUE(mine.Next().ok());
+  EXPECT_EQ(Title(mine), "early 0");
+  ASSERT_TRUE(mine.SetKeyToOrdinal(kDateKey, 501).ok());
+  ASSERT_TRUE(mine.Next().ok());
+  EXPECT_EQ(Title(mine), "tape 0");
+}
+
+TEST_F(MultiProcessTest, ConcurrentWritersLoseAndDoubleNothing) {
+  constexpr int kWriters = 4;
+  constexpr int kRounds = 150;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    children.push_back(Spawn([&, w] {
+      RecordFile file(path_, TapesDecl());
+      if (!file.Open(Access::kShared).ok()) return 90;
+      std::vector<int32_t> mine;
+      for (int round = 0; round < kRounds; ++round) {
+        SetTape(file, 90000 + round, "", "w" + std::to_string(w) + " " + std::to_string(round),
+                "writer" + std::to_string(w));
+        if (!file.Add().ok()) return 91;
+        mine.push_back(file.CurrentPosition());
+        if (round % 3 == 2) {
+          // Rewrite one of ours under a hold, as the forms do.
+          int32_t position = mine[round % mine.size()];
+          file.Hold(5);
+          if (!file.Get(position).ok()) return 92;
+          file.FieldAt(kSpeaker).SetString("rewritten");
+          if (!file.Put().ok()) return 93;
+        }
+        if (round % 5 == 4) {
+          int32_t position = mine.front();
+          mine.erase(mine.begin());
+          file.Hold(5);
+          if (!file.Get(position).ok()) return 94;
+          if (!file.Delete().ok()) return 95;
+        }
+      }
+      return 0;
+    }));
+  }
+  for (pid_t child : children) EXPECT_EQ(ExitCode(child), 0);
+  RecordFile file(path_, TapesDecl());
+  ASSERT_TRUE(file.Open(Access::kShared).ok()) << ERROR();
+  const int per_writer = kRounds - kRounds / 5;
+  EXPECT_EQ(file.RecordCount().value, 10 + kWriters * per_writer);
+  for (int w = 0; w < kWriters; ++w) {
+    file.ClearRecord();
+    file.FieldAt(kCategory).SetString("writer" + std::to_string(w));
+    ASSERT_TRUE(file.SetKeyToValue(kCategoryKey).ok());
+    std::set<std::string> titles;
+    while (file.Next().ok() &&
+           file.FieldAt(kCategory).GetString().substr(0, 7) == "writer" + std::to_string(w)) {
+      EXPECT_TRUE(titles.insert(Title(file)).second) << "doubled " << Title(file);
+    }
+    EXPECT_EQ(titles.size(), static_cast<size_t>(per_writer)) << w;
+    // The writer deleted exactly its first kRounds / 5 records.
+    EXPECT_EQ(titles.count("w" + std::to_string(w) + " 0"), 0u);
+    EXPECT_EQ(titles.count("w" + std::to_string(w) + " " + std::to_string(kRounds - 1)), 1u);
+  }
+}
+
+}  // namespace

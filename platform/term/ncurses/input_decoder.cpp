@@ -1,0 +1,539 @@
+#include "platform/term/ncurses/input_decoder.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/input/keycodes.h"
+#include "platform/term/ncurses/cp437_glyphs.h"
+
+namespace term {
+
+struct InputDecoder::Step {
+  enum class Kind { Done, NeedMore, NoMatch };
+  Kind kind = Kind::Done;
+  size_t used = 0;
+  std::optional<InputEvent> event;
+
+  static Step Done(size_t used, std::optional<InputEvent> event = std::nullopt) {
+    return {Kind::Done, used, std::move(event)};
+  }
+  static Step NeedMore() { return {Kind::NeedMore, 0, std::nullopt}; }
+  static Step NoMatch() { return {Kind::NoMatch, 0, std::nullopt}; }
+};
+
+namespace {
+
+constexpr char kEsc = '\x1b';
+// A control sequence longer than this is noise (or an attack on the parser); it is swallowed.
+constexpr size_t kLongestSequence = 64;
+
+std::optional<InputEvent> KeyEvent(int key) {
+  if (key == 0) return std::nullopt;
+  InputEvent event;
+  event.type = InputEvent::Type::Key;
+  event.key = key;
+  return event;
+}
+
+std::optional<InputEvent> MouseReport(MouseEvent::Action action, int button, int column, int row) {
+  if (column < 1 || row < 1) return std::nullopt;
+  InputEvent event;
+  event.type = InputEvent::Type::Mouse;
+  event.mouse.action = action;
+  event.mouse.button = button;
+  event.mouse.row = row;
+  event.mouse.column = column;
+  return event;
+}
+
+bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The numbers of a parameter string "1;5" (empty ones are -1; ":" sub-parameters are dropped).
+std::vector<int> ParseParameters(std::string_view text) {
+  std::vector<int> numbers;
+  if (text.empty()) return numbers;
+  int value = -1;
+  bool in_sub_parameter = false;
+  for (char c : text) {
+    if (c == ';') {
+      numbers.push_back(value);
+      value = -1;
+      in_sub_parameter = false;
+    } else if (c == ':') {
+      in_sub_parameter = true;
+    } else if (!in_sub_parameter) {
+      value = std::min((value < 0 ? 0 : value) * 10 + (c - '0'), 1000000);
+    }
+  }
+  numbers.push_back(value);
+  return numbers;
+}
+
+int Parameter(const std::vector<int>& numbers, size_t index, int fallback) {
+  return index < numbers.size() && numbers[index] >= 0 ? numbers[index] : fallback;
+}
+
+// The key of "CSI n ~" (vt220, xterm, rxvt and the Linux console agree on most of them).
+int TildeKey(int number) {
+  switch (number) {
+    case 1:
+    case 7:
+      return key::Home;
+    case 2:
+      return key::Ins;
+    case 3:
+      return key::Del;
+    case 4:
+    case 8:
+      return key::End;
+    case 5:
+      return key::PgUp;
+    case 6:
+      return key::PgDn;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return key::F(number - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return key::F(number - 11);
+    case 23:
+    case 24:
+      return key::F(number - 12);
+    // F13..F20, which the Linux console and rxvt send for Shift-F3..Shift-F10.
+    case 25:
+    case 26:
+      return key::ShiftF(number - 22);
+    case 28:
+    case 29:
+      return key::ShiftF(number - 23);
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+      return key::ShiftF(number - 24);
+    default:
+      return 0;
+  }
+}
+
+int CursorKey(char final_byte) {
+  switch (final_byte) {
+    case 'A':
+      return key::Up;
+    case 'B':
+      return key::Down;
+    case 'C':
+      return key::Right;
+    case 'D':
+      return key::Left;
+    case 'H':
+      return key::Home;
+    case 'F':
+      return key::End;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return key::F(final_byte - 'P' + 1);
+    default:
+      return 0;
+  }
+}
+
+// The key of an application-keypad final byte (ESC O x).
+int KeypadKey(char final_byte) {
+  switch (final_byte) {
+    case 'M':
+      return key::Enter;
+    case 'j':
+      return key::KeypadStar;
+    case 'k':
+      return key::KeypadPlus;
+    case 'm':
+      return key::KeypadMinus;
+    case 'l':
+      return ',';
+    case 'n':
+      return '.';
+    case 'o':
+      return '/';
+    case 'X':
+      return '=';
+    default:
+      if (final_byte >= 'p' && final_byte <= 'y') return '0' + (final_byte - 'p');
+      return 0;
+  }
+}
+
+// A key reported by character code and modifiers (xterm's modifyOtherKeys, the "CSI u" form).
+int ModifiedCharacterKey(int character, Modifiers modifiers) {
+  int plain = 0;
+  switch (character) {
+    case 13:
+      plain = key::Enter;
+      break;
+    case 9:
+      plain = key::Tab;
+      break;
+    case 27:
+      plain = key::Esc;
+      break;
+    case 8:
+    case 127:
+      plain = key::Backspace;
+      break;
+    default:
+      if (character < 32 || character > 126) return 0;
+      plain = character;
+      if (IsLetter(character) && modifiers.shift && !modifiers.ctrl && !modifiers.alt) {
+        plain = character >= 'a' ? character - 'a' + 'A' : character;
+      }
+  }
+  return WithModifiers(plain, modifiers);
+}
+
+std::optional<InputEvent> MouseFromButtonCode(int code, bool released, int column, int row,
+                                              int& x10_button) {
+  int button = code & 3;
+  if (code & 64) {
+    if (released) return std::nullopt;
+    if (button == 0) return MouseReport(MouseEvent::Action::WheelUp, 0, column, row);
+    if (button == 1) return MouseReport(MouseEvent::Action::WheelDown, 0, column, row);
+    return std::nullopt;  // sideways wheel
+  }
+  if (code & 32)
+    return MouseReport(MouseEvent::Action::Move, button == 3 ? -1 : button, column, row);
+  if (released) return MouseReport(MouseEvent::Action::Release, button, column, row);
+  if (button == 3) {
+    // X10 and urxvt: "a button was released" without saying which.
+    int held = x10_button < 0 ? 0 : x10_button;
+    x10_button = -1;
+    return MouseReport(MouseEvent::Action::Release, held, column, row);
+  }
+  x10_button = button;
+  return MouseReport(MouseEvent::Action::Press, button, column, row);
+}
+
+}  // namespace
+
+Modifiers ModifiersFromParameter(int parameter) {
+  Modifiers modifiers;
+  if (parameter <= 1) return modifiers;
+  int bits = parameter - 1;
+  modifiers.shift = (bits & 1) != 0;
+  modifiers.alt = (bits & (2 | 8)) != 0;  // Meta counts as Alt
+  modifiers.ctrl = (bits & 4) != 0;
+  return modifiers;
+}
+
+int WithModifiers(int plain_key, Modifiers modifiers) {
+  if (plain_key >= key::F(1) && plain_key <= key::F(12)) {
+    int n = plain_key - key::F(1) + 1;
+    if (modifiers.ctrl) return key::CtrlF(n);
+    if (modifiers.alt) return key::AltF(n);
+    if (modifiers.shift) return key::ShiftF(n);
+    return plain_key;
+  }
+  if (modifiers.ctrl) {
+    switch (plain_key) {
+      case key::Home:
+        return key::CtrlHome;
+      case key::End:
+        return key::CtrlEnd;
+      case key::PgUp:
+        return key::CtrlPgUp;
+      case key::PgDn:
+        return key::CtrlPgDn;
+      case key::Left:
+        return key::CtrlLeft;
+      case key::Right:
+        return key::CtrlRight;
+      case key::Enter:
+        return key::CtrlEnter;
+      case key::Esc:
+        return key::CtrlEsc;
+      case key::Backspace:
+        return key::CtrlBackspace;
+      case ' ':
+        return key::CtrlSpace;
+      default:
+        if (IsLetter(plain_key)) return key::Ctrl(static_cast<char>(plain_key));
+    }
+  }
+  if (modifiers.alt && IsLetter(plain_key)) return key::Alt(static_cast<char>(plain_key));
+  if (modifiers.shift) {
+    switch (plain_key) {
+      case key::Tab:
+        return key::ShiftTab;
+      case key::Enter:
+        return key::ShiftEnter;
+      case key::Esc:
+        return key::ShiftEsc;
+      case key::Backspace:
+        return key::ShiftBackspace;
+      case ' ':
+        return key::ShiftSpace;
+      case key::KeypadMinus:
+        return key::ShiftKeypadMinus;
+      case key::KeypadPlus:
+        return key::ShiftKeypadPlus;
+      default:
+        break;
+    }
+  }
+  return plain_key;
+}
+
+InputDecoder::InputDecoder(DecoderOptions options) : options_(std::move(options)) {
+  // Only multi-byte strings that start with a control character are worth a table look-up;
+  // single bytes are decoded the same for every terminal.
+  std::erase_if(options_.terminal_keys, [](const KeySequence& sequence) {
+    if (sequence.bytes.size() < 2 || sequence.key == 0) return true;
+    unsigned char first = static_cast<unsigned char>(sequence.bytes[0]);
+    return first >= 0x20 && first != 0x7F;
+  });
+}
+
+size_t InputDecoder::Decode(std::string_view bytes, bool timed_out,
+                            std::vector<InputEvent>& events) {
+  size_t position = 0;
+  while (discarding_ && position < bytes.size()) {
+    unsigned char byte = static_cast<unsigned char>(bytes[position]);
+    if (byte < 0x20 || byte > 0x7E) {
+      discarding_ = false;
+    } else {
+      ++position;
+      if (byte >= 0x40) discarding_ = false;
+    }
+  }
+  while (position < bytes.size()) {
+    Step step = DecodeOne(bytes.substr(position), timed_out);
+    if (step.kind != Step::Kind::Done || step.used == 0) break;
+    position += step.used;
+    if (step.event) events.push_back(*step.event);
+  }
+  return position;
+}
+
+InputDecoder::Step InputDecoder::DecodeOne(std::string_view bytes, bool timed_out) {
+  Step known = DecodeTerminalKey(bytes, timed_out);
+  if (known.kind != Step::Kind::NoMatch) return known;
+  if (bytes[0] == kEsc) return DecodeEscape(bytes, timed_out);
+  return DecodeText(bytes, timed_out);
+}
+
+InputDecoder::Step InputDecoder::DecodeTerminalKey(std::string_view bytes, bool timed_out) const {
+  const KeySequence* best = nullptr;
+  bool longer_one_possible = false;
+  for (const KeySequence& sequence : options_.terminal_keys) {
+    if (bytes.starts_with(sequence.bytes)) {
+      if (!best || sequence.bytes.size() > best->bytes.size()) best = &sequence;
+    } else if (sequence.bytes.size() > bytes.size() && sequence.bytes.starts_with(bytes)) {
+      longer_one_possible = true;
+    }
+  }
+  if (best) return Step::Done(best->bytes.size(), KeyEvent(best->key));
+  if (longer_one_possible && !timed_out) return Step::NeedMore();
+  return Step::NoMatch();
+}
+
+InputDecoder::Step InputDecoder::DecodeEscape(std::string_view bytes, bool timed_out) {
+  if (bytes.size() == 1) return timed_out ? Step::Done(1, KeyEvent(key::Esc)) : Step::NeedMore();
+  char next = bytes[1];
+  if (next == '[') return DecodeControlSequence(bytes, timed_out);
+  if (next == 'O') return DecodeSingleShift(bytes, timed_out);
+  if (next == kEsc) {
+    // ESC ESC [ ... is Alt with a cursor or function key (rxvt, Alt-sends-escape).
+    if (bytes.size() == 2) return timed_out ? Step::Done(1, KeyEvent(key::Esc)) : Step::NeedMore();
+    if (bytes[2] != '[' && bytes[2] != 'O') return Step::Done(1, KeyEvent(key::Esc));
+    Step inner = DecodeEscape(bytes.substr(1), timed_out);
+    if (inner.kind != Step::Kind::Done) return inner;
+    if (inner.used == 1) return Step::Done(1, KeyEvent(key::Esc));  // the inner part was cut off
+    if (inner.event && inner.event->type == InputEvent::Type::Key) {
+      inner.event->key = WithModifiers(inner.event->key, {.alt = true});
+    }
+    return Step::Done(inner.used + 1, inner.event);
+  }
+  if (IsLetter(static_cast<unsigned char>(next))) {
+    return Step::Done(2, KeyEvent(key::Alt(next)));
+  }
+  // Esc followed by anything else: the Esc key, then that byte on its own.
+  return Step::Done(1, KeyEvent(key::Esc));
+}
+
+InputDecoder::Step InputDecoder::DecodeControlSequence(std::string_view bytes, bool timed_out) {
+  const size_t size = bytes.size();
+  // Cut off for good: Esc, then the rest as typed.
+  const Step cut_off = Step::Done(1, KeyEvent(key::Esc));
+  size_t i = 2;
+  if (i == size) return timed_out ? cut_off : Step::NeedMore();
+  if (bytes[i] == '[') {  // Linux console F1..F5: ESC [ [ A .. E
+    if (size < 4) return timed_out ? cut_off : Step::NeedMore();
+    char letter = bytes[3];
+    return Step::Done(4, KeyEvent(letter >= 'A' && letter <= 'E' ? key::F(letter - 'A' + 1) : 0));
+  }
+  if (bytes[i] == 'M') return DecodeX10Mouse(bytes, timed_out);
+  char prefix = 0;
+  if (bytes[i] == '<' || bytes[i] == '=' || bytes[i] == '>' || bytes[i] == '?') prefix = bytes[i++];
+  size_t parameters_start = i;
+  while (i < size && (IsDigit(bytes[i]) || bytes[i] == ';' || bytes[i] == ':')) ++i;
+  size_t parameters_end = i;
+  // rxvt ends Shift forms with '$', which is otherwise an intermediate byte.
+  while (i < size && bytes[i] >= 0x20 && bytes[i] <= 0x2F && bytes[i] != '$') ++i;
+  bool has_intermediate = i != parameters_end;
+  bool overlong = i > kLongestSequence;
+  if (i == size) {
+    if (overlong) {
+      discarding_ = true;  // the rest of it, up to its final byte, goes too
+      return Step::Done(size);
+    }
+    return timed_out ? cut_off : Step::NeedMore();
+  }
+  char final_byte = bytes[i];
+  if ((final_byte < 0x40 || final_byte > 0x7E) && final_byte != '$') {
+    return Step::Done(i);  // malformed: drop what came before the stray byte
+  }
+  const size_t used = i + 1;
+  if (has_intermediate || overlong) return Step::Done(used);
+  std::vector<int> numbers =
+      ParseParameters(bytes.substr(parameters_start, parameters_end - parameters_start));
+
+  if (prefix == '<') {
+    if (final_byte != 'M' && final_byte != 'm') return Step::Done(used);
+    return Step::Done(
+        used, MouseFromButtonCode(Parameter(numbers, 0, 0), final_byte == 'm',
+                                  Parameter(numbers, 1, 0), Parameter(numbers, 2, 0), x10_button_));
+  }
+  if (prefix != 0) return Step::Done(used);
+
+  Modifiers modifiers = ModifiersFromParameter(Parameter(numbers, 1, 1));
+  switch (final_byte) {
+    case 'Z':
+      return Step::Done(used, KeyEvent(key::ShiftTab));
+    case '~': {
+      int first = Parameter(numbers, 0, 0);
+      if (first == 27) {
+        return Step::Done(
+            used, KeyEvent(ModifiedCharacterKey(Parameter(numbers, 2, 0),
+                                                ModifiersFromParameter(Parameter(numbers, 1, 1)))));
+      }
+      int plain = TildeKey(first);
+      return Step::Done(used, KeyEvent(plain ? WithModifiers(plain, modifiers) : 0));
+    }
+    case '$':
+    case '^':
+    case '@': {  // rxvt: Shift, Ctrl, Ctrl-Shift forms of the "CSI n ~" keys
+      int plain = TildeKey(Parameter(numbers, 0, 0));
+      Modifiers rxvt{.shift = final_byte != '^', .ctrl = final_byte != '$'};
+      return Step::Done(used, KeyEvent(plain ? WithModifiers(plain, rxvt) : 0));
+    }
+    case 'u':
+      return Step::Done(used, KeyEvent(ModifiedCharacterKey(Parameter(numbers, 0, 0), modifiers)));
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt Shift-arrows; the key codes have no Shift forms of them
+      return Step::Done(used, KeyEvent(CursorKey("ABCD"[final_byte - 'a'])));
+    case 'j':
+    case 'k':
+    case 'm':
+      return Step::Done(used, KeyEvent(WithModifiers(KeypadKey(final_byte), modifiers)));
+    case 'M':
+      if (numbers.size() >= 3) {  // urxvt mouse: button code + 32, column, row
+        int code = Parameter(numbers, 0, 32) - 32;
+        return Step::Done(used, MouseFromButtonCode(code, false, Parameter(numbers, 1, 0),
+                                                    Parameter(numbers, 2, 0), x10_button_));
+      }
+      return Step::Done(used);
+    default: {
+      int plain = CursorKey(final_byte);
+      return Step::Done(used, KeyEvent(plain ? WithModifiers(plain, modifiers) : 0));
+    }
+  }
+}
+
+InputDecoder::Step InputDecoder::DecodeSingleShift(std::string_view bytes, bool timed_out) {
+  const size_t size = bytes.size();
+  if (size == 2) {
+    // Nothing came after ESC O: that was Alt-Shift-O.
+    return timed_out ? Step::Done(2, KeyEvent(key::Alt('O'))) : Step::NeedMore();
+  }
+  size_t i = 2;
+  while (i < size && (IsDigit(bytes[i]) || bytes[i] == ';')) ++i;
+  if (i == size) {
+    if (size > kLongestSequence) return Step::Done(size);
+    return timed_out ? Step::Done(1, KeyEvent(key::Esc)) : Step::NeedMore();
+  }
+  char final_byte = bytes[i];
+  if (final_byte < 0x40 || final_byte > 0x7E) return Step::Done(i);
+  const size_t used = i + 1;
+  std::vector<int> numbers = ParseParameters(bytes.substr(2, i - 2));
+  // Old xterms and konsole put the modifier straight after the O (ESC O 5 P).
+  int modifier = numbers.size() >= 2 ? Parameter(numbers, 1, 1) : Parameter(numbers, 0, 1);
+  Modifiers modifiers = ModifiersFromParameter(modifier);
+  if (final_byte >= 'a' && final_byte <= 'd') {  // rxvt Ctrl-arrows
+    return Step::Done(used,
+                      KeyEvent(WithModifiers(CursorKey("ABCD"[final_byte - 'a']), {.ctrl = true})));
+  }
+  int plain = CursorKey(final_byte);
+  if (!plain) plain = KeypadKey(final_byte);
+  return Step::Done(used, KeyEvent(plain ? WithModifiers(plain, modifiers) : 0));
+}
+
+InputDecoder::Step InputDecoder::DecodeX10Mouse(std::string_view bytes, bool timed_out) {
+  if (bytes.size() < 6) return timed_out ? Step::Done(1, KeyEvent(key::Esc)) : Step::NeedMore();
+  auto value = [&](size_t index) { return static_cast<unsigned char>(bytes[index]) - 32; };
+  return Step::Done(6, MouseFromButtonCode(value(3), false, value(4), value(5), x10_button_));
+}
+
+InputDecoder::Step InputDecoder::DecodeText(std::string_view bytes, bool timed_out) {
+  unsigned char first = static_cast<unsigned char>(bytes[0]);
+  if (first < 0x20) {
+    switch (first) {
+      case 0x00:
+        return Step::Done(1, KeyEvent(key::CtrlSpace));
+      case 0x08:
+        return Step::Done(
+            1, KeyEvent(options_.ctrl_h_is_backspace ? key::Backspace : key::CtrlBackspace));
+      case 0x09:
+        return Step::Done(1, KeyEvent(key::Tab));
+      case 0x0A:  // Ctrl-J; several terminals send it for Ctrl-Enter
+        return Step::Done(1, KeyEvent(key::CtrlEnter));
+      case 0x0D:
+        return Step::Done(1, KeyEvent(key::Enter));
+      default:
+        if (first <= 0x1A)
+          return Step::Done(1, KeyEvent(key::Ctrl(static_cast<char>('A' + first - 1))));
+        return Step::Done(1);  // Ctrl-\ ] ^ _ have no key codes
+    }
+  }
+  if (first < 0x7F) return Step::Done(1, KeyEvent(first));
+  if (first == 0x7F) return Step::Done(1, KeyEvent(key::Backspace));
+  if (!options_.utf8) {
+    auto code = TypedCharacterToCp437(first);
+    return Step::Done(1, KeyEvent(code ? *code : 0));
+  }
+  size_t length = first >= 0xC2 && first <= 0xDF   ? 2
+                  : first >= 0xE0 && first <= 0xEF ? 3
+                  : first >= 0xF0 && first <= 0xF4 ? 4
+                                                   : 0;
+  if (length == 0) return Step::Done(1);
+  char32_t character = first & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if (i >= bytes.size()) return timed_out ? Step::Done(i) : Step::NeedMore();
+    unsigned char next = static_cast<unsigned char>(bytes[i]);
+    if ((next & 0xC0) != 0x80) return Step::Done(i);  // broken character: drop its start
+    character = (character << 6) | (next & 0x3F);
+  }
+  auto code = TypedCharacterToCp437(character);
+  return Step::Done(length, KeyEvent(code ? *code : 0));
+}
+
+}  // namespace term

@@ -1,0 +1,342 @@
+#include "platform/term/ncurses/input_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/input/keycodes.h"
+
+namespace term {
+namespace {
+
+using Action = MouseEvent::Action;
+
+// Decodes everything as a terminal would deliver it: first as far as the bytes go, then what
+// was left once the Esc wait ran out.
+std::vector<InputEvent> DecodeAll(std::string_view bytes, DecoderOptions options = {}) {
+  InputDecoder decoder(std::move(options));
+  std::vector<InputEvent> events;
+  size_t used = decoder.Decode(bytes, false, events);
+  used += decoder.Decode(bytes.substr(used), true, events);
+  EXPECT_EQ(used, bytes.size()) << "every byte is used once the wait ran out";
+  return events;
+}
+
+std::vector<int> Keys(const std::vector<InputEvent>& events) {
+  std::vector<int> keys;
+  for (const InputEvent& event : events) {
+    keys.push_back(event.type == InputEvent::Type::Key ? event.key : -1000);
+  }
+  return keys;
+}
+
+struct KeyCase {
+  const char* name;
+  std::string bytes;
+  std::vector<int> keys;
+};
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string text;
+  for (int v : values) text.push_back(static_cast<char>(v));
+  return text;
+}
+
+const std::vector<KeyCase>& KeyCases() {
+  static const std::vector<KeyCase> cases = {
+      // Typing.
+      {"letters and punctuation", "aZ ~1", {'a', 'Z', ' ', '~', '1'}},
+      {"accented letter in UTF-8", "\xC3\xA9", {0x82}},
+      {"shade block in UTF-8", "\xE2\x96\x91", {0xB0}},
+      {"sharp s", "\xC3\x9F", {0xE1}},
+      {"pound sign", "\xC2\xA3", {0x9C}},
+      {"character outside the code page", "\xE2\x82\xAC", {}},
+      {"picture character is not a typed key", "\xE2\x98\xBA", {}},
+      {"broken UTF-8 start then a letter", "\xC3z", {'z'}},
+      {"stray continuation byte", "\x80q", {'q'}},
+      // Controls.
+      {"Enter", "\r", {key::Enter}},
+      {"Tab", "\t", {key::Tab}},
+      {"Ctrl-J is Ctrl-Enter", "\n", {key::CtrlEnter}},
+      {"Backspace (DEL)", "\x7f", {key::Backspace}},
+      {"Ctrl-Backspace (^H)", "\x08", {key::CtrlBackspace}},
+      {"Ctrl-Space (NUL)", std::string(1, '\0'), {key::CtrlSpace}},
+      {"Ctrl-A", "\x01", {key::Ctrl('A')}},
+      {"Ctrl-C is a key, not an interrupt", "\x03", {key::Ctrl('C')}},
+      {"Ctrl-T and Ctrl-U", "\x14\x15", {key::Ctrl('T'), key::Ctrl('U')}},
+      {"Ctrl-Z", "\x1a", {key::Ctrl('Z')}},
+      {"Ctrl-backslash has no code", "\x1c", {}},
+      // Esc and Alt.
+      {"lone Esc", "\x1b", {key::Esc}},
+      {"two Escs", "\x1b\x1b", {key::Esc, key::Esc}},
+      {"Alt-a",
+       "\x1b"
+       "a",
+       {key::Alt('A')}},
+      {"Alt-P (capital)", "\x1bP", {key::Alt('P')}},
+      {"Alt-T", "\x1bt", {key::Alt('T')}},
+      {"Esc then a digit",
+       "\x1b"
+       "1",
+       {key::Esc, '1'}},
+      {"Esc then Enter", "\x1b\r", {key::Esc, key::Enter}},
+      {"Alt-Shift-O alone", "\x1bO", {key::Alt('O')}},
+      // Cursor and editing keys, normal and application cursor mode.
+      {"Up", "\x1b[A", {key::Up}},
+      {"Down", "\x1b[B", {key::Down}},
+      {"Right", "\x1b[C", {key::Right}},
+      {"Left", "\x1b[D", {key::Left}},
+      {"Up (application)", "\x1bOA", {key::Up}},
+      {"Left (application)", "\x1bOD", {key::Left}},
+      {"Home", "\x1b[H", {key::Home}},
+      {"Home (application)", "\x1bOH", {key::Home}},
+      {"Home (vt220)", "\x1b[1~", {key::Home}},
+      {"Home (rxvt)", "\x1b[7~", {key::Home}},
+      {"End", "\x1b[F", {key::End}},
+      {"End (vt220)", "\x1b[4~", {key::End}},
+      {"End (rxvt)", "\x1b[8~", {key::End}},
+      {"Ins", "\x1b[2~", {key::Ins}},
+      {"Del", "\x1b[3~", {key::Del}},
+      {"PgUp", "\x1b[5~", {key::PgUp}},
+      {"PgDn", "\x1b[6~", {key::PgDn}},
+      {"Shift-Tab", "\x1b[Z", {key::ShiftTab}},
+      // Ctrl forms.
+      {"Ctrl-Home", "\x1b[1;5H", {key::CtrlHome}},
+      {"Ctrl-End", "\x1b[1;5F", {key::CtrlEnd}},
+      {"Ctrl-PgUp", "\x1b[5;5~", {key::CtrlPgUp}},
+      {"Ctrl-PgDn", "\x1b[6;5~", {key::CtrlPgDn}},
+      {"Ctrl-Left", "\x1b[1;5D", {key::CtrlLeft}},
+      {"Ctrl-Right", "\x1b[1;5C", {key::CtrlRight}},
+      {"Ctrl-Shift-Right counts as Ctrl-Right", "\x1b[1;6C", {key::CtrlRight}},
+      {"Ctrl-Up has no code of its own", "\x1b[1;5A", {key::Up}},
+      {"Shift-Up has no code of its own", "\x1b[1;2A", {key::Up}},
+      {"Ctrl-Home (rxvt)", "\x1b[7^", {key::CtrlHome}},
+      {"Ctrl-End (rxvt)", "\x1b[8^", {key::CtrlEnd}},
+      {"Ctrl-PgDn (rxvt)", "\x1b[6^", {key::CtrlPgDn}},
+      {"Ctrl-Left (rxvt)", "\x1bOd", {key::CtrlLeft}},
+      {"Ctrl-Right (rxvt)", "\x1bOc", {key::CtrlRight}},
+      {"Shift-Up (rxvt)", "\x1b[a", {key::Up}},
+      // Function keys.
+      {"F1..F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {key::F(1), key::F(2), key::F(3), key::F(4)}},
+      {"F1..F4 (vt220)", "\x1b[11~\x1b[14~", {key::F(1), key::F(4)}},
+      {"F1..F5 (Linux console)", "\x1b[[A\x1b[[E", {key::F(1), key::F(5)}},
+      {"F5..F8", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~", {key::F(5), key::F(6), key::F(7), key::F(8)}},
+      {"F9..F12",
+       "\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+       {key::F(9), key::F(10), key::F(11), key::F(12)}},
+      {"Shift-F1", "\x1b[1;2P", {key::ShiftF(1)}},
+      {"Ctrl-F1", "\x1b[1;5P", {key::CtrlF(1)}},
+      {"Alt-F1", "\x1b[1;3P", {key::AltF(1)}},
+      {"Meta-F4 as Alt-F4", "\x1b[1;9S", {key::AltF(4)}},
+      {"Shift-F5", "\x1b[15;2~", {key::ShiftF(5)}},
+      {"Ctrl-F9", "\x1b[20;5~", {key::CtrlF(9)}},
+      {"Alt-F10", "\x1b[21;3~", {key::AltF(10)}},
+      {"Shift-F12", "\x1b[24;2~", {key::ShiftF(12)}},
+      {"Ctrl-F12", "\x1b[24;5~", {key::CtrlF(12)}},
+      {"Ctrl-F1 (old xterm)", "\x1bO5P", {key::CtrlF(1)}},
+      {"Shift-F2 (old xterm)", "\x1bO2Q", {key::ShiftF(2)}},
+      {"Ctrl-F1 (rxvt)", "\x1b[11^", {key::CtrlF(1)}},
+      {"Shift-F11 (rxvt)", "\x1b[23$", {key::ShiftF(11)}},
+      {"Shift-F3 (Linux console F13)", "\x1b[25~", {key::ShiftF(3)}},
+      {"Shift-F10 (Linux console F20)", "\x1b[34~", {key::ShiftF(10)}},
+      {"Alt-F1 as Esc prefix", "\x1b\x1bOP", {key::AltF(1)}},
+      {"Alt-Up as Esc prefix", "\x1b\x1b[A", {key::Up}},
+      // Keypad in application mode.
+      {"keypad plus", "\x1bOk", {key::KeypadPlus}},
+      {"keypad minus", "\x1bOm", {key::KeypadMinus}},
+      {"keypad star", "\x1bOj", {key::KeypadStar}},
+      {"keypad Enter", "\x1bOM", {key::Enter}},
+      {"Shift-keypad plus", "\x1bO2k", {key::ShiftKeypadPlus}},
+      {"Shift-keypad minus", "\x1b[1;2m", {key::ShiftKeypadMinus}},
+      {"keypad digits and point", "\x1bOp\x1bOy\x1bOn", {'0', '9', '.'}},
+      // Modified keys reported by character.
+      {"Ctrl-Enter (modifyOtherKeys)", "\x1b[27;5;13~", {key::CtrlEnter}},
+      {"Shift-Enter (modifyOtherKeys)", "\x1b[27;2;13~", {key::ShiftEnter}},
+      {"Shift-Esc (modifyOtherKeys)", "\x1b[27;2;27~", {key::ShiftEsc}},
+      {"Ctrl-Esc (modifyOtherKeys)", "\x1b[27;5;27~", {key::CtrlEsc}},
+      {"Shift-Space (modifyOtherKeys)", "\x1b[27;2;32~", {key::ShiftSpace}},
+      {"Ctrl-Space (modifyOtherKeys)", "\x1b[27;5;32~", {key::CtrlSpace}},
+      {"Shift-Backspace (modifyOtherKeys)", "\x1b[27;2;127~", {key::ShiftBackspace}},
+      {"Shift-Tab (modifyOtherKeys)", "\x1b[27;2;9~", {key::ShiftTab}},
+      {"Ctrl-Enter (CSI u)", "\x1b[13;5u", {key::CtrlEnter}},
+      {"Ctrl-A (CSI u)", "\x1b[97;5u", {key::Ctrl('A')}},
+      {"Alt-A (CSI u)", "\x1b[97;3u", {key::Alt('A')}},
+      {"Shift-a (CSI u)", "\x1b[97;2u", {'A'}},
+      // Mixed streams and noise.
+      {"keys in a row", "ab\x1b[Ac\x1bOk", {'a', 'b', key::Up, 'c', key::KeypadPlus}},
+      {"unknown tilde key swallowed", "\x1b[99~x", {'x'}},
+      {"device attributes reply swallowed", "\x1b[?1;2cx", {'x'}},
+      {"focus report swallowed", "\x1b[Ix", {'x'}},
+      {"sequence with intermediate swallowed", "\x1b[2 qx", {'x'}},
+      {"paste bracket swallowed", "\x1b[200~hi\x1b[201~", {'h', 'i'}},
+      {"malformed sequence then Ctrl-A", "\x1b[1;\x01", {key::Ctrl('A')}},
+      {"overlong sequence swallowed", "\x1b[" + std::string(100, '1') + "~x", {'x'}},
+      {"cut-off sequence is read as its keys", "\x1b[1;5", {key::Esc, '[', '1', ';', '5'}},
+  };
+  return cases;
+}
+
+TEST(InputDecoderKeys, EachByteStringGivesItsKeys) {
+  for (const KeyCase& c : KeyCases()) {
+    EXPECT_EQ(Keys(DecodeAll(c.bytes)), c.keys) << c.name;
+  }
+}
+
+// A terminal may deliver a sequence in pieces (a slow line, a full read buffer). Cutting each
+// case at every point and feeding the pieces as they come gives the same keys, as long as the
+// Esc wait does not run out between them.
+TEST(InputDecoderKeys, PiecesGiveTheSameKeysAsTheWhole) {
+  for (const KeyCase& c : KeyCases()) {
+    for (size_t cut = 1; cut < c.bytes.size(); ++cut) {
+      InputDecoder decoder;
+      std::vector<InputEvent> events;
+      std::string pending = c.bytes.substr(0, cut);
+      pending.erase(0, decoder.Decode(pending, false, events));
+      pending += c.bytes.substr(cut);
+      pending.erase(0, decoder.Decode(pending, false, events));
+      decoder.Decode(pending, true, events);
+      EXPECT_EQ(Keys(events), c.keys) << c.name << " cut at " << cut;
+    }
+  }
+}
+
+TEST(InputDecoderKeys, IncompleteSequencesWaitForMoreBytes) {
+  const char* incomplete[] = {"\x1b",     "\x1b[",    "\x1b[1;5", "\x1bO", "\x1b[<0;10",
+                              "\x1b[M !", "\xE2\x96", "\x1b\x1b", "\x1b[["};
+  for (const char* bytes : incomplete) {
+    InputDecoder decoder;
+    std::vector<InputEvent> events;
+    EXPECT_EQ(decoder.Decode(bytes, false, events), 0u) << "waits on " << bytes + 1;
+    EXPECT_TRUE(events.empty());
+  }
+  // Keys before the incomplete tail are delivered at once.
+  InputDecoder decoder;
+  std::vector<InputEvent> events;
+  EXPECT_EQ(decoder.Decode("ab\x1b[1;", false, events), 2u);
+  EXPECT_EQ(Keys(events), (std::vector<int>{'a', 'b'}));
+}
+
+TEST(InputDecoderOptions, TerminalKeysAndBackspaceAndLatin1) {
+  DecoderOptions linux_console;
+  linux_console.terminal_keys = {{"\x1b\t", key::ShiftTab}, {"\x1b[G", '5'}};
+  EXPECT_EQ(Keys(DecodeAll("\x1b\t\x1b[G", linux_console)), (std::vector<int>{key::ShiftTab, '5'}));
+  EXPECT_EQ(Keys(DecodeAll("\x1b\t")), (std::vector<int>{key::Esc, key::Tab}))
+      << "without the terminal's table, ESC Tab is two keys";
+
+  DecoderOptions ctrl_h;
+  ctrl_h.ctrl_h_is_backspace = true;
+  EXPECT_EQ(Keys(DecodeAll("\x08\x7f", ctrl_h)),
+            (std::vector<int>{key::Backspace, key::Backspace}));
+
+  DecoderOptions latin1;
+  latin1.utf8 = false;
+  EXPECT_EQ(Keys(DecodeAll("\xE9\xA3", latin1)), (std::vector<int>{0x82, 0x9C}));
+
+  DecoderOptions printable_strings_ignored;
+  printable_strings_ignored.terminal_keys = {{"ab", key::F(1)}, {"x", key::F(2)}};
+  EXPECT_EQ(Keys(DecodeAll("abx", printable_strings_ignored)), (std::vector<int>{'a', 'b', 'x'}));
+}
+
+struct MouseCase {
+  const char* name;
+  std::string bytes;
+  std::vector<MouseEvent> events;
+};
+
+bool SameMouse(const MouseEvent& a, const MouseEvent& b) {
+  return a.action == b.action && a.button == b.button && a.row == b.row && a.column == b.column;
+}
+
+std::string Describe(const std::vector<InputEvent>& events) {
+  std::string text;
+  for (const InputEvent& e : events) {
+    if (e.type == InputEvent::Type::Mouse) {
+      text += "mouse(" + std::to_string(static_cast<int>(e.mouse.action)) + "," +
+              std::to_string(e.mouse.button) + "," + std::to_string(e.mouse.row) + "," +
+              std::to_string(e.mouse.column) + ") ";
+    } else {
+      text += "key(" + std::to_string(e.key) + ") ";
+    }
+  }
+  return text;
+}
+
+std::string X10(int button_code, int column, int row) {
+  return "\x1b[M" + Bytes({32 + button_code, 32 + column, 32 + row});
+}
+
+TEST(InputDecoderMouse, ReportsGiveMouseEvents) {
+  const std::vector<MouseCase> cases = {
+      {"SGR left press", "\x1b[<0;10;5M", {{Action::Press, 0, 5, 10}}},
+      {"SGR left release", "\x1b[<0;10;5m", {{Action::Release, 0, 5, 10}}},
+      {"SGR middle and right press",
+       "\x1b[<1;3;4M\x1b[<2;1;1M",
+       {{Action::Press, 1, 4, 3}, {Action::Press, 2, 1, 1}}},
+      {"SGR drag with the left button", "\x1b[<32;11;5M", {{Action::Move, 0, 5, 11}}},
+      {"SGR motion without a button", "\x1b[<35;12;6M", {{Action::Move, -1, 6, 12}}},
+      {"SGR wheel",
+       "\x1b[<64;5;7M\x1b[<65;5;7M",
+       {{Action::WheelUp, 0, 7, 5}, {Action::WheelDown, 0, 7, 5}}},
+      {"SGR press with Shift held", "\x1b[<4;10;5M", {{Action::Press, 0, 5, 10}}},
+      {"SGR far corner of a large terminal", "\x1b[<0;300;100M", {{Action::Press, 0, 100, 300}}},
+      {"SGR sideways wheel ignored", "\x1b[<66;5;7M", {}},
+      {"SGR zero coordinate ignored", "\x1b[<0;0;5M", {}},
+      {"X10 press and release",
+       X10(2, 10, 5) + X10(3, 11, 5),
+       {{Action::Press, 2, 5, 10}, {Action::Release, 2, 5, 11}}},
+      {"X10 drag", X10(32, 12, 6), {{Action::Move, 0, 6, 12}}},
+      {"X10 wheel down", X10(65, 1, 1), {{Action::WheelDown, 0, 1, 1}}},
+      {"urxvt press and release",
+       "\x1b[32;10;5M\x1b[35;10;5M",
+       {{Action::Press, 0, 5, 10}, {Action::Release, 0, 5, 10}}},
+  };
+  for (const MouseCase& c : cases) {
+    std::vector<InputEvent> events = DecodeAll(c.bytes);
+    bool same = events.size() == c.events.size();
+    for (size_t i = 0; same && i < events.size(); ++i) {
+      same = events[i].type == InputEvent::Type::Mouse && SameMouse(events[i].mouse, c.events[i]);
+    }
+    EXPECT_TRUE(same) << c.name << ": got " << Describe(events);
+  }
+}
+
+TEST(InputDecoderMouse, MouseReportsAmongKeys) {
+  std::vector<InputEvent> events = DecodeAll("a\x1b[<0;2;3Mb\x1b[<0;2;3m\x1b[A");
+  ASSERT_EQ(events.size(), 5u) << Describe(events);
+  EXPECT_EQ(events[0].key, 'a');
+  EXPECT_EQ(events[1].type, InputEvent::Type::Mouse);
+  EXPECT_EQ(events[2].key, 'b');
+  EXPECT_EQ(events[3].mouse.action, Action::Release);
+  EXPECT_EQ(events[4].key, key::Up);
+}
+
+TEST(KeyModifiers, ParameterAndKeyForms) {
+  struct Case {
+    int parameter;
+    int plain;
+    int expected;
+  };
+  const Case cases[] = {
+      {1, key::Home, key::Home},
+      {5, key::Home, key::CtrlHome},
+      {2, key::Tab, key::ShiftTab},
+      {5, key::Enter, key::CtrlEnter},
+      {2, key::Enter, key::ShiftEnter},
+      {3, 'p', key::Alt('P')},
+      {5, 'p', key::Ctrl('P')},
+      {7, key::F(3), key::CtrlF(3)},
+      {4, key::F(3), key::AltF(3)},
+      {2, key::F(3), key::ShiftF(3)},
+      {2, key::KeypadPlus, key::ShiftKeypadPlus},
+      {5, key::Del, key::Del},
+      {0, key::End, key::End},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WithModifiers(c.plain, ModifiersFromParameter(c.parameter)), c.expected)
+        << "parameter " << c.parameter << " key " << c.plain;
+  }
+}
+
+}  // namespace
+}  // namespace term

@@ -1,0 +1,153 @@
+#include "sermora/dialog_layouts.h"
+
+#include <string>
+
+#include "framework/globals.h"
+#include "sermora/about_maker.h"
+#include "sermora/record_binding.h"
+#include "sermora/records.h"
+
+namespace sermora {
+namespace {
+
+using screen::Rect;
+namespace colour = screen::colour;
+
+constexpr uint8_t kFullBlock = 0xDB;
+constexpr uint8_t kButtonColour = colour::Attr(colour::Black, colour::LightGrey);
+
+screen::Binding MessageBinding() {
+  return screen::BindText(framework::MESSAGE_LINE, static_cast<int>(framework::kMessageLineWidth));
+}
+
+// The text cut to the room left before the window's right frame.
+std::string Fit(std::string text, int column, int window_width) {
+  const int room = window_width - column;  // the last column is the frame
+  if (room <= 0) return std::string();
+  if (static_cast<int>(text.size()) > room) text.resize(static_cast<std::size_t>(room));
+  return text;
+}
+
+}  // namespace
+
+screen::FormSpec NameFormSpec() {
+  const uint8_t window = colour::Attr(colour::White, colour::Blue);
+  screen::FormSpec spec;
+  spec.row = 7;
+  spec.column = 15;
+  spec.height = 6;
+  spec.width = 53;
+  spec.attr = window;
+  spec.decorations = {
+      screen::FrameBox{Rect{1, 1, 6, 53}, screen::BoxStyle::Double,
+                       colour::Attr(colour::Yellow, colour::Blue)},
+      screen::FixedText{4, 4, "Church Name:", colour::Attr(colour::LightCyan, colour::Blue)},
+  };
+  spec.fields = {
+      screen::HiddenField(),
+      screen::EntryField(4, 16, "@S35", BindStringField(NAM.NAME)),
+      screen::HiddenField(),
+      screen::PauseField(),
+      screen::DisplayField(2, 13, "@S30", MessageBinding(),
+                           colour::Attr(colour::Yellow, colour::Blue)),
+  };
+  spec.hot_spots = {{4, 16, 1, 35, name_field::kName}};
+  return spec;
+}
+
+screen::FormSpec CategoryFormSpec() {
+  const uint8_t window = colour::Attr(colour::White, colour::Red);
+  screen::FormSpec spec;
+  spec.height = 6;
+  spec.width = 36;
+  spec.attr = window;
+  spec.decorations = {
+      screen::FrameBox{Rect{1, 1, 6, 36}, screen::BoxStyle::Single,
+                       colour::Attr(colour::Black, colour::Red)},
+      screen::FixedText{4, 4, "Category:", 0},
+  };
+  spec.fields = {
+      screen::HiddenField(),
+      screen::EntryField(4, 13, "@S20", BindStringField(CAT.CATEGORY)),
+      screen::HiddenField(),
+      screen::PauseField(),
+      screen::DisplayField(2, 4, "@S30", MessageBinding(),
+                           colour::Attr(colour::Yellow, colour::Red)),
+  };
+  spec.hot_spots = {{4, 13, 1, 20, category_field::kCategory}};
+  return spec;
+}
+
+screen::FormSpec VerifyDeleteSpec() {
+  const uint8_t window = colour::Attr(colour::White, colour::Red);
+  const uint8_t frame = colour::Attr(colour::White, colour::Red);
+  screen::FormSpec spec;
+  spec.row = 8;
+  spec.column = 24;
+  spec.height = 11;
+  spec.width = 35;
+  spec.attr = window;
+  spec.decorations = {
+      screen::RepeatedChar{1, 1, kFullBlock, 35, false, frame},
+      screen::RepeatedChar{11, 1, kFullBlock, 35, false, frame},
+      screen::RepeatedChar{2, 1, kFullBlock, 9, true, frame},
+      screen::RepeatedChar{2, 35, kFullBlock, 9, true, frame},
+      // The title sits on the white frame, so it is light red on grey to be read.
+      screen::FixedText{1, 3, " Be Very Careful ",
+                        colour::Attr(colour::LightRed, colour::LightGrey)},
+      screen::FixedText{3, 3, "You are about to delete this", 0},
+      screen::FixedText{4, 3, "category and all associated", 0},
+      screen::FixedText{5, 3, "tapes and catalog information.", 0},
+      screen::FixedText{6, 3, "Do you really want to do this?", 0},
+      screen::FixedText{8, 8, "  Yes  ", kButtonColour},
+      screen::FixedText{8, 20, "   No   ", kButtonColour},
+  };
+  spec.fields = {screen::PauseField()};
+  return spec;
+}
+
+screen::FormSpec HowManySpec(int16_t& copies) {
+  const uint8_t window = colour::Attr(colour::LightCyan, colour::Blue);
+  screen::FormSpec spec;
+  spec.row = 9;
+  spec.column = 29;
+  spec.height = 3;
+  spec.width = 25;
+  spec.attr = window;
+  spec.decorations = {
+      screen::FrameBox{Rect{1, 1, 3, 25}, screen::BoxStyle::Single,
+                       colour::Attr(colour::Yellow, colour::Blue)},
+      screen::FixedText{2, 3, "How many copies?:", 0},
+  };
+  spec.fields = {screen::EntryField(2, 21, "@N3", screen::BindNumber(copies))};
+  spec.hot_spots = {{2, 21, 1, 3, copies_field::kCopies}};
+  return spec;
+}
+
+screen::FormSpec AboutSpec() {
+  const uint8_t window = colour::Attr(colour::LightCyan, colour::Blue);
+  const uint8_t maker = colour::Attr(colour::Yellow, colour::Blue);
+  constexpr int kWidth = 35;
+  screen::FormSpec spec;
+  spec.row = 5;
+  spec.column = 24;
+  spec.height = 14;
+  spec.width = kWidth;
+  spec.attr = window;
+  spec.decorations = {
+      screen::FrameBox{Rect{1, 1, 14, kWidth}, screen::BoxStyle::Double,
+                       colour::Attr(colour::White, colour::Blue)},
+      screen::FixedText{2, 6, "Sermora", 0},
+      screen::FixedText{3, 12, "Version 1.0", 0},
+      screen::FixedText{5, 4, Fit(kMakerNotice, 4, kWidth), maker},
+      screen::FixedText{7, 9, Fit(kMakerFirm, 9, kWidth), maker},
+      screen::FixedText{8, 9, Fit(kMakerStreet, 9, kWidth), 0},
+      screen::FixedText{9, 9, Fit(kMakerTown, 9, kWidth), 0},
+      screen::FixedText{10, 9, Fit(kMakerPhone, 9, kWidth), 0},
+      screen::FixedText{12, 14, "   Ok   ", kButtonColour},
+  };
+  spec.fields = {screen::PauseField()};
+  return spec;
+}
+
+}  // namespace sermora

@@ -1,0 +1,40 @@
+// The small windows of Sermora as screen forms: the church name form, the category form, the
+// category delete warning, the copies box and the About box. Field numbers are in visiting order.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/screen/form.h"
+
+namespace sermora {
+
+// Church name form: 6 by 53 at row 7, column 15.
+namespace name_field {
+inline constexpr int kFirst = 1, kName = 2, kCompletion = 3, kDeleteConfirmation = 4, kMessage = 5;
+}
+screen::FormSpec NameFormSpec();
+
+// Category form: 6 by 36, placed next to the window it is opened from.
+namespace category_field {
+inline constexpr int kFirst = 1, kCategory = 2, kCompletion = 3, kDeleteConfirmation = 4,
+                     kMessage = 5;
+}
+screen::FormSpec CategoryFormSpec();
+
+// The warning before a category and its tapes are deleted: 11 by 35 at row 8, column 24. Its one
+// field waits for the answer.
+screen::FormSpec VerifyDeleteSpec();
+
+// The copies box: 3 by 25 at row 9, column 29, one number entry bound to copies.
+namespace copies_field {
+inline constexpr int kCopies = 1;
+}
+screen::FormSpec HowManySpec(int16_t& copies);
+
+// The About box: 14 by 35 at row 5, column 24, with the maker's lines of the build.
+screen::FormSpec AboutSpec();
+
+// Most copies the box accepts (two digits).
+inline constexpr int kMostCopies = 99;
+
+}  // namespace sermora

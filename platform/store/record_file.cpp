@@ -77,6 +77,25 @@ Status RecordFile::Impl::EndChange() {
   return data_.WriteHeader();
 }
 
+Status CheckKeyHeader(const KeyHeader& h, size_t k, const FileDecl& decl, const DataHeader& d,
+                      const std::string& path) {
+  std::string why;
+  if (h.key_index != k || h.decl_crc != KeyDeclChecksum(decl, k)) {
+    why = "built for another key";
+  } else if (h.file_id != d.file_id) {
+    why = "belongs to another data file";
+  } else if (h.flags & kKeyDirty) {
+    why = "a change was left unfinished";
+  } else if (h.entry_count != d.record_count) {
+    why = "entry count " + std::to_string(h.entry_count) + ", records " +
+          std::to_string(d.record_count);
+  } else if (h.data_counter != d.change_counter) {
+    why = "older than the data file";
+  }
+  if (why.empty()) return Status();
+  return Status(kKeyFileMustBeRebuilt, path).WithDetail(why);
+}
+
 Status RecordFile::Impl::CheckKeyFiles() {
   const DataHeader& header = data_.header();
   Status first_problem;
@@ -86,23 +105,7 @@ Status RecordFile::Impl::CheckKeyFiles() {
   for (size_t k = 0; k < trees_.size(); ++k) {
     const std::string path = owner_.KeyFilePath(k);
     Status status = trees_[k]->Open(path);
-    if (status.ok()) {
-      const KeyHeader& h = trees_[k]->header();
-      std::string why;
-      if (h.key_index != k || h.decl_crc != KeyDeclChecksum(owner_.decl_, k)) {
-        why = "built for another key";
-      } else if (h.file_id != header.file_id) {
-        why = "belongs to another data file";
-      } else if (h.flags & kKeyDirty) {
-        why = "a change was left unfinished";
-      } else if (h.entry_count != header.record_count) {
-        why = "entry count " + std::to_string(h.entry_count) + ", records " +
-              std::to_string(header.record_count);
-      } else if (h.data_counter != header.change_counter) {
-        why = "older than the data file";
-      }
-      if (!why.empty()) status = Status(kKeyFileMustBeRebuilt, path).WithDetail(why);
-    }
+    if (status.ok()) status = CheckKeyHeader(trees_[k]->header(), k, owner_.decl_, header, path);
     if (!status.ok() && first_problem.ok()) first_problem = status;
   }
   return first_problem;

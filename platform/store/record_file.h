@@ -32,6 +32,18 @@ enum class Access { kShared, kExclusive };
 void SetLockWait(double seconds);
 double LockWait();
 
+// What a data file says about itself, for the tools of whoever looks after the data.
+struct FileReport {
+  FileDecl decl;
+  int64_t records = 0;
+  bool unfinished_change = false;  // a writer died mid-change: a rebuild is needed
+  std::vector<Status> keys;        // per declared key: ok, or why it must be rebuilt (46)
+};
+
+// Reads the declaration, the record count and the state of each key file without opening the
+// file for use (no locks are taken). 2, 3, 5 as for Open; 36 for a file that is not a data file.
+Result<FileReport> InspectFile(const std::string& path);
+
 class RecordFile {
  public:
   // path: the data file, for example "TAPES.DAT" (key files sit beside it). The declaration is

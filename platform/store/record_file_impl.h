@@ -17,6 +17,10 @@ inline constexpr double kChangeLockWait = 30.0;
 // The most pages a requested read cache may keep per key (64 MiB).
 inline constexpr size_t kMaxCachePages = 16384;
 
+// Why key file k (its header h) cannot be used with the data file (header d); ok when it can.
+Status CheckKeyHeader(const KeyHeader& h, size_t k, const FileDecl& decl, const DataHeader& d,
+                      const std::string& path);
+
 enum class Mark { kStart, kEnd, kAt, kAfter };
 
 struct Cursor {

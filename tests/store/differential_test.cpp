@@ -28,7 +28,7 @@ using Entry = std::pair<std::string, int32_t>;  // upper-cased name and number, 
 
 class Model {
  public:
-  std::map<int32_t, std::pair<std::string, int32_t>> records;  // position -> (name, number)
+  std::map<int32_t, std::pair<std::string, int32_t>> records;   // position -> (name, number)
   std::set<std::tuple<std::string, int32_t, int32_t>> by_name;  // (NAME, number, position)
 };
 
@@ -118,7 +118,9 @@ TEST(DifferentialTest, RandomChangesAgreeWithTheModel) {
       // Reopen, and every other time rebuild: the trees must come back the same.
       ASSERT_TRUE(file.Close().ok());
       ASSERT_TRUE(file.Open(Access::kExclusive).ok()) << ERROR();
-      if (batch % 8 == 7) ASSERT_TRUE(file.Build().ok()) << ERROR();
+      if (batch % 8 == 7) {
+        ASSERT_TRUE(file.Build().ok()) << ERROR();
+      }
       CheckAgainstModel(file, model);
       ASSERT_TRUE(file.Close().ok());
       ASSERT_TRUE(file.Open(Access::kShared).ok());

@@ -169,7 +169,9 @@ TEST_F(RecordFileTest, RecordOrderWalkSkipsFreeSlots) {
 
 TEST_F(RecordFileTest, GetByKeyMatchesIgnoringCaseAndTrailingBlanks) {
   store::RecordFile categories(folder_.File("CATEGORY.DAT"),
-                               store::FileDecl{"CAT", 20, {store::StringField("CATEGORY", 0, 20)},
+                               store::FileDecl{"CAT",
+                                               20,
+                                               {store::StringField("CATEGORY", 0, 20)},
                                                {{"CATEGORYK1", {"CATEGORY"}, true, true}}});
   CreateAndOpen(categories);
   categories.FieldAt(0).SetString("Youth");
@@ -240,8 +242,8 @@ TEST_F(RecordFileTest, FilesAreGroupShareableAndNeverWorldWritable) {
 
 TEST(FieldTest, ConversionsFollowTheFieldType) {
   store::FileDecl decl{"F", 40, {}, {}};
-  decl.fields = {store::ByteField("B", 0),          store::ShortField("S", 1),
-                 store::LongField("L", 3),          store::RealField("R", 7),
+  decl.fields = {store::ByteField("B", 0),           store::ShortField("S", 1),
+                 store::LongField("L", 3),           store::RealField("R", 7),
                  store::DecimalField("D", 15, 7, 2), store::StringField("T", 19, 6),
                  store::GroupField("G", 25, 4)};
   ScratchFolder folder;
@@ -253,15 +255,15 @@ TEST(FieldTest, ConversionsFollowTheFieldType) {
     int64_t as_long;
   };
   const Case cases[] = {
-      {0, "300", "44", 44},             // BYTE wraps
-      {1, "-2", "-2", -2},              //
-      {1, "40000", "-25536", -25536},   // SHORT wraps
+      {0, "300", "44", 44},            // BYTE wraps
+      {1, "-2", "-2", -2},             //
+      {1, "40000", "-25536", -25536},  // SHORT wraps
       {2, "-2000000000", "-2000000000", -2000000000},
-      {3, "2.5", "2.5", 2},             //
-      {4, "-12.345", "-12.35", -12},    // DECIMAL rounds to its places
+      {3, "2.5", "2.5", 2},                //
+      {4, "-12.345", "-12.35", -12},       // DECIMAL rounds to its places
       {4, "123456.7", "23456.70", 23456},  // and keeps the digits it can hold
-      {5, "abcdefgh", "abcdef", 0},     // STRING cuts
-      {5, "42", "42    ", 42},          // and pads
+      {5, "abcdefgh", "abcdef", 0},        // STRING cuts
+      {5, "42", "42    ", 42},             // and pads
       {6, "xy", "xy  ", 0},
   };
   for (const Case& c : cases) {

@@ -31,9 +31,12 @@ inline store::FileDecl TapesDecl() {
   store::FileDecl decl;
   decl.prefix = "TAP";
   decl.record_length = 96;
-  decl.fields = {store::LongField("DATE", 0),        store::StringField("TIME", 4, 8),
-                 store::StringField("SPEAKER", 12, 25), store::StringField("TITLE", 37, 35),
-                 store::StringField("CATEGORY", 72, 20), store::StringField("SETNO1", 92, 2),
+  decl.fields = {store::LongField("DATE", 0),
+                 store::StringField("TIME", 4, 8),
+                 store::StringField("SPEAKER", 12, 25),
+                 store::StringField("TITLE", 37, 35),
+                 store::StringField("CATEGORY", 72, 20),
+                 store::StringField("SETNO1", 92, 2),
                  store::StringField("SETNO2", 94, 2)};
   decl.keys = {{"DATEK1", {"DATE", "TIME"}, true, true},
                {"CATEGORYK1", {"CATEGORY", "DATE"}, true, true}};

@@ -1,0 +1,9 @@
+// recfile: the record-file tool. See commands.h.
+#include <iostream>
+
+#include "tools/recfile/commands.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return recfile::Run(args, std::cout, std::cerr);
+}

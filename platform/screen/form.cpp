@@ -8,6 +8,52 @@
 
 namespace screen {
 
+namespace {
+
+int64_t NumberInText(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  int64_t value = 0;
+  for (size_t i = 0; i < text.size() && i < 18 && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+std::string ReadText(const Binding& binding) {
+  if (binding.get_text) return binding.get_text();
+  if (binding.get_number) return std::to_string(binding.get_number());
+  return {};
+}
+
+int64_t ReadNumber(const Binding& binding) {
+  if (binding.get_number) return binding.get_number();
+  if (binding.get_text) return NumberInText(binding.get_text());
+  return 0;
+}
+
+void StoreText(const Binding& binding, std::string_view text) {
+  if (binding.set_text) {
+    binding.set_text(text);
+  } else if (binding.set_number) {
+    binding.set_number(NumberInText(text));
+  }
+}
+
+void StoreNumber(const Binding& binding, int64_t number) {
+  if (binding.set_number) {
+    binding.set_number(number);
+  } else if (binding.set_text) {
+    binding.set_text(std::to_string(number));
+  }
+}
+
 Binding BindText(std::string& variable, int width) {
   return Binding{[&variable] { return variable; },
                  [&variable, width](std::string_view text) {

@@ -17,14 +17,22 @@
 namespace screen {
 
 // How a field reaches its variable. Text pictures use the text pair, numeric pictures (numbers,
-// dates, patterns) and point fields the number pair. A field without the pair it needs shows
-// blanks and stores nothing.
+// dates, patterns) and point fields the number pair; a binding with only the other pair is
+// converted (see ReadText and the calls below it).
 struct Binding {
   std::function<std::string()> get_text;
   std::function<void(std::string_view)> set_text;
   std::function<int64_t()> get_number;
   std::function<void(int64_t)> set_number;
 };
+
+// Reading and storing through a binding. When the binding lacks the pair asked for, the other
+// pair is used with a conversion (a number as its decimal digits; text to a number by its
+// digits, 0 when it holds none); with neither, reading gives "" or 0 and storing does nothing.
+std::string ReadText(const Binding& binding);
+int64_t ReadNumber(const Binding& binding);
+void StoreText(const Binding& binding, std::string_view text);
+void StoreNumber(const Binding& binding, int64_t number);
 
 // A std::string variable (stored blank-padded to width when width > 0).
 Binding BindText(std::string& variable, int width = 0);

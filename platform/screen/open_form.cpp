@@ -142,6 +142,12 @@ int OpenForm::FieldAt(int row, int column) const {
   return 0;
 }
 
+const Picture* OpenForm::FieldPicture(int n) const {
+  if (Spec(n) == nullptr) return nullptr;
+  const FieldState& s = fields_[static_cast<size_t>(n - 1)];
+  return s.picture ? &*s.picture : nullptr;
+}
+
 std::string OpenForm::ScreenText(int n) const {
   const screen::Field* f = Spec(n);
   if (f == nullptr) return {};
@@ -163,7 +169,7 @@ std::vector<HotSpot> OpenForm::HotSpots() const {
 
 int OpenForm::PointRow(int n) const {
   const screen::Field& f = *Spec(n);
-  const int64_t row = f.value.get_number ? f.value.get_number() : 1;
+  const int64_t row = ReadNumber(f.value);
   return static_cast<int>(std::clamp<int64_t>(row, 1, std::max(f.rows.height, 1)));
 }
 
@@ -189,7 +195,7 @@ void OpenForm::MoveBar(int n, int new_row) {
   const uint8_t attr = f.attr != 0 ? f.attr : spec_.attr;
   const Rect rect = FieldRect(n);
   Current().Paint(Rect{rect.row + PointRow(n) - 1, rect.column, 1, rect.width}, attr);
-  if (f.value.set_number) f.value.set_number(new_row);
+  StoreNumber(f.value, new_row);
   Current().Paint(Rect{rect.row + PointRow(n) - 1, rect.column, 1, rect.width}, f.rows.bar_attr);
 }
 
@@ -265,14 +271,14 @@ void OpenForm::Display(int n) {
     case FieldKind::Entry:
     case FieldKind::Display:
       if (s.picture->IsNumeric()) {
-        s.screen_text = FormatNumber(*s.picture, f->value.get_number ? f->value.get_number() : 0);
+        s.screen_text = FormatNumber(*s.picture, ReadNumber(f->value));
       } else {
-        s.screen_text = FormatText(*s.picture, f->value.get_text ? f->value.get_text() : "");
+        s.screen_text = FormatText(*s.picture, ReadText(f->value));
       }
       if (s.editor) s.editor->Start(s.screen_text);
       break;
     case FieldKind::Choice:
-      s.choice_value = std::string(TrimRight(f->value.get_text ? f->value.get_text() : ""));
+      s.choice_value = std::string(TrimRight(ReadText(f->value)));
       break;
     case FieldKind::Point:
     case FieldKind::Hidden:
@@ -293,17 +299,17 @@ bool OpenForm::StoreField(int n) {
       if (s.picture->IsNumeric()) {
         const std::optional<int64_t> value = ParseNumber(*s.picture, typed);
         if (!value) return false;
-        if (f->value.set_number) f->value.set_number(*value);
+        StoreNumber(f->value, *value);
         s.screen_text = FormatNumber(*s.picture, *value);
       } else {
         s.screen_text = ParseText(*s.picture, typed);
-        if (f->value.set_text) f->value.set_text(s.screen_text);
+        StoreText(f->value, s.screen_text);
       }
       if (s.editor) s.editor->Start(s.screen_text);  // the field now shows the value as stored
       return true;
     }
     case FieldKind::Choice:
-      if (f->value.set_text) f->value.set_text(s.choice_value);
+      StoreText(f->value, s.choice_value);
       return true;
     case FieldKind::Point:
     case FieldKind::Hidden:

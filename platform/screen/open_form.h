@@ -74,6 +74,8 @@ class OpenForm {
   int FieldAt(int row, int column) const;
   // The 1-based option of choice field n under a screen cell, or 0.
   int OptionAt(int n, int row, int column) const;
+  // The picture of an entry or display field (nullptr for other kinds).
+  const Picture* FieldPicture(int n) const;
   // What field n shows now (the screen contents, width characters).
   std::string ScreenText(int n) const;
   // The mouse hot spots in screen coordinates.

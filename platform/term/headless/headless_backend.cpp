@@ -91,6 +91,7 @@ InputEvent HeadlessBackend::ReadEvent(int timeout_ms) {
   } else {
     ++non_blocking_reads_;
   }
+  int64_t time_left = std::max(timeout_ms, 0);
   for (;;) {
     if (script_.empty()) {
       if (!idle_when_empty_) {
@@ -98,7 +99,7 @@ InputEvent HeadlessBackend::ReadEvent(int timeout_ms) {
         hang_up.type = InputEvent::Type::HangUp;
         return hang_up;
       }
-      if (clock_ != nullptr && timeout_ms > 0) clock_->AdvanceMs(timeout_ms);
+      if (clock_ != nullptr) clock_->AdvanceMs(time_left);
       return InputEvent{};
     }
     Item& front = script_.front();
@@ -113,11 +114,13 @@ InputEvent HeadlessBackend::ReadEvent(int timeout_ms) {
         script_.pop_front();
         return InputEvent{};
       }
-      const int64_t step = std::min<int64_t>(wait->remaining_ms, std::max(timeout_ms, 0));
+      const int64_t step = std::min(wait->remaining_ms, time_left);
       clock_->AdvanceMs(step);
+      time_left -= step;
       wait->remaining_ms -= step;
-      if (wait->remaining_ms <= 0) script_.pop_front();
-      return InputEvent{};
+      if (wait->remaining_ms > 0) return InputEvent{};
+      script_.pop_front();
+      continue;  // what comes after the wait arrives within this read's timeout
     }
     InputEvent event = std::get<InputEvent>(front);
     script_.pop_front();

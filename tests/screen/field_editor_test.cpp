@@ -1,0 +1,137 @@
+#include "platform/screen/field_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/input/keycodes.h"
+
+namespace screen {
+namespace {
+
+struct Case {
+  const char* name;
+  const char* picture;
+  const char* start;
+  std::vector<int> keys;
+  bool insert;
+  const char* text;
+  int cursor;
+  int refused = 0;  // keys that were refused
+};
+
+std::vector<int> Typed(const char* s) {
+  std::vector<int> keys;
+  for (; *s; ++s) keys.push_back(static_cast<unsigned char>(*s));
+  return keys;
+}
+
+std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(FieldEditorTest, KeysEditTheTextAsUsersExpect) {
+  using namespace key;
+  const Case cases[] = {
+      {"first key replaces the text", "@S6", "Smith ", Typed("Jo"), false, "Jo    ", 2},
+      {"moving first keeps the text", "@S6", "Smith ", Join({Right}, Typed("o")), false, "Soith ",
+       2},
+      {"Home then type overwrites after a move", "@S6", "Smith ", Join({End, Home}, Typed("B")),
+       false, "Bmith ", 1},
+      {"insert mode shifts right", "@S6", "Smith ", Join({Right}, Typed("x")), true, "Sxmith", 2},
+      {"insert into a full field is refused", "@S5", "Smith", Join({Right}, Typed("x")), true,
+       "Smith", 1, 1},
+      {"typing past the end is refused", "@S3", "   ", Typed("abcd"), false, "abc", 2, 1},
+      {"backspace removes before the cursor",
+       "@S6",
+       "Smith ",
+       {End, Backspace, Backspace},
+       false,
+       "Smi   ",
+       3},
+      {"backspace at the first position does nothing",
+       "@S4",
+       "abcd",
+       {Backspace},
+       false,
+       "abcd",
+       0,
+       1},
+      {"del removes at the cursor", "@S6", "Smith ", {Right, Del}, false, "Sith  ", 1},
+      {"end goes after the last character", "@S8", "ab cd   ", {End}, false, "ab cd   ", 5},
+      {"end of a full field stays on the last cell", "@S3", "abc", {End}, false, "abc", 2},
+      {"backspace at the end of a full field removes the last",
+       "@S3",
+       "abc",
+       {End, Backspace},
+       false,
+       "ab ",
+       2},
+      {"left and right stay inside",
+       "@S3",
+       "abc",
+       {Left, Right, Right, Right, Right},
+       false,
+       "abc",
+       2},
+      {"control characters are never taken",
+       "@S4",
+       "abcd",
+       {Right, 9, 27, 127},
+       false,
+       "abcd",
+       1,
+       1},
+      {"number fields take digits only", "@N4", "  12", Typed("7x8"), false, "78  ", 2, 1},
+      {"signed numbers take a minus", "@N-4", "    ", Typed("-3"), false, "-3  ", 2},
+      {"date fields take digits and slashes", "@D1", " 1/05/93", Typed("1/6/93a"), false,
+       "1/6/93  ", 6, 1},
+      {"pattern fills from the right", "@P##/##/##P", "  /  /  ", Typed("0105"), false, "  /01/05",
+       7},
+      {"pattern first digit replaces the value", "@P##/##/##P", " 1/05/93", Typed("12"), false,
+       "  /  /12", 7},
+      {"pattern backspace drops the last digit",
+       "@P##/##/##P",
+       " 1/05/93",
+       {Backspace},
+       false,
+       "  /10/59",
+       7},
+      {"pattern refuses a seventh digit", "@P##/##/##P", "  /  /  ", Typed("0105931"), false,
+       "01/05/93", 7, 1},
+      {"pattern takes no letters", "@P##/##/##P", "  /  /  ", Typed("a"), false, "  /  /  ", 7, 1},
+  };
+  for (const Case& c : cases) {
+    FieldEditor editor(*ParsePicture(c.picture));
+    editor.Start(c.start);
+    int refused = 0;
+    for (int k : c.keys) {
+      if (editor.Key(k, c.insert) == FieldEditor::Result::Refused) ++refused;
+    }
+    EXPECT_EQ(editor.text(), c.text) << c.name;
+    EXPECT_EQ(editor.cursor_column(), c.cursor) << c.name;
+    EXPECT_EQ(refused, c.refused) << c.name;
+  }
+}
+
+TEST(FieldEditorTest, KeysThatAreNotEditingKeysAreLeftToTheCaller) {
+  FieldEditor editor(*ParsePicture("@S5"));
+  editor.Start("abc  ");
+  for (int k : {key::Enter, key::Up, key::Down, key::Esc, key::F(1), key::PgDn, key::Ctrl('a'),
+                key::PseudoHotWord}) {
+    EXPECT_EQ(editor.Key(k, false), FieldEditor::Result::NotEditing) << k;
+  }
+  EXPECT_EQ(editor.text(), "abc  ");
+}
+
+TEST(FieldEditorTest, StartCutsAndPadsToTheWidth) {
+  FieldEditor editor(*ParsePicture("@S4"));
+  editor.Start("abcdefg");
+  EXPECT_EQ(editor.text(), "abcd");
+  editor.Start("a");
+  EXPECT_EQ(editor.text(), "a   ");
+}
+
+}  // namespace
+}  // namespace screen

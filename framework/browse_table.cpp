@@ -1,0 +1,419 @@
+#include "framework/browse_table.h"
+
+#include <memory>
+#include <utility>
+
+#include "framework/accept_test.h"
+#include "framework/browse_empty_prompt.h"
+#include "framework/browse_functions.h"
+#include "framework/browse_page.h"
+#include "framework/browse_scroll_bar.h"
+#include "framework/globals.h"
+#include "framework/locator.h"
+#include "framework/main_procedure.h"
+#include "framework/open_screen.h"
+#include "platform/control/help_context.h"
+#include "platform/input/keycodes.h"
+#include "platform/kits/mouse_trap.h"
+#include "platform/screen/accept.h"
+#include "platform/screen/picture.h"
+
+namespace framework {
+namespace {
+
+// One run of a browse table: the steps of its loop, each a member.
+class BrowseTable {
+ public:
+  BrowseTable(const BrowseTableSpec& spec, BrowseCursor& cursor);
+  void Run();
+
+ private:
+  screen::FormSpec WindowWithTableFields();
+  void Open();
+  void DrawThumb();
+  void PrepareAccept();
+  void DragThumbTo(int thumb_row);
+  void Build();
+  void RestartLocator();
+  void HotWord();
+  void TableEvent();
+  void Add(int key);
+  void Change(int key);
+  void Delete();
+  void StepDown();
+  void StepUp();
+  void Leave();
+  void SelectTable() {
+    screen::SELECT(spec_.table_field);
+    selected_ = true;
+  }
+
+  const BrowseTableSpec& spec_;
+  BrowseCursor& cursor_;
+  BrowsePage page_;
+  int page_rows_;
+  int locator_width_ = 20;
+  bool date_locator_ = false;
+  LocatorState locator_;
+  std::unique_ptr<screen::OpenForm> form_;
+  screen::Rect window_rect_;  // as OPENSCREEN reports it, for the accept step
+  screen::Rect table_rect_;
+  uint8_t table_attr_ = 0x07;
+  ScrollBarPlace bar_;
+  int16_t saved_action_ = 0;
+  int16_t target_field_ = 0;
+  std::string saved_help_topic_;
+  bool cache_requested_ = false;
+  bool start_completed_ = false;
+  bool beyond_start_ = false;
+  bool selected_ = true;  // the form starts on its first field, the start field
+  int last_field_ = 0;
+  bool leave_ = false;
+  bool picked_ = false;
+};
+
+int TablePageRows(const BrowseTableSpec& spec) {
+  if (spec.table_field < 1 || spec.table_field > static_cast<int>(spec.window.fields.size())) {
+    return 1;
+  }
+  return spec.window.fields[static_cast<size_t>(spec.table_field - 1)].rows.height;
+}
+
+BrowseTable::BrowseTable(const BrowseTableSpec& spec, BrowseCursor& cursor)
+    : spec_(spec),
+      cursor_(cursor),
+      page_(cursor, TablePageRows(spec), spec.row_text),
+      page_rows_(page_.page_rows()) {
+  if (std::optional<screen::Picture> picture = screen::ParsePicture(spec.locator_picture)) {
+    locator_width_ = picture->width;
+    date_locator_ = picture->kind == screen::Picture::Kind::Date;
+  }
+  locator_.capacity = locator_width_;
+}
+
+screen::FormSpec BrowseTable::WindowWithTableFields() {
+  screen::FormSpec window = spec_.window;
+  int count = static_cast<int>(window.fields.size());
+  if (spec_.locator_field >= 1 && spec_.locator_field <= count) {
+    screen::Field& declared = window.fields[static_cast<size_t>(spec_.locator_field - 1)];
+    declared =
+        screen::DisplayField(declared.row, declared.column, "@S" + std::to_string(locator_width_),
+                             screen::BindText(locator_.text, locator_width_), declared.attr);
+  }
+  if (spec_.table_field >= 1 && spec_.table_field <= count) {
+    screen::Field& table = window.fields[static_cast<size_t>(spec_.table_field - 1)];
+    table.kind = screen::FieldKind::Point;
+    table.rows.row_text = [this](int row) {
+      const auto& rows = page_.rows();
+      return row >= 1 && row <= static_cast<int>(rows.size())
+                 ? rows[static_cast<size_t>(row - 1)].text
+                 : std::string();
+    };
+    table.rows.row_count = [this] { return static_cast<int>(page_.rows().size()); };
+    table.value =
+        screen::Binding{nullptr, nullptr, [this] { return int64_t{page_.current_row()}; },
+                        [this](int64_t row) { page_.set_current_row(static_cast<int>(row)); }};
+    table_attr_ = table.attr != 0 ? table.attr : window.attr;
+  }
+  return window;
+}
+
+void BrowseTable::Open() {
+  saved_action_ = REQACTION;
+  saved_help_topic_ = control::HelpTopic();
+  if (!spec_.help_topic.empty()) control::SetHelpTopic(spec_.help_topic);
+  form_ =
+      OPENSCREEN(WindowWithTableFields(), spec_.window_options, spec_.menu_buttons, &window_rect_);
+  if (!form_) return;
+  page_.set_current_row(1);
+  table_rect_ = form_->FieldRect(spec_.table_field);
+  table_rect_.height = page_rows_;
+  bar_ = PlaceScrollBar(table_rect_.row, page_rows_, form_->rect().column, form_->rect().width,
+                        (spec_.window_options & kShadowRight) != 0, spec_.scroll_bar_offset);
+}
+
+void BrowseTable::DrawThumb() {
+  const PageRow* row = page_.highlighted();
+  int64_t count = cursor_.Count();
+  int64_t ordinal = row != nullptr ? cursor_.Ordinal(row->entry.position) : 0;
+  kits::ScrollBarGroup group;
+  group.bar_top = static_cast<int16_t>(bar_.top);
+  group.bar_bottom = static_cast<int16_t>(bar_.bottom);
+  group.bar_column = static_cast<int16_t>(bar_.column);
+  group.thumb_row = static_cast<int16_t>(ThumbRow(bar_, ordinal, count));
+  group.record_count = static_cast<int32_t>(count);
+  kits::SCROLLBAR(group);
+}
+
+void BrowseTable::PrepareAccept() {
+  REQACTION = saved_action_;
+  screen::ALERT();
+  if (last_field_ == spec_.start_field || last_field_ == spec_.table_field) {
+    // The highlighted record goes into the buffer, so the window can show its details; a row
+    // whose record has gone makes the page refill without it.
+    if (!page_.empty() && !page_.RefreshHighlightedRow()) {
+      page_.Refresh(0);
+      page_.RefreshHighlightedRow();
+    }
+    if (page_.empty()) cursor_.ClearBuffer();
+    if (spec_.on_highlight) spec_.on_highlight();
+  }
+  screen::DISPLAY();
+  kits::ClearMouseEvent();
+  kits::SETCLMGROUP(spec_.window.hot_spots, form_->rect().row, form_->rect().column);
+  for (int key : {int{key::PseudoAdd}, int{key::PseudoChange}, int{key::PseudoDelete},
+                  int{key::CtrlLeft}, int{key::CtrlRight}, int{key::KeypadStar}}) {
+    screen::ALERT(key);
+  }
+  if (!selected_) screen::SELECT(spec_.locator_field);
+  selected_ = false;
+  if (last_field_ == spec_.start_field || last_field_ == spec_.table_field) screen::UPDATE();
+  if (beyond_start_) TABLESTART = 0;
+}
+
+void BrowseTable::DragThumbTo(int thumb_row) {
+  int64_t entry = EntryForThumb(bar_, thumb_row, cursor_.Count());
+  if (entry == 0) return;
+  cursor_.SeekOrdinal(entry);
+  int32_t position = cursor_.Next();
+  if (position == 0) return;
+  CursorEntry at = cursor_.CurrentEntry();
+  at.position = position;
+  cursor_.SeekEntry(at);
+  page_.FillFromWalk(position);
+}
+
+void BrowseTable::RestartLocator() {
+  LocatorPlace place;
+  screen::Rect locator = form_->FieldRect(spec_.locator_field);
+  place.row = locator.row;
+  place.column = locator.column;
+  place.start_field_current = screen::CurrentField() == spec_.start_field;
+  place.is_date = date_locator_;
+  place.key_field_length = locator_width_;
+  locator_.restart = true;
+  int32_t unused = 0;
+  LOCATOR(locator_, 0, place, cursor_, unused, [] {});
+  screen::DISPLAY(spec_.locator_field);
+}
+
+void BrowseTable::Build() {
+  int32_t position = 0;
+  switch (BUILDTABLE(position, cursor_, cache_requested_)) {
+    case kBuildAtPosition:
+      page_.FillAt(position);
+      break;
+    case kBuildLastPage:
+      page_.FillLast();
+      break;
+    default:
+      page_.FillFirst();
+      break;
+  }
+  start_completed_ = true;
+  RestartLocator();
+}
+
+void BrowseTable::HotWord() {
+  if (Trimmed(HOTWORD).empty()) return;
+  TABLESTART = 0;
+  SHOWRECORD = 0;
+  screen::UPDATE();
+  page_.ReadHighlighted();
+  int16_t handled = 0;
+  GLOBALHOT2(handled);
+  kits::GLOBALHOT(handled);
+  if (handled == 0 && spec_.hot_words && spec_.hot_words()) handled = 1;
+  if (handled == 0) {
+    TABLESTART = kRefreshCurrentRow;
+    kits::CHIRP();
+  }
+  if (SHOWRECORD != 0) {
+    page_.FillAt(SHOWRECORD);
+    SHOWRECORD = 0;
+  } else {
+    page_.Refresh(TABLESTART);
+  }
+}
+
+void BrowseTable::Add(int key) {
+  if (!spec_.may_add || !spec_.update_form) return kits::CHIRP();
+  if (key != key::KeypadStar || !page_.ReadHighlighted()) cursor_.ClearBuffer();
+  screen::UPDATE();
+  REQACTION = kActionAdd;
+  spec_.update_form();
+  if (REQACTION == kActionNone) {
+    page_.FillAt(cursor_.BufferPosition());
+  } else if (!spec_.show_empty_prompt && page_.empty()) {
+    leave_ = true;
+  }
+}
+
+void BrowseTable::Change(int key) {
+  bool read = page_.ReadHighlighted();
+  if (REQACTION == kActionSelect && key == key::Enter) {
+    if (read) {
+      picked_ = true;
+      leave_ = true;
+    } else {
+      page_.Refresh(0);  // the row's record has gone: nothing to pick
+    }
+    return;
+  }
+  if (!spec_.may_change || !spec_.update_form) return kits::CHIRP();
+  if (!read) return page_.Refresh(0);
+  REQACTION = kActionChange;
+  spec_.update_form();
+  page_.FillAt(cursor_.BufferPosition());
+}
+
+void BrowseTable::Delete() {
+  bool read = page_.ReadHighlighted();
+  if (!spec_.may_delete || !spec_.update_form) return kits::CHIRP();
+  if (!read) return page_.Refresh(0);
+  REQACTION = kActionDelete;
+  spec_.update_form();
+  if (REQACTION == kActionNone) page_.Refresh(TABLESTART);
+}
+
+void BrowseTable::StepDown() {
+  bool read = page_.StepDown();
+  int row = page_.current_row();
+  TABLESCROLL(table_rect_, +1, page_, row, read, static_cast<int>(page_.rows().size()),
+              table_attr_);
+  page_.set_current_row(row);
+}
+
+void BrowseTable::StepUp() {
+  bool read = page_.StepUp();
+  int row = page_.current_row();
+  TABLESCROLL(table_rect_, -1, page_, row, read, 1, table_attr_);
+  page_.set_current_row(row);
+}
+
+void BrowseTable::TableEvent() {
+  if (page_.empty()) {
+    if (!spec_.show_empty_prompt) {
+      LASTKEY = key::PseudoAdd;
+    } else {
+      switch (EMPTYTABLE(form_->rect(), spec_.window_options, spec_.window.hot_spots)) {
+        case kEmptyHotWord:
+          return HotWord();
+        case kEmptyLeave:
+          leave_ = true;
+          return;
+        default:
+          break;
+      }
+    }
+  }
+  int key = LASTKEY;
+  LocatorPlace place;
+  screen::Rect locator = form_->FieldRect(spec_.locator_field);
+  place.row = locator.row;
+  place.column = locator.column;
+  place.is_date = date_locator_;
+  place.key_field_length = locator_width_;
+  int32_t found = 0;
+  if (LOCATOR(locator_, key, place, cursor_, found, [] { screen::DISPLAY(); }) == 1) {
+    page_.FillFromWalk(found);
+    SelectTable();
+  }
+  if (spec_.extra_keys && spec_.extra_keys(key)) return;
+  switch (key) {
+    case key::Ins:
+    case key::PseudoAdd:
+    case key::KeypadStar:
+      return Add(key);
+    case key::Enter:
+    case key::CtrlEnter:
+    case key::PseudoChange:
+      return Change(key);
+    case key::Del:
+    case key::PseudoDelete:
+      return Delete();
+    case key::Down:
+    case key::CtrlLeft:
+      return StepDown();
+    case key::Up:
+    case key::CtrlRight:
+      return StepUp();
+    case key::PgDn:
+      return page_.PageDown();
+    case key::PgUp:
+      return page_.PageUp();
+    case key::CtrlPgDn:
+      return page_.FillLast();
+    case key::CtrlPgUp:
+      return page_.FillFirst();
+    default:
+      return;  // taken by the locator, or nothing for this table
+  }
+}
+
+void BrowseTable::Leave() {
+  page_.Clear();
+  if (cache_requested_) cursor_.ReleaseCache();
+  if (spec_.has_scroll_bar) kits::DropScrollBar();
+  REQACTION = picked_ ? kActionNone : saved_action_;
+  control::SetHelpTopic(saved_help_topic_);
+}
+
+void BrowseTable::Run() {
+  Open();
+  if (!form_) {
+    REQACTION = saved_action_;
+    return;
+  }
+  while (!leave_) {
+    if (spec_.has_scroll_bar && start_completed_) DrawThumb();
+    PrepareAccept();
+    int result = ACCEPT_TEST(target_field_, spec_.procedure_name, window_rect_);
+    if (result == kAcceptLeave) break;
+    if (result == kAcceptRestart) {
+      selected_ = true;
+      continue;
+    }
+    int field = screen::FIELD();
+    last_field_ = field;
+    if (field > spec_.start_field) beyond_start_ = true;
+    const kits::MouseEventRecord& event = kits::Shared().event;
+    if (spec_.has_scroll_bar && event.code == kits::kEventScrollBar) {
+      DragThumbTo(event.thumb_row);
+      SelectTable();
+      continue;
+    }
+    if (event.code == kits::kEventTableRow) {
+      page_.set_current_row(event.table_row);
+      SelectTable();
+      continue;
+    }
+    if (LASTKEY == key::PseudoHotWord) {
+      HotWord();
+      continue;
+    }
+    int16_t handled = 0;
+    GLOBALHOT2(handled);
+    kits::GLOBALHOT(handled);
+    if (handled != 0) continue;
+    if (field == spec_.start_field) {
+      Build();
+    } else if (field == spec_.locator_field) {
+      screen::SELECT(LASTKEY == key::Esc ? spec_.start_field : spec_.table_field);
+      selected_ = true;
+      RestartLocator();
+    } else if (field == spec_.table_field) {
+      TableEvent();
+    }
+  }
+  Leave();
+}
+
+}  // namespace
+
+void RunBrowseTable(const BrowseTableSpec& spec, BrowseCursor& cursor) {
+  BrowseTable table(spec, cursor);
+  table.Run();
+}
+
+}  // namespace framework

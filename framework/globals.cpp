@@ -1,5 +1,7 @@
 #include "framework/globals.h"
 
+#include "framework/kit_blocks.h"
+
 namespace framework {
 
 int16_t REQACTION = 0;
@@ -25,10 +27,17 @@ uint8_t CURSOR_KIT = 1;
 uint8_t CURSOR_ARROW = 1;
 uint8_t USE_CACHE = 1;
 
-std::string RADIO_OFF_MARK = "( )";
-std::string RADIO_ON_MARK = std::string("(") + '\x07' + ")";
-std::string CHECK_OFF_MARK = "[ ]";
-std::string CHECK_ON_MARK = "[X]";
+dos::Registers REGISTERS;
+kits::SharedBlock MOUSE_BLOCK;
+std::vector<uint8_t> MOUSE_HOT_WORDS = HotWordBlock();
+kits::TwoWordArea MOUSE_TWO_WORDS;
+kits::TextArea MOUSE_TEXT;
+std::vector<uint8_t> MOUSE_SETTINGS(DisplaySettingsBlock().begin(), DisplaySettingsBlock().end());
+
+std::string& RADIO_OFF_MARK = MOUSE_BLOCK.radio_off_mark;
+std::string& RADIO_ON_MARK = MOUSE_BLOCK.radio_on_mark;
+std::string& CHECK_OFF_MARK = MOUSE_BLOCK.check_off_mark;
+std::string& CHECK_ON_MARK = MOUSE_BLOCK.check_on_mark;
 
 uint8_t HOT_LETTER_COLOR = 4;
 std::array<char, kToggleFieldCount> CHECK_MARKS = [] {
@@ -67,10 +76,12 @@ void ResetGlobals() {
   CURSOR_KIT = 1;
   CURSOR_ARROW = 1;
   USE_CACHE = 1;
-  RADIO_OFF_MARK = "( )";
-  RADIO_ON_MARK = std::string("(") + '\x07' + ")";
-  CHECK_OFF_MARK = "[ ]";
-  CHECK_ON_MARK = "[X]";
+  REGISTERS = dos::Registers{};
+  MOUSE_BLOCK = kits::SharedBlock{};  // plain marks again, debug flag non-zero
+  MOUSE_HOT_WORDS = HotWordBlock();
+  MOUSE_TWO_WORDS = kits::TwoWordArea{};
+  MOUSE_TEXT = kits::TextArea{};
+  MOUSE_SETTINGS.assign(DisplaySettingsBlock().begin(), DisplaySettingsBlock().end());
   HOT_LETTER_COLOR = 4;
   CHECK_MARKS.fill(' ');
   MENU_BUTTONS = 0;

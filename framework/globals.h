@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/dos/interrupts.h"
+#include "platform/kits/kit_blocks.h"
 
 namespace framework {
 
@@ -57,11 +61,23 @@ extern uint8_t CURSOR_ARROW;    // 1: floating arrow cursor; 0 a standard block 
 extern uint8_t USE_CACHE;       // 1: tables may ask for a read cache; G_OPENFILES clears it
 
 // Check box and radio button marks, 3 characters each. Plain forms at start; replaced by the
-// floating cursor kit's redefined characters when that kit is switched on.
-extern std::string RADIO_OFF_MARK;  // "( )"
-extern std::string RADIO_ON_MARK;   // "(" + character 7 + ")"
-extern std::string CHECK_OFF_MARK;  // "[ ]"
-extern std::string CHECK_ON_MARK;   // "[X]"
+// floating cursor kit's redefined characters when that kit is switched on. They lie inside the
+// mouse kit's shared block (MOUSE_BLOCK), so the kit draws the same marks.
+extern std::string& RADIO_OFF_MARK;  // "( )"
+extern std::string& RADIO_ON_MARK;   // "(" + character 7 + ")"
+extern std::string& CHECK_OFF_MARK;  // "[ ]"
+extern std::string& CHECK_ON_MARK;   // "[X]"
+
+// The register block handed once to the software-interrupt module.
+extern dos::Registers REGISTERS;
+
+// ---- The five blocks handed to the mouse kit's reset ---------------------------------------
+
+extern kits::SharedBlock MOUSE_BLOCK;        // 1: the kit's shared block (debug flag non-zero)
+extern std::vector<uint8_t> MOUSE_HOT_WORDS;  // 2: the hot-word table, 32 entries of 9 bytes
+extern kits::TwoWordArea MOUSE_TWO_WORDS;    // 3: two words, 0 and 0
+extern kits::TextArea MOUSE_TEXT;            // 4: 30 blanks
+extern std::vector<uint8_t> MOUSE_SETTINGS;  // 5: the kit's display settings, 30 bytes
 
 // ---- Menus ----------------------------------------------------------------------------------
 

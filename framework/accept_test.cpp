@@ -1,0 +1,144 @@
+#include "framework/accept_test.h"
+
+#include <unordered_map>
+
+#include "framework/globals.h"
+#include "framework/kit_blocks.h"
+#include "framework/main_procedure.h"
+#include "framework/menus.h"
+#include "platform/control/program_control.h"
+#include "platform/input/input.h"
+#include "platform/screen/accept.h"
+
+namespace framework {
+
+namespace {
+
+// The field each open form completed last, so that a run towards a target stops when a field's
+// check keeps the cursor where it was (or sends it back) instead of completing it again forever.
+std::unordered_map<const screen::OpenForm*, int>& LastCompleted() {
+  static std::unordered_map<const screen::OpenForm*, int> last;
+  return last;
+}
+
+// Completes the current field by itself while the form runs towards its target.
+void AdvanceTowardsTarget(int16_t& target_field) {
+  screen::OpenForm* form = screen::OpenForm::Top();
+  if (form == nullptr) return;
+  auto& last = LastCompleted();
+  if (target_field == 0) {
+    last.erase(form);
+    return;
+  }
+  auto found = last.find(form);
+  int current = form->CurrentField();
+  if (found != last.end() && current <= found->second) {
+    target_field = 0;  // a check kept the cursor: the user decides from here
+    return;
+  }
+  // Hidden fields complete at once by themselves and would leave the key for the next field.
+  if (form->Kind(current) != screen::FieldKind::Hidden) input::StuffKey(key::Enter);
+}
+
+void NoteCompleted(int field) {
+  if (screen::OpenForm* form = screen::OpenForm::Top()) LastCompleted()[form] = field;
+}
+
+}  // namespace
+
+int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
+                const screen::Rect& window_rect) {
+  // 1. Placement of the next window, and the name for diagnostics and help.
+  WINDOW_ROW = static_cast<int16_t>(window_rect.row + 2);
+  WINDOW_COLUMN = static_cast<int16_t>(window_rect.column + 2);
+  SetText(FORM_NAME, procedure_name, kFormNameWidth);
+
+  // 2. The keys that end input on every screen; the field input starts on.
+  screen::ALERT(key::CtrlEnter);
+  screen::ALERT(key::CtrlEsc);
+  screen::ALERT(3, 6);
+  screen::ALERT(key::PseudoHotWord);
+  screen::ALERT(key::PseudoRestart);
+  ACCEPT_FIELD = static_cast<int16_t>(screen::CurrentField());
+  HILITE_FIELD = ACCEPT_FIELD;
+  MOUSE_JUMP = 0;
+  HILIGHTMENU(std::string_view());
+
+  // 3. One accept step.
+  AdvanceTowardsTarget(target_field);
+  ACCEPT_ACTIVE = 1;
+  try {
+    screen::ACCEPT();
+  } catch (...) {
+    ACCEPT_ACTIVE = 0;
+    throw;
+  }
+  ACCEPT_ACTIVE = 0;
+  int field = screen::FIELD();
+  NoteCompleted(field);
+  if (RESTART_SIGNAL != 0) {
+    RESTART_SIGNAL = 0;
+    screen::SELECT(screen::CurrentField());
+    return kAcceptRestart;
+  }
+
+  // 4. Menu highlight and the clicked word.
+  HILIGHTMENU(std::nullopt, nullptr, true);
+  SetText(HOTWORD, MOUSE_BLOCK.hot_word, kHotWordWidth);
+
+  // 5. A target reached.
+  if (target_field != 0 && screen::CurrentField() >= target_field) {
+    screen::SELECT(target_field);
+    target_field = 0;
+  }
+
+  // 6. The key, or none when a mouse event only ended the wait.
+  int keycode = input::KEYCODE();
+  const kits::MouseEventRecord& event = MOUSE_BLOCK.event;
+  LASTKEY = static_cast<int16_t>(keycode);
+  if (keycode == kits::kMouseEventKey && event.code != kits::kEventNone && !event.carried_key) {
+    LASTKEY = 0;
+  }
+  if (event.code == kits::kEventRestart) {
+    screen::SELECT(screen::CurrentField());
+    return kAcceptRestart;
+  }
+
+  // 7. The mouse moved the cursor to another field.
+  if (MOUSE_JUMP == -1 && keycode == key::PseudoMouseJump) {
+    MOUSE_JUMP = 0;
+    int origin = ACCEPT_FIELD;
+    int clicked = screen::CurrentField();
+    screen::UPDATE();
+    if (clicked <= origin) {
+      screen::DISPLAY(clicked);
+      screen::SELECT(clicked);
+    } else {
+      // Every field on the way runs its checks before the cursor gets there.
+      target_field = static_cast<int16_t>(clicked);
+      screen::SELECT(origin);
+      LastCompleted().erase(screen::OpenForm::Top());
+    }
+    return kAcceptRestart;
+  }
+
+  // 8. QUIT ends the program the normal way.
+  if (keycode == key::PseudoQuit) control::RestartAt(BAILOUT);
+
+  // 9. Ctrl-Enter runs through the remaining fields to the completion field.
+  if (keycode == key::CtrlEnter) {
+    screen::UPDATE();
+    target_field = kRunToCompletion;
+    screen::SELECT(field + 1);
+    return kAcceptHandle;
+  }
+
+  // 10. Leaving.
+  if (keycode == key::CtrlEsc || keycode == key::PseudoExit ||
+      (keycode == key::Esc && (field == 1 || field == 2))) {
+    return kAcceptLeave;
+  }
+  return kAcceptHandle;
+}
+
+}  // namespace framework

@@ -1,0 +1,97 @@
+#include "framework/blanker.h"
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "framework/block_frame.h"
+#include "framework/center_text.h"
+#include "framework/globals.h"
+#include "framework/mouse_idle.h"
+#include "platform/dates/time_of_day.h"
+#include "platform/input/input.h"
+#include "platform/kits/mouse_trap.h"
+#include "platform/screen/window.h"
+
+namespace framework {
+
+namespace {
+
+constexpr int kBoxHeight = 4;
+constexpr int kBoxWidth = 54;
+constexpr int kTitleWidth = 50;
+
+std::function<int(int, int)>& RandomSource() {
+  static std::function<int(int, int)> source;
+  return source;
+}
+
+int RandomBetween(int low, int high) {
+  if (RandomSource()) return RandomSource()(low, high);
+  static std::mt19937 generator{std::random_device{}()};
+  return std::uniform_int_distribution<int>(low, high)(generator);
+}
+
+// The moving box at a random place in a random colour.
+std::unique_ptr<screen::Window> OpenBox(std::string_view title) {
+  int row = RandomBetween(1, 22);
+  int column = RandomBetween(1, 35);
+  int background = RandomBetween(1, 7);
+  uint8_t attr = screen::colour::Attr(screen::colour::White, static_cast<uint8_t>(background));
+  auto box = std::make_unique<screen::Window>(screen::Rect{row, column, kBoxHeight, kBoxWidth});
+  box->Clear(attr);
+  box->Put(1, 1, {kFullBlock, attr});
+  box->Repeat(1, 2, kUpperHalfBlock, kBoxWidth - 2, attr);
+  box->Put(1, kBoxWidth, {kFullBlock, attr});
+  for (int r = 2; r <= 3; ++r) {
+    box->Put(r, 1, {kLeftHalfBlock, attr});
+    box->Put(r, kBoxWidth, {kRightHalfBlock, attr});
+  }
+  box->Put(4, 1, {kFullBlock, attr});
+  box->Repeat(4, 2, kLowerHalfBlock, kBoxWidth - 2, attr);
+  box->Put(4, kBoxWidth, {kFullBlock, attr});
+  if (!title.empty()) box->Write(2, 3, CenteredText(title, kTitleWidth), attr);
+  box->Write(3, 3, "Press any Key or Mouse Button to Continue", attr);
+  box->Write(3, 46, dates::FormatTimeOfDay(dates::TimeOfDay(), true), attr);
+  return box;
+}
+
+}  // namespace
+
+void SetBlankerRandom(std::function<int(int, int)> random) { RandomSource() = std::move(random); }
+
+void MTBLANK(std::string_view title) {
+  if (MOUSE_BLOCK.debug_flag != 0) return;
+  int32_t idle = dates::ElapsedHundredths(LAST_KEY_TIME, dates::TimeOfDay());
+  if (idle / 100 < kBlankDelaySeconds) return;
+  if (MOUSE_BLOCK.blanking_suppressed != 0) return;
+
+  kits::MOUSEHIDE();
+  screen::Screen& screen = screen::Current();
+  bool cursor_was_visible = screen.CursorVisible();
+  screen::Window blank(screen::Rect{1, 1, screen::kRows, screen::kColumns});
+  blank.Clear(0x00);
+  screen.ShowCursor(false);
+  MOUSE_BLOCK.click_as_key = 1;
+  int32_t last_move = dates::TimeOfDay();
+  std::unique_ptr<screen::Window> box;
+  for (;;) {
+    ReleaseTimeSlice();
+    int32_t now = dates::TimeOfDay();
+    if (dates::ElapsedHundredths(last_move, now) > kBoxMoveIntervalHundredths) {
+      last_move = now;
+      box.reset();
+      box = OpenBox(title);
+    }
+    kits::CHECKBUTTON();
+    if (input::KeyWaiting()) break;
+  }
+  box.reset();
+  input::AskKey();  // the key that ended the blanking is not for the screen underneath
+  LAST_KEY_TIME = dates::TimeOfDay();
+  blank.Close();
+  screen.ShowCursor(cursor_was_visible);
+  kits::MOUSESHOW();
+}
+
+}  // namespace framework

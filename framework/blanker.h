@@ -1,0 +1,22 @@
+// The screen blanker (MTBLANK): after five minutes without a key the screen goes blank and a
+// small box with the title and the time moves about every three seconds until a key or a mouse
+// button is pressed.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace framework {
+
+// Called once a second by the idle loop. Returns at once unless 300 seconds or more have passed
+// since LAST_KEY_TIME (counted across midnight), the kit's debug flag is clear and the kit does
+// not suppress blanking. When it blanks it returns after the key (or button) that ended the
+// blanking, which it takes so that the screen underneath never sees it; LAST_KEY_TIME is then
+// the time it returned, and the screen is as it was.
+void MTBLANK(std::string_view title = {});
+
+// The random whole numbers the box placement uses: a number from low to high inclusive. Tests
+// install their own; an empty function goes back to the built-in generator.
+void SetBlankerRandom(std::function<int(int low, int high)> random);
+
+}  // namespace framework

@@ -1,0 +1,139 @@
+#include "framework/main_procedure.h"
+
+#include "framework/globals.h"
+#include "framework/kit_blocks.h"
+#include "framework/mouse_idle.h"
+#include "framework/open_files.h"
+#include "platform/control/help_context.h"
+#include "platform/control/program_control.h"
+#include "platform/dates/time_of_day.h"
+#include "platform/dos/interrupts.h"
+#include "platform/input/input.h"
+#include "platform/kits/akamouse.h"
+#include "platform/kits/mouse_trap.h"
+
+namespace framework {
+
+namespace {
+
+const ProgramDescription*& ProgramInForce() {
+  static const ProgramDescription* program = nullptr;
+  return program;
+}
+
+constexpr double kOpeningLockWaitSeconds = 120;
+
+// Probes the host as the programs always have: a windowing host, OS/2, a multitasker.
+void ProbeHost() {
+  using dos::Register;
+  dos::WINTSETUP(REGISTERS);
+  REGISTERS.Set(Register::AX, 0x1700);
+  dos::WINT(0x2F);
+  if (REGISTERS.Get(Register::AX) != 0x1700) HOST_WINDOWS = 1;
+  REGISTERS.Set(Register::AX, 0x3000);
+  dos::WINT(0x21);
+  if (REGISTERS.AL() >= 20) HOST_OS2 = 1;
+  REGISTERS.Set(Register::CX, 0x4445);
+  REGISTERS.Set(Register::DX, 0x5351);
+  REGISTERS.Set(Register::AX, 0x2B01);
+  dos::WINT(0x21);
+  if (REGISTERS.AL() != 0xFF) HOST_DESQVIEW = 1;
+}
+
+// Switches the floating cursor on when the kit may be used; its marks replace the plain ones.
+void StartFloatingCursor() {
+  if (CURSOR_KIT != 1) return;
+  if (kits::AKAMOUSE_ON(CursorCharacterSet()) != 1) return;
+  MOUSE_BLOCK.cursor_style = CURSOR_ARROW;
+  RADIO_OFF_MARK = std::string(kFloatingRadioOff);
+  RADIO_ON_MARK = std::string(kFloatingRadioOn);
+  CHECK_OFF_MARK = std::string(kFloatingCheckOff);
+  CHECK_ON_MARK = std::string(kFloatingCheckOn);
+}
+
+// Puts the lock-wait back to none however the opening ends.
+struct LockWaitWhileOpening {
+  LockWaitWhileOpening() { store::SetLockWait(kOpeningLockWaitSeconds); }
+  ~LockWaitWhileOpening() { store::SetLockWait(0); }
+};
+
+}  // namespace
+
+void SetProgram(const ProgramDescription& description) { ProgramInForce() = &description; }
+
+const ProgramDescription& Program() {
+  static const ProgramDescription none;
+  return ProgramInForce() ? *ProgramInForce() : none;
+}
+
+void ResetMouseKit() {
+  kits::MOUSERESET(MOUSE_BLOCK, MOUSE_HOT_WORDS, MOUSE_TWO_WORDS, MOUSE_TEXT, MOUSE_SETTINGS);
+}
+
+void MainProcedure() {
+  const ProgramDescription& program = Program();
+  ProbeHost();
+  input::SetAlias(key::Tab, key::Down);
+  input::SetAlias(key::ShiftTab, key::Up);
+  control::SetExitProcedure(MOUSEEXIT);
+  if (program.keep_screen_on_reset) MOUSE_BLOCK.keep_screen = 1;
+  ResetMouseKit();
+  kits::SetToggleFieldTest(IsToggleField);
+  if (MOUSE_BLOCK.mouse_present == 0 || kits::EXISTFILE("NOAKA") == 1) CURSOR_KIT = 0;
+  if (kits::EXISTFILE("NOAKAM") == 1 || HOST_WINDOWS == 1 || HOST_OS2 == 1) CURSOR_ARROW = 0;
+  StartFloatingCursor();
+  control::SetHelpFile(program.help_file);
+  G_OPENFILES();
+  LAST_KEY_TIME = dates::TimeOfDay();
+  input::SetIdleProcedure(MOUSEIDLE, 0);
+  for (const auto& screen_procedure : program.first_screens) {
+    if (screen_procedure) screen_procedure();
+  }
+  BAILOUT();
+}
+
+int RunProgram(const ProgramDescription& description) {
+  SetProgram(description);
+  return control::RunMainProcedure(MainProcedure);
+}
+
+void G_OPENFILES(uint8_t close_only) {
+  USE_CACHE = 0;
+  if (MOUSE_BLOCK.debug_flag != 0) return;
+  LockWaitWhileOpening lock_wait;
+  for (const ProgramFile& entry : Program().files) {
+    if (entry.file == nullptr) continue;
+    CREATE_MISSING = 1;
+    OPEN1FILE(*entry.file, entry.title, close_only);
+  }
+}
+
+void GLOBALHOT2(int16_t& handled) {
+  handled = 0;
+  if (LASTKEY != key::PseudoHotWord) return;
+  std::string_view word = Trimmed(HOTWORD);
+  for (const ProgramHotWord& hot : Program().hot_words) {
+    if (hot.word == word && hot.action) {
+      hot.action();
+      handled = 1;
+      return;
+    }
+  }
+}
+
+void MOUSEASK() {
+  kits::MOUSESHOW();
+  input::AskKey();
+  kits::MOUSEHIDE();
+}
+
+void MOUSEEXIT() {
+  kits::MOUSEEXIT2();
+  kits::MTEXIT();
+  kits::AKAMOUSE_OFF();
+  ResetMouseKit();
+}
+
+void BAILOUT() {}
+
+}  // namespace framework

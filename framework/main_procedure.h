@@ -1,0 +1,73 @@
+// The main procedure that both programs run at start (SERMORA, DECKRUNG) and the small
+// procedures of the main module that every screen relies on. What differs between the two
+// programs comes in a ProgramDescription that each program supplies.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/store/record_file.h"
+
+namespace framework {
+
+// One data file the program opens at start and around another program's run.
+struct ProgramFile {
+  store::RecordFile* file = nullptr;  // the program's file object; not owned
+  std::string title;                  // "Tapes", "Category", "Name", "RwSetup"
+};
+
+// A hot word the program itself handles in GLOBALHOT2 ("F9_KEY" opens Sermora's calendar).
+struct ProgramHotWord {
+  std::string word;  // as the kit names it, upper case
+  std::function<void()> action;
+};
+
+struct ProgramDescription {
+  std::string main_procedure_name;    // "SERMORA" / "DECKRUNG"
+  std::string help_file;              // "SERMORA.HLP" / "DECKRUNG.HLP"
+  bool keep_screen_on_reset = false;  // Sermora: the kit must not paint its background
+  std::vector<ProgramFile> files;     // in the order they are opened
+  std::vector<ProgramHotWord> hot_words;
+  std::string blanker_title;  // "Sermora!" / "Ostrane Company"
+  // The first screens, called in order: Sermora CKAKA then MTMAIN, Deckrun REPORTST1.
+  std::vector<std::function<void()>> first_screens;
+};
+
+// Makes description the program in force (the procedures below read it). The caller keeps it
+// alive for as long as the program runs.
+void SetProgram(const ProgramDescription& description);
+const ProgramDescription& Program();
+
+// The start sequence: probes the host, sets the key aliases and the exit procedure, resets the
+// mouse kit, decides the floating cursor, names the help file, opens the files, installs the
+// idle procedure and calls the first screens; then BAILOUT. Returns the program's exit code
+// once the exit procedure has run (control::RunMainProcedure around it).
+int RunProgram(const ProgramDescription& description);
+
+// The start sequence alone (what RunProgram runs inside the main procedure runner).
+void MainProcedure();
+
+// close_only 0: opens every file of the program (CREATE_MISSING 1 before each), with the
+// lock-wait at 120 seconds while opening and none afterwards; nothing is opened when the kit's
+// debug flag is set. close_only 1: closes them all. Clears USE_CACHE either way.
+void G_OPENFILES(uint8_t close_only = 0);
+
+// The program's own global hot words: handled 1 when the event just accepted is pseudo-key 12
+// with a hot word the program knows (and its action ran), else 0.
+void GLOBALHOT2(int16_t& handled);
+
+// Shows the mouse cursor, waits for one key (it becomes the current key code), hides the cursor.
+void MOUSEASK();
+
+// The exit procedure: shuts the kits down and resets the mouse kit with the five blocks.
+void MOUSEEXIT();
+
+// Does nothing; making it the main procedure ends the program.
+void BAILOUT();
+
+// MOUSERESET with the program's five blocks (at start, around another program, at exit).
+void ResetMouseKit();
+
+}  // namespace framework

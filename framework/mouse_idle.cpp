@@ -1,0 +1,110 @@
+#include "framework/mouse_idle.h"
+
+#include <optional>
+#include <string>
+
+#include "framework/blanker.h"
+#include "framework/globals.h"
+#include "framework/main_procedure.h"
+#include "framework/menus.h"
+#include "platform/control/stop_window.h"
+#include "platform/dates/time_of_day.h"
+#include "platform/dos/bios_memory.h"
+#include "platform/dos/environment.h"
+#include "platform/dos/interrupts.h"
+#include "platform/input/input.h"
+#include "platform/kits/mouse_trap.h"
+#include "platform/screen/accept.h"
+
+namespace framework {
+
+namespace {
+
+constexpr int kShiftHoldSeconds = 3;
+constexpr int32_t kOneSecond = 100;
+
+struct IdleClocks {
+  std::optional<int32_t> last_second;
+  std::optional<std::string> last_minute;
+};
+
+IdleClocks& Clocks() {
+  static IdleClocks clocks;
+  return clocks;
+}
+
+bool BothShiftKeysDown() {
+  uint8_t flags = dos::PeekByte(dos::kBiosDataSegment, dos::kKeyboardFlagsOffset);
+  return (flags & dos::kLeftShift) != 0 && (flags & dos::kRightShift) != 0;
+}
+
+void OnceASecond() {
+  if (BothShiftKeysDown()) {
+    if (++SHIFT_HOLD_COUNT == kShiftHoldSeconds) {
+      SHIFT_HOLD_COUNT = 0;
+      control::Stop(std::string(Trimmed(FORM_NAME)) +
+                    "/Minimum Memory = " + std::to_string(MIN_FREE_MEMORY));
+    }
+  } else {
+    SHIFT_HOLD_COUNT = 0;
+  }
+  kits::EACHSECOND();
+  MTBLANK(Program().blanker_title);
+  std::string minute = dates::FormatTimeOfDay(dates::TimeOfDay(), false);
+  if (Clocks().last_minute != minute) {
+    Clocks().last_minute = minute;
+    kits::EACHMINUTE();
+  }
+}
+
+}  // namespace
+
+void ResetIdleClocks() { Clocks() = IdleClocks{}; }
+
+void ReleaseTimeSlice() {
+  if (HOST_WINDOWS == 1 || HOST_OS2 == 1) {
+    REGISTERS.Set(dos::Register::AX, 0x1680);
+    dos::WINT(0x2F);
+  } else if (HOST_DESQVIEW == 1) {
+    REGISTERS.Set(dos::Register::AX, 0x1000);
+    dos::WINT(0x15);
+  }
+}
+
+void MOUSEIDLE() {
+  int current = screen::CurrentField();
+  if (IsToggleField(current)) screen::ALERT(' ');
+  if (MOUSE_BLOCK.highlight_field != HILITE_FIELD && HILITE_FIELD != 0) {
+    HILITE_FIELD = MOUSE_BLOCK.highlight_field;
+    if (MOUSE_BLOCK.rebullet != 0) kits::REBULLET();
+    HILIGHTMENU(std::nullopt);
+  }
+  if (ACCEPT_ACTIVE != 0) {
+    SHIFT_HOLD_COUNT = 0;
+    int64_t free_memory = dos::FreeMemory();
+    if (free_memory < MIN_FREE_MEMORY) MIN_FREE_MEMORY = static_cast<int32_t>(free_memory);
+  }
+  kits::MOUSESHOW();
+  for (;;) {
+    if (ACCEPT_FIELD != 0 && ACCEPT_ACTIVE != 0 && screen::CurrentField() != ACCEPT_FIELD &&
+        MOUSE_JUMP != -1) {
+      MOUSE_JUMP = -1;
+      kits::KEYSTUFF(key::PseudoMouseJump);
+    }
+    int32_t now = dates::TimeOfDay();
+    if (!Clocks().last_second ||
+        dates::ElapsedHundredths(*Clocks().last_second, now) > kOneSecond) {
+      Clocks().last_second = now;
+      OnceASecond();
+    }
+    kits::CHECKBUTTON();
+    if (input::KeyWaiting()) break;
+    ReleaseTimeSlice();
+  }
+  if (ACCEPT_ACTIVE != 0) kits::MOUSEHIDE();
+  LAST_KEY_TIME = dates::TimeOfDay();
+  HILITE_FIELD = -1;
+  HILIGHTMENU(std::nullopt);
+}
+
+}  // namespace framework

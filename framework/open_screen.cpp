@@ -1,0 +1,38 @@
+#include "framework/open_screen.h"
+
+#include "framework/globals.h"
+#include "framework/menus.h"
+#include "platform/kits/mouse_trap.h"
+
+namespace framework {
+
+int ClampPlacement(int place, int size, int limit) {
+  if (place == 0) return 0;
+  if (place < 1) place = 1;
+  if (place + size >= limit) place = limit + 1 - size;
+  return place < 1 ? 1 : place;
+}
+
+std::unique_ptr<screen::OpenForm> OPENSCREEN(screen::FormSpec window, uint8_t options,
+                                             std::optional<int> menu_buttons,
+                                             screen::Rect* rectangle) {
+  if (SUPPRESS_WINDOWS != 0) return nullptr;
+  screen::Current().ShowCursor(false);
+  // A window declared at a fixed place keeps it; the others open where the placement says.
+  int row = window.row != 0 ? 0 : ClampPlacement(WINDOW_ROW, window.height, screen::kRows);
+  int column =
+      window.column != 0 ? 0 : ClampPlacement(WINDOW_COLUMN, window.width, screen::kColumns);
+  if (menu_buttons) MENU_BUTTONS = static_cast<int16_t>(*menu_buttons);
+  HILIGHTMENU(std::string_view());
+  auto form = std::make_unique<screen::OpenForm>(std::move(window), row, column);
+  screen::Rect rect = form->rect();
+  kits::SHADOW(rect.row, rect.column, rect.height, rect.width, options, form->spec().hot_spots);
+  if (rectangle) {
+    *rectangle = rect;
+    if (options & kShadowBottom) rectangle->height -= 1;
+    if (options & kShadowRight) rectangle->width -= 1;
+  }
+  return form;
+}
+
+}  // namespace framework

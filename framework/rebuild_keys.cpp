@@ -1,0 +1,138 @@
+#include "framework/rebuild_keys.h"
+
+#include <cctype>
+
+#include "framework/block_frame.h"
+#include "framework/globals.h"
+#include "framework/open_screen.h"
+#include "platform/control/stop_window.h"
+#include "platform/screen/window.h"
+
+namespace framework {
+
+bool SameKeyValue(std::string_view a, std::string_view b) {
+  a = Trimmed(a);
+  b = Trimmed(b);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void MTREFINT(std::string& saved, const store::Field& parent) { saved = parent.GetString(); }
+
+namespace {
+
+// Rewrites or deletes the child now in the buffer; counts the outcome.
+void ActOnChild(int action, const std::string& new_value, store::RecordFile& child_file,
+                store::Field& field, ChildWalkCounts& counts) {
+  store::Status status;
+  if (action == kActionChange) {
+    field.SetString(new_value);
+    status = child_file.Put();
+  } else {
+    status = child_file.Delete();
+  }
+  if (status.ok()) {
+    ++counts.changed;
+  } else {
+    ++counts.failed;
+    counts.last_error = status.code();
+  }
+}
+
+}  // namespace
+
+ChildWalkCounts WalkChildren(int action, const std::string& saved, const std::string& new_value,
+                             store::RecordFile& child_file, std::size_t child_field,
+                             std::optional<std::size_t> child_key,
+                             const std::function<void(const ChildWalkCounts&)>& progress) {
+  ChildWalkCounts counts;
+  store::Field field = child_file.FieldAt(child_field);
+  child_file.ClearRecord();
+  if (!child_key) {
+    if (!child_file.SetRecordOrder(1).ok()) return counts;
+    while (child_file.Next().ok()) {
+      ++counts.read;
+      if (SameKeyValue(field.GetString(), saved)) {
+        ActOnChild(action, new_value, child_file, field, counts);
+      }
+      if (progress) progress(counts);
+    }
+    return counts;
+  }
+  field.SetString(saved);
+  if (!child_file.SetKeyToValue(*child_key).ok()) return counts;
+  // The first record past the children ends the walk; it is no child, so it is not counted.
+  while (child_file.Next().ok()) {
+    if (!SameKeyValue(field.GetString(), saved)) break;
+    ++counts.read;
+    ActOnChild(action, new_value, child_file, field, counts);
+    if (progress) progress(counts);
+  }
+  return counts;
+}
+
+namespace {
+
+namespace colour = screen::colour;
+constexpr uint8_t kWindowAttr = colour::Attr(colour::White, colour::Blue);
+constexpr uint8_t kCountAttr = colour::Attr(colour::Black, colour::LightGrey);
+
+screen::FormSpec ProgressWindow(std::string_view word) {
+  screen::FormSpec window;
+  window.row = 13;
+  window.column = 26;
+  window.height = 5;
+  window.width = 40;
+  window.attr = kWindowAttr;
+  window.decorations = BlockFrame(1, 1, 4, 39, kWindowAttr);
+  window.decorations.push_back(
+      screen::FixedText{2, 3, "Rebuilding Child File  Checked:", kWindowAttr});
+  std::string slot(word);
+  slot.resize(7, ' ');
+  window.decorations.push_back(screen::FixedText{3, 26, slot, kWindowAttr});
+  window.decorations.push_back(screen::FixedText{3, 33, ":", kWindowAttr});
+  return window;
+}
+
+std::string ThreeDigits(int count) {
+  std::string digits = std::to_string(count);
+  return digits.size() >= 3 ? digits : std::string(3 - digits.size(), ' ') + digits;
+}
+
+}  // namespace
+
+void MTREFINT(const std::string& saved, const store::Field& parent, store::RecordFile& child_file,
+              std::size_t child_field, std::optional<std::size_t> child_key) {
+  std::string new_value = parent.GetString();
+  if (REQACTION == kActionAdd) return;
+  if (REQACTION == kActionChange && Trimmed(new_value) == Trimmed(saved)) return;
+  if (REQACTION != kActionChange && REQACTION != kActionDelete) return;
+  int action = REQACTION;
+
+  std::unique_ptr<screen::OpenForm> window =
+      OPENSCREEN(ProgressWindow(action == kActionChange ? "Changed" : "Deleted"),
+                 kShadowRight | kShadowBottom);
+  auto show = [&window](const ChildWalkCounts& counts) {
+    if (!window) return;
+    window->window().Write(2, 34, ThreeDigits(counts.read), kCountAttr);
+    window->window().Write(3, 34, ThreeDigits(counts.changed), kCountAttr);
+    screen::Current().Present();
+  };
+  show(ChildWalkCounts{});
+  ChildWalkCounts counts =
+      WalkChildren(action, saved, new_value, child_file, child_field, child_key, show);
+  show(counts);
+  window.reset();
+  if (counts.failed > 0) {
+    control::Stop(std::to_string(counts.failed) + " child records not updated: " +
+                  std::string(platform::ErrorText(counts.last_error)));
+  }
+}
+
+}  // namespace framework

@@ -1,0 +1,51 @@
+// Keeping child records in step with their parent record (MTREFINT): when a form changes the key
+// value of a parent record, the children that refer to it get the new value; when it deletes the
+// parent, they are deleted. A small progress window shows the counts while it works.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/store/field.h"
+#include "platform/store/record_file.h"
+
+namespace framework {
+
+// Two-argument form: copies the parent key field's value into saved. A form calls it when it
+// loads a parent record, before the user may change it.
+void MTREFINT(std::string& saved, const store::Field& parent);
+
+// Six-argument form: carries REQACTION out on the children of child_file whose field
+// child_field equals saved. 1 (add), or 2 (change) with parent still equal to saved, returns at
+// once. 2 rewrites each child with the parent's new value, 3 deletes each child. With child_key
+// (a key whose first component is child_field) the children are found through the key, else by
+// reading the whole file in record order. The child record buffer is cleared first. Children are
+// matched as their key matches them: letter case and trailing blanks do not count.
+// While it works the progress window shows "Changed" or "Deleted" and both counts. A rewrite or
+// delete that the store refuses (a child held by another station) is reported in the stop window
+// after the walk, so that nobody believes the children were all updated.
+void MTREFINT(const std::string& saved, const store::Field& parent, store::RecordFile& child_file,
+              std::size_t child_field, std::optional<std::size_t> child_key);
+
+// What one walk over the children did.
+struct ChildWalkCounts {
+  int read = 0;     // child records read
+  int changed = 0;  // children rewritten or deleted
+  int failed = 0;   // rewrites or deletes the store refused
+  int last_error = 0;
+};
+
+// The walk itself, without any window: action 2 rewrites, 3 deletes; progress is called after
+// every record read. Used by MTREFINT; exposed for the record-level tests.
+ChildWalkCounts WalkChildren(int action, const std::string& saved, const std::string& new_value,
+                             store::RecordFile& child_file, std::size_t child_field,
+                             std::optional<std::size_t> child_key,
+                             const std::function<void(const ChildWalkCounts&)>& progress);
+
+// True when two field values are the same key value: trailing blanks ignored, letter case
+// ignored.
+bool SameKeyValue(std::string_view a, std::string_view b);
+
+}  // namespace framework

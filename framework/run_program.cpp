@@ -1,0 +1,56 @@
+#include "framework/run_program.h"
+
+#include "framework/block_frame.h"
+#include "framework/globals.h"
+#include "framework/kit_blocks.h"
+#include "framework/main_procedure.h"
+#include "platform/dates/time_of_day.h"
+#include "platform/dos/run_command.h"
+#include "platform/kits/akamouse.h"
+#include "platform/kits/mouse_trap.h"
+#include "platform/screen/window.h"
+
+namespace framework {
+
+namespace {
+
+namespace colour = screen::colour;
+constexpr uint8_t kBoxAttr = colour::Attr(colour::LightGrey, colour::Red);
+constexpr uint8_t kLoadingAttr = 0x80 | colour::Attr(colour::White, colour::Red);
+
+// The " Loading " box at rows 12 to 14, columns 36 to 46; the rest of the screen stays.
+void DrawLoadingBox(screen::Window& box) {
+  box.Put(1, 1, {kFullBlock, kBoxAttr});
+  box.Repeat(1, 2, kUpperHalfBlock, 9, kBoxAttr);
+  box.Put(1, 11, {kFullBlock, kBoxAttr});
+  box.Put(2, 1, {kLeftHalfBlock, kBoxAttr});
+  box.Write(2, 2, " Loading ", kLoadingAttr);
+  box.Put(2, 11, {kRightHalfBlock, kBoxAttr});
+  box.Put(3, 1, {kFullBlock, kBoxAttr});
+  box.Repeat(3, 2, kLowerHalfBlock, 9, kBoxAttr);
+  box.Put(3, 11, {kFullBlock, kBoxAttr});
+}
+
+}  // namespace
+
+void MTRUN(std::string_view command_line) {
+  screen::Window box(screen::Rect{12, 36, 3, 11});
+  DrawLoadingBox(box);
+  screen::Current().Present();
+
+  kits::MOUSEEXIT2();
+  if (CURSOR_KIT != 0) kits::AKAMOUSE_OFF();
+  ResetMouseKit();
+  G_OPENFILES(1);
+
+  dos::RunCommand(command_line, screen::Current().backend());
+
+  ResetMouseKit();
+  if (CURSOR_KIT != 0) {
+    MOUSE_BLOCK.cursor_style = static_cast<uint8_t>(kits::AKAMOUSE_ON(CursorCharacterSet()));
+  }
+  G_OPENFILES();
+  LAST_KEY_TIME = dates::TimeOfDay();
+}
+
+}  // namespace framework

@@ -1,0 +1,16 @@
+// Running another program (MTRUN): the screen, the mouse and the data files are handed over
+// safely, the command runs and is waited for, and everything is restored afterwards.
+#pragma once
+
+#include <string_view>
+
+namespace framework {
+
+// Shows the " Loading " box, lets go of the mouse kits (the floating cursor too while CURSOR_KIT
+// is set), closes every data file, runs command_line through the platform and waits; then resets
+// the kits, opens the files again (rebuilding keys when needed, as at start) and counts the
+// blanker's idle time from now. Record buffers keep their contents; the caller redraws its
+// screen. The command's own outcome is not used.
+void MTRUN(std::string_view command_line);
+
+}  // namespace framework

@@ -1,0 +1,38 @@
+// The changed-by-another-station check of an update form: before a change or a delete is
+// written, the record is held and read again by its position and compared, byte for byte, with
+// the image the form showed when it opened.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/store/record_file.h"
+
+namespace framework {
+
+// How long the first hold waits, and how long a second try waits for a record another station
+// holds.
+inline constexpr double kFirstHoldWaitSeconds = 0.1;
+inline constexpr double kHeldRecordWaitSeconds = 120.0;
+
+enum class StationCheck {
+  kWrite,           // unchanged: the user's record is in the buffer and held; write it now
+  kAddInstead,      // another station deleted the record: a change is written as an add
+  kDeletedAlready,  // another station deleted the record: a delete is done, nothing to write
+  kChanged,         // another station changed it: the buffer and shown image hold its version
+  kNotRead,         // the record could not be read (held too long, or an error): user's edits kept
+};
+
+struct StationCheckResult {
+  StationCheck outcome = StationCheck::kWrite;
+  int error_code = 0;  // the store's code when the outcome is kNotRead
+};
+
+// action: 2 change or 3 delete. shown_image: the record as the form showed it (image 1); on
+// kChanged it becomes the record as now read. On return the record buffer holds: the user's
+// record (kWrite, kAddInstead, kNotRead), the other station's record (kChanged), or the shown
+// image (kDeletedAlready). Only kWrite leaves a hold in force.
+StationCheckResult CheckChangedByAnotherStation(store::RecordFile& file, int32_t position,
+                                                int action, std::vector<uint8_t>& shown_image);
+
+}  // namespace framework

@@ -1,0 +1,177 @@
+#include "framework/update_form.h"
+
+#include <algorithm>
+
+#include "framework/accept_test.h"
+#include "framework/center_text.h"
+#include "framework/form_message.h"
+#include "framework/globals.h"
+#include "framework/main_procedure.h"
+#include "framework/menus.h"
+#include "framework/open_screen.h"
+#include "framework/rebuild_keys.h"
+#include "framework/station_check.h"
+#include "platform/control/help_context.h"
+#include "platform/control/stop_window.h"
+#include "platform/input/input.h"
+#include "platform/kits/mouse_trap.h"
+#include "platform/screen/accept.h"
+
+namespace framework {
+
+namespace {
+
+constexpr int kBeepFrequency = 800;
+constexpr int kBeepMs = 150;
+
+void Beep() { screen::Current().Beep(kBeepFrequency, kBeepMs); }
+
+}  // namespace
+
+UpdateForm::UpdateForm(UpdateFormSpec spec) : spec_(std::move(spec)) {}
+
+UpdateForm::~UpdateForm() = default;
+
+int UpdateForm::completion_field() const { return form_ ? form_->FieldCount() : 0; }
+
+void UpdateForm::Run() {
+  store::RecordFile& file = *spec_.file;
+  // 1. What the form started from.
+  if (spec_.key_field) MTREFINT(old_key_value_, file.FieldAt(*spec_.key_field));
+  shown_image_.assign(file.Record().begin(), file.Record().end());
+  if (!spec_.help_topic.empty()) control::SetHelpTopic(spec_.help_topic);
+  form_ = OPENSCREEN(spec_.window, spec_.shadow_options, std::nullopt, &rect_);
+  entry_action_ = REQACTION;
+  file_operation_ = entry_action_;
+  form_result_ = entry_action_;
+  record_position_ = (entry_action_ == kActionChange || entry_action_ == kActionDelete)
+                         ? file.CurrentPosition()
+                         : 0;
+  if (!form_) {
+    REQACTION = static_cast<int16_t>(form_result_);
+    return;
+  }
+
+  // 2. The action message and the fields.
+  FORMMESSAGE(spec_.record_name);
+  HILIGHTMENU(std::string_view(), &rect_);
+  screen::DISPLAY();
+
+  for (;;) {
+    // 3. One event.
+    if (spec_.delete_confirm_field != 0 && file_operation_ != kActionDelete &&
+        form_->CurrentField() == spec_.delete_confirm_field) {
+      screen::SELECT(completion_field());
+    }
+    screen::DISPLAY();
+    kits::ClearMouseEvent();
+    kits::SETCLMGROUP(form_->spec().hot_spots, rect_.row, rect_.column);
+    MESSAGE_LINE = CenteredText(MESSAGE_LINE, kMessageLineWidth);
+    int outcome = ACCEPT_TEST(target_, spec_.procedure_name, rect_);
+    if (outcome == kAcceptLeave) break;
+    if (outcome == kAcceptRestart) continue;
+    FORMMESSAGE(spec_.record_name);
+    int field = screen::FIELD();
+
+    // 4. A global hot word or a menu word.
+    if (LASTKEY == key::PseudoHotWord) {
+      int16_t saved_action = REQACTION;
+      int16_t handled = 0;
+      GLOBALHOT2(handled);
+      kits::GLOBALHOT(handled);
+      REQACTION = saved_action;
+      if (handled == 0) kits::CHIRP();
+      continue;
+    }
+    // 5. Deleting goes straight from the first field to the confirmation.
+    if (field == 1) {
+      if (file_operation_ == kActionDelete) {
+        screen::SELECT(spec_.delete_confirm_field != 0 ? spec_.delete_confirm_field
+                                                       : completion_field());
+      }
+      continue;
+    }
+    // 6. Only Enter or Ctrl-Enter confirm a delete.
+    if (spec_.delete_confirm_field != 0 && field == spec_.delete_confirm_field) {
+      if (LASTKEY == key::Enter || LASTKEY == key::CtrlEnter) {
+        screen::SELECT(completion_field());
+      } else {
+        Beep();
+        target_ = 0;
+        screen::SELECT(spec_.delete_confirm_field);
+      }
+      continue;
+    }
+    // 7. The completion field.
+    if (field == completion_field()) {
+      if (Complete()) break;
+      continue;
+    }
+    // 8. The checks of a data field.
+    if (spec_.field_completed) spec_.field_completed(*this, field);
+  }
+
+  // 9. Leaving.
+  REQACTION = static_cast<int16_t>(form_result_);
+  shown_image_.clear();
+  form_.reset();
+}
+
+void UpdateForm::SendBack(std::string_view message) {
+  SetText(MESSAGE_LINE, message, kMessageLineWidth);
+  target_ = 0;
+  screen::SELECT(spec_.first_data_field);
+}
+
+bool UpdateForm::Complete() {
+  store::RecordFile& file = *spec_.file;
+  int write_operation = file_operation_;
+  bool holding = false;
+  if (file_operation_ == kActionChange || file_operation_ == kActionDelete) {
+    StationCheckResult check =
+        CheckChangedByAnotherStation(file, record_position_, file_operation_, shown_image_);
+    switch (check.outcome) {
+      case StationCheck::kChanged:
+        SendBack("Changed By Another Station");
+        Beep();
+        screen::DISPLAY();
+        return false;
+      case StationCheck::kNotRead:
+        SendBack(platform::ErrorText(check.error_code));
+        Beep();
+        return false;
+      case StationCheck::kDeletedAlready:
+        form_result_ = kActionNone;
+        return true;
+      case StationCheck::kAddInstead:
+        write_operation = kActionAdd;
+        break;
+      case StationCheck::kWrite:
+        holding = true;
+        break;
+    }
+  }
+
+  store::Status written = write_operation == kActionAdd      ? file.Add()
+                          : write_operation == kActionChange ? file.Put()
+                                                             : file.Delete();
+  if (written.code() == platform::error::kCreatesDuplicateKey) {
+    SendBack(written.text());
+    if (holding) file.Release();
+    return false;
+  }
+  if (!written.ok()) {
+    if (holding) file.Release();
+    target_ = 0;
+    control::Stop(written.text());
+    return false;
+  }
+
+  if (write_operation == kActionAdd) record_position_ = file.CurrentPosition();
+  shown_image_.assign(file.Record().begin(), file.Record().end());
+  if (spec_.after_write) spec_.after_write(*this);
+  form_result_ = kActionNone;
+  return true;
+}
+
+}  // namespace framework

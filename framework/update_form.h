@@ -1,0 +1,80 @@
+// The update form: the window in which one record is added, changed or deleted. Each form of
+// the programs is an UpdateForm made with its window, record name, file and per-field checks.
+//
+// A table sets REQACTION (1 add, 2 change, 3 delete) with the record in the file's buffer and
+// runs the form; the form hands back REQACTION 0 when it wrote the record, else the action it got.
+// A change or delete is written only after the record was held, read again and found unchanged
+// since the form opened; otherwise the user sees "Changed By Another Station" and the other
+// station's values.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/screen/form.h"
+#include "platform/screen/open_form.h"
+#include "platform/store/record_file.h"
+
+namespace framework {
+
+class UpdateForm;
+
+struct UpdateFormSpec {
+  screen::FormSpec window;               // field 1 hidden, the data fields, the last field hidden
+  uint8_t shadow_options = 0;            // as OPENSCREEN takes them
+  std::string record_name;               // "Category", "Label", "Church Name"
+  std::string procedure_name;            // "CATEGORYF1": FORM_NAME while it accepts
+  std::string help_topic;                // "002"; empty leaves the topic alone
+  store::RecordFile* file = nullptr;     // not owned
+  std::optional<std::size_t> key_field;  // field whose value is kept as the old key value
+  int first_data_field = 2;              // where the cursor goes after an error
+  int delete_confirm_field = 0;          // a pause field visited only when deleting (0: none)
+  // The checks of one completed data field (FIELD() and LASTKEY tell which and how); they may
+  // select another field or show REQUIRED's box.
+  std::function<void(UpdateForm& form, int field)> field_completed;
+  // After the record was written (the category form's cascade to its tapes).
+  std::function<void(UpdateForm& form)> after_write;
+};
+
+class UpdateForm {
+ public:
+  explicit UpdateForm(UpdateFormSpec spec);
+  ~UpdateForm();
+  UpdateForm(const UpdateForm&) = delete;
+  UpdateForm& operator=(const UpdateForm&) = delete;
+
+  // The whole form, from opening to leaving; REQACTION in and out as above.
+  void Run();
+
+  // State the checks and the after-write step read.
+  int entry_action() const { return entry_action_; }
+  int file_operation() const { return file_operation_; }
+  int32_t record_position() const { return record_position_; }
+  const std::string& old_key_value() const { return old_key_value_; }
+  const std::vector<uint8_t>& shown_image() const { return shown_image_; }
+  int completion_field() const;
+  screen::OpenForm* open_form() { return form_.get(); }
+  store::RecordFile& file() { return *spec_.file; }
+
+ private:
+  // The completion field: the check, the write and what follows. True when the form is done.
+  bool Complete();
+  void SendBack(std::string_view message);
+
+  UpdateFormSpec spec_;
+  std::unique_ptr<screen::OpenForm> form_;
+  screen::Rect rect_;
+  int entry_action_ = 0;
+  int file_operation_ = 0;
+  int form_result_ = 0;
+  int32_t record_position_ = 0;
+  int16_t target_ = 0;
+  std::string old_key_value_;
+  std::vector<uint8_t> shown_image_;
+};
+
+}  // namespace framework

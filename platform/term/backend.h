@@ -21,7 +21,7 @@ inline constexpr int kColumns = 80;
 struct MouseEvent {
   enum class Action { Press, Release, Move, WheelUp, WheelDown };
   Action action = Action::Press;
-  int button = 0;  // 0 left, 1 middle, 2 right
+  int button = 0;  // 0 left, 1 middle, 2 right; for Move the held button, or -1 when none
   int row = 1;     // 1-based screen row (of the 80x25 screen, not of the terminal)
   int column = 1;  // 1-based screen column
 };
@@ -62,6 +62,8 @@ class Backend {
   virtual bool BothShiftKeysDown() { return false; }
   // True after the screen core must redraw everything (resize, resume).
   virtual bool TakeFullRedrawRequest() { return false; }
+  // Switches the terminal's mouse reporting on or off (on where it can report, from the start).
+  virtual void SetMouseReporting(bool /*on*/) {}
 };
 
 }  // namespace term

@@ -1,0 +1,250 @@
+// The record store and SQLite (WAL, synchronous=OFF, one transaction per write) on the same tape
+// records with the same two keys: adds, a seek followed by 17 reads (one table page), the
+// ordinal position of a record and positioning at the n-th entry, a rebuild of all keys, and
+// opening a clean file. Arguments are the record counts.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "platform/store/record_file.h"
+
+namespace {
+
+store::FileDecl TapesDecl() {
+  store::FileDecl decl{"TAP", 96, {}, {}};
+  decl.fields = {store::LongField("DATE", 0),
+                 store::StringField("TIME", 4, 8),
+                 store::StringField("SPEAKER", 12, 25),
+                 store::StringField("TITLE", 37, 35),
+                 store::StringField("CATEGORY", 72, 20),
+                 store::StringField("SETNO1", 92, 2),
+                 store::StringField("SETNO2", 94, 2)};
+  decl.keys = {{"DATEK1", {"DATE", "TIME"}, true, true},
+               {"CATEGORYK1", {"CATEGORY", "DATE"}, true, true}};
+  return decl;
+}
+
+struct Tape {
+  int32_t date;
+  std::string time, title, category;
+};
+
+Tape MakeTape(uint64_t i) {
+  std::mt19937_64 random(i * 7919 + 1);
+  const char* times[] = {"8:00am", "9:30am", "10:30am", "11:00AM", "6:00pm", "7:30pm"};
+  return {static_cast<int32_t>(40000 + random() % 60000), times[random() % 6],
+          "Sermon number " + std::to_string(i), "CATEGORY " + std::to_string(random() % 40)};
+}
+
+std::string Folder(const std::string& name) {
+  std::string path = "/tmp/store-bench-" + std::to_string(::getpid()) + "-" + name;
+  std::filesystem::create_directories(path);
+  return path;
+}
+
+void Fill(store::RecordFile& file, const Tape& tape) {
+  file.ClearRecord();
+  file.FieldAt(0).SetLong(tape.date);
+  file.FieldAt(1).SetString(tape.time);
+  file.FieldAt(3).SetString(tape.title);
+  file.FieldAt(4).SetString(tape.category);
+}
+
+// One prepared store file of n records per size, kept for the whole run.
+store::RecordFile& StoreOf(int64_t n) {
+  static std::map<int64_t, std::unique_ptr<store::RecordFile>> files;
+  auto& file = files[n];
+  if (!file) {
+    file = std::make_unique<store::RecordFile>(Folder("s" + std::to_string(n)) + "/TAPES.DAT",
+                                               TapesDecl());
+    file->Create();
+    file->Open(store::Access::kExclusive);
+    for (int64_t i = 0; i < n; ++i) {
+      Fill(*file, MakeTape(static_cast<uint64_t>(i)));
+      file->Add();
+    }
+    file->Close();
+    file->Open(store::Access::kShared);
+  }
+  return *file;
+}
+
+void Exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+sqlite3* SqliteOf(int64_t n) {
+  static std::map<int64_t, sqlite3*> dbs;
+  sqlite3*& db = dbs[n];
+  if (!db) {
+    sqlite3_open((Folder("q" + std::to_string(n)) + "/tapes.db").c_str(), &db);
+    Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;");
+    Exec(db,
+         "CREATE TABLE tapes(date INTEGER, time TEXT, speaker TEXT, title TEXT, category TEXT,"
+         " setno1 TEXT, setno2 TEXT);"
+         "CREATE INDEX datek1 ON tapes(date, time COLLATE NOCASE);"
+         "CREATE INDEX categoryk1 ON tapes(category COLLATE NOCASE, date);");
+    Exec(db, "BEGIN");
+    sqlite3_stmt* insert;
+    sqlite3_prepare_v2(db, "INSERT INTO tapes VALUES(?,?,'',?,?,'','')", -1, &insert, nullptr);
+    for (int64_t i = 0; i < n; ++i) {
+      Tape t = MakeTape(static_cast<uint64_t>(i));
+      sqlite3_bind_int(insert, 1, t.date);
+      sqlite3_bind_text(insert, 2, t.time.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 3, t.title.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 4, t.category.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    Exec(db, "COMMIT");
+  }
+  return db;
+}
+
+void BM_StoreAdd(benchmark::State& state) {
+  store::RecordFile& file = StoreOf(state.range(0));
+  uint64_t i = 1u << 30;
+  for (auto _ : state) {
+    Fill(file, MakeTape(i++));
+    if (!file.Add().ok()) state.SkipWithError("add failed");
+  }
+}
+
+void BM_SqliteAdd(benchmark::State& state) {
+  sqlite3* db = SqliteOf(state.range(0));
+  sqlite3_stmt* insert;
+  sqlite3_prepare_v2(db, "INSERT INTO tapes VALUES(?,?,'',?,?,'','')", -1, &insert, nullptr);
+  uint64_t i = 1u << 30;
+  for (auto _ : state) {
+    Tape t = MakeTape(i++);
+    Exec(db, "BEGIN");
+    sqlite3_bind_int(insert, 1, t.date);
+    sqlite3_bind_text(insert, 2, t.time.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 3, t.title.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 4, t.category.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+    Exec(db, "COMMIT");
+  }
+  sqlite3_finalize(insert);
+}
+
+void BM_StoreSeekAndRead17(benchmark::State& state) {
+  store::RecordFile& file = StoreOf(state.range(0));
+  std::mt19937 random(5);
+  for (auto _ : state) {
+    file.ClearRecord();
+    file.FieldAt(0).SetLong(static_cast<int32_t>(40000 + random() % 60000));
+    file.SetKeyToValue(0);
+    for (int i = 0; i < 18; ++i) file.Next();
+    benchmark::DoNotOptimize(file.Record().data());
+  }
+}
+
+void BM_SqliteSeekAndRead17(benchmark::State& state) {
+  sqlite3* db = SqliteOf(state.range(0));
+  sqlite3_stmt* select;
+  sqlite3_prepare_v2(db,
+                     "SELECT rowid,* FROM tapes WHERE date >= ? ORDER BY date, time COLLATE "
+                     "NOCASE LIMIT 18",
+                     -1, &select, nullptr);
+  std::mt19937 random(5);
+  for (auto _ : state) {
+    sqlite3_bind_int(select, 1, static_cast<int>(40000 + random() % 60000));
+    while (sqlite3_step(select) == SQLITE_ROW)
+      benchmark::DoNotOptimize(sqlite3_column_int(select, 1));
+    sqlite3_reset(select);
+  }
+  sqlite3_finalize(select);
+}
+
+void BM_StoreOrdinalAndNth(benchmark::State& state) {
+  store::RecordFile& file = StoreOf(state.range(0));
+  std::mt19937 random(9);
+  const int64_t n = file.RecordCount().value;
+  for (auto _ : state) {
+    file.SetKeyToOrdinal(0, 1 + static_cast<int64_t>(random() % n));
+    file.Next();
+    benchmark::DoNotOptimize(file.OrdinalPosition(0).value);
+  }
+}
+
+void BM_SqliteOrdinalAndNth(benchmark::State& state) {
+  sqlite3* db = SqliteOf(state.range(0));
+  sqlite3_stmt* nth;
+  sqlite3_stmt* rank;
+  sqlite3_prepare_v2(
+      db, "SELECT date, time FROM tapes ORDER BY date, time COLLATE NOCASE LIMIT 1 OFFSET ?", -1,
+      &nth, nullptr);
+  sqlite3_prepare_v2(db,
+                     "SELECT COUNT(*) FROM tapes WHERE date < ?1 OR (date = ?1 AND time < ?2 "
+                     "COLLATE NOCASE)",
+                     -1, &rank, nullptr);
+  std::mt19937 random(9);
+  const int64_t n = state.range(0);
+  for (auto _ : state) {
+    sqlite3_bind_int64(nth, 1, static_cast<int64_t>(random() % n));
+    sqlite3_step(nth);
+    sqlite3_bind_int(rank, 1, sqlite3_column_int(nth, 0));
+    sqlite3_bind_text(rank, 2, reinterpret_cast<const char*>(sqlite3_column_text(nth, 1)), -1,
+                      SQLITE_TRANSIENT);
+    sqlite3_reset(nth);
+    sqlite3_step(rank);
+    benchmark::DoNotOptimize(sqlite3_column_int64(rank, 0));
+    sqlite3_reset(rank);
+  }
+  sqlite3_finalize(nth);
+  sqlite3_finalize(rank);
+}
+
+void BM_StoreRebuild(benchmark::State& state) {
+  store::RecordFile& shared = StoreOf(state.range(0));
+  shared.Close();
+  store::RecordFile file(shared.path(), TapesDecl());
+  file.Open(store::Access::kExclusive);
+  for (auto _ : state) {
+    if (!file.Build().ok()) state.SkipWithError("build failed");
+  }
+  file.Close();
+  shared.Open(store::Access::kShared);
+}
+
+void BM_SqliteReindex(benchmark::State& state) {
+  sqlite3* db = SqliteOf(state.range(0));
+  for (auto _ : state) Exec(db, "REINDEX tapes");
+}
+
+void BM_StoreOpenClean(benchmark::State& state) {
+  store::RecordFile& shared = StoreOf(state.range(0));
+  store::RecordFile file(shared.path(), TapesDecl());
+  for (auto _ : state) {
+    file.Open(store::Access::kShared);
+    file.Close();
+  }
+}
+
+const std::vector<int64_t> kSizes = {10'000, 100'000, 1'000'000};
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int64_t n : kSizes) b->Arg(n);
+}
+
+BENCHMARK(BM_StoreAdd)->Apply(Sizes);
+BENCHMARK(BM_SqliteAdd)->Apply(Sizes);
+BENCHMARK(BM_StoreSeekAndRead17)->Apply(Sizes);
+BENCHMARK(BM_SqliteSeekAndRead17)->Apply(Sizes);
+BENCHMARK(BM_StoreOrdinalAndNth)->Apply(Sizes);
+BENCHMARK(BM_SqliteOrdinalAndNth)->Apply(Sizes);
+BENCHMARK(BM_StoreRebuild)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SqliteReindex)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StoreOpenClean)->Apply(Sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,152 @@
+// The kit's reset with the program's blocks: the DEBUG marker, the mouse-present word, the
+// keep-screen byte and what a reset clears; EXISTFILE for the marker files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/input/keycodes.h"
+#include "tests/kits/kit_fixture.h"
+
+namespace kits {
+namespace {
+
+namespace fs = std::filesystem;
+using kits_test::KitTest;
+
+// Runs the test in a fresh empty folder of its own.
+class ResetTest : public KitTest {
+ protected:
+  ResetTest() {
+    folder = fs::temp_directory_path() /
+             ("kits_reset_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    previous = fs::current_path();
+    fs::current_path(folder);
+  }
+  ~ResetTest() override {
+    fs::current_path(previous);
+    fs::remove_all(folder);
+  }
+  static void Touch(const std::string& name) { std::ofstream(name).put('\n'); }
+
+  fs::path folder, previous;
+};
+
+TEST_F(ResetTest, TheDebugFlagFollowsTheDebugMarkerAtEachReset) {
+  SharedBlock fresh;
+  EXPECT_NE(fresh.debug_flag, 0);  // non-zero until a reset has looked
+  EXPECT_EQ(Shared().debug_flag, 0);
+  Touch("DEBUG");
+  Reset();
+  EXPECT_NE(Shared().debug_flag, 0);
+  fs::remove("DEBUG");
+  Reset();
+  EXPECT_EQ(Shared().debug_flag, 0);
+  Touch("debug");  // copied in from elsewhere in lower case
+  Reset();
+  EXPECT_NE(Shared().debug_flag, 0);
+}
+
+TEST_F(ResetTest, ExistFileFindsMarkerFilesInEitherCaseAndNothingElse) {
+  Touch("NOAKA");
+  Touch("noakam");
+  fs::create_directory("sub");
+  Touch("sub/CheckAka");
+  struct Case {
+    std::string name;
+    int exists;
+  };
+  const std::vector<Case> cases = {
+      {"NOAKA", 1},        {"NOAKA   ", 1},      {"noaka", 1}, {"NOAKAM", 1}, {"CHECKAKA", 0},
+      {"sub/CHECKAKA", 1}, {"nowhere/NOAKA", 0}, {"", 0},      {"   ", 0},    {"NOAK", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EXISTFILE(c.name), c.exists) << '"' << c.name << '"';
+}
+
+TEST_F(ResetTest, TheMousePresentWordFollowsTheTerminal) {
+  EXPECT_EQ(Shared().mouse_present, 1);
+  terminal.SetHasMouse(false);
+  Reset();
+  EXPECT_EQ(Shared().mouse_present, 0);
+  terminal.SetHasMouse(true);
+  EACHMINUTE();
+  EXPECT_EQ(Shared().mouse_present, 1);
+}
+
+TEST_F(ResetTest, KeepScreenDecidesWhetherTheKitPaintsItsBackground) {
+  screen::Current().Write(10, 10, "Sermora", 0x1E);
+  shared.keep_screen = 1;
+  Reset();
+  EXPECT_EQ(screen::Current().Text(10, 10, 7), "Sermora");
+  shared.keep_screen = 0;
+  Reset();
+  for (int row : {1, 10, 25}) {
+    for (int column : {1, 10, 80}) {
+      EXPECT_EQ(screen::Current().CharAt(row, column), 0xB0);
+      EXPECT_EQ(screen::Current().AttrAt(row, column), 0x07);
+    }
+  }
+  // The settings decide the paint.
+  display_settings[1] = 0xB2;
+  display_settings[3] = 0x17;
+  Reset();
+  EXPECT_EQ(screen::Current().CharAt(12, 40), 0xB2);
+  EXPECT_EQ(screen::Current().AttrAt(12, 40), 0x17);
+}
+
+TEST_F(ResetTest, AResetClearsWhatTheLastClicksLeftButKeepsWhatTheProgramSet) {
+  screen::Current().Write(3, 3, "Add", 0x07);
+  SCROLLBAR(ScrollBarGroup{6, 18, 60, 7, 40});
+  Click(3, 4);
+  KeysAfterInput();
+  ASSERT_EQ(Shared().hot_word, "ADD");
+  shared.click_as_key = 1;
+  shared.cursor_style = 1;
+  shared.radio_on_mark = " \xD1\xE6";
+  Reset();
+  EXPECT_EQ(Shared().hot_word, "");
+  EXPECT_EQ(Shared().click_as_key, 0);
+  EXPECT_EQ(LastClick().row, 0);
+  EXPECT_EQ(ClickedText().text, std::string(30, ' '));
+  EXPECT_EQ(Shared().cursor_style, 1);
+  EXPECT_EQ(Shared().radio_on_mark, " \xD1\xE6");
+  Click(12, 60);  // where the scroll bar was
+  EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoHotWord});
+}
+
+TEST_F(ResetTest, TheKitWorksOnTheProgramsBlocksUntilItEnds) {
+  EXPECT_EQ(&Shared(), &shared);
+  EXPECT_EQ(&LastClick(), &two_words);
+  MTEXIT();
+  EXPECT_NE(&Shared(), &shared);
+  // After the end mouse events are no longer translated.
+  screen::Current().Write(3, 3, "Add", 0x07);
+  Click(3, 4);
+  EXPECT_TRUE(KeysAfterInput().empty());
+  Reset();
+  EXPECT_EQ(&Shared(), &shared);
+}
+
+TEST_F(ResetTest, LettingGoOfTheMouseDropsEventsNotYetTranslated) {
+  screen::Current().Write(3, 3, "Add", 0x07);
+  MOUSESHOW();
+  input::SetMousePump(nullptr);  // take the click in without translating it yet
+  Click(3, 4);
+  KeysAfterInput();
+  ASSERT_TRUE(input::MouseEventWaiting());
+  MOUSEEXIT2();
+  EXPECT_FALSE(input::MouseEventWaiting());
+  EXPECT_FALSE(PointerVisible());
+  terminal.SetIdleWhenEmpty(true);
+  CHECKBUTTON();
+  EXPECT_FALSE(input::KeyWaiting());
+}
+
+}  // namespace
+}  // namespace kits

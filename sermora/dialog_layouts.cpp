@@ -46,10 +46,9 @@ screen::FormSpec NameFormSpec() {
   spec.fields = {
       screen::HiddenField(),
       screen::EntryField(4, 16, "@S35", BindStringField(NAM.NAME)),
-      screen::HiddenField(),
-      screen::PauseField(),
       screen::DisplayField(2, 13, "@S30", MessageBinding(),
                            colour::Attr(colour::Yellow, colour::Blue)),
+      screen::HiddenField(),
   };
   spec.hot_spots = {{4, 16, 1, 35, name_field::kName}};
   return spec;
@@ -69,10 +68,10 @@ screen::FormSpec CategoryFormSpec() {
   spec.fields = {
       screen::HiddenField(),
       screen::EntryField(4, 13, "@S20", BindStringField(CAT.CATEGORY)),
-      screen::HiddenField(),
-      screen::PauseField(),
       screen::DisplayField(2, 4, "@S30", MessageBinding(),
                            colour::Attr(colour::Yellow, colour::Red)),
+      screen::PauseField(),
+      screen::HiddenField(),
   };
   spec.hot_spots = {{4, 13, 1, 20, category_field::kCategory}};
   return spec;

@@ -1,5 +1,6 @@
 // The small windows of Sermora as screen forms: the church name form, the category form, the
-// category delete warning, the copies box and the About box. Field numbers are in visiting order.
+// category delete warning, the copies box and the About box. Field numbers are in visiting order;
+// an update form's completion field is its last.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,8 @@ screen::FormSpec NameFormSpec();
 
 // Category form: 6 by 36, placed next to the window it is opened from.
 namespace category_field {
-inline constexpr int kFirst = 1, kCategory = 2, kCompletion = 3, kDeleteConfirmation = 4,
-                     kMessage = 5;
+inline constexpr int kFirst = 1, kCategory = 2, kMessage = 3, kDeleteConfirmation = 4,
+                     kCompletion = 5;
 }
 screen::FormSpec CategoryFormSpec();
 

@@ -1,7 +1,31 @@
 #include "sermora/sermora_program.h"
 
+#include "framework/mouse_check.h"
+#include "platform/screen/screen.h"
+#include "sermora/records.h"
+#include "sermora/screens.h"
+
 namespace sermora {
 
-int RunSermora() { return 0; }
+const framework::ProgramDescription& SermoraProgram() {
+  static const framework::ProgramDescription program = [] {
+    framework::ProgramDescription description;
+    description.main_procedure_name = "SERMORA";
+    description.help_file = "SERMORA.HLP";
+    description.keep_screen_on_reset = true;
+    description.files = {{&TAPES, "Tapes"}, {&CATEGORY, "Category"}, {&NAME, "Name"}};
+    description.blanker_title = "Sermora!";
+    description.first_screens = {framework::CKAKA, MTMAIN};
+    return description;
+  }();
+  return program;
+}
+
+int SERMORA(term::Backend& terminal) {
+  screen::AttachBackend(&terminal);
+  const int exit_code = framework::RunProgram(SermoraProgram());
+  screen::AttachBackend(nullptr);
+  return exit_code;
+}
 
 }  // namespace sermora

@@ -1,10 +1,19 @@
-// The Sermora program as a whole: the main procedure with its start-up, the first screens and the
-// way out.
+// The Sermora program as a whole: what its main procedure does differently from Deckrun's, and
+// running it on a terminal.
 #pragma once
+
+#include "framework/main_procedure.h"
+#include "platform/term/backend.h"
 
 namespace sermora {
 
-// Runs the program on the real terminal and returns its exit status.
-int RunSermora();
+// Sermora's column of the main module: SERMORA with "SERMORA.HLP", the kit's keep-screen byte
+// set, the files TAPES, CATEGORY and NAME, the hot word "F9_KEY" for the calendar, "Sermora!" for
+// the screen blanker, and CKAKA then MTMAIN as the first screens.
+const framework::ProgramDescription& SermoraProgram();
+
+// The main procedure on the given terminal: runs until the main screen is left or the program is
+// ended, and returns the exit code. The terminal is attached for the run and detached after.
+int SERMORA(term::Backend& terminal);
 
 }  // namespace sermora

@@ -2,6 +2,7 @@
 
 #include "framework/center_text.h"
 #include "framework/globals.h"
+#include "platform/screen/accept.h"
 #include "sermora/record_binding.h"
 #include "sermora/records.h"
 
@@ -28,6 +29,11 @@ const std::vector<Rect> kTransparent = {
 const std::vector<Rect> kBlanked = {
     {1, 19, 1, 1}, {2, 19, 1, 1}, {2, 54, 1, 1}, {8, 19, 1, 3}, {8, 42, 1, 3}, {8, 53, 1, 2},
 };
+
+screen::Binding PromptBinding() {
+  return screen::Binding{[] { return PromptLineText(screen::CurrentField()); },
+                         [](std::string_view) {}, nullptr, nullptr};
+}
 
 }  // namespace
 
@@ -75,12 +81,13 @@ screen::FormSpec TapeFormSpec() {
       screen::EntryField(4, 53, "@S2", BindStringField(TAP.SETNO2)),
       screen::EntryField(8, 22, "@S20", BindStringField(TAP.CATEGORY)),
       screen::EntryField(8, 45, "@S8", BindStringField(TAP.TIME)),
-      screen::HiddenField(),
-      screen::PauseField(),
       screen::DisplayField(
           10, 23, "@S30",
           screen::BindText(framework::MESSAGE_LINE, static_cast<int>(framework::kMessageLineWidth)),
           kMessageColour),
+      screen::DisplayField(kPromptRow, kPromptColumn, "@S33", PromptBinding(), kPromptColour),
+      screen::PauseField(),
+      screen::HiddenField(),
   };
   spec.hot_spots = {
       {1, 20, 1, 35, tape_field::kTitle},   {2, 20, 1, 25, tape_field::kSpeaker},
@@ -91,9 +98,8 @@ screen::FormSpec TapeFormSpec() {
   return spec;
 }
 
-void ShowTapePrompt(screen::Window& window, int field) {
-  window.Write(kPromptRow, kPromptColumn,
-               framework::CenteredText(TapeFieldPrompt(field), kPromptWidth), kPromptColour);
+std::string PromptLineText(int current_field) {
+  return framework::CenteredText(TapeFieldPrompt(current_field), kPromptWidth);
 }
 
 }  // namespace sermora

@@ -2,7 +2,7 @@
 // label lines, and most of it is transparent so the cassette stays visible around them.
 #pragma once
 
-#include <array>
+#include <string>
 
 #include "platform/screen/form.h"
 #include "platform/screen/window.h"
@@ -19,9 +19,10 @@ inline constexpr int kSetNumber = 5;
 inline constexpr int kSetTotal = 6;
 inline constexpr int kCategory = 7;
 inline constexpr int kTime = 8;
-inline constexpr int kCompletion = 9;
-inline constexpr int kDeleteConfirmation = 10;
-inline constexpr int kMessage = 11;  // display field of the message line
+inline constexpr int kMessage = 9;  // display field of the message line
+inline constexpr int kPrompt = 10;  // display field of the prompt line
+inline constexpr int kDeleteConfirmation = 11;
+inline constexpr int kCompletion = 12;  // the last field, as every update form's
 }  // namespace tape_field
 
 inline constexpr int kTapeFormRow = 7;
@@ -35,10 +36,11 @@ inline constexpr int kPromptWidth = 33;
 // The prompt of a data field (2..8); "" for any other field.
 const char* TapeFieldPrompt(int field);
 
-// The form over the TAPES record buffer and the message line.
+// The form over the TAPES record buffer and the message line. The prompt line shows the prompt
+// of the field the cursor is in each time the form is displayed.
 screen::FormSpec TapeFormSpec();
 
-// The prompt shown centred on the prompt line, in the prompt colour, or blanked.
-void ShowTapePrompt(screen::Window& window, int field);
+// The prompt line's text for the field the cursor is in: its prompt centred in 33 columns.
+std::string PromptLineText(int current_field);
 
 }  // namespace sermora

@@ -1,4 +1,17 @@
-// Sermora, the tape catalog: the platform starts the main procedure and ends with its result.
+// Sermora, the tape catalog, on the real terminal.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/term/ncurses/ncurses_backend.h"
 #include "sermora/sermora_program.h"
 
-int main() { return sermora::RunSermora(); }
+int main() {
+  std::string error;
+  std::unique_ptr<term::NcursesBackend> terminal = term::NcursesBackend::Open(error);
+  if (!terminal) {
+    std::fprintf(stderr, "sermora: %s\n", error.c_str());
+    return 2;
+  }
+  return sermora::SERMORA(*terminal);
+}

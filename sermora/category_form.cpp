@@ -1,0 +1,45 @@
+#include "framework/globals.h"
+#include "framework/rebuild_keys.h"
+#include "framework/update_form.h"
+#include "platform/control/program_control.h"
+#include "sermora/dialog_layouts.h"
+#include "sermora/dialogs.h"
+#include "sermora/help_topic_scope.h"
+#include "sermora/records.h"
+#include "sermora/screens.h"
+#include "sermora/sermora_globals.h"
+
+namespace sermora {
+namespace {
+
+constexpr std::size_t kCategoryFieldIndex = 0;      // CAT.CATEGORY
+constexpr std::size_t kTapeCategoryFieldIndex = 4;  // TAP.CATEGORY
+
+// After the category was written: its tapes follow a new name, or go with it when deleted.
+void CarryOverToTapes(framework::UpdateForm& form) {
+  framework::MTREFINT(form.old_key_value(), CAT.FieldAt(kCategoryFieldIndex), TAPES,
+                      kTapeCategoryFieldIndex, TapesFile::CATEGORYK1);
+}
+
+}  // namespace
+
+void CATEGORYF1() {
+  if (framework::REQACTION == framework::kActionDelete) {
+    VERIFYDELETE();
+    if (CONFIRMATION != 0) control::RestartAt(MTMAIN);
+  }
+  HelpTopicScope help("002");
+  framework::UpdateFormSpec spec;
+  spec.window = CategoryFormSpec();
+  spec.record_name = "Category";
+  spec.procedure_name = "CATEGORYF1";
+  spec.file = &CAT;
+  spec.key_field = kCategoryFieldIndex;
+  spec.first_data_field = category_field::kCategory;
+  spec.delete_confirm_field = category_field::kDeleteConfirmation;
+  spec.after_write = CarryOverToTapes;
+  framework::UpdateForm form(std::move(spec));
+  form.Run();
+}
+
+}  // namespace sermora

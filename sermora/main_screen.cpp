@@ -1,0 +1,115 @@
+#include <string>
+
+#include "framework/browse_record_cursor.h"
+#include "framework/browse_table.h"
+#include "framework/globals.h"
+#include "platform/control/help_request.h"
+#include "platform/input/keycodes.h"
+#include "platform/screen/screen.h"
+#include "sermora/dialogs.h"
+#include "sermora/help_topic_scope.h"
+#include "sermora/label_preview.h"
+#include "sermora/label_printer.h"
+#include "sermora/main_screen_layout.h"
+#include "sermora/records.h"
+#include "sermora/screens.h"
+
+namespace sermora {
+namespace {
+
+constexpr uint8_t kOpenOnLastPage = 3;
+constexpr int32_t kChurchNameRecord = 1;
+
+// The table row: the date at column 3 and the time at column 13 of the screen.
+std::string TapeRow() { return " " + LabelDate(TAP.DATE) + "  " + TAP.TIME.GetString() + " "; }
+
+bool BufferIsBlank() {
+  for (uint8_t byte : TAP.Record().subspan(4)) {
+    if (byte != ' ') return false;
+  }
+  return static_cast<int32_t>(TAP.DATE) == 0;
+}
+
+// The cassette label for the highlighted tape (blank when there is none) and the church name.
+void RefreshPreview() {
+  LabelFields fields = CurrentLabelFields();
+  if (BufferIsBlank()) {
+    fields = LabelFields{};
+    fields.church = NAM.NAME.GetString();
+  }
+  LabelPreview preview = PreviewOf(fields);
+  if (BufferIsBlank()) preview.speaker = std::string(kPreviewLineWidth, ' ');
+  DrawLabelPreview(screen::Current(), preview);
+}
+
+// The menu words that open another part of the program.
+bool MenuWord() {
+  const std::string word(framework::Trimmed(framework::HOTWORD));
+  if (word == "ABOUT") {
+    ABOUT();
+  } else if (word == "CATEGORY") {
+    CATEGORYT1();
+  } else if (word == "LABELS") {
+    PRNLABEL();
+  } else if (word == "LAUNCHER") {
+    CALLDECKRUN();
+  } else if (word == "NAME") {
+    NAMEF1();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool MainScreenKey(int key) {
+  if (key == key::F(1)) {
+    control::ShowHelp();
+    return true;
+  }
+  return false;
+}
+
+screen::FormSpec MainScreenWindow(int32_t& locator_date) {
+  screen::FormSpec spec;
+  spec.row = 1;
+  spec.column = 1;
+  spec.clear = false;  // the picture is drawn beneath it and stays
+  screen::PointRows rows;
+  rows.height = kTableRows;
+  rows.width = kTableWidth;
+  rows.bar_attr = kTableBarColour;
+  spec.fields = {
+      screen::HiddenField(),
+      screen::DisplayField(kLocatorRow, kLocatorColumn, "@D1", screen::BindNumber(locator_date)),
+      screen::PointField(kTableTopRow, kTableLeftColumn, rows, screen::Binding{}),
+  };
+  for (const MenuItem& item : kMenuItems) {
+    spec.hot_spots.push_back(
+        {1, item.column, 1, static_cast<int>(std::string_view(item.text).size()), 0});
+  }
+  spec.hot_spots.push_back({kTableTopRow, kTableLeftColumn, kTableRows, kTableWidth, 3});
+  return spec;
+}
+
+}  // namespace
+
+void MTMAIN() {
+  HelpTopicScope help("001");
+  DrawMainScreen(screen::Current());
+  if (!NAM.Get(kChurchNameRecord).ok()) NAM.ClearRecord();
+  int32_t locator_date = 0;
+  framework::BrowseTableSpec spec;
+  spec.procedure_name = "MTMAIN";
+  spec.window = MainScreenWindow(locator_date);
+  spec.locator_picture = "@D1";
+  spec.row_text = TapeRow;
+  spec.update_form = TAPEF1;
+  spec.hot_words = MenuWord;
+  spec.extra_keys = MainScreenKey;
+  spec.on_highlight = RefreshPreview;
+  framework::TABLESTART = kOpenOnLastPage;
+  framework::RecordCursor cursor(TAPES, TapesFile::DATEK1);
+  framework::RunBrowseTable(spec, cursor);
+}
+
+}  // namespace sermora

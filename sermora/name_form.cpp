@@ -1,0 +1,30 @@
+#include "framework/globals.h"
+#include "framework/update_form.h"
+#include "sermora/dialog_layouts.h"
+#include "sermora/help_topic_scope.h"
+#include "sermora/records.h"
+#include "sermora/screens.h"
+
+namespace sermora {
+
+void NAMEF1() {
+  constexpr int32_t kChurchNameRecord = 1;
+  if (!NAM.Get(kChurchNameRecord).ok()) {
+    // First use: the single record is made from the buffer (blank when nothing was read).
+    if (!NAM.Add().ok()) return;
+  }
+  HelpTopicScope help("005");
+  framework::UpdateFormSpec spec;
+  spec.window = NameFormSpec();
+  spec.record_name = "Church Name";
+  spec.procedure_name = "NAMEF1";
+  spec.file = &NAM;
+  spec.first_data_field = name_field::kName;
+  framework::REQACTION = framework::kActionChange;
+  framework::UpdateForm form(std::move(spec));
+  form.Run();
+  // Whatever happened in the form, the buffer shows the name as it is stored now.
+  if (framework::REQACTION != framework::kActionNone) NAM.Get(kChurchNameRecord);
+}
+
+}  // namespace sermora

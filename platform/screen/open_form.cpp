@@ -1,6 +1,7 @@
 #include "platform/screen/open_form.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <utility>
 
@@ -398,37 +399,54 @@ OpenForm::Step OpenForm::HandleEntryKey(int n, int key) {
   return Step::Continue;
 }
 
-OpenForm::Step OpenForm::HandleChoiceKey(int n, int key) {
+void OpenForm::Choose(int n, int option) {
   const screen::Field& f = *Spec(n);
   FieldState& s = fields_[static_cast<size_t>(n - 1)];
+  s.highlight = option;
+  s.choice_value = std::string(TrimRight(f.options[static_cast<size_t>(option)].text));
+  DrawField(n, true);
+}
+
+OpenForm::Step OpenForm::HandleChoiceKey(int n, int key) {
+  const screen::Field& f = *Spec(n);
+  const FieldState& s = fields_[static_cast<size_t>(n - 1)];
   const int count = static_cast<int>(f.options.size());
   switch (key) {
-    case key::Left:
-    case key::Right:
-      if (count == 0) return Step::Continue;
-      if (s.choice_value.empty()) {
-        s.highlight = 0;  // a blank value starts on the first option
-      } else if (key == key::Right) {
-        s.highlight = (s.highlight + 1) % count;
-      } else {
-        s.highlight = (s.highlight + count - 1) % count;
-      }
-      s.choice_value = std::string(TrimRight(f.options[static_cast<size_t>(s.highlight)].text));
-      DrawField(n, true);
-      return Step::Continue;
     case key::Enter:
-      if (count > 0) {
-        s.choice_value = std::string(TrimRight(f.options[static_cast<size_t>(s.highlight)].text));
-        DrawField(n, true);
-      }
+      if (count > 0) Choose(n, s.highlight);
       return Step::Forward;
     case key::Down:
       return Step::Forward;
     case key::Up:
       return Step::Backward;
     default:
-      return Step::Continue;
+      break;
   }
+  if (count == 0) return Step::Continue;
+  if (key == key::Left || key == key::Right) {
+    if (s.choice_value.empty()) {
+      Choose(n, 0);  // a blank value starts on the first option
+    } else {
+      Choose(n, (s.highlight + (key == key::Right ? 1 : count - 1)) % count);
+    }
+  } else if (key == key::Home || key == key::End) {
+    Choose(n, key == key::Home ? 0 : count - 1);
+  } else if (key::IsPrintable(key)) {
+    // A letter chooses the next option that starts with it ("Y" for "Y", "9" for "9600").
+    const int first = s.choice_value.empty() ? 0 : s.highlight + 1;
+    for (int i = 0; i < count; ++i) {
+      const int option = (first + i) % count;
+      const std::string& text = f.options[static_cast<size_t>(option)].text;
+      const size_t start = text.find_first_not_of(' ');
+      if (start != std::string::npos &&
+          std::toupper(static_cast<unsigned char>(text[start])) == std::toupper(key)) {
+        Choose(n, option);
+        return Step::Continue;
+      }
+    }
+    Refuse();
+  }
+  return Step::Continue;
 }
 
 OpenForm::Step OpenForm::HandlePointKey(int n, int key) {

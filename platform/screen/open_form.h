@@ -40,6 +40,10 @@ class OpenForm {
   //    with key Esc.
   //  - A point field moves its bar with Up and Down within the filled rows; at the first or last
   //    row, and for any other key, it ends with that key.
+  //  - A choice field: Left and Right move through the options in order (a blank value starts
+  //    on the first), Home and End go to the first and last, a letter to the next option that
+  //    starts with it; the option chosen is stored at once. Enter completes it with the option
+  //    under the cursor.
   //  - A pause field ends with whatever key arrives (Enter and Down move on, Up moves back).
   //  - A date or number that is not valid refuses completion with a beep; the cursor stays.
   // Afterwards Field() is the field that was completed or ended, input::KEYCODE() the key, and
@@ -102,6 +106,7 @@ class OpenForm {
   Step HandleEntryKey(int n, int key);
   Step HandleChoiceKey(int n, int key);
   Step HandlePointKey(int n, int key);
+  void Choose(int n, int option);
   void MoveBar(int n, int new_row);
   int PointRow(int n) const;
   int FilledRows(int n) const;

@@ -372,6 +372,11 @@ TEST_F(ChoiceTest, LeftAndRightMoveThroughTheOptionsAndTheChoiceIsVisible) {
       {"LPT1", {key::Left, key::Enter}, "LPT3"},
       {"LPT3", {key::Right, key::Down}, "LPT1"},
       {"LPT2", {key::Up}, "LPT2"},
+      {"LPT1", {key::End, key::Down}, "LPT3"},
+      {"LPT3", {key::Home, key::Down}, "LPT1"},
+      {"", {'l', key::Down}, "LPT1"},
+      {"LPT1", {'L', 'l', key::Down}, "LPT3"},
+      {"LPT2", {'x', key::Down}, "LPT2"},
   };
   for (const Case& c : cases) {
     settings.port = c.start;

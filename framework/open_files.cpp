@@ -31,9 +31,11 @@ class ProgressLine {
     std::string slot(title.substr(0, kTitleWidth));
     slot.resize(kTitleWidth, ' ');
     window_.Write(1, kTitleColumn, slot, colour_);
+    screen::Current().Present();
   }
   void ShowRebuilding() {
     window_.Write(1, kRebuildingColumn, "REBUILDING KEY  FILES FOR:", colour_);
+    screen::Current().Present();
   }
 
  private:

@@ -1,0 +1,116 @@
+// The framework on a headless terminal, a test clock and a fresh temporary working folder, with
+// every global back at its start value.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "framework/globals.h"
+#include "framework/main_procedure.h"
+#include "framework/mouse_idle.h"
+#include "platform/clock/clock.h"
+#include "platform/control/program_control.h"
+#include "platform/input/input.h"
+#include "platform/kits/akamouse.h"
+#include "platform/kits/mouse_trap.h"
+#include "platform/screen/accept.h"
+#include "platform/screen/screen.h"
+#include "platform/store/record_file.h"
+#include "platform/term/headless/headless_backend.h"
+
+namespace framework_test {
+
+class FrameworkTest : public ::testing::Test {
+ protected:
+  FrameworkTest() : terminal(&clock) {
+    old_folder_ = std::filesystem::current_path();
+    folder_ = std::filesystem::temp_directory_path() /
+              ("framework_a_" + std::to_string(::getpid()) + "_" + std::to_string(++counter_));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    std::filesystem::current_path(folder_);
+    platform::SetClock(&clock);
+    screen::AttachBackend(&terminal);
+    input::Reset();
+    screen::ALERT();
+    screen::Current().SetColor(0x07);
+    screen::Current().Clear(0x07);
+    framework::ResetGlobals();
+    framework::ResetIdleClocks();
+    framework::MOUSE_BLOCK.keep_screen = 1;
+    framework::ResetMouseKit();
+    framework::MOUSE_BLOCK.debug_flag = 0;
+    store::SetLockWait(0);
+  }
+  ~FrameworkTest() override {
+    kits::AKAMOUSE_OFF();
+    kits::MTEXIT();
+    kits::SetToggleFieldTest(nullptr);
+    control::SetExitProcedure(nullptr);
+    screen::AttachBackend(nullptr);
+    input::Reset();
+    screen::ALERT();
+    platform::SetClock(nullptr);
+    store::SetLockWait(0);
+    std::filesystem::current_path(old_folder_);
+    std::filesystem::remove_all(folder_);
+  }
+
+  // True when the terminal shows text somewhere.
+  bool Shows(const std::string& text) const {
+    for (int row = 1; row <= term::kRows; ++row) {
+      if (terminal.ShownRow(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  // True when the screen buffer (not yet presented) holds text somewhere.
+  static bool ScreenHolds(const std::string& text) {
+    for (int row = 1; row <= screen::kRows; ++row) {
+      if (screen::Current().RowText(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  const std::filesystem::path& folder() const { return folder_; }
+
+  platform::TestClock clock;
+  term::HeadlessBackend terminal;
+
+ private:
+  static inline int counter_ = 0;
+  std::filesystem::path old_folder_;
+  std::filesystem::path folder_;
+};
+
+// A small category file: one 20-character name, one key over it (duplicates allowed unless
+// unique is asked for).
+inline store::FileDecl CategoryDecl(bool unique = false) {
+  store::FileDecl decl;
+  decl.prefix = "CAT";
+  decl.record_length = 20;
+  decl.fields = {store::StringField("CATEGORY", 0, 20)};
+  store::KeyDecl key;
+  key.name = "CATEGORYK1";
+  key.components = {"CATEGORY"};
+  key.duplicates = !unique;
+  decl.keys = {key};
+  return decl;
+}
+
+// A tape-like file: a date, a category and a title, keyed by category then date.
+inline store::FileDecl TapeDecl() {
+  store::FileDecl decl;
+  decl.prefix = "TAP";
+  decl.record_length = 44;
+  decl.fields = {store::LongField("DATE", 0), store::StringField("CATEGORY", 4, 20),
+                 store::StringField("TITLE", 24, 20)};
+  store::KeyDecl by_category;
+  by_category.name = "CATEGORYK1";
+  by_category.components = {"CATEGORY", "DATE"};
+  decl.keys = {by_category};
+  return decl;
+}
+
+}  // namespace framework_test

@@ -1,0 +1,182 @@
+#include "framework/open_files.h"
+
+#include <fstream>
+
+#include "framework_fixture.h"
+#include "platform/control/stop_window.h"
+
+namespace framework_test {
+namespace {
+
+using framework::CREATE_MISSING;
+using framework::OPEN1FILE;
+
+class OpenFiles : public FrameworkTest {
+ protected:
+  // Runs OPEN1FILE as the program would, inside the main procedure runner, so that a fatal
+  // error can end the "program"; reached tells whether control came back.
+  int OpenInProgram(store::RecordFile& file, const char* title) {
+    reached = false;
+    return control::RunMainProcedure([&] {
+      OPEN1FILE(file, title, 0);
+      reached = true;
+    });
+  }
+  // Looks at the stop window when it shows, then answers it with key.
+  void AnswerStop(int key) {
+    terminal.PushCall([this] {
+      stop_text.clear();
+      for (int row = 1; row <= term::kRows; ++row) {
+        std::string line = terminal.ShownRow(row);
+        if (line.find('\'') != std::string::npos) stop_text += line;
+      }
+      row25 = terminal.ShownRow(25);
+    });
+    terminal.PushKey(key);
+  }
+  void AddCategories(store::RecordFile& file, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      file.ClearRecord();
+      file.FieldAt(0).SetString(name);
+      ASSERT_TRUE(file.Add().ok());
+    }
+  }
+
+  bool reached = false;
+  std::string stop_text;
+  std::string row25;
+};
+
+TEST_F(OpenFiles, AMissingFileIsCreatedEmptyWithoutAMessage) {
+  store::RecordFile file("CATEGORY.DAT", CategoryDecl());
+  CREATE_MISSING = 1;
+  OPEN1FILE(file, "Category", 0);  // any stop window would wait for a key and end the script
+  EXPECT_TRUE(file.IsOpen());
+  EXPECT_EQ(file.access(), store::Access::kShared);
+  EXPECT_EQ(CREATE_MISSING, 0);
+  EXPECT_TRUE(std::filesystem::exists("CATEGORY.DAT"));
+  EXPECT_EQ(file.RecordCount().value, 0);
+}
+
+TEST_F(OpenFiles, CloseOnlyClosesAndOpensNothing) {
+  store::RecordFile file("CATEGORY.DAT", CategoryDecl());
+  CREATE_MISSING = 1;
+  OPEN1FILE(file, "Category", 0);
+  ASSERT_TRUE(file.IsOpen());
+  CREATE_MISSING = 1;
+  OPEN1FILE(file, "Category", 1);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(CREATE_MISSING, 1);
+}
+
+TEST_F(OpenFiles, DamagedKeysAreRebuiltWithTheLineOnRow25) {
+  {
+    store::RecordFile file("CATEGORY.DAT", CategoryDecl());
+    ASSERT_TRUE(file.Create().ok());
+    ASSERT_TRUE(file.Open(store::Access::kShared).ok());
+    AddCategories(file, {"Youth", "Easter", "Advent"});
+  }
+  std::filesystem::remove("CATEGORY.CATEGORYK1.KEY");
+  store::RecordFile file("CATEGORY.DAT", CategoryDecl());
+  OPEN1FILE(file, "Category", 0);
+  ASSERT_TRUE(file.IsOpen());
+  EXPECT_EQ(file.access(), store::Access::kShared);
+  // The last frame presented before the line closed.
+  EXPECT_NE(terminal.ShownRow(25).find("REBUILDING KEY  FILES FOR: Category"), std::string::npos)
+      << terminal.ShownRow(25);
+  EXPECT_EQ(screen::Current().RowText(25), std::string(80, ' '));  // gone from the screen
+  std::vector<std::string> names;
+  ASSERT_TRUE(file.SetKeyStart(0).ok());
+  while (file.Next().ok()) names.push_back(file.FieldAt(0).GetString().substr(0, 6));
+  EXPECT_EQ(names, (std::vector<std::string>{"Advent", "Easter", "Youth "}));
+}
+
+TEST_F(OpenFiles, ARebuildRefusedByAnotherStationSaysSoAndGoesOn) {
+  store::RecordFile other_station("CATEGORY.DAT", CategoryDecl());
+  ASSERT_TRUE(other_station.Create().ok());
+  ASSERT_TRUE(other_station.Open(store::Access::kShared).ok());
+  AddCategories(other_station, {"Youth"});
+  std::filesystem::remove("CATEGORY.CATEGORYK1.KEY");
+
+  store::RecordFile file("CATEGORY.DAT", CategoryDecl());
+  AnswerStop(key::Enter);
+  CREATE_MISSING = 1;
+  EXPECT_EQ(OpenInProgram(file, "Category"), 0);
+  EXPECT_TRUE(reached);  // the program goes on without the file
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(CREATE_MISSING, 1);
+  EXPECT_NE(stop_text.find("'NEED EXCLUSIVE ACCESS TO REBUILD KEY'"), std::string::npos)
+      << stop_text;
+  EXPECT_NE(row25.find("REBUILDING KEY  FILES FOR: Category"), std::string::npos) << row25;
+}
+
+struct FatalCase {
+  const char* name;
+  const char* contents;  // of CATEGORY.DAT; nullptr: no file
+  const char* message;
+};
+
+TEST_F(OpenFiles, AFileThatCannotBeUsedStopsAndEndsTheProgram) {
+  const FatalCase cases[] = {
+      {"foreign file", "This is a letter to the elders, not a data file.\n",
+       "'INVALID DATA FILE in Category'"},
+      {"missing and may not be created", nullptr, "'FILE NOT FOUND in Category'"},
+  };
+  for (const FatalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("CATEGORY.DAT");
+    if (c.contents) std::ofstream("CATEGORY.DAT") << c.contents;
+    store::RecordFile file("CATEGORY.DAT", CategoryDecl());
+    AnswerStop(key::Enter);  // Enter continues, and the program still ends
+    CREATE_MISSING = 0;
+    OpenInProgram(file, "Category");
+    EXPECT_FALSE(reached);
+    EXPECT_NE(stop_text.find(c.message), std::string::npos) << stop_text;
+  }
+}
+
+TEST_F(OpenFiles, EscInTheStopWindowEndsTheProgramAtOnce) {
+  std::ofstream("CATEGORY.DAT") << "garbage";
+  store::RecordFile file("CATEGORY.DAT", CategoryDecl());
+  AnswerStop(key::Esc);
+  EXPECT_EQ(OpenInProgram(file, "Category"), control::kStopExitCode);
+  EXPECT_FALSE(reached);
+}
+
+TEST_F(OpenFiles, ADataFileThatCannotBeCreatedIsReported) {
+  // A folder where the key file would go makes creating the file fail.
+  std::filesystem::create_directory("CATEGORY.CATEGORYK1.KEY");
+  store::RecordFile file("CATEGORY.DAT", CategoryDecl());
+  AnswerStop(key::Enter);
+  CREATE_MISSING = 1;
+  OpenInProgram(file, "Category");
+  EXPECT_NE(stop_text.find("'Can't Create Category "), std::string::npos) << stop_text;
+}
+
+TEST_F(OpenFiles, ProgramFilesOpenAndCloseTogetherUnlessTheDebugMarkerWasThere) {
+  store::RecordFile categories("CATEGORY.DAT", CategoryDecl());
+  store::RecordFile tapes("TAPES.DAT", TapeDecl());
+  framework::ProgramDescription program;
+  program.files = {{&tapes, "Tapes"}, {&categories, "Category"}};
+  framework::SetProgram(program);
+
+  framework::MOUSE_BLOCK.debug_flag = 1;
+  framework::G_OPENFILES();
+  EXPECT_EQ(framework::USE_CACHE, 0);
+  EXPECT_FALSE(tapes.IsOpen());
+  EXPECT_FALSE(std::filesystem::exists("TAPES.DAT"));
+
+  framework::MOUSE_BLOCK.debug_flag = 0;
+  framework::G_OPENFILES();
+  EXPECT_TRUE(tapes.IsOpen());
+  EXPECT_TRUE(categories.IsOpen());
+  EXPECT_EQ(store::LockWait(), 0);  // no waiting once the files are open
+
+  framework::G_OPENFILES(1);
+  EXPECT_FALSE(tapes.IsOpen());
+  EXPECT_FALSE(categories.IsOpen());
+  framework::SetProgram(framework::ProgramDescription{});
+}
+
+}  // namespace
+}  // namespace framework_test

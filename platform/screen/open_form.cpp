@@ -412,9 +412,7 @@ OpenForm::Step OpenForm::HandleChoiceKey(int n, int key) {
   const FieldState& s = fields_[static_cast<size_t>(n - 1)];
   const int count = static_cast<int>(f.options.size());
   switch (key) {
-    case key::Enter:
-      if (count > 0) Choose(n, s.highlight);
-      return Step::Forward;
+    case key::Enter:  // completes with the option shown chosen; a blank value stays blank
     case key::Down:
       return Step::Forward;
     case key::Up:

@@ -42,8 +42,9 @@ class OpenForm {
   //    row, and for any other key, it ends with that key.
   //  - A choice field: Left and Right move through the options in order (a blank value starts
   //    on the first), Home and End go to the first and last, a letter to the next option that
-  //    starts with it; the option chosen is stored at once. Enter completes it with the option
-  //    under the cursor.
+  //    starts with it; the option chosen is stored at once and shown in its colour. Enter
+  //    completes the field with the option shown (a blank value stays blank, so running through
+  //    a form changes nothing).
   //  - A pause field ends with whatever key arrives (Enter and Down move on, Up moves back).
   //  - A date or number that is not valid refuses completion with a beep; the cursor stays.
   // Afterwards Field() is the field that was completed or ended, input::KEYCODE() the key, and

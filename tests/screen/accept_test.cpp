@@ -366,7 +366,7 @@ TEST_F(ChoiceTest, LeftAndRightMoveThroughTheOptionsAndTheChoiceIsVisible) {
   const Case cases[] = {
       {"", {key::Right, key::Down}, "LPT1"},
       {"", {key::Left, key::Down}, "LPT1"},
-      {"", {key::Enter}, "LPT1"},
+      {"", {key::Enter}, ""},
       {"", {key::Down}, ""},
       {"LPT1", {key::Right, key::Right, key::Enter}, "LPT3"},
       {"LPT1", {key::Left, key::Enter}, "LPT3"},

@@ -1,0 +1,23 @@
+// The Deckrun program as a whole: the main procedure with its start-up (what differs from
+// Sermora is in its program description), the report table as its only screen, and the way out.
+#pragma once
+
+#include "framework/main_procedure.h"
+
+namespace deckrun {
+
+// Deckrun's column of the two programs' differences: main procedure DECKRUNG, help file
+// "DECKRUNG.HLP", the kit paints its own background at reset, RWSETUP ("RwSetup") is the only
+// file, GLOBALHOT2 handles nothing, the blanker shows "Ostrane Company", REPORTST1 is the first
+// screen.
+const framework::ProgramDescription& DeckrunDescription();
+
+// The main procedure: the start-up of both programs with Deckrun's description, on the terminal
+// attached now; returns the exit code once the exit procedure has run.
+int DECKRUNG();
+
+// Runs the program on the real terminal and returns its exit status (a clear message on standard
+// error when there is no usable terminal).
+int RunDeckrung();
+
+}  // namespace deckrun

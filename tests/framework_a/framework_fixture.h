@@ -35,6 +35,8 @@ class FrameworkTest : public ::testing::Test {
     platform::SetClock(&clock);
     screen::AttachBackend(&terminal);
     input::Reset();
+    input::SetAlias(key::Tab, key::Down);  // as the main procedure sets them
+    input::SetAlias(key::ShiftTab, key::Up);
     screen::ALERT();
     screen::Current().SetColor(0x07);
     screen::Current().Clear(0x07);
@@ -72,6 +74,12 @@ class FrameworkTest : public ::testing::Test {
       if (screen::Current().RowText(row).find(text) != std::string::npos) return true;
     }
     return false;
+  }
+  // Text without blanks around it.
+  static std::string Stripped(const std::string& text) {
+    std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
   }
   const std::filesystem::path& folder() const { return folder_; }
 

@@ -1,0 +1,287 @@
+#include "framework/update_form.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "framework/required_box.h"
+#include "framework_fixture.h"
+
+namespace framework_test {
+namespace {
+
+using framework::REQACTION;
+
+class UpdateFormTest : public FrameworkTest {
+ protected:
+  UpdateFormTest() : file("CATEGORY.DAT", CategoryDecl(unique_)) {}
+
+  void SetUpFile(bool unique, std::initializer_list<const char*> names) {
+    unique_ = unique;
+    file.~RecordFile();
+    new (&file) store::RecordFile("CATEGORY.DAT", CategoryDecl(unique));
+    ASSERT_TRUE(file.Create().ok());
+    ASSERT_TRUE(file.Open(store::Access::kShared).ok());
+    for (const char* name : names) {
+      file.ClearRecord();
+      file.FieldAt(0).SetString(name);
+      ASSERT_TRUE(file.Add().ok());
+      positions.push_back(file.CurrentPosition());
+    }
+  }
+
+  // The category form: hidden first field, the name, the delete confirmation, the completion.
+  framework::UpdateFormSpec CategoryForm() {
+    framework::UpdateFormSpec spec;
+    spec.window.row = 5;
+    spec.window.column = 10;
+    spec.window.height = 6;
+    spec.window.width = 36;
+    spec.window.attr = 0x4F;
+    spec.window.fields = {
+        screen::HiddenField(),
+        screen::EntryField(4, 13, "@S20",
+                           screen::BindChars(reinterpret_cast<char*>(file.Record().data()), 20)),
+        screen::PauseField(),
+        screen::HiddenField(),
+    };
+    spec.record_name = "Category";
+    spec.procedure_name = "CATEGORYF1";
+    spec.file = &file;
+    spec.key_field = 0;
+    spec.first_data_field = 2;
+    spec.delete_confirm_field = 3;
+    return spec;
+  }
+
+  void RunForm(int16_t action, int32_t position, framework::UpdateFormSpec spec) {
+    if (position != 0)
+      ASSERT_TRUE(file.Get(position).ok());
+    else
+      file.ClearRecord();
+    REQACTION = action;
+    framework::UpdateForm form(std::move(spec));
+    form.Run();
+  }
+  void RunForm(int16_t action, int32_t position) { RunForm(action, position, CategoryForm()); }
+
+  std::vector<std::string> NamesOnFile() {
+    store::RecordFile reader("CATEGORY.DAT", CategoryDecl(unique_));
+    EXPECT_TRUE(reader.Open(store::Access::kShared).ok());
+    std::vector<std::string> names;
+    reader.SetKeyStart(0);
+    while (reader.Next().ok())
+      names.emplace_back(framework::Trimmed(reader.FieldAt(0).GetString()));
+    return names;
+  }
+
+  // Another station changes (or deletes, with new_name nullptr) the record at position now.
+  void OtherStationChanges(int32_t position, const char* new_name) {
+    terminal.PushCall([this, position, new_name] {
+      store::RecordFile other("CATEGORY.DAT", CategoryDecl(unique_));
+      ASSERT_TRUE(other.Open(store::Access::kShared).ok());
+      ASSERT_TRUE(other.Get(position).ok());
+      if (new_name) {
+        other.FieldAt(0).SetString(new_name);
+        ASSERT_TRUE(other.Put().ok());
+      } else {
+        ASSERT_TRUE(other.Delete().ok());
+      }
+    });
+  }
+
+  void Type(const std::string& text, int end_key = key::Enter) {
+    terminal.PushText(text);
+    terminal.PushKey(end_key);
+  }
+
+  bool unique_ = false;
+  store::RecordFile file;
+  std::vector<int32_t> positions;
+};
+
+TEST_F(UpdateFormTest, AddWritesTheRecordAndReportsCompletion) {
+  SetUpFile(false, {"Easter"});
+  terminal.PushCall(
+      [this] { EXPECT_EQ(framework::MESSAGE_LINE, "    Category will be Added    "); });
+  Type("Youth");
+  RunForm(framework::kActionAdd, 0);
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Easter", "Youth"}));
+}
+
+TEST_F(UpdateFormTest, EscLeavesWithTheActionItCameWith) {
+  SetUpFile(false, {"Easter"});
+  Type("Youth", key::Esc);
+  RunForm(framework::kActionChange, positions[0]);
+  EXPECT_EQ(REQACTION, framework::kActionChange);
+  EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Easter"}));
+}
+
+TEST_F(UpdateFormTest, TheSecondStationToCompleteSeesTheFirstStationsValues) {
+  SetUpFile(false, {"Youth"});
+  OtherStationChanges(positions[0], "Young Adults");
+  Type("Teens");
+  terminal.PushCall([this] {
+    EXPECT_EQ(Stripped(framework::MESSAGE_LINE), "Changed By Another Station");
+    EXPECT_TRUE(Shows("Young Adults")) << "the other station's value is shown";
+    EXPECT_FALSE(terminal.beeps().empty());
+  });
+  Type("Teens");  // the user applies the change again over the new values
+  RunForm(framework::kActionChange, positions[0]);
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Teens"}));
+}
+
+TEST_F(UpdateFormTest, ACompletionWithoutOtherChangesWritesAtOnce) {
+  SetUpFile(false, {"Youth", "Easter"});
+  Type("Teens");
+  RunForm(framework::kActionChange, positions[0]);
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Easter", "Teens"}));
+  EXPECT_EQ(file.HeldPosition(), 0);
+}
+
+TEST_F(UpdateFormTest, AChangeOfARecordDeletedMeanwhileIsAddedAgain) {
+  SetUpFile(false, {"Youth", "Easter"});
+  OtherStationChanges(positions[0], nullptr);
+  Type("Teens");
+  RunForm(framework::kActionChange, positions[0]);
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Easter", "Teens"}));
+}
+
+TEST_F(UpdateFormTest, ADeleteOfARecordDeletedMeanwhileEndsWithoutError) {
+  SetUpFile(false, {"Youth", "Easter"});
+  OtherStationChanges(positions[0], nullptr);
+  terminal.PushCall(
+      [this] { EXPECT_EQ(framework::MESSAGE_LINE, "Press Enter to Delete Category"); });
+  terminal.PushKey(key::Enter);  // the confirmation
+  RunForm(framework::kActionDelete, positions[0]);
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Easter"}));
+}
+
+TEST_F(UpdateFormTest, OnlyEnterOrCtrlEnterConfirmsADelete) {
+  SetUpFile(false, {"Youth", "Easter"});
+  terminal.PushKey('y');
+  terminal.PushCall([this] {
+    EXPECT_EQ(terminal.beeps().size(), 1u);
+    EXPECT_EQ(NamesOnFile().size(), 2u);
+  });
+  terminal.PushKey(key::CtrlEnter);
+  RunForm(framework::kActionDelete, positions[1]);
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Youth"}));
+}
+
+TEST_F(UpdateFormTest, ADuplicateKeyKeepsTheFormOpenOnTheFirstDataField) {
+  SetUpFile(true, {"Advent", "Easter"});
+  Type("Advent");
+  terminal.PushCall([this] {
+    EXPECT_EQ(Stripped(framework::MESSAGE_LINE), "CREATES DUPLICATE KEY");
+    EXPECT_EQ(screen::CurrentField(), 2);
+    EXPECT_EQ(file.HeldPosition(), 0) << "the hold is released";
+  });
+  terminal.PushKey(key::Esc);
+  RunForm(framework::kActionChange, positions[1]);
+  EXPECT_EQ(REQACTION, framework::kActionChange);
+  EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Advent", "Easter"}));
+}
+
+TEST_F(UpdateFormTest, ARecordHeldByAnotherStationIsWaitedFor) {
+  SetUpFile(false, {"Youth"});
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    store::RecordFile other("CATEGORY.DAT", CategoryDecl());
+    bool held = other.Open(store::Access::kShared).ok() && other.Hold(0).ok() &&
+                other.Get(positions[0]).ok();
+    char answer = held ? 'y' : 'n';
+    (void)!write(ready[1], &answer, 1);
+    usleep(400 * 1000);
+    _exit(0);
+  }
+  char answer = 0;
+  ASSERT_EQ(read(ready[0], &answer, 1), 1);
+  ASSERT_EQ(answer, 'y');
+  Type("Teens");
+  RunForm(framework::kActionChange, positions[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Teens"}));
+}
+
+// A form of three data fields whose checks are recorded, the middle one required.
+class RunThroughTest : public UpdateFormTest {
+ protected:
+  framework::UpdateFormSpec ThreeFieldForm() {
+    framework::UpdateFormSpec spec = CategoryForm();
+    spec.window.height = 10;
+    spec.window.fields = {
+        screen::HiddenField(),
+        screen::EntryField(2, 3, "@S5", screen::BindText(first, 5)),
+        screen::EntryField(3, 3, "@S5", screen::BindText(second, 5)),
+        screen::EntryField(4, 3, "@S5", screen::BindText(third, 5)),
+        screen::HiddenField(),
+    };
+    spec.delete_confirm_field = 0;
+    spec.field_completed = [this](framework::UpdateForm&, int field) {
+      checked.push_back(field);
+      if (field == 3) framework::REQUIRED(std::string(1, '\x03'));
+    };
+    return spec;
+  }
+  std::string first = "     ", second = "     ", third = "     ";
+  std::vector<int> checked;
+};
+
+TEST_F(RunThroughTest, CtrlEnterRunsEveryRemainingFieldsCheckBeforeWriting) {
+  SetUpFile(false, {});
+  second = "abc  ";
+  terminal.PushKey(key::CtrlEnter);  // on the first data field
+  RunForm(framework::kActionAdd, 0, ThreeFieldForm());
+  EXPECT_EQ(checked, (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(file.RecordCount().value, 1);
+}
+
+TEST_F(RunThroughTest, ARequiredFieldStopsTheRunAndKeepsTheCursor) {
+  SetUpFile(false, {});
+  terminal.PushKey(key::CtrlEnter);
+  terminal.PushCall([this] { EXPECT_TRUE(Shows("This field is Required.   You must enter")); });
+  terminal.PushKey(key::Enter);  // closes the box
+  terminal.PushCall([this] {
+    EXPECT_FALSE(Shows("This field is Required."));
+    EXPECT_EQ(screen::CurrentField(), 3);
+  });
+  Type("xyz");  // now the field has a value; the user goes on by hand
+  terminal.PushKey(key::Enter);
+  RunForm(framework::kActionAdd, 0, ThreeFieldForm());
+  EXPECT_EQ(checked, (std::vector<int>{2, 3, 3, 4}));
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+}
+
+TEST_F(RunThroughTest, RequiredAsksOnlyWhenLeavingTheFieldForward) {
+  SetUpFile(false, {});
+  terminal.PushKey(key::Enter);     // field 2
+  terminal.PushKey(key::ShiftTab);  // field 3 left backward: no box
+  terminal.PushCall([this] { EXPECT_EQ(screen::CurrentField(), 2); });
+  terminal.PushKey(key::Enter);  // field 2 again
+  terminal.PushKey(key::Tab);    // field 3 left forward, blank: the box
+  terminal.PushCall([this] { EXPECT_TRUE(Shows("a valid response to complete this screen.")); });
+  terminal.PushKey(key::Esc);
+  terminal.PushKey(key::Esc);  // leaves the form
+  RunForm(framework::kActionAdd, 0, ThreeFieldForm());
+  EXPECT_EQ(REQACTION, framework::kActionAdd);
+  EXPECT_EQ(file.RecordCount().value, 0);
+}
+
+}  // namespace
+}  // namespace framework_test

@@ -1,0 +1,496 @@
+#include "platform/term/ncurses/ncurses_backend.h"
+
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <utility>
+
+#include "platform/term/ncurses/terminal_profile.h"
+#include "platform/term/ncurses/terminal_signals.h"
+#include "platform/term/ncurses/terminfo_access.h"
+
+namespace term {
+namespace {
+
+// Button presses and releases, drags (button-event tracking) and plain motion (for the mouse
+// pointer the floating cursor kit draws), reported in SGR form so that no column is too wide.
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+
+// A paste far larger than any form could take is cut here rather than held in memory.
+constexpr size_t kMostQueuedEvents = 4096;
+
+// Shift state bits of the Linux console (KG_SHIFTL and KG_SHIFTR of linux/keyboard.h).
+constexpr int kConsoleLeftShift = 1 << 4;
+constexpr int kConsoleRightShift = 1 << 5;
+constexpr char kConsoleShiftStateRequest = 6;
+
+NcursesBackend* g_open_backend = nullptr;
+bool g_exit_hook_registered = false;
+
+void CloseAtExit() {
+  if (g_open_backend) g_open_backend->Close();
+}
+
+std::optional<std::string> Capability(const char* name) { return terminfo::String(name); }
+
+bool IsMove(const InputEvent& event) {
+  return event.type == InputEvent::Type::Mouse && event.mouse.action == MouseEvent::Action::Move;
+}
+
+}  // namespace
+
+std::unique_ptr<NcursesBackend> NcursesBackend::Open(std::string& error, TerminalOptions options) {
+  if (g_open_backend) {
+    error = "The terminal is already in use.";
+    return nullptr;
+  }
+  std::unique_ptr<NcursesBackend> backend(new NcursesBackend(options));
+  if (!backend->Start(error)) return nullptr;
+  return backend;
+}
+
+NcursesBackend::NcursesBackend(TerminalOptions options) : options_(options), closed_(true) {}
+
+NcursesBackend::~NcursesBackend() { Close(); }
+
+bool NcursesBackend::Start(std::string& error) {
+  if (!isatty(in_fd_) || !isatty(out_fd_)) {
+    error =
+        "This program needs a terminal: run it in a terminal window, not with its input "
+        "or output redirected.";
+    return false;
+  }
+  if (tcgetattr(in_fd_, &shell_modes_) != 0) {
+    error = std::string("The terminal's settings cannot be read: ") + std::strerror(errno) + ".";
+    return false;
+  }
+  // Only the character type follows the user's locale; numbers and the rest stay as they are.
+  if (std::strcmp(std::setlocale(LC_CTYPE, nullptr), "C") == 0) std::setlocale(LC_CTYPE, "");
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+  const char* term_name = std::getenv("TERM");
+  if (!terminfo::KnownTerminal(term_name, out_fd_, error)) return false;
+  // Before curses starts, so that it leaves these signals to us.
+  if (!signals::Install(out_fd_, shell_modes_)) {
+    error = "The terminal's signal handling cannot be set up.";
+    return false;
+  }
+  screen_ = newterm(term_name, stdout, stdin);
+  if (!screen_) {
+    signals::Uninstall();
+    error = "The terminal cannot be started.";
+    return false;
+  }
+  closed_ = false;
+  g_open_backend = this;
+  if (!g_exit_hook_registered) {
+    std::atexit(CloseAtExit);
+    g_exit_hook_registered = true;
+  }
+  set_term(screen_);
+  raw();  // Ctrl-C, Ctrl-Z, Ctrl-S and Ctrl-Q arrive as keys
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);  // application keypad and cursor keys while the program runs
+  typeahead(-1);         // never let pending input cut a screen update short
+  scrollok(stdscr, FALSE);
+
+  std::string term = term_name ? term_name : "";
+  linux_console_ = IsLinuxConsole(term);
+  char request = kConsoleShiftStateRequest;
+  console_shift_state_ = ioctl(in_fd_, TIOCLINUX, &request) == 0;
+
+  PrepareColours();
+  for (int code = 0; code < 256; ++code) PrepareGlyph(static_cast<uint8_t>(code));
+  decoder_ = InputDecoder(DecoderOptionsFor(Capability, utf8_));
+  escape_delay_ = std::chrono::milliseconds(options_.escape_delay_ms >= 0
+                                                ? options_.escape_delay_ms
+                                                : EscapeDelayMs(std::getenv("ESCDELAY")));
+  cursor_shape_format_ = terminfo::String("Ss").value_or("");
+  cursor_shape_reset_ = terminfo::String("Se").value_or("");
+  keypad_on_ = terminfo::String("smkx").value_or("");
+  mouse_available_ = options_.mouse && TerminalReportsMouse(term, Capability("kmous").has_value());
+
+  // What a crash writes: every mode we may have switched on, off again.
+  std::string reset(kMouseOff);
+  for (const char* name : {"rmkx", "sgr0", "cnorm", "rmcup"})
+    reset += Capability(name).value_or("");
+  reset += cursor_shape_reset_;
+  signals::SetCrashResetString(reset);
+
+  MeasureTerminal();
+  Repaint();
+  Flush();
+  WriteDirect(keypad_on_);
+  if (mouse_available_) {
+    mouse_reporting_ = true;
+    SendMouseModes(true);
+  }
+  return true;
+}
+
+void NcursesBackend::Close() {
+  if (closed_) return;
+  closed_ = true;
+  if (!suspended_) {
+    if (mouse_reporting_) SendMouseModes(false);
+    WriteDirect(cursor_shape_reset_);
+    curs_set(1);
+    endwin();
+  }
+  delscreen(screen_);
+  screen_ = nullptr;
+  tcsetattr(in_fd_, TCSANOW, &shell_modes_);
+  signals::Uninstall();
+  if (g_open_backend == this) g_open_backend = nullptr;
+}
+
+void NcursesBackend::PrepareColours() {
+  depth_ = ColourDepth::None;
+  if (has_colors() && start_color() == OK) depth_ = DepthFor(COLORS, COLOR_PAIRS);
+  if (depth_ != ColourDepth::None) {
+    for (int attribute = 0; attribute < 128; ++attribute) {
+      CellStyle style = StyleFor(static_cast<uint8_t>(attribute), depth_);
+      if (style.pair > 0) {
+        init_pair(static_cast<short>(style.pair), static_cast<short>(style.foreground),
+                  static_cast<short>(style.background));
+      }
+    }
+    // Pair 0 is black on black like the rest of the table, and the area around the screen.
+    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  }
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    CellStyle style = StyleFor(static_cast<uint8_t>(attribute), depth_);
+    attr_t bits = A_NORMAL;
+    if (style.bold) bits |= A_BOLD;
+    if (style.blink) bits |= A_BLINK;
+    if (style.reverse) bits |= A_REVERSE;
+    attribute_bits_[attribute] = bits;
+    attribute_pair_[attribute] = static_cast<short>(style.pair);
+  }
+}
+
+void NcursesBackend::PrepareGlyph(uint8_t code) {
+  auto glyph = static_cast<wchar_t>(glyphs_.Get(code));
+  // A glyph that is not one cell wide would shift the rest of the row.
+  if (utf8_ && wcwidth(glyph) != 1) glyph = static_cast<wchar_t>(Cp437ToUnicode(code));
+  if (utf8_ && wcwidth(glyph) != 1) glyph = L' ';
+  drawn_as_[code] = glyph;
+}
+
+void NcursesBackend::MeasureTerminal() {
+  getmaxyx(stdscr, terminal_rows_, terminal_columns_);
+  too_small_ = terminal_rows_ < kRows || terminal_columns_ < kColumns;
+  origin_row_ = too_small_ ? 0 : (terminal_rows_ - kRows) / 2;
+  origin_column_ = too_small_ ? 0 : (terminal_columns_ - kColumns) / 2;
+}
+
+void NcursesBackend::WriteRun(int row, int column, const Cell* cells, int count) {
+  if (closed_ || !cells || row < 1 || row > kRows || column < 1 || column > kColumns) return;
+  count = std::min(count, kColumns - column + 1);
+  if (count <= 0) return;
+  std::copy(cells, cells + count, shown_.begin() + (row - 1) * kColumns + (column - 1));
+  if (!too_small_) DrawRun(row, column, count);
+}
+
+void NcursesBackend::DrawRun(int row, int column, int count) {
+  const Cell* cells = &shown_[(row - 1) * kColumns + (column - 1)];
+  int y = origin_row_ + row - 1;
+  int x = origin_column_ + column - 1;
+  if (utf8_) {
+    cchar_t line[kColumns];
+    for (int i = 0; i < count; ++i) {
+      wchar_t text[2] = {drawn_as_[cells[i].ch], L'\0'};
+      setcchar(&line[i], text, static_cast<attr_t>(attribute_bits_[cells[i].attr]),
+               attribute_pair_[cells[i].attr], nullptr);
+    }
+    mvadd_wchnstr(y, x, line, count);
+    return;
+  }
+  chtype line[kColumns + 1];
+  for (int i = 0; i < count; ++i) {
+    uint8_t code = cells[i].ch;
+    chtype shape;
+    char32_t redefined = glyphs_.Get(code);
+    if (glyphs_.IsRedefined(code) && redefined >= 0x20 && redefined < 0x7F) {
+      shape = static_cast<chtype>(redefined);
+    } else {
+      NarrowGlyph narrow = NarrowFallback(code);
+      shape = narrow.alternate_set
+                  ? NCURSES_ACS(narrow.character)
+                  : static_cast<chtype>(static_cast<unsigned char>(narrow.character));
+    }
+    line[i] = shape | static_cast<attr_t>(attribute_bits_[cells[i].attr]) |
+              COLOR_PAIR(attribute_pair_[cells[i].attr]);
+  }
+  line[count] = 0;
+  mvaddchnstr(y, x, line, count);
+}
+
+void NcursesBackend::Repaint() {
+  werase(stdscr);
+  if (too_small_) {
+    ShowTooSmallMessage();
+    return;
+  }
+  for (int row = 1; row <= kRows; ++row) DrawRun(row, 1, kColumns);
+}
+
+void NcursesBackend::ShowTooSmallMessage() {
+  std::vector<std::string> lines = TooSmallMessage(terminal_columns_, terminal_rows_);
+  int top = std::max(0, (terminal_rows_ - static_cast<int>(lines.size())) / 2);
+  attr_set(static_cast<attr_t>(attribute_bits_[0x07]), attribute_pair_[0x07], nullptr);
+  for (size_t i = 0; i < lines.size() && top + static_cast<int>(i) < terminal_rows_; ++i) {
+    int width = static_cast<int>(lines[i].size());
+    mvaddnstr(top + static_cast<int>(i), std::max(0, (terminal_columns_ - width) / 2),
+              lines[i].c_str(), width);
+  }
+  attr_set(A_NORMAL, 0, nullptr);
+}
+
+void NcursesBackend::SetCursor(int row, int column, bool visible, bool block) {
+  cursor_row_ = std::clamp(row, 1, kRows);
+  cursor_column_ = std::clamp(column, 1, kColumns);
+  cursor_visible_ = visible;
+  cursor_block_ = block;
+}
+
+void NcursesBackend::ApplyCursor() {
+  bool show = cursor_visible_ && !too_small_;
+  bool shape_by_sequence = !cursor_shape_format_.empty();
+  int mode = !show ? 0 : (cursor_block_ && !shape_by_sequence ? 2 : 1);
+  if (mode != cursor_mode_sent_) {
+    curs_set(mode);
+    cursor_mode_sent_ = mode;
+  }
+  leaveok(stdscr, show ? FALSE : TRUE);
+  if (show) wmove(stdscr, origin_row_ + cursor_row_ - 1, origin_column_ + cursor_column_ - 1);
+}
+
+void NcursesBackend::Flush() {
+  if (closed_ || suspended_) return;
+  ApplyCursor();
+  wrefresh(stdscr);
+  if (cursor_visible_ && !too_small_ && !cursor_shape_format_.empty()) {
+    // Blinking block for overwrite, blinking underline otherwise, as on the DOS screen.
+    int shape = cursor_block_ ? 1 : 3;
+    if (shape != cursor_shape_sent_) {
+      WriteDirect(terminfo::WithNumber(cursor_shape_format_, shape));
+      cursor_shape_sent_ = shape;
+    }
+  }
+}
+
+void NcursesBackend::WriteDirect(std::string_view bytes) const {
+  while (!bytes.empty()) {
+    ssize_t written = write(out_fd_, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // the terminal is gone; nothing more to tell it
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+void NcursesBackend::SendMouseModes(bool on) { WriteDirect(on ? kMouseOn : kMouseOff); }
+
+void NcursesBackend::SetMouseReporting(bool on) {
+  if (!mouse_available_ || on == mouse_reporting_) return;
+  mouse_reporting_ = on;
+  if (!closed_ && !suspended_) SendMouseModes(on);
+}
+
+InputEvent NcursesBackend::ReadEvent(int timeout_ms) {
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
+  bool waited = false;
+  for (;;) {
+    InputEvent event;
+    if (PopEvent(event)) return event;
+    if (closed_ || hung_up_ || signals::TerminationRequested() != 0) {
+      hung_up_ = true;
+      event.type = InputEvent::Type::HangUp;
+      return event;
+    }
+    if (signals::TakeSizeChange()) {
+      HandleSizeChange();
+      event.type = InputEvent::Type::Resize;
+      return event;
+    }
+    Clock::time_point now = Clock::now();
+    Clock::time_point wake_at = deadline;
+    if (!pending_.empty()) {
+      Clock::time_point esc_due = pending_since_ + escape_delay_;
+      if (now >= esc_due) {
+        DecodePending(true);
+        continue;
+      }
+      wake_at = std::min(wake_at, esc_due);
+    }
+    if (waited && now >= deadline) return event;  // Type::None
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake_at - now).count();
+    pollfd watched[2] = {{in_fd_, POLLIN, 0}, {signals::WakeDescriptor(), POLLIN, 0}};
+    int ready = poll(watched, 2, static_cast<int>(std::max<int64_t>(0, wait)));
+    waited = true;
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      hung_up_ = true;
+      continue;
+    }
+    if (watched[1].revents & POLLIN) signals::DrainWake();
+    if (watched[0].revents & POLLIN) {
+      ReadAvailable();
+    } else if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      hung_up_ = true;
+    }
+  }
+}
+
+void NcursesBackend::ReadAvailable() {
+  char buffer[4096];
+  ssize_t count = read(in_fd_, buffer, sizeof(buffer));
+  if (count > 0) {
+    if (pending_.empty()) pending_since_ = Clock::now();
+    pending_.append(buffer, static_cast<size_t>(count));
+    DecodePending(false);
+  } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+    hung_up_ = true;  // end of input, or the line is gone (EIO)
+  }
+}
+
+void NcursesBackend::DecodePending(bool timed_out) {
+  std::vector<InputEvent> events;
+  size_t used = decoder_.Decode(pending_, timed_out, events);
+  pending_.erase(0, used);
+  if (used > 0 && !pending_.empty()) pending_since_ = Clock::now();  // a new tail starts waiting
+  for (const InputEvent& event : events) Enqueue(event);
+}
+
+void NcursesBackend::Enqueue(const InputEvent& event) {
+  if (queue_.size() >= kMostQueuedEvents) return;
+  if (event.type != InputEvent::Type::Mouse) {
+    queue_.push_back(event);
+    return;
+  }
+  if (too_small_) return;
+  InputEvent on_screen = event;
+  on_screen.mouse.row = event.mouse.row - origin_row_;
+  on_screen.mouse.column = event.mouse.column - origin_column_;
+  bool inside = on_screen.mouse.row >= 1 && on_screen.mouse.row <= kRows &&
+                on_screen.mouse.column >= 1 && on_screen.mouse.column <= kColumns;
+  if (!inside) {
+    // A press outside the screen means nothing; a drag or release there still ends at its edge.
+    MouseEvent::Action action = event.mouse.action;
+    if (action != MouseEvent::Action::Release && action != MouseEvent::Action::Move) return;
+    on_screen.mouse.row = std::clamp(on_screen.mouse.row, 1, kRows);
+    on_screen.mouse.column = std::clamp(on_screen.mouse.column, 1, kColumns);
+  }
+  queue_.push_back(on_screen);
+}
+
+bool NcursesBackend::PopEvent(InputEvent& event) {
+  if (queue_.empty()) return false;
+  // Only the latest of several moves in a row matters; the pointer is drawn where it is now.
+  while (queue_.size() >= 2 && IsMove(queue_[0]) && IsMove(queue_[1])) queue_.pop_front();
+  event = queue_.front();
+  queue_.pop_front();
+  return true;
+}
+
+void NcursesBackend::HandleSizeChange() {
+  winsize size{};
+  if (ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  MeasureTerminal();
+  clearok(curscr, TRUE);
+  Repaint();
+  Flush();
+  full_redraw_requested_ = true;
+}
+
+bool NcursesBackend::TakeFullRedrawRequest() {
+  return std::exchange(full_redraw_requested_, false);
+}
+
+void NcursesBackend::Beep(int frequency, int duration_ms) {
+  if (closed_ || suspended_ || duration_ms <= 0) return;
+  if (linux_console_ && frequency > 0) {
+    // The console's bell takes a pitch and a length; both go back to the defaults after.
+    char tone[64];
+    std::snprintf(tone, sizeof(tone), "\x1b[10;%d]\x1b[11;%d]\a\x1b[10]\x1b[11]",
+                  std::clamp(frequency, 21, 32766), std::clamp(duration_ms, 1, 2000));
+    WriteDirect(tone);
+    return;
+  }
+  WriteDirect("\a");
+}
+
+void NcursesBackend::SetGlyph(uint8_t code, char32_t glyph) {
+  glyphs_.Set(code, glyph);
+  PrepareGlyph(code);
+  if (closed_ || too_small_) return;
+  for (int row = 1; row <= kRows; ++row) {
+    auto first = shown_.begin() + (row - 1) * kColumns;
+    if (std::any_of(first, first + kColumns,
+                    [code](const Cell& cell) { return cell.ch == code; })) {
+      DrawRun(row, 1, kColumns);
+    }
+  }
+}
+
+void NcursesBackend::Suspend() {
+  if (closed_ || suspended_) return;
+  wrefresh(stdscr);
+  if (mouse_reporting_) SendMouseModes(false);
+  WriteDirect(cursor_shape_reset_);
+  def_prog_mode();
+  endwin();
+  suspended_ = true;
+}
+
+void NcursesBackend::Resume() {
+  if (closed_ || !suspended_) return;
+  reset_prog_mode();
+  suspended_ = false;
+  // Keys typed while the other program ran were meant for it.
+  tcflush(in_fd_, TCIFLUSH);
+  pending_.clear();
+  queue_.clear();
+  decoder_.Reset();
+  signals::TakeSizeChange();
+  winsize size{};
+  if (ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  MeasureTerminal();
+  clearok(curscr, TRUE);
+  cursor_mode_sent_ = -1;
+  cursor_shape_sent_ = -1;
+  Repaint();
+  Flush();
+  WriteDirect(keypad_on_);
+  if (mouse_reporting_) SendMouseModes(true);
+  full_redraw_requested_ = true;
+}
+
+bool NcursesBackend::BothShiftKeysDown() {
+  if (!console_shift_state_ || closed_) return false;
+  char state = kConsoleShiftStateRequest;
+  if (ioctl(in_fd_, TIOCLINUX, &state) != 0) return false;
+  int both = kConsoleLeftShift | kConsoleRightShift;
+  return (static_cast<unsigned char>(state) & both) == both;
+}
+
+}  // namespace term

@@ -1,0 +1,78 @@
+#include "platform/term/ncurses/terminal_profile.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "platform/input/keycodes.h"
+#include "platform/term/backend.h"
+
+namespace term {
+
+DecoderOptions DecoderOptionsFor(const CapabilityLookup& lookup, bool utf8) {
+  DecoderOptions options;
+  options.utf8 = utf8;
+  options.ctrl_h_is_backspace = lookup("kbs") == std::optional<std::string>("\b");
+  struct Named {
+    const char* name;
+    int key;
+  };
+  // Only keys whose meaning is the same in every description; modified forms beyond these
+  // differ between terminals and are decoded from their xterm form instead.
+  static const Named kNamed[] = {
+      {"kcuu1", key::Up},         {"kcud1", key::Down},        {"kcub1", key::Left},
+      {"kcuf1", key::Right},      {"khome", key::Home},        {"kend", key::End},
+      {"kpp", key::PgUp},         {"knp", key::PgDn},          {"kich1", key::Ins},
+      {"kdch1", key::Del},        {"kcbt", key::ShiftTab},     {"kent", key::Enter},
+      {"kpADD", key::KeypadPlus}, {"kpSUB", key::KeypadMinus}, {"kpMUL", key::KeypadStar},
+      {"kHOM5", key::CtrlHome},   {"kEND5", key::CtrlEnd},     {"kPRV5", key::CtrlPgUp},
+      {"kNXT5", key::CtrlPgDn},   {"kLFT5", key::CtrlLeft},    {"kRIT5", key::CtrlRight},
+      {"kf1", key::F(1)},         {"kf2", key::F(2)},          {"kf3", key::F(3)},
+      {"kf4", key::F(4)},         {"kf5", key::F(5)},          {"kf6", key::F(6)},
+      {"kf7", key::F(7)},         {"kf8", key::F(8)},          {"kf9", key::F(9)},
+      {"kf10", key::F(10)},       {"kf11", key::F(11)},        {"kf12", key::F(12)},
+  };
+  for (const Named& named : kNamed) {
+    std::optional<std::string> bytes = lookup(named.name);
+    if (bytes && !bytes->empty()) options.terminal_keys.push_back({*bytes, named.key});
+  }
+  return options;
+}
+
+bool IsLinuxConsole(std::string_view term) { return term == "linux" || term.starts_with("linux-"); }
+
+bool TerminalReportsMouse(std::string_view term, bool has_mouse_capability) {
+  if (term.empty() || term == "dumb" || IsLinuxConsole(term)) return false;
+  static const char* const kXtermLike[] = {"xterm",     "rxvt",  "screen", "tmux",    "putty",
+                                           "alacritty", "kitty", "foot",   "wezterm", "konsole",
+                                           "gnome",     "vte",   "mintty", "iterm",   "st-"};
+  for (const char* prefix : kXtermLike) {
+    if (term.starts_with(prefix)) return true;
+  }
+  return has_mouse_capability;
+}
+
+int EscapeDelayMs(const char* environment_value) {
+  constexpr int kDefault = 75;
+  if (!environment_value || !*environment_value) return kDefault;
+  int value = 0;
+  const char* end = environment_value + std::strlen(environment_value);
+  auto [stop, error] = std::from_chars(environment_value, end, value);
+  if (error != std::errc() || stop != end || value < 0 || value > 10000) return kDefault;
+  return value;
+}
+
+std::vector<std::string> TooSmallMessage(int columns, int rows) {
+  std::vector<std::string> lines = {
+      "This window is too small for the program.",
+      "It needs at least " + std::to_string(kColumns) + " columns and " + std::to_string(kRows) +
+          " rows;",
+      "now it has " + std::to_string(columns) + " columns and " + std::to_string(rows) + " rows.",
+      "Please make the window larger.",
+  };
+  for (std::string& line : lines) {
+    if (columns >= 0 && static_cast<int>(line.size()) > columns) line.resize(columns);
+  }
+  return lines;
+}
+
+}  // namespace term

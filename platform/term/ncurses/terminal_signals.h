@@ -1,0 +1,35 @@
+// The signals a full-screen program must answer for its terminal's sake. Termination requests
+// (SIGTERM, SIGHUP, SIGINT) and size changes (SIGWINCH) only set a flag and wake the input wait;
+// the backend acts on them there. A crash signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
+// SIGQUIT) writes a prepared reset string to the terminal and puts its saved modes back, then
+// lets the signal take its usual course. One terminal at a time is guarded.
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace term::signals {
+
+// Installs the handlers (remembering the ones before). tty_fd receives the reset string on a
+// crash, and shell_modes are put back on it. Returns false when already installed or the wake
+// pipe cannot be made.
+bool Install(int tty_fd, const termios& shell_modes);
+// Puts the earlier handlers back and closes the wake pipe.
+void Uninstall();
+
+// Sets the bytes a crash writes to the terminal (mouse off, keypad local, normal screen,
+// attributes off, cursor visible). At most 511 bytes are kept.
+void SetCrashResetString(std::string_view bytes);
+
+// A descriptor that becomes readable when a signal above arrived; -1 when not installed.
+int WakeDescriptor();
+// Empties the wake descriptor.
+void DrainWake();
+
+// The termination signal that arrived (SIGTERM, SIGHUP or SIGINT), or 0.
+int TerminationRequested();
+// True once for each time the terminal's size changed since the last call.
+bool TakeSizeChange();
+
+}  // namespace term::signals

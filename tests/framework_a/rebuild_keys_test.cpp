@@ -1,0 +1,142 @@
+#include "framework/rebuild_keys.h"
+
+#include <map>
+
+#include "framework_fixture.h"
+
+namespace framework_test {
+namespace {
+
+using framework::REQACTION;
+
+class ChildCascade : public FrameworkTest {
+ protected:
+  ChildCascade() : tapes("TAPES.DAT", TapeDecl()), categories("CATEGORY.DAT", CategoryDecl()) {
+    EXPECT_TRUE(tapes.Create().ok());
+    EXPECT_TRUE(tapes.Open(store::Access::kShared).ok());
+    EXPECT_TRUE(categories.Create().ok());
+    EXPECT_TRUE(categories.Open(store::Access::kShared).ok());
+    // Youth's tapes are spread between the others, one typed in other letter case.
+    const std::pair<const char*, int> rows[] = {
+        {"Youth", 30}, {"Easter", 10}, {"Youth", 10}, {"Advent", 50},
+        {"youth", 20}, {"Easter", 40}, {"Youth", 60}, {"Zion", 5},
+    };
+    for (auto [category, date] : rows) {
+      tapes.ClearRecord();
+      tapes.FieldAt(0).SetLong(date);
+      tapes.FieldAt(1).SetString(category);
+      tapes.FieldAt(2).SetString(std::string(category) + std::to_string(date));
+      EXPECT_TRUE(tapes.Add().ok());
+    }
+  }
+
+  // The parent record as the form has it after the user's edit.
+  store::Field Parent(const char* name) {
+    categories.ClearRecord();
+    categories.FieldAt(0).SetString(name);
+    return categories.FieldAt(0);
+  }
+
+  // Title -> category of every tape on file.
+  std::map<std::string, std::string> TapesOnFile() {
+    std::map<std::string, std::string> result;
+    tapes.SetRecordOrder(1);
+    while (tapes.Next().ok()) {
+      result[std::string(framework::Trimmed(tapes.FieldAt(2).GetString()))] =
+          std::string(framework::Trimmed(tapes.FieldAt(1).GetString()));
+    }
+    return result;
+  }
+
+  store::RecordFile tapes;
+  store::RecordFile categories;
+};
+
+TEST_F(ChildCascade, RenamingGivesEveryChildTheNewNameOnce) {
+  for (bool by_key : {true, false}) {
+    SCOPED_TRACE(by_key ? "by key" : "in record order");
+    std::string old_name = by_key ? "Youth" : "Young Adults";
+    const char* new_name = by_key ? "Young Adults" : "Youth";
+    REQACTION = framework::kActionChange;
+    std::vector<int> reads;
+    framework::ChildWalkCounts counts = framework::WalkChildren(
+        REQACTION, old_name, Parent(new_name).GetString(), tapes, 1,
+        by_key ? std::optional<std::size_t>(0) : std::nullopt,
+        [&reads](const framework::ChildWalkCounts& c) { reads.push_back(c.read); });
+    EXPECT_EQ(counts.changed, 4);
+    EXPECT_EQ(counts.read, by_key ? 4 : 8);
+    EXPECT_EQ(counts.failed, 0);
+    for (std::size_t i = 1; i < reads.size(); ++i) EXPECT_EQ(reads[i], reads[i - 1] + 1);
+    auto on_file = TapesOnFile();
+    for (const char* title : {"Youth30", "Youth10", "youth20", "Youth60"}) {
+      EXPECT_EQ(on_file[title], new_name) << title;
+    }
+    EXPECT_EQ(on_file["Easter10"], "Easter");
+    EXPECT_EQ(on_file["Advent50"], "Advent");
+    EXPECT_EQ(on_file["Zion5"], "Zion");
+  }
+}
+
+TEST_F(ChildCascade, DeletingRemovesExactlyTheChildren) {
+  REQACTION = framework::kActionDelete;
+  framework::MTREFINT("Youth", Parent("Youth"), tapes, 1, std::optional<std::size_t>(0));
+  auto on_file = TapesOnFile();
+  EXPECT_EQ(on_file.size(), 4u);
+  for (const auto& [title, category] : on_file) EXPECT_NE(category, "Youth") << title;
+  // The progress window's last frame: 4 checked, 4 deleted.
+  EXPECT_NE(terminal.ShownRow(14).find("Rebuilding Child File  Checked:  4"), std::string::npos)
+      << terminal.ShownRow(14);
+  EXPECT_NE(terminal.ShownRow(15).find("Deleted:  4"), std::string::npos) << terminal.ShownRow(15);
+  EXPECT_FALSE(ScreenHolds("Rebuilding Child File")) << "the window closes when done";
+}
+
+TEST_F(ChildCascade, RenamingACategoryNoTapeUsesCountsWhatItRead) {
+  struct Case {
+    std::optional<std::size_t> key;
+    const char* checked;
+  };
+  for (const Case& c : {Case{0, "Checked:  0"}, Case{std::nullopt, "Checked:  8"}}) {
+    REQACTION = framework::kActionChange;
+    framework::MTREFINT("Lent", Parent("Holy Week"), tapes, 1, c.key);
+    EXPECT_NE(terminal.ShownRow(14).find(c.checked), std::string::npos) << terminal.ShownRow(14);
+    EXPECT_NE(terminal.ShownRow(15).find("Changed:  0"), std::string::npos)
+        << terminal.ShownRow(15);
+  }
+}
+
+TEST_F(ChildCascade, NothingHappensForAnAddOrAnUnchangedName) {
+  const std::pair<int16_t, const char*> cases[] = {
+      {framework::kActionAdd, "Young Adults"},
+      {framework::kActionChange, "Youth"},
+      {framework::kActionChange, "Youth   "},  // trailing blanks do not count
+  };
+  for (auto [action, new_name] : cases) {
+    REQACTION = action;
+    framework::MTREFINT("Youth", Parent(new_name), tapes, 1, std::optional<std::size_t>(0));
+  }
+  EXPECT_EQ(terminal.cells_written(), 0) << "no progress window";
+  EXPECT_EQ(TapesOnFile()["Youth30"], "Youth");
+}
+
+TEST_F(ChildCascade, TheTwoArgumentFormKeepsTheParentsValue) {
+  std::string saved;
+  framework::MTREFINT(saved, Parent("Easter"));
+  EXPECT_EQ(saved, "Easter" + std::string(14, ' '));
+}
+
+TEST_F(ChildCascade, AChildHeldByAnotherStationIsReportedNotPassedOver) {
+  store::RecordFile other("TAPES.DAT", TapeDecl());
+  ASSERT_TRUE(other.Open(store::Access::kShared).ok());
+  ASSERT_TRUE(other.Hold(0).ok());
+  ASSERT_TRUE(other.Get(1).ok());  // "Youth30"
+  terminal.PushCall(
+      [this] { EXPECT_TRUE(Shows("1 child records not updated: RECORD IS ALREADY HELD")); });
+  terminal.PushKey(key::Enter);
+  REQACTION = framework::kActionChange;
+  framework::MTREFINT("Youth", Parent("Young Adults"), tapes, 1, std::optional<std::size_t>(0));
+  EXPECT_EQ(TapesOnFile()["Youth10"], "Young Adults");
+  EXPECT_TRUE(terminal.ScriptEmpty()) << "the stop window was shown";
+}
+
+}  // namespace
+}  // namespace framework_test

@@ -44,6 +44,7 @@ void BrowsePage::FillForward() {
     if (position == 0) {
       // A page that would start too near the end shows the whole last page instead.
       if (began_empty) {
+        Clear();
         cursor_.SeekEnd();
         FillBackward();
       }
@@ -172,7 +173,8 @@ void BrowsePage::Refresh(uint8_t how) {
 
 bool BrowsePage::RefreshHighlightedRow() {
   if (rows_.empty()) return false;
-  PageRow& row = rows_[static_cast<std::size_t>(highlighted() - &rows_[0])];
+  set_current_row(current_row_);
+  PageRow& row = rows_[static_cast<std::size_t>(current_row_ - 1)];
   if (!cursor_.Read(row.entry.position)) return false;
   row.text = format_row_();
   row.entry.key = cursor_.CurrentEntry().key;

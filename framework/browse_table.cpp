@@ -37,6 +37,11 @@ class BrowseTable {
   void RestartLocator();
   void HotWord();
   void TableEvent();
+  // The empty-table prompt: true when the user chose to add (LASTKEY is then ADD).
+  bool EmptyPrompt();
+  // The table is empty and its field is next: the prompt shows at once instead of the table
+  // waiting for a key first.
+  bool WaitsOnEmptyTable() const;
   void Add(int key);
   void Change(int key);
   void Delete();
@@ -211,6 +216,7 @@ void BrowseTable::Build() {
       break;
   }
   start_completed_ = true;
+  beyond_start_ = true;  // the cursor goes on to the table field; later turns reset TABLESTART
   RestartLocator();
 }
 
@@ -291,20 +297,31 @@ void BrowseTable::StepUp() {
   page_.set_current_row(row);
 }
 
+bool BrowseTable::EmptyPrompt() {
+  switch (EMPTYTABLE(form_->rect(), spec_.window_options, spec_.window.hot_spots)) {
+    case kEmptyHotWord:
+      HotWord();
+      return false;
+    case kEmptyLeave:
+      leave_ = true;
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool BrowseTable::WaitsOnEmptyTable() const {
+  int current = screen::CurrentField();
+  return start_completed_ && page_.empty() && spec_.show_empty_prompt &&
+         (current == spec_.locator_field || current == spec_.table_field);
+}
+
 void BrowseTable::TableEvent() {
   if (page_.empty()) {
     if (!spec_.show_empty_prompt) {
       LASTKEY = key::PseudoAdd;
-    } else {
-      switch (EMPTYTABLE(form_->rect(), spec_.window_options, spec_.window.hot_spots)) {
-        case kEmptyHotWord:
-          return HotWord();
-        case kEmptyLeave:
-          leave_ = true;
-          return;
-        default:
-          break;
-      }
+    } else if (!EmptyPrompt()) {
+      return;
     }
   }
   int key = LASTKEY;
@@ -368,6 +385,11 @@ void BrowseTable::Run() {
   while (!leave_) {
     if (spec_.has_scroll_bar && start_completed_) DrawThumb();
     PrepareAccept();
+    if (WaitsOnEmptyTable()) {
+      last_field_ = spec_.table_field;
+      TableEvent();
+      continue;
+    }
     int result = ACCEPT_TEST(target_field_, spec_.procedure_name, window_rect_);
     if (result == kAcceptLeave) break;
     if (result == kAcceptRestart) {

@@ -221,6 +221,15 @@ TYPED_TEST(BrowsePageTest, PageAtAPosition) {
   }
 }
 
+TYPED_TEST(BrowsePageTest, PageAtAPositionOnAKeyShorterThanAPage) {
+  this->Fill(7);
+  for (int name = 0; name < 7; ++name) {
+    this->page_.FillAt(this->PositionOf(Name(name)));
+    EXPECT_EQ(this->Shown(), NameRange(0, 7)) << name;
+    EXPECT_EQ(this->HighlightedText(), Name(name));
+  }
+}
+
 TYPED_TEST(BrowsePageTest, PageAtTheBufferKeyValue) {
   this->Fill(50);
   // Position 0: the first record not less than the key value in the buffer.

@@ -1,0 +1,366 @@
+// The browse procedure driven by keys on the headless terminal over a real record file: page
+// keys, steps at the ends, the update form's actions, the locator, select mode, other stations'
+// changes and the empty-table prompt.
+#include <gtest/gtest.h>
+
+#include "framework/browse_empty_prompt.h"
+#include "framework/browse_functions.h"
+#include "platform/input/keycodes.h"
+#include "table_screen_fixture.h"
+
+namespace browse_test {
+namespace {
+
+using BrowseTableTest = TableScreenTest;
+
+TEST_F(BrowseTableTest, FirstPageThenLastPageAndBack) {
+  AddNames(300);
+  int checks = 0;
+  Expect([&] {
+    EXPECT_EQ(ShownRows(), Range(0, kPageRows));
+    EXPECT_EQ(BarRow(), 1);
+    ++checks;
+  });
+  terminal.PushKey(key::CtrlPgDn);
+  Expect([&] {
+    EXPECT_EQ(ShownRows(), Range(300 - kPageRows, kPageRows));
+    EXPECT_EQ(BarRow(), kPageRows);
+    ++checks;
+  });
+  terminal.PushKey(key::PgUp);
+  Expect([&] {
+    EXPECT_EQ(ShownRows(), Range(300 - 2 * kPageRows, kPageRows));
+    ++checks;
+  });
+  terminal.PushKey(key::CtrlPgUp);
+  Expect([&] {
+    EXPECT_EQ(ShownRows(), Range(0, kPageRows));
+    EXPECT_EQ(BarRow(), 1);
+    ++checks;
+  });
+  terminal.PushKey(key::Esc);
+  RunTable(Spec());
+  EXPECT_TRUE(left_normally);
+  EXPECT_EQ(checks, 4);
+  EXPECT_EQ(framework::REQACTION, 0);
+}
+
+TEST_F(BrowseTableTest, TableStartThreeOpensOnTheLastPage) {
+  AddNames(40);
+  framework::TABLESTART = 3;
+  Expect([&] {
+    EXPECT_EQ(ShownRows(), Range(40 - kPageRows, kPageRows));
+    EXPECT_EQ(Highlighted(), NameNumber(39));
+  });
+  terminal.PushKey(key::Esc);
+  RunTable(Spec());
+  EXPECT_TRUE(left_normally);
+  EXPECT_EQ(framework::TABLESTART, 0);  // reset once the table field was reached
+}
+
+TEST_F(BrowseTableTest, PageDownWithExactlyOnePageKeepsIt) {
+  AddNames(kPageRows);
+  terminal.PushKey(key::PgDn);
+  Expect([&] { EXPECT_EQ(ShownRows(), Range(0, kPageRows)); });
+  terminal.PushKey(key::Esc);
+  RunTable(Spec());
+  EXPECT_TRUE(left_normally);
+}
+
+TEST_F(BrowseTableTest, DownAtTheEndIsSilentButTheMouseScrollKeyBeeps) {
+  AddNames(20);
+  terminal.PushKey(key::CtrlPgDn);
+  terminal.PushKey(key::Down);
+  size_t beeps_after_down = 0;
+  Expect([&] {
+    EXPECT_EQ(ShownRows(), Range(20 - kPageRows, kPageRows));
+    EXPECT_EQ(BarRow(), kPageRows);
+    beeps_after_down = terminal.beeps().size();
+  });
+  terminal.PushKey(key::CtrlLeft);
+  terminal.PushKey(key::Esc);
+  RunTable(Spec());
+  EXPECT_TRUE(left_normally);
+  EXPECT_EQ(beeps_after_down, 0u);
+  ASSERT_EQ(terminal.beeps().size(), 1u);
+  EXPECT_EQ(terminal.beeps()[0].frequency, framework::kEdgeBeepFrequency);
+  EXPECT_EQ(terminal.beeps()[0].duration_ms, framework::kEdgeBeepDuration);
+}
+
+TEST_F(BrowseTableTest, StepsScrollAndMouseScrollKeysMoveTheBarInsideThePage) {
+  AddNames(30);
+  for (int i = 1; i < kPageRows; ++i) terminal.PushKey(key::Down);  // the bar to the last row
+  terminal.PushKey(key::Down);                                      // one step beyond
+  Expect([&] {
+    EXPECT_EQ(ShownRows(), Range(1, kPageRows));
+    EXPECT_EQ(Highlighted(), NameNumber(kPageRows));
+  });
+  terminal.PushKey(key::CtrlRight);  // mouse scroll up: the page moves back by one
+  Expect([&] {
+    EXPECT_EQ(ShownRows(), Range(0, kPageRows));
+    EXPECT_EQ(BarRow(), kPageRows);
+  });
+  terminal.PushKey(key::CtrlRight);  // at the start: the bar moves up instead
+  Expect([&] { EXPECT_EQ(BarRow(), kPageRows - 1); });
+  terminal.PushKey(key::Esc);
+  RunTable(Spec());
+  EXPECT_TRUE(left_normally);
+  EXPECT_TRUE(terminal.beeps().empty());
+}
+
+TEST_F(BrowseTableTest, DeleteOnRowFiveKeepsTheHighlightOnRowFive) {
+  AddNames(50);
+  for (int i = 1; i < 5; ++i) terminal.PushKey(key::Down);
+  form = [&] {
+    ASSERT_EQ(framework::REQACTION, framework::kActionDelete);
+    EXPECT_EQ(BufferName(), NameNumber(4));
+    ASSERT_TRUE(names->Delete().ok());
+    framework::REQACTION = 0;
+  };
+  terminal.PushKey(key::Del);
+  Expect([&] {
+    EXPECT_EQ(BarRow(), 5);
+    EXPECT_EQ(Highlighted(), NameNumber(5));
+    std::vector<std::string> expected = Range(0, 4);
+    for (const std::string& name : Range(5, kPageRows - 4)) expected.push_back(name);
+    EXPECT_EQ(ShownRows(), expected);
+  });
+  terminal.PushKey(key::Esc);
+  RunTable(Spec());
+  EXPECT_TRUE(left_normally);
+  EXPECT_EQ(form_calls, 1);
+}
+
+TEST_F(BrowseTableTest, AChangeThatMovesTheKeyRebuildsAtThatRecord) {
+  AddNames(50);
+  terminal.PushKey(key::Down);
+  terminal.PushKey(key::Down);
+  form = [&] {
+    ASSERT_EQ(framework::REQACTION, framework::kActionChange);
+    names->FieldAt(0).SetString("NAME0030X");
+    ASSERT_TRUE(names->Put().ok());
+    framework::REQACTION = 0;
+  };
+  terminal.PushKey(key::Enter);
+  Expect([&] {
+    EXPECT_EQ(BarRow(), 1);
+    std::vector<std::string> expected = {"NAME0030X"};
+    for (const std::string& name : Range(31, kPageRows - 1)) expected.push_back(name);
+    EXPECT_EQ(ShownRows(), expected);
+  });
+  terminal.PushKey(key::Esc);
+  RunTable(Spec());
+  EXPECT_TRUE(left_normally);
+  EXPECT_EQ(form_actions, std::vector<int16_t>{framework::kActionChange});
+}
+
+TEST_F(BrowseTableTest, AddAndCopyAddCallTheFormWithTheRightBufferAndShowTheNewRecord) {
+  AddNames(30);
+  std::vector<std::string> buffers;
+  form = [&] {
+    buffers.push_back(BufferName());
+    names->FieldAt(0).SetString(buffers.size() == 1 ? "NAME0020A" : "NAME0002B");
+    ASSERT_TRUE(names->Add().ok());
+    framework::REQACTION = 0;
+  };
+  terminal.PushKey(key::Ins);
+  Expect([&] {
+    // Near the end: the last page, with the new record where it falls.
+    EXPECT_EQ(Highlighted(), "NAME0020A");
+    EXPECT_EQ(BarRow(), 4);
+  });
+  terminal.PushKey(key::CtrlPgUp);
+  terminal.PushKey(key::Down);
+  terminal.PushKey(key::Down);
+  terminal.PushKey(key::KeypadStar);  // copy of the highlighted record
+  Expect([&] { EXPECT_EQ(Highlighted(), "NAME0002B"); });
+  terminal.PushKey(key::Esc);
+  RunTable(Spec());
+  EXPECT_TRUE(left_normally);
+  EXPECT_EQ(buffers, (std::vector<std::string>{"", NameNumber(2)}));
+  EXPECT_EQ(form_actions, (std::vector<int16_t>{framework::kActionAdd, framework::kActionAdd}));
+  EXPECT_EQ(cursor->Count(), 32);
+}
+
+TEST_F(BrowseTableTest, SwitchedOffActionsChirpAndCallNoForm) {
+  AddNames(5);
+  framework::BrowseTableSpec spec = Spec();
+  spec.may_add = spec.may_change = spec.may_delete = false;
+  for (int key : {key::Ins, key::Enter, key::Del, key::KeypadStar}) terminal.PushKey(key);
+  terminal.PushKey(key::Esc);
+  RunTable(spec);
+  EXPECT_TRUE(left_normally);
+  EXPECT_EQ(form_calls, 0);
+  EXPECT_EQ(terminal.beeps().size(), 4u);  // the kit's chirp, once for each refused key
+}
+
+TEST_F(BrowseTableTest, LocatorTypedFastJumpsOnceTypedSlowlyJumpsTwice) {
+  for (const char* name : {"Apple", "Fig", "Gamma", "Grace", "Grape", "Hay", "Zebra"}) {
+    AddName(name);
+  }
+  // Fast: "gr" within the pause finds Grace.
+  terminal.PushText("g");
+  terminal.PushWait(100);
+  terminal.PushText("r");
+  terminal.PushWait(400);
+  Expect([&] {
+    EXPECT_EQ(Highlighted(), "Grace");
+    EXPECT_EQ(BarRow(), 4);  // a short key shows all of it, with the record highlighted
+    EXPECT_EQ(terminal.ShownText(kWindowRow + 1, kWindowColumn + 3, 20),
+              "gr" + std::string(18, ' '));
+  });
+  terminal.PushKey(key::Left);  // any other key clears the locator
+  terminal.PushKey(key::CtrlPgUp);
+  // Slow: "g" alone finds Gamma first, then "gr" finds Grace.
+  terminal.PushText("g");
+  terminal.PushWait(400);
+  Expect([&] { EXPECT_EQ(Highlighted(), "Gamma"); });
+  terminal.PushText("r");
+  terminal.PushWait(400);
+  Expect([&] { EXPECT_EQ(Highlighted(), "Grace"); });
+  terminal.PushKey(key::Backspace);
+  terminal.PushWait(400);
+  Expect([&] { EXPECT_EQ(Highlighted(), "Gamma"); });
+  terminal.PushKey(key::Esc);
+  RunTable(Spec());
+  EXPECT_TRUE(left_normally);
+}
+
+TEST_F(BrowseTableTest, LocatorBeyondTheLastKeyShowsTheLastRecord) {
+  AddNames(40);
+  terminal.PushText("zz");
+  terminal.PushWait(400);
+  Expect([&] {
+    EXPECT_EQ(Highlighted(), NameNumber(39));
+    EXPECT_EQ(ShownRows(), Range(40 - kPageRows, kPageRows));
+  });
+  terminal.PushKey(key::Esc);
+  RunTable(Spec());
+  EXPECT_TRUE(left_normally);
+}
+
+TEST_F(BrowseTableTest, SelectModeOpensAtTheBufferValueAndEnterPicksIt) {
+  AddNames(60);
+  names->ClearRecord();
+  names->FieldAt(0).SetString("NAME0041");
+  framework::REQACTION = framework::kActionSelect;
+  Expect([&] {
+    EXPECT_EQ(BarRow(), 1);
+    EXPECT_EQ(Highlighted(), NameNumber(41));
+  });
+  terminal.PushKey(key::Down);
+  terminal.PushKey(key::Enter);
+  RunTable(Spec());
+  EXPECT_TRUE(left_normally);
+  EXPECT_EQ(framework::REQACTION, 0);
+  EXPECT_EQ(BufferName(), NameNumber(42));
+  EXPECT_EQ(form_calls, 0);
+}
+
+TEST_F(BrowseTableTest, SelectModeEscKeepsTheAction) {
+  AddNames(10);
+  names->ClearRecord();
+  names->FieldAt(0).SetString("NAME00");  // only the beginning of a name
+  framework::REQACTION = framework::kActionSelect;
+  Expect([&] { EXPECT_EQ(Highlighted(), NameNumber(0)); });
+  terminal.PushKey(key::Esc);
+  RunTable(Spec());
+  EXPECT_TRUE(left_normally);
+  EXPECT_EQ(framework::REQACTION, framework::kActionSelect);
+}
+
+TEST_F(BrowseTableTest, RecordsAddedByAnotherStationAppearAtTheNextFill) {
+  AddNames(20);
+  store::RecordFile station(folder.File("NAMES.DAT"), NamesDecl());
+  ASSERT_TRUE(station.Open(store::Access::kShared).ok());
+  Expect([&] {
+    EXPECT_EQ(ShownRows(), Range(0, kPageRows));
+    AddName("NAME0000A", &station);
+    AddName("NAME0019A", &station);
+  });
+  terminal.PushKey(key::PgDn);
+  Expect([&] {
+    std::vector<std::string> expected = Range(8, kPageRows - 1);
+    expected.push_back("NAME0019A");
+    EXPECT_EQ(ShownRows(), expected);
+  });
+  terminal.PushKey(key::CtrlPgUp);
+  Expect([&] {
+    std::vector<std::string> expected = {"NAME0000", "NAME0000A"};
+    for (const std::string& name : Range(1, kPageRows - 2)) expected.push_back(name);
+    EXPECT_EQ(ShownRows(), expected);
+  });
+  terminal.PushKey(key::Esc);
+  RunTable(Spec());
+  EXPECT_TRUE(left_normally);
+}
+
+TEST_F(BrowseTableTest, ARowDeletedByAnotherStationIsNeitherChangedNorDeleted) {
+  AddNames(20);
+  store::RecordFile station(folder.File("NAMES.DAT"), NamesDecl());
+  ASSERT_TRUE(station.Open(store::Access::kShared).ok());
+  terminal.PushKey(key::Down);
+  Expect([&] {
+    EXPECT_EQ(Highlighted(), NameNumber(1));
+    ASSERT_TRUE(station.Get(positions[NameNumber(1)]).ok());
+    ASSERT_TRUE(station.Delete().ok());
+  });
+  terminal.PushKey(key::Enter);
+  Expect([&] {
+    EXPECT_EQ(Highlighted(), NameNumber(2));
+    std::vector<std::string> expected = {NameNumber(0)};
+    for (const std::string& name : Range(2, kPageRows - 1)) expected.push_back(name);
+    EXPECT_EQ(ShownRows(), expected);
+  });
+  terminal.PushKey(key::Esc);
+  RunTable(Spec());
+  EXPECT_TRUE(left_normally);
+  EXPECT_EQ(form_calls, 0);
+}
+
+TEST_F(BrowseTableTest, EmptyTablePromptAddCancelledShowsThePromptAgain) {
+  int prompts = 0;
+  auto prompt_shown = [&] {
+    return terminal.ShownText(framework::kEmptyPromptPlace.row + 2,
+                              framework::kEmptyPromptPlace.column + 3,
+                              20) == "This table is empty.";
+  };
+  Expect([&] { prompts += prompt_shown(); });
+  form = [&] {
+    EXPECT_EQ(framework::REQACTION, framework::kActionAdd);
+    // The prompt closed before the form opened (the screen buffer, not yet sent).
+    EXPECT_NE(screen::Current().Text(framework::kEmptyPromptPlace.row + 2,
+                                     framework::kEmptyPromptPlace.column + 3, 20),
+              "This table is empty.");
+  };  // cancelled: REQACTION stays 1
+  terminal.PushKey(key::Ins);
+  Expect([&] { prompts += prompt_shown(); });
+  terminal.PushKey('x');  // refused with the chirp, the prompt stays
+  Expect([&] { prompts += prompt_shown(); });
+  terminal.PushKey(key::Esc);
+  RunTable(Spec());
+  EXPECT_TRUE(left_normally);
+  EXPECT_EQ(prompts, 3);
+  EXPECT_EQ(form_calls, 1);
+  EXPECT_EQ(terminal.beeps().size(), 1u);
+  EXPECT_EQ(framework::REQACTION, 0);
+}
+
+TEST_F(BrowseTableTest, EmptyTablePromptAddThatWritesShowsTheRecord) {
+  form = [&] {
+    names->FieldAt(0).SetString("FIRST");
+    ASSERT_TRUE(names->Add().ok());
+    framework::REQACTION = 0;
+  };
+  terminal.PushKey(key::Ins);
+  Expect([&] {
+    EXPECT_EQ(ShownRows(), std::vector<std::string>{"FIRST"});
+    EXPECT_EQ(BarRow(), 1);
+  });
+  terminal.PushKey(key::Esc);
+  RunTable(Spec());
+  EXPECT_TRUE(left_normally);
+}
+
+}  // namespace
+}  // namespace browse_test

@@ -509,3 +509,37 @@ TEST_F(AcceptTest, AcceptWithoutAFormWaitsForOneKey) {
 
 }  // namespace
 }  // namespace screen
+
+namespace screen {
+namespace {
+
+// A window over a picture that mostly shows through, with its fields on top (the tape form).
+class TransparentFormTest : public HeadlessTest {};
+
+TEST_F(TransparentFormTest, FieldsAndBlankedCellsCoverThePictureTheRestShowsThrough) {
+  for (int r = 1; r <= kRows; ++r) Current().Write(r, 1, std::string(kColumns, '.'), 0x06);
+  std::string title = "Sunday service";
+  FormSpec spec;
+  spec.row = 7;
+  spec.column = 23;
+  spec.height = 3;
+  spec.width = 20;
+  spec.attr = 0x0F;
+  spec.transparent = {Rect{1, 1, 3, 5}, Rect{3, 6, 1, 15}};
+  spec.decorations.push_back(FilledArea{Rect{2, 5, 1, 1}, ' ', 0});  // blanked inside a hole
+  spec.fields = {HiddenField(), EntryField(1, 3, "@S10", BindText(title, 10))};
+  const Image before = Current().Save();
+  {
+    OpenForm form(spec);
+    form.Display();
+    EXPECT_EQ(Row(7, 23, 20), "..Sunday ser        ");
+    EXPECT_EQ(Row(8, 23, 20), "....                ");
+    EXPECT_EQ(Row(9, 23, 20), "....................");
+    EXPECT_EQ(Current().AttrAt(9, 30), 0x06) << "the picture keeps its colours";
+    EXPECT_EQ(Current().AttrAt(8, 30), 0x0F);
+  }
+  EXPECT_EQ(Current().Save(), before);
+}
+
+}  // namespace
+}  // namespace screen

@@ -13,6 +13,14 @@
 
 namespace kits {
 
+// The pointer as last drawn over the screen.
+struct DrawnPointer {
+  bool shown = false;
+  int row = 0, column = 0;
+  screen::Cell cell;
+  friend bool operator==(const DrawnPointer&, const DrawnPointer&) = default;
+};
+
 struct KitState {
   // The kit's own blocks, used until a program hands over its own at MOUSERESET.
   SharedBlock own_shared;
@@ -35,7 +43,8 @@ struct KitState {
   bool pointer_visible = false;
   int pointer_row = 0, pointer_column = 0;
   bool left_down = false;
-  bool stuffed_by_press = false;  // the press being translated stuffed a key
+  std::optional<DrawnPointer> drawn_pointer;  // none: draw at the next refresh whatever it is
+  bool stuffed_by_press = false;              // the press being translated stuffed a key
 
   // Scroll-bar drag and held arrows.
   bool dragging = false;

@@ -20,17 +20,22 @@ bool DrawsArrow(const KitState& kit) {
 
 void RefreshPointer() {
   screen::Screen& screen = screen::Current();
-  screen.ClearOverlay();
   KitState& kit = Kit();
-  if (!kit.pointer_visible || kit.pointer_row < 1 || kit.pointer_column < 1) return;
-  const screen::Cell under = screen.CellAt(kit.pointer_row, kit.pointer_column);
-  screen::Cell pointer = under;
-  if (DrawsArrow(kit)) {
-    pointer.ch = ArrowCode(kit);
-  } else {
-    pointer.attr = static_cast<uint8_t>(under.attr ^ kit.display.pointer_xor);
+  DrawnPointer wanted;
+  if (kit.pointer_visible && kit.pointer_row >= 1 && kit.pointer_column >= 1) {
+    const screen::Cell under = screen.CellAt(kit.pointer_row, kit.pointer_column);
+    wanted = {true, kit.pointer_row, kit.pointer_column, under};
+    if (DrawsArrow(kit)) {
+      wanted.cell.ch = ArrowCode(kit);
+    } else {
+      wanted.cell.attr = static_cast<uint8_t>(under.attr ^ kit.display.pointer_xor);
+    }
   }
-  screen.SetOverlay(kit.pointer_row, kit.pointer_column, pointer);
+  // The idle loop asks many times a second; only a change reaches the screen.
+  if (kit.drawn_pointer && *kit.drawn_pointer == wanted) return;
+  screen.ClearOverlay();
+  if (wanted.shown) screen.SetOverlay(wanted.row, wanted.column, wanted.cell);
+  kit.drawn_pointer = wanted;
 }
 
 }  // namespace kits

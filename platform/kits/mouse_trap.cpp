@@ -87,6 +87,7 @@ void MOUSERESET(SharedBlock& shared, std::span<const uint8_t> hot_words, TwoWord
   kit.pointer_visible = false;
   while (input::TakeMouseEvent()) {
   }
+  kit.drawn_pointer.reset();
   RefreshPointer();
   if (shared.keep_screen == 0) PaintBackground(kit.display);
   input::SetMousePump([] { CHECKBUTTON(); });

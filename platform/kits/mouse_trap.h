@@ -79,9 +79,10 @@ void EACHMINUTE();
 // already). An Alt-letter that is the hot letter of a menu word on the screen chooses that word
 // as a click would. Keys the kit names (F1..F12 as "F9_KEY", the shifted function keys as
 // "CTRL_F1", "ALT_F2", "SHIFT_F3", Alt-letters as "ALT_P") go through the hot-word table under
-// their name: a name there that stands for another key stuffs that key; a name not there stuffs
-// pseudo-key 12 with the name as the hot word. Either way handled becomes 1 and the screen
-// ignores the event; the stuffed key arrives as the next event. Other keys are left alone.
+// their name: a name there that stands for another key stuffs that key (F3 as "F3_KEY" is
+// pseudo-key 4); a name not there stuffs pseudo-key 12 with the name as the hot word. Either way
+// handled becomes 1 and the screen ignores the event; the stuffed key arrives as the next event.
+// A name that stands for the key itself (F1), and keys the kit does not name, are left alone.
 void GLOBALHOT(int16_t& handled);
 
 // Registers the clickable spots of a window at (window_row, window_column) (spot coordinates are
@@ -89,8 +90,8 @@ void GLOBALHOT(int16_t& handled);
 // no field is a menu word for the Alt hot letters.
 void SETCLMGROUP(const std::vector<screen::HotSpot>& spots, int window_row, int window_column);
 
-// A hot-spot table in the byte form the programs declare: entries of six bytes (row, column,
-// the spot's colour, field number, height, width); a shorter tail is ignored.
+// A hot-spot table in the byte form the programs declare: entries of six bytes (row, column, a
+// colour byte this kit does not use, field number, height, width); a shorter tail is ignored.
 std::vector<screen::HotSpot> HotSpotsFromBytes(std::span<const uint8_t> bytes);
 
 // Shadow options beyond the two the forms name.

@@ -115,6 +115,23 @@ TEST_F(FloatingPointerTest, ThePointerFollowsTheMouseAndShowsAHeldButton) {
   EXPECT_EQ(terminal.Shown(6, 7).ch, 0xD0);
 }
 
+TEST_F(FloatingPointerTest, AnIdleLoopShowingThePointerAgainSendsNothingNew) {
+  MOUSESHOW();
+  MoveTo(8, 8);
+  terminal.ResetCounters();
+  for (int pass = 0; pass < 50; ++pass) {
+    MOUSESHOW();
+    CHECKBUTTON();
+    screen::Current().Present();
+  }
+  EXPECT_EQ(terminal.cells_written(), 0);
+  // What the program draws under the pointer shows through a block pointer at the next pass.
+  screen::Current().Put(8, 8, 'Z', 0x1E);
+  CHECKBUTTON();
+  screen::Current().Present();
+  EXPECT_EQ(terminal.Shown(8, 8), (term::Cell{'Z', 0x1E ^ 0x77}));
+}
+
 TEST_F(FloatingPointerTest, RebulletBringsTheMarksInTheFormsFieldsUpToTheBlock) {
   std::string first = "( )", second = std::string("(") + '\x07' + ")", third = "[X]";
   std::string outside = "[X]";

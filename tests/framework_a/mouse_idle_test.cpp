@@ -1,0 +1,121 @@
+#include "framework/mouse_idle.h"
+
+#include "framework/blanker.h"
+#include "framework_fixture.h"
+#include "platform/dates/time_of_day.h"
+
+namespace framework_test {
+namespace {
+
+constexpr int64_t kSecond = 1000;
+
+class IdleLoop : public FrameworkTest {
+ protected:
+  IdleLoop() {
+    program.blanker_title = "Sermora!";
+    framework::SetProgram(program);
+    framework::SetBlankerRandom([](int low, int) { return low; });
+    input::SetIdleProcedure(framework::MOUSEIDLE, 0);
+    screen::Current().Write(3, 10, "Sunday sermons", 0x1F);
+  }
+  ~IdleLoop() override {
+    framework::SetBlankerRandom(nullptr);
+    framework::SetProgram(framework::ProgramDescription{});
+  }
+  // Starts the idle clock now, as a key arriving would.
+  void KeyJustPressed() { framework::LAST_KEY_TIME = dates::TimeOfDay(); }
+  void ExpectScreen(bool blank, const char* when) {
+    terminal.PushCall([this, blank, when] { EXPECT_EQ(!Shows("Sunday sermons"), blank) << when; });
+  }
+
+  framework::ProgramDescription program;
+};
+
+TEST_F(IdleLoop, TheScreenBlanksAfterFiveMinutesAndTheBoxComesThreeSecondsLater) {
+  KeyJustPressed();
+  terminal.PushWait(299 * kSecond);
+  ExpectScreen(false, "at 4:59");
+  terminal.PushWait(2 * kSecond);
+  ExpectScreen(true, "at 5:01");
+  terminal.PushCall([this] { EXPECT_FALSE(Shows("Press any Key")) << "no box yet"; });
+  terminal.PushWait(3500);
+  terminal.PushCall([this] {
+    EXPECT_TRUE(Shows("Press any Key or Mouse Button to Continue"));
+    EXPECT_TRUE(Shows("Sermora!"));
+  });
+  terminal.PushKey('x');  // ends the blanking and is not passed on
+  terminal.PushKey('y');
+  EXPECT_EQ(input::AskKey(), 'y');
+  EXPECT_TRUE(ScreenHolds("Sunday sermons"));
+  EXPECT_FALSE(ScreenHolds("Press any Key"));
+}
+
+TEST_F(IdleLoop, TheBoxMovesEveryThreeSeconds) {
+  int placements = 0;
+  framework::SetBlankerRandom([&placements](int low, int high) {
+    ++placements;
+    return placements % 2 == 0 ? high : low;
+  });
+  KeyJustPressed();
+  terminal.PushWait(300 * kSecond + 4500);
+  terminal.PushCall([&placements] { EXPECT_EQ(placements, 3); });  // row, column, colour
+  terminal.PushWait(3100);
+  terminal.PushCall([&placements] { EXPECT_EQ(placements, 6); });
+  terminal.PushKey('x');
+  terminal.PushKey('y');
+  EXPECT_EQ(input::AskKey(), 'y');
+}
+
+TEST_F(IdleLoop, TheDebugMarkerKeepsTheBlankerOff) {
+  framework::MOUSE_BLOCK.debug_flag = 1;
+  KeyJustPressed();
+  terminal.PushWait(600 * kSecond);
+  ExpectScreen(false, "after ten minutes");
+  terminal.PushKey('a');
+  EXPECT_EQ(input::AskKey(), 'a');
+}
+
+TEST_F(IdleLoop, MidnightDoesNotStartTheBlanker) {
+  clock.Set(platform::LocalDateTime{2026, 12, 24, 23, 58, 0, 0});
+  KeyJustPressed();
+  terminal.PushWait(3 * 60 * kSecond);  // 00:01, three minutes idle
+  ExpectScreen(false, "three minutes across midnight");
+  terminal.PushWait(2 * 60 * kSecond + 2 * kSecond);  // five minutes and two seconds idle
+  ExpectScreen(true, "five minutes across midnight");
+  terminal.PushKey('x');
+  terminal.PushKey('y');
+  EXPECT_EQ(input::AskKey(), 'y');
+}
+
+TEST_F(IdleLoop, EachKeyRestartsTheIdleTime) {
+  KeyJustPressed();
+  terminal.PushWait(200 * kSecond);
+  terminal.PushKey('a');
+  terminal.PushWait(200 * kSecond);
+  ExpectScreen(false, "200 seconds after the last key");
+  terminal.PushKey('b');
+  EXPECT_EQ(input::AskKey(), 'a');
+  EXPECT_EQ(input::AskKey(), 'b');
+  EXPECT_EQ(framework::LAST_KEY_TIME, dates::TimeOfDay());
+}
+
+TEST_F(IdleLoop, BothShiftKeysForThreeSecondsShowTheFormAndItsLowestMemory) {
+  framework::ACCEPT_ACTIVE = 1;
+  framework::SetText(framework::FORM_NAME, "TAPEF1", framework::kFormNameWidth);
+  framework::MIN_FREE_MEMORY = 4000;  // lower than any free memory the machine reports
+  KeyJustPressed();
+  terminal.SetBothShiftKeysDown(true);
+  terminal.PushWait(1500);
+  terminal.PushCall([this] { EXPECT_FALSE(Shows("Program Stop")) << "not after 1.5 s"; });
+  terminal.PushWait(2 * kSecond);
+  terminal.PushCall([this] {
+    EXPECT_TRUE(Shows("'TAPEF1/Minimum Memory = 4000'"));
+    terminal.SetBothShiftKeysDown(false);
+  });
+  terminal.PushKey(key::Enter);  // back to the idle loop
+  terminal.PushKey('a');
+  EXPECT_EQ(input::AskKey(), 'a');
+}
+
+}  // namespace
+}  // namespace framework_test

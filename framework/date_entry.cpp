@@ -1,8 +1,10 @@
 #include "framework/date_entry.h"
 
+#include "framework/globals.h"
 #include "platform/dates/dates.h"
 #include "platform/dates/typed_dates.h"
 #include "platform/input/keycodes.h"
+#include "platform/screen/accept.h"
 
 namespace framework {
 namespace {
@@ -46,6 +48,20 @@ DateEntryOutcome DecideDateEntry(int32_t day_number, int32_t entry, int ending_k
     return {dates::DayNumber(month, day, year), completed, true};
   }
   return {DayNumberOfTypedDate(entry), entry, false};
+}
+
+void J2S(int32_t& entry, int field, int32_t day_number) {
+  entry = dates::SixDigitForm(day_number);
+  screen::DISPLAY(field);
+}
+
+void S2J(int32_t& day_number, int32_t& entry) {
+  DateEntryOutcome outcome = DecideDateEntry(day_number, entry, LASTKEY);
+  day_number = outcome.day_number;
+  if (outcome.entry_changed) {
+    entry = outcome.entry;
+    screen::DISPLAY();
+  }
 }
 
 }  // namespace framework

@@ -1,0 +1,93 @@
+// J2S and S2J on a date entry field of a form (the six-digit pattern of the date range dialog).
+#include <gtest/gtest.h>
+
+#include "framework/date_entry.h"
+#include "framework/globals.h"
+#include "platform/clock/clock.h"
+#include "platform/dates/dates.h"
+#include "platform/input/input.h"
+#include "platform/input/keycodes.h"
+#include "platform/screen/accept.h"
+#include "platform/screen/open_form.h"
+#include "platform/term/headless/headless_backend.h"
+
+namespace {
+
+class DateEntryScreen : public ::testing::Test {
+ protected:
+  DateEntryScreen() : terminal(&clock) {
+    platform::SetClock(&clock);
+    framework::ResetGlobals();
+    screen::AttachBackend(&terminal);
+    input::Reset();
+    spec.row = 5;
+    spec.column = 10;
+    spec.height = 3;
+    spec.width = 20;
+    spec.fields = {screen::EntryField(2, 3, "@P##/##/##P", screen::BindNumber(entry))};
+  }
+  ~DateEntryScreen() override {
+    screen::AttachBackend(nullptr);
+    input::Reset();
+    framework::ResetGlobals();
+    platform::SetClock(nullptr);
+  }
+  // Types keys into the field until it completes, then runs S2J as a form does.
+  void TypeAndConvert(std::string_view text, int ending_key) {
+    terminal.PushText(text);
+    terminal.PushKey(ending_key);
+    screen::ALERT(key::KeypadPlus);
+    screen::ALERT(key::KeypadMinus);
+    screen::ACCEPT();
+    framework::LASTKEY = static_cast<int16_t>(input::KEYCODE());
+    framework::S2J(day_number, entry);
+  }
+  std::string Shown() { return screen::Current().Text(6, 12, 8); }
+
+  platform::TestClock clock{{2026, 12, 22, 10, 0, 0, 0}};
+  term::HeadlessBackend terminal;
+  screen::FormSpec spec;
+  int32_t entry = 0;
+  int32_t day_number = 0;
+};
+
+TEST_F(DateEntryScreen, J2SShowsTheDayAndAnEmptyFieldForNoDate) {
+  screen::OpenForm form(spec);
+  framework::J2S(entry, 1, dates::DayNumber(1, 5, 1993));
+  EXPECT_EQ(entry, 10593);
+  EXPECT_EQ(Shown(), " 1/05/93");  // digits fill from the right
+  framework::J2S(entry, 1, 0);
+  EXPECT_EQ(entry, 0);
+  EXPECT_EQ(Shown(), "  /  /  ");
+}
+
+TEST_F(DateEntryScreen, MonthAndDayGetTheNearestYearOnTheScreenToo) {
+  screen::OpenForm form(spec);
+  form.Display();
+  TypeAndConvert("1225", key::Enter);
+  EXPECT_EQ(day_number, dates::DayNumber(12, 25, 2026));
+  EXPECT_EQ(entry, 122526);
+  EXPECT_EQ(Shown(), "12/25/26");
+}
+
+TEST_F(DateEntryScreen, TypedTwoDigitYearsFollowTheWindow) {
+  screen::OpenForm form(spec);
+  form.Display();
+  TypeAndConvert("122226", key::Enter);
+  EXPECT_EQ(day_number, dates::DayNumber(12, 22, 2026));
+  TypeAndConvert("010547", key::Enter);
+  EXPECT_EQ(day_number, dates::DayNumber(1, 5, 1947));
+}
+
+TEST_F(DateEntryScreen, KeypadPlusMovesTheStoredDateWithoutReadingTheText) {
+  screen::OpenForm form(spec);
+  day_number = dates::DayNumber(12, 31, 2026);
+  framework::J2S(entry, 1, day_number);
+  TypeAndConvert("", key::KeypadPlus);
+  EXPECT_EQ(day_number, dates::DayNumber(1, 1, 2027));
+  TypeAndConvert("", key::KeypadMinus);
+  TypeAndConvert("", key::KeypadMinus);
+  EXPECT_EQ(day_number, dates::DayNumber(12, 30, 2026));
+}
+
+}  // namespace

@@ -16,12 +16,6 @@ namespace {
 
 int64_t NowMs() { return platform::CurrentClock().MonotonicMs(); }
 
-// The part of the screen that has the input: the top window, or the whole screen without one.
-screen::Rect InputArea() {
-  if (const screen::Window* top = screen::Window::Top()) return screen::ClipToScreen(top->rect());
-  return screen::Rect{1, 1, screen::kRows, screen::kColumns};
-}
-
 // The accepting form, when its window is the top one (a plain window over a form shields it).
 screen::OpenForm* AcceptingForm() {
   screen::OpenForm* form = screen::OpenForm::Top();
@@ -221,8 +215,16 @@ void DeliverWord(const std::string& shown_word) {
   DeliverKey(outcome.key, true);
 }
 
+screen::Rect InputArea() {
+  if (const screen::Window* top = screen::Window::Top()) return screen::ClipToScreen(top->rect());
+  return screen::Rect{1, 1, screen::kRows, screen::kColumns};
+}
+
 std::vector<screen::HotSpot> ActiveSpots() {
-  std::vector<screen::HotSpot> spots = Kit().spots;
+  const KitState& kit = Kit();
+  std::vector<screen::HotSpot> spots;
+  // Spots count while the window that was on top when they were registered still is.
+  if (InputArea() == kit.spots_window) spots = kit.spots;
   if (screen::OpenForm* form = AcceptingForm()) {
     for (const screen::HotSpot& spot : form->HotSpots()) spots.push_back(spot);
   }

@@ -35,6 +35,7 @@ struct KitState {
   DisplaySettings display;
 
   std::vector<screen::HotSpot> spots;  // screen coordinates
+  screen::Rect spots_window;           // the top window when they were registered
   std::optional<ScrollBarGroup> bar;
   screen::Rect bar_window;  // the top window when the bar was drawn
   std::function<bool(int)> is_toggle_field;
@@ -77,6 +78,9 @@ void HandleMouseEvent(const term::MouseEvent& event);
 
 // Draws the pointer over the screen where it is (or removes it when hidden).
 void RefreshPointer();
+
+// The part of the screen that has the input: the top window, or the whole screen without one.
+screen::Rect InputArea();
 
 // All registered spots and those of the accepting form, in screen coordinates.
 std::vector<screen::HotSpot> ActiveSpots();

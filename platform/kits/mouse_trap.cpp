@@ -40,7 +40,7 @@ std::string MenuWordWithHotLetter(char letter) {
   const screen::Screen& shown = screen::Current();
   for (const screen::HotSpot& spot : ActiveSpots()) {
     if (spot.field != 0 || spot.height < 1 || spot.height > 2) continue;
-    const std::string text =
+    std::string text =
         SpotText(shown, screen::Rect{spot.row, spot.column, spot.height, spot.width}, spot.row);
     if (HotLetter(text) == letter) return text;
   }
@@ -48,7 +48,7 @@ std::string MenuWordWithHotLetter(char letter) {
   if (top != nullptr && (top->row() != 1 || top->width() < screen::kColumns)) return {};
   const screen::Rect bar{1, 1, 1, screen::kColumns};
   for (int column = 1; column <= screen::kColumns; ++column) {
-    const std::string word = WordAt(shown, 1, column, bar);
+    std::string word = WordAt(shown, 1, column, bar);
     if (word.empty()) continue;
     if (HotLetter(word) == letter) return word;
     column += static_cast<int>(word.size());
@@ -179,7 +179,9 @@ void GLOBALHOT(int16_t& handled) {
 }
 
 void SETCLMGROUP(const std::vector<screen::HotSpot>& spots, int window_row, int window_column) {
-  std::vector<screen::HotSpot>& registered = Kit().spots;
+  KitState& kit = Kit();
+  kit.spots_window = InputArea();
+  std::vector<screen::HotSpot>& registered = kit.spots;
   registered.clear();
   for (screen::HotSpot spot : spots) {
     spot.row += window_row - 1;
@@ -227,11 +229,7 @@ void SCROLLBAR(const ScrollBarGroup& group) {
   KitState& kit = Kit();
   kit.bar = group;
   kit.bar->thumb_row = static_cast<int16_t>(ClampThumbRow(group, group.thumb_row));
-  if (const screen::Window* top = screen::Window::Top()) {
-    kit.bar_window = screen::ClipToScreen(top->rect());
-  } else {
-    kit.bar_window = screen::Rect{1, 1, screen::kRows, screen::kColumns};
-  }
+  kit.bar_window = InputArea();
   DrawScrollBar(screen::Current(), *kit.bar, kit.display);
 }
 

@@ -87,6 +87,20 @@ TEST_F(WordClicksTest, AHotSpotMakesItsWholeButtonClickable) {
   }
 }
 
+TEST_F(WordClicksTest, SpotsOfAClosedWindowNoLongerCount) {
+  {
+    screen::Window dialog(screen::Rect{4, 2, 4, 20});
+    dialog.Write(2, 2, "   Ok   ", 0x70);
+    SETCLMGROUP({screen::HotSpot{2, 2, 1, 8, 0}}, 4, 2);
+    Click(5, 3);
+    EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::CtrlEnter});
+  }
+  // The screen beneath shows "   Ok   " at the same place; its blanks are no button.
+  Click(5, 3);
+  EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoHotWord});
+  EXPECT_EQ(Shared().hot_word, "");
+}
+
 TEST_F(WordClicksTest, ClicksOutsideTheTopWindowAreRefusedWithTheChirp) {
   screen::Window dialog(screen::Rect{4, 2, 4, 20});
   dialog.Write(2, 2, "   Ok   ", 0x70);

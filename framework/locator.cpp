@@ -24,13 +24,18 @@ int32_t LeadingNumber(std::string_view text) {
 }
 
 // Takes the next key when it is one for the locator; any other key stays where it was, in front
-// of everything typed after it.
+// of everything typed after it. (The keyboard offers no look at a key without taking it, so the
+// keys ready now are taken and stuffed back in their order.)
 int TakeLocatorKey() {
   int key = input::AskKey();
   if (IsLocatorKey(key)) return key;
   std::vector<int> ahead{key};
-  while (static_cast<int>(ahead.size()) < input::kKeyBufferSize && input::KeyWaiting()) {
-    ahead.push_back(input::AskKey());
+  try {
+    while (static_cast<int>(ahead.size()) < input::kKeyBufferSize && input::KeyWaiting()) {
+      ahead.push_back(input::AskKey());
+    }
+  } catch (const input::EndOfInput&) {
+    // The terminal is gone; the next wait reports it again, after the keys put back are used.
   }
   for (int waiting : ahead) input::StuffKey(waiting);
   return 0;

@@ -226,6 +226,22 @@ TEST_F(BrowseTableTest, LocatorTypedFastJumpsOnceTypedSlowlyJumpsTwice) {
   EXPECT_TRUE(left_normally);
 }
 
+TEST_F(BrowseTableTest, AKeyPressedDuringTheLocatorPauseIsHandledAfterTheJump) {
+  AddNames(60);
+  terminal.PushText("NAME003");
+  terminal.PushKey(key::Down);  // within the pause: ends the typing, then moves the bar
+  terminal.PushKey(key::Down);
+  terminal.PushWait(50);
+  Expect([&] {
+    EXPECT_EQ(ShownRows(), Range(30, kPageRows));
+    EXPECT_EQ(BarRow(), 3);
+    EXPECT_EQ(Highlighted(), NameNumber(32));
+  });
+  terminal.PushKey(key::Esc);
+  RunTable(Spec());
+  EXPECT_TRUE(left_normally);
+}
+
 TEST_F(BrowseTableTest, LocatorBeyondTheLastKeyShowsTheLastRecord) {
   AddNames(40);
   terminal.PushText("zz");

@@ -1,0 +1,88 @@
+// The locator of a table on a date key (like the tape table): digits typed become a date, the
+// "/" appears as it is typed, and the table jumps to the first entry of that day.
+#include <gtest/gtest.h>
+
+#include "platform/dates/dates.h"
+#include "platform/input/keycodes.h"
+#include "table_screen_fixture.h"
+
+namespace browse_test {
+namespace {
+
+class DateLocatorTest : public TableScreenTest {
+ protected:
+  DateLocatorTest() {
+    dated = OpenNew(folder.File("DATED.DAT"), DatedDecl());
+    cursor = std::make_unique<framework::RecordCursor>(*dated, 0);
+    struct Tape {
+      int month, day, year;
+      const char* time;
+    };
+    const Tape tapes[] = {{1, 12, 1993, "10:30am"}, {12, 25, 2026, "7:00pm"},
+                          {1, 1, 2027, "7:00pm"},   {1, 1, 2027, "10:30am"},
+                          {1, 5, 2027, "10:30am"},  {1, 12, 2027, "7:00pm"},
+                          {1, 12, 2027, "10:30am"}, {1, 20, 2027, "10:30am"}};
+    for (const Tape& tape : tapes) {
+      dated->ClearRecord();
+      dated->FieldAt(0).SetLong(dates::DayNumber(tape.month, tape.day, tape.year));
+      dated->FieldAt(1).SetString(tape.time);
+      EXPECT_TRUE(dated->Add().ok());
+    }
+  }
+  framework::BrowseTableSpec DateSpec() {
+    framework::BrowseTableSpec spec = Spec();
+    spec.locator_picture = "@D1";
+    spec.has_scroll_bar = false;
+    spec.row_text = [this] {
+      std::string time = dated->FieldAt(1).GetString();
+      return " " + dates::FormatDate(static_cast<int32_t>(dated->FieldAt(0).GetLong()), 1) + "  " +
+             time;
+    };
+    return spec;
+  }
+  std::string Locator() const { return terminal.ShownText(kWindowRow + 1, kWindowColumn + 3, 8); }
+
+  std::unique_ptr<store::RecordFile> dated;
+};
+
+TEST_F(DateLocatorTest, TypingZeroOneOneTwoFindsTheFirstTapeOfTwelveJanuary) {
+  terminal.PushText("0112");
+  terminal.PushWait(400);
+  Expect([&] {
+    EXPECT_EQ(Locator(), "01/12/  ");
+    EXPECT_EQ(Highlighted(), " 1/12/27  10:30am");
+  });
+  terminal.PushKey(key::Esc);
+  RunTable(DateSpec());
+  EXPECT_TRUE(left_normally);
+}
+
+TEST_F(DateLocatorTest, MonthAloneFindsTheFirstOfTheMonth) {
+  terminal.PushText("01");
+  terminal.PushWait(400);
+  Expect([&] {
+    EXPECT_EQ(Locator(), "01/     ");
+    EXPECT_EQ(Highlighted(), " 1/01/27  10:30am");
+  });
+  terminal.PushKey(key::Backspace);  // the automatic "/" goes with it
+  Expect([&] { EXPECT_EQ(Locator(), "01      "); });
+  terminal.PushKey(key::Esc);
+  RunTable(DateSpec());
+  EXPECT_TRUE(left_normally);
+}
+
+TEST_F(DateLocatorTest, AFullDateWithItsYear) {
+  terminal.PushText("011293");
+  terminal.PushWait(400);
+  Expect([&] {
+    EXPECT_EQ(Locator(), "01/12/93");
+    EXPECT_EQ(Highlighted(), " 1/12/93  10:30am");
+    EXPECT_EQ(BarRow(), 1);
+  });
+  terminal.PushKey(key::Esc);
+  RunTable(DateSpec());
+  EXPECT_TRUE(left_normally);
+}
+
+}  // namespace
+}  // namespace browse_test

@@ -163,6 +163,7 @@ TEST_F(MainProcedure, TheKitReadsTheProgramsHotWordTable) {
                         {"PGDN", key::PgDn},       {"TAG_ALL", key::Ctrl('A')},
                         {"HELP", key::F(1)},       {"SKIP", key::Esc}};
   for (const Case& c : cases) {
+    clock.AdvanceMs(1000);  // apart enough not to make a double click
     screen::Current().Clear(0x07);
     screen::Current().Write(5, 10, c.word, 0x07);
     terminal.PushClick(5, 11);

@@ -1,0 +1,141 @@
+#include <fstream>
+
+#include "framework/kit_blocks.h"
+#include "framework/mouse_check.h"
+#include "framework/run_program.h"
+#include "framework_fixture.h"
+#include "platform/dates/time_of_day.h"
+#include "platform/dos/environment.h"
+
+namespace framework_test {
+namespace {
+
+class MouseCheck : public FrameworkTest {
+ protected:
+  // Runs CKAKA as the start sequence would; reached tells whether the program went on.
+  void Check() {
+    reached = false;
+    control::RunMainProcedure([this] {
+      framework::CKAKA();
+      reached = true;
+    });
+  }
+  // The answers come after a pause: keys typed before the window shows are thrown away.
+  void ExpectWindow(bool shown) {
+    terminal.PushWait(100);
+    terminal.PushCall([this, shown] {
+      EXPECT_EQ(Shows("Some Monitors and Mice do not support the floating arrow Mouse Cursor."),
+                shown);
+    });
+  }
+  bool reached = false;
+};
+
+TEST_F(MouseCheck, OkKeepsTheArrowAndTheCheckIsNotShownAgain) {
+  ExpectWindow(true);
+  terminal.PushKey(key::Enter);
+  Check();
+  EXPECT_TRUE(reached);
+  EXPECT_TRUE(std::filesystem::exists("CHECKAKA"));
+  EXPECT_FALSE(std::filesystem::exists("NOAKAM"));
+  EXPECT_FALSE(ScreenHolds("Some Monitors")) << "the window closed";
+  terminal.PushWait(10);
+  Check();  // nothing more in the script: a window would end the input
+  EXPECT_TRUE(reached);
+}
+
+TEST_F(MouseCheck, ClickingOkKeepsTheArrow) {
+  ExpectWindow(true);
+  terminal.PushClick(22, 40);  // "Ok" on the window's row 21
+  terminal.PushWait(1);
+  Check();
+  EXPECT_TRUE(reached);
+  EXPECT_FALSE(std::filesystem::exists("NOAKAM"));
+}
+
+TEST_F(MouseCheck, EscOrTheRightButtonAsksForTheBlockCursorAndEndsTheProgram) {
+  for (bool right_button : {false, true}) {
+    std::filesystem::remove("CHECKAKA");
+    std::filesystem::remove("NOAKAM");
+    terminal.PushWait(100);
+    if (right_button) {
+      terminal.PushClick(10, 10, 2);
+      terminal.PushWait(1);
+    } else {
+      terminal.PushKey(key::Esc);
+    }
+    Check();
+    EXPECT_FALSE(reached);
+    EXPECT_TRUE(std::filesystem::exists("NOAKAM")) << (right_button ? "right button" : "Esc");
+  }
+}
+
+TEST_F(MouseCheck, WithoutAMouseNothingIsShownOrCreated) {
+  framework::MOUSE_BLOCK.mouse_present = 0;
+  terminal.PushKey('k');  // waiting keys are thrown away
+  terminal.PushWait(10);
+  Check();
+  EXPECT_TRUE(reached);
+  EXPECT_FALSE(std::filesystem::exists("CHECKAKA"));
+  terminal.PushKey('m');
+  EXPECT_EQ(input::AskKey(), 'm') << "the key typed ahead was thrown away";
+}
+
+class RunProgram : public FrameworkTest {
+ protected:
+  RunProgram() : categories("CATEGORY.DAT", CategoryDecl()) {
+    environment.Unset("COMSPEC");
+    dos::SetEnvironment(&environment);
+    program.files = {{&categories, "Category"}};
+    framework::SetProgram(program);
+    framework::G_OPENFILES();
+  }
+  ~RunProgram() override {
+    dos::SetEnvironment(nullptr);
+    framework::SetProgram(framework::ProgramDescription{});
+  }
+  dos::TestEnvironment environment;
+  store::RecordFile categories;
+  framework::ProgramDescription program;
+};
+
+TEST_F(RunProgram, TheCommandRunsWithTheFilesClosedAndEverythingComesBack) {
+  categories.ClearRecord();
+  categories.FieldAt(0).SetString("Easter");
+  ASSERT_TRUE(categories.Add().ok());
+  framework::LAST_KEY_TIME = 0;
+  clock.Set(platform::LocalDateTime{2026, 12, 22, 14, 0, 0, 0});
+  // The command finds the data file free for exclusive use: nobody has it open.
+  framework::MTRUN(
+      "flock -n -x CATEGORY.DAT true && echo free > ran.txt || echo busy > ran.txt  \t\r\n");
+  std::ifstream ran("ran.txt");
+  std::string word;
+  ran >> word;
+  EXPECT_EQ(word, "free");
+  EXPECT_TRUE(categories.IsOpen());
+  EXPECT_EQ(framework::Trimmed(categories.FieldAt(0).GetString()), "Easter");
+  EXPECT_EQ(categories.RecordCount().value, 1);
+  EXPECT_EQ(framework::LAST_KEY_TIME, 14 * 3600 * 100);
+  EXPECT_EQ(terminal.suspends(), 1);
+  EXPECT_NE(terminal.ShownText(13, 36, 11).find(" Loading "), std::string::npos)
+      << terminal.ShownText(13, 36, 11);
+  EXPECT_FALSE(ScreenHolds("Loading")) << "the box closes when MTRUN returns";
+}
+
+TEST_F(RunProgram, TheFloatingCursorIsSwitchedOffAndOnOnlyWhenInUse) {
+  for (uint8_t kit : {1, 0}) {
+    framework::CURSOR_KIT = kit;
+    if (kit) {
+      ASSERT_EQ(kits::AKAMOUSE_ON(framework::CursorCharacterSet()), 1);
+    }
+    framework::MTRUN("true");
+    EXPECT_EQ(kits::FloatingPointerOn(), kit == 1);
+    if (kit) {
+      EXPECT_EQ(framework::MOUSE_BLOCK.cursor_style, 1);
+    }
+    kits::AKAMOUSE_OFF();
+  }
+}
+
+}  // namespace
+}  // namespace framework_test

@@ -1,0 +1,55 @@
+#include "framework/lookup.h"
+
+#include "framework/globals.h"
+#include "platform/input/keycodes.h"
+#include "platform/screen/accept.h"
+#include "platform/screen/open_form.h"
+
+namespace framework {
+namespace {
+
+bool IsBlank(const store::Field& field) { return Trimmed(field.GetString()).empty(); }
+
+// The next window opens at the field after the one just completed, so the list lies beside it.
+void PlaceNextWindowBesideTheField() {
+  screen::OpenForm* form = screen::OpenForm::Top();
+  if (form == nullptr) return;
+  int field = screen::FIELD();
+  int next = field < form->FieldCount() ? field + 1 : field;
+  screen::Rect place = form->FieldRect(next);
+  if (place.width == 0) place = form->FieldRect(field);
+  WINDOW_ROW = static_cast<int16_t>(place.row);
+  WINDOW_COLUMN = static_cast<int16_t>(place.column);
+}
+
+}  // namespace
+
+int REQLOOKUP(store::Field lookup_key_field, store::Field form_field, store::RecordFile& file,
+              size_t key, int32_t& saved_action) {
+  lookup_key_field.SetString(form_field.GetString());
+  bool pick = LASTKEY == key::PseudoLookup || IsBlank(form_field) || !file.GetByKey(key).ok();
+  if (!pick) return 0;
+  // Forget the current record (a read of position 0), keeping the typed value in the buffer for
+  // the table's start.
+  file.Get(0);
+  saved_action = REQACTION;
+  REQACTION = kActionSelect;
+  if (KEEP_WINDOW_PLACE == 0) PlaceNextWindowBesideTheField();
+  return 1;
+}
+
+bool LookupField(store::Field lookup_key_field, store::Field form_field, store::RecordFile& file,
+                 size_t key, const std::function<void()>& pick_table) {
+  int32_t saved_action = REQACTION;
+  if (REQLOOKUP(lookup_key_field, form_field, file, key, saved_action) == 0) return true;
+  if (pick_table) pick_table();
+  bool picked = REQACTION == kActionNone;
+  if (picked) {
+    form_field.SetString(lookup_key_field.GetString());
+    screen::DISPLAY();
+  }
+  REQACTION = static_cast<int16_t>(saved_action);
+  return picked;
+}
+
+}  // namespace framework

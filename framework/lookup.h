@@ -1,0 +1,33 @@
+// Lookups: a form field whose value must be a key value of another file (the tape's category in
+// the category file). When it is not, or the user asks for the list, a browse table of the other
+// file pops up next to the field in select mode so that a value can be picked.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/store/field.h"
+#include "platform/store/record_file.h"
+
+namespace framework {
+
+// Checks the form field against the other file. Copies form_field into lookup_key_field (the
+// first component of `key` of `file`). The pick is needed when LASTKEY is the LOOKUP pseudo-key
+// (5), when the form field is blank, or when no record of `file` has that key value (any error
+// of the read by key). Returns 0 when no pick is needed; the other file's buffer then holds the
+// matching record. Otherwise makes the other file forget its current record, keeps REQACTION in
+// saved_action, sets REQACTION to 4 (select), places the next window at the field after the one
+// just completed (unless KEEP_WINDOW_PLACE is set) and returns 1: the caller then runs the other
+// file's table.
+int REQLOOKUP(store::Field lookup_key_field, store::Field form_field, store::RecordFile& file,
+              size_t key, int32_t& saved_action);
+
+// The whole calling pattern of a form on completion of a looked-up field: REQLOOKUP, and when a
+// pick is needed, the pick table (pick_table runs the other file's browse table). A row picked
+// with Enter copies the lookup key field into the form field and redisplays the form. REQACTION
+// is as it was afterwards. Returns true when the form goes on with the next field, false when
+// the cursor stays on this one (the user left the table without picking).
+bool LookupField(store::Field lookup_key_field, store::Field form_field, store::RecordFile& file,
+                 size_t key, const std::function<void()>& pick_table);
+
+}  // namespace framework

@@ -1,0 +1,153 @@
+// Lookups: a form field checked against the file of names, and the pick table that pops up
+// beside the field in select mode.
+#include "framework/lookup.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/input/keycodes.h"
+#include "platform/screen/open_form.h"
+#include "table_screen_fixture.h"
+
+namespace browse_test {
+namespace {
+
+store::FileDecl TapesDecl() {
+  store::FileDecl decl;
+  decl.prefix = "TAP";
+  decl.record_length = 40;
+  decl.fields = {store::StringField("TITLE", 0, 20), store::StringField("CATEGORY", 20, 20)};
+  decl.keys = {store::KeyDecl{"TITLEK1", {"TITLE"}, true, true}};
+  return decl;
+}
+
+class LookupTest : public TableScreenTest {
+ protected:
+  LookupTest() {
+    tapes = OpenNew(folder.File("TAPES.DAT"), TapesDecl());
+    for (const char* name : {"Special Events", "Worship", "Youth", "Youth Choir"}) AddName(name);
+    AddNames(40);
+    // A form with the category field (row 4, column 13) and the field after it.
+    form_spec.row = 10;
+    form_spec.column = 20;
+    form_spec.height = 6;
+    form_spec.width = 40;
+    form_spec.fields = {screen::EntryField(4, 13, "@S20", screen::BindText(category, 20)),
+                        screen::EntryField(5, 13, "@S8", screen::BindText(time, 8))};
+  }
+  store::Field Category() { return tapes->FieldAt(1); }
+  store::Field LookupKey() { return names->FieldAt(0); }
+  // The form field as the user left it after typing and Enter on the category field.
+  void TypeCategory(const std::string& typed) {
+    category = typed;
+    Category().SetString(typed);
+    form_.emplace(form_spec);
+    form_->Display();
+    terminal.PushKey(key::Enter);
+    screen::ACCEPT();
+    framework::LASTKEY = static_cast<int16_t>(input::KEYCODE());
+  }
+  void PickTable() { RunBrowseTable(Spec(), *cursor); }
+
+  std::unique_ptr<store::RecordFile> tapes;
+  screen::FormSpec form_spec;
+  std::string category, time;
+  std::optional<screen::OpenForm> form_;
+};
+
+TEST_F(LookupTest, WhenAPickIsNeeded) {
+  struct Case {
+    std::string typed;
+    int16_t last_key;  // 0: as the accept left it (Enter)
+    int expected;
+  };
+  const Case cases[] = {
+      {"Youth", 0, 0},                  // typed as stored
+      {"youth", 0, 0},                  // letter case does not matter
+      {"You", 0, 1},                    // only the beginning of a name
+      {"", 0, 1},                       // blank
+      {"Youth", key::PseudoLookup, 1},  // the LOOKUP word asks for the list anyway
+      {"Nothing like it", 0, 1},
+  };
+  for (const Case& c : cases) {
+    TypeCategory(c.typed);
+    if (c.last_key != 0) framework::LASTKEY = c.last_key;
+    framework::REQACTION = framework::kActionAdd;
+    framework::WINDOW_ROW = framework::WINDOW_COLUMN = 0;
+    int32_t saved = -1;
+    EXPECT_EQ(framework::REQLOOKUP(LookupKey(), Category(), *names, 0, saved), c.expected)
+        << c.typed;
+    if (c.expected == 0) {
+      EXPECT_EQ(framework::REQACTION, framework::kActionAdd);
+      EXPECT_EQ(BufferName(), "Youth");  // the matching record is in the buffer
+      EXPECT_EQ(saved, -1);
+    } else {
+      EXPECT_EQ(framework::REQACTION, framework::kActionSelect) << c.typed;
+      EXPECT_EQ(saved, framework::kActionAdd);
+      // The list opens at the field after the category field.
+      EXPECT_EQ(framework::WINDOW_ROW, 10 + 5 - 1);
+      EXPECT_EQ(framework::WINDOW_COLUMN, 20 + 13 - 1);
+      EXPECT_EQ(LookupKey().GetString().substr(0, c.typed.size()), c.typed);
+    }
+    form_.reset();
+  }
+}
+
+TEST_F(LookupTest, KeepWindowPlaceLeavesThePlacementAlone) {
+  TypeCategory("");
+  framework::KEEP_WINDOW_PLACE = 1;
+  framework::WINDOW_ROW = 3;
+  framework::WINDOW_COLUMN = 4;
+  int32_t saved = 0;
+  EXPECT_EQ(framework::REQLOOKUP(LookupKey(), Category(), *names, 0, saved), 1);
+  EXPECT_EQ(framework::WINDOW_ROW, 3);
+  EXPECT_EQ(framework::WINDOW_COLUMN, 4);
+}
+
+TEST_F(LookupTest, ThePickTableStartsAtTheTypedValueAndEnterFillsTheField) {
+  TypeCategory("NAME003");
+  framework::REQACTION = framework::kActionChange;
+  Expect([&] {
+    EXPECT_EQ(BarRow(), 1);
+    EXPECT_EQ(Highlighted(), NameNumber(30));
+  });
+  terminal.PushKey(key::Down);
+  terminal.PushKey(key::Enter);
+  EXPECT_TRUE(framework::LookupField(LookupKey(), Category(), *names, 0, [&] { PickTable(); }));
+  EXPECT_EQ(Category().GetString().substr(0, 8), NameNumber(31));
+  EXPECT_EQ(framework::REQACTION, framework::kActionChange);
+}
+
+TEST_F(LookupTest, AValidValueNeedsNoTable) {
+  TypeCategory("Worship");
+  bool table_ran = false;
+  EXPECT_TRUE(
+      framework::LookupField(LookupKey(), Category(), *names, 0, [&] { table_ran = true; }));
+  EXPECT_FALSE(table_ran);
+}
+
+TEST_F(LookupTest, EscInThePickTableLeavesTheFieldAsItWas) {
+  TypeCategory("Yo");
+  framework::REQACTION = framework::kActionAdd;
+  terminal.PushKey(key::Esc);
+  EXPECT_FALSE(framework::LookupField(LookupKey(), Category(), *names, 0, [&] { PickTable(); }));
+  EXPECT_EQ(Category().GetString().substr(0, 3), "Yo ");
+  EXPECT_EQ(framework::REQACTION, framework::kActionAdd);
+}
+
+TEST_F(LookupTest, ANameAddedInsideThePickTableCanBePicked) {
+  TypeCategory("");
+  form = [&] {
+    names->FieldAt(0).SetString("Graduation");
+    ASSERT_TRUE(names->Add().ok());
+    framework::REQACTION = 0;
+  };
+  terminal.PushKey(key::Ins);
+  Expect([&] { EXPECT_EQ(Highlighted(), "Graduation"); });
+  terminal.PushKey(key::Enter);
+  EXPECT_TRUE(framework::LookupField(LookupKey(), Category(), *names, 0, [&] { PickTable(); }));
+  EXPECT_EQ(Category().GetString().substr(0, 11), "Graduation ");
+  EXPECT_EQ(form_actions, std::vector<int16_t>{framework::kActionAdd});
+}
+
+}  // namespace
+}  // namespace browse_test

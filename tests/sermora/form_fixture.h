@@ -1,0 +1,90 @@
+// One Sermora form or box driven on the headless terminal, with the program's files open in a
+// fresh working folder, without the main screen around it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "framework/globals.h"
+#include "platform/clock/clock.h"
+#include "platform/input/input.h"
+#include "platform/screen/accept.h"
+#include "platform/screen/screen.h"
+#include "platform/term/headless/headless_backend.h"
+#include "sermora/records.h"
+#include "sermora/sermora_globals.h"
+#include "sermora_folder.h"
+
+namespace sermora_test {
+
+class SermoraFormTest : public ::testing::Test {
+ protected:
+  SermoraFormTest() : terminal(&clock) {
+    platform::SetClock(&clock);
+    framework::ResetGlobals();
+    sermora::ResetSermoraGlobals();
+    input::Reset();
+    screen::ALERT();
+    screen::AttachBackend(&terminal);
+    terminal.SetHasMouse(false);
+    for (store::RecordFile* file : Files()) {
+      file->Close();
+      EXPECT_TRUE(file->Create().ok());
+      EXPECT_TRUE(file->Open(store::Access::kShared).ok());
+      file->ClearRecord();
+    }
+  }
+  ~SermoraFormTest() override {
+    for (store::RecordFile* file : Files()) file->Close();
+    screen::AttachBackend(nullptr);
+    input::Reset();
+    platform::SetClock(nullptr);
+  }
+
+  static std::array<store::RecordFile*, 3> Files() {
+    return {&sermora::TAPES, &sermora::CATEGORY, &sermora::NAME};
+  }
+
+  void Keys(std::initializer_list<int> keys) {
+    for (int key : keys) terminal.PushKey(key);
+  }
+  void Type(const std::string& text) { terminal.PushText(text); }
+  void Check(std::function<void()> check) { terminal.PushCall(std::move(check)); }
+  static std::string Text(int row, int column, int width) {
+    return screen::Current().Text(row, column, width);
+  }
+
+  // Adds records through the program's own file objects.
+  static void AddCategory(const std::string& name) {
+    sermora::CAT.ClearRecord();
+    sermora::CAT.CATEGORY = name;
+    ASSERT_TRUE(sermora::CAT.Add().ok());
+  }
+  static int32_t AddTape(const std::string& title, const std::string& category, int32_t date) {
+    sermora::TAP.ClearRecord();
+    sermora::TAP.TITLE = title;
+    sermora::TAP.CATEGORY = category;
+    sermora::TAP.DATE = date;
+    EXPECT_TRUE(sermora::TAP.Add().ok());
+    return sermora::TAP.CurrentPosition();
+  }
+  // Every tape as "title/category" in category order.
+  static std::vector<std::string> TapesByCategory() {
+    std::vector<std::string> seen;
+    sermora::TapesFile file;
+    if (!file.Open(store::Access::kShared).ok()) return seen;
+    file.SetKeyStart(sermora::TapesFile::CATEGORYK1);
+    while (file.Next().ok()) seen.push_back(file.TITLE.Trimmed() + "/" + file.CATEGORY.Trimmed());
+    return seen;
+  }
+
+  WorkingFolder folder;
+  platform::TestClock clock;
+  term::HeadlessBackend terminal;
+};
+
+}  // namespace sermora_test

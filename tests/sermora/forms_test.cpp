@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/control/program_control.h"
+#include "platform/dates/dates.h"
+#include "platform/input/keycodes.h"
+#include "sermora/dialogs.h"
+#include "sermora/label_bytes.h"
+#include "sermora/label_printer.h"
+#include "sermora/screens.h"
+#include "form_fixture.h"
+
+namespace sermora_test {
+namespace {
+
+using framework::REQACTION;
+using sermora::CAT;
+using sermora::NAM;
+using sermora::TAP;
+
+class TapeFormTest : public SermoraFormTest {};
+
+TEST_F(TapeFormTest, AddsATapeWithACategoryTypedInAnotherCaseAsTyped) {
+  AddCategory("YOUTH");
+  Type("Easter Sunrise");
+  Keys({key::Enter});
+  Type("Jones");
+  Keys({key::Enter});
+  Check([&] {
+    EXPECT_EQ(Text(8, 68, 8), "        ");  // the date field, empty so far
+    EXPECT_NE(Text(19, 43, 33).find("Enter the service date"), std::string::npos);
+  });
+  Type("010593");
+  Keys({key::Enter});
+  Type("1");
+  Keys({key::Enter});
+  Type("2");
+  Keys({key::Enter});
+  Type("youth");
+  Keys({key::Enter});
+  Check([&] {
+    // Accepted without the category table: the cursor is on the time with its prompt.
+    EXPECT_NE(Text(19, 43, 33).find("Enter the service time ##:##xx"), std::string::npos);
+  });
+  Type("7:00pm");
+  Keys({key::Enter});
+  REQACTION = framework::kActionAdd;
+  TAP.ClearRecord();
+  sermora::TAPEF1();
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  ASSERT_TRUE(TAP.Get(1).ok());
+  EXPECT_EQ(TAP.TITLE.Trimmed(), "Easter Sunrise");
+  EXPECT_EQ(TAP.SPEAKER.Trimmed(), "Jones");
+  EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(1, 5, 1993));
+  EXPECT_EQ(TAP.SETNO1.Trimmed(), "1");
+  EXPECT_EQ(TAP.SETNO2.Trimmed(), "2");
+  EXPECT_EQ(TAP.CATEGORY.Trimmed(), "youth");
+  EXPECT_EQ(TAP.TIME.Trimmed(), "7:00pm");
+}
+
+TEST_F(TapeFormTest, TwoDigitYearsOfThisCenturyAreNotStoredACenturyEarly) {
+  AddCategory("Adults");
+  Keys({key::Enter, key::Enter});
+  Type("122226");  // 22 December 2026, the test clock's today
+  Keys({key::Enter, key::Enter, key::Enter});
+  Type("Adults");
+  Keys({key::Enter, key::Enter});
+  REQACTION = framework::kActionAdd;
+  TAP.ClearRecord();
+  sermora::TAPEF1();
+  ASSERT_EQ(REQACTION, framework::kActionNone);
+  ASSERT_TRUE(TAP.Get(1).ok());
+  EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(12, 22, 2026));
+}
+
+TEST_F(TapeFormTest, EscWritesNothingAndKeepsTheAction) {
+  Type("Not kept");
+  Keys({key::Enter, key::Esc});
+  REQACTION = framework::kActionAdd;
+  TAP.ClearRecord();
+  sermora::TAPEF1();
+  EXPECT_EQ(REQACTION, framework::kActionAdd);
+  EXPECT_EQ(TAP.RecordCount().value, 0);
+}
+
+TEST_F(TapeFormTest, AChangeByAnotherStationIsNotOverwritten) {
+  AddCategory("Adults");
+  const int32_t position = AddTape("Original", "Adults", dates::DayNumber(3, 1, 1995));
+  // Another station rewrites the tape while this one has the form open.
+  Check([&] {
+    sermora::TapesFile other;
+    ASSERT_TRUE(other.Open(store::Access::kShared).ok());
+    ASSERT_TRUE(other.Get(position).ok());
+    other.TITLE = "Theirs";
+    ASSERT_TRUE(other.Put().ok());
+  });
+  Type("Mine");
+  Keys({key::CtrlEnter});
+  Check([&] { EXPECT_NE(Text(16, 45, 30).find("Changed By Another Station"), std::string::npos); });
+  Keys({key::Esc});
+  ASSERT_TRUE(TAP.Get(position).ok());
+  REQACTION = framework::kActionChange;
+  sermora::TAPEF1();
+  EXPECT_EQ(REQACTION, framework::kActionChange);
+  sermora::TapesFile check;
+  ASSERT_TRUE(check.Open(store::Access::kShared).ok());
+  ASSERT_TRUE(check.Get(position).ok());
+  EXPECT_EQ(check.TITLE.Trimmed(), "Theirs");
+}
+
+class CategoryFormTest : public SermoraFormTest {};
+
+TEST_F(CategoryFormTest, RenamingMovesEveryTapeOfTheOldNameWhateverItsCase) {
+  AddCategory("Adults");
+  AddCategory("Youth");
+  AddTape("One", "Youth", dates::DayNumber(1, 1, 1995));
+  AddTape("Two", "youth", dates::DayNumber(2, 1, 1995));
+  AddTape("Three", "Adults", dates::DayNumber(3, 1, 1995));
+  CAT.CATEGORY = "Youth";
+  ASSERT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
+  Keys({key::Enter});
+  for (int i = 0; i < 20; ++i) Keys({key::Backspace});
+  Keys({key::Home});
+  Type("Young Adults        ");
+  Keys({key::Enter});
+  REQACTION = framework::kActionChange;
+  sermora::CATEGORYF1();
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(TapesByCategory(),
+            (std::vector<std::string>{"Three/Adults", "One/Young Adults", "Two/Young Adults"}));
+}
+
+TEST_F(CategoryFormTest, DeletingAfterYesDeletesTheCategoryAndItsTapes) {
+  AddCategory("Adults");
+  AddCategory("Youth");
+  AddTape("One", "Youth", dates::DayNumber(1, 1, 1995));
+  AddTape("Two", "YOUTH", dates::DayNumber(2, 1, 1995));
+  AddTape("Three", "Adults", dates::DayNumber(3, 1, 1995));
+  CAT.CATEGORY = "Youth";
+  ASSERT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
+  Check([&] { EXPECT_EQ(Text(9, 27, 15), "Be Very Careful"); });
+  Keys({key::Enter});  // "Yes" in the warning box
+  Check([&] { EXPECT_NE(screen::Current().RowText(9).find("Press Enter to Delete Category"),
+                        std::string::npos); });
+  Keys({key::Enter});  // the delete confirmation
+  REQACTION = framework::kActionDelete;
+  sermora::CATEGORYF1();
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(TapesByCategory(), (std::vector<std::string>{"Three/Adults"}));
+  EXPECT_EQ(CAT.RecordCount().value, 1);
+  // The warning sounded its two tone pairs.
+  int tones = 0;
+  for (const auto& beep : terminal.beeps()) tones += beep.frequency == 500 || beep.frequency == 1000;
+  EXPECT_EQ(tones, 4);
+}
+
+TEST_F(CategoryFormTest, NoInTheWarningRestartsAtTheMainScreenAndDeletesNothing) {
+  AddCategory("Youth");
+  AddTape("One", "Youth", dates::DayNumber(1, 1, 1995));
+  CAT.CATEGORY = "Youth";
+  ASSERT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
+  Keys({key::Esc});
+  REQACTION = framework::kActionDelete;
+  bool restarted = false;
+  try {
+    sermora::CATEGORYF1();
+  } catch (const control::RestartRequest& request) {
+    restarted = static_cast<bool>(request.procedure);
+  }
+  EXPECT_TRUE(restarted);
+  EXPECT_EQ(sermora::CONFIRMATION, 1);
+  EXPECT_EQ(CAT.RecordCount().value, 1);
+  EXPECT_EQ(TapesByCategory(), (std::vector<std::string>{"One/Youth"}));
+}
+
+class ChurchNameFormTest : public SermoraFormTest {};
+
+TEST_F(ChurchNameFormTest, FirstUseLeavesOneBlankRecordEvenAfterEsc) {
+  Keys({key::Esc});
+  sermora::NAMEF1();
+  EXPECT_EQ(NAM.RecordCount().value, 1);
+  ASSERT_TRUE(NAM.Get(1).ok());
+  EXPECT_EQ(NAM.NAME.Trimmed(), "");
+}
+
+TEST_F(ChurchNameFormTest, TypedNameIsStoredInRecordOneAndLeftInTheBuffer) {
+  Type("First Baptist Church of Springfield");
+  Keys({key::Enter});
+  sermora::NAMEF1();
+  EXPECT_EQ(NAM.NAME.Trimmed(), "First Baptist Church of Springfield");
+  sermora::NameFile other;
+  ASSERT_TRUE(other.Open(store::Access::kShared).ok());
+  ASSERT_TRUE(other.Get(1).ok());
+  EXPECT_EQ(other.NAME.Trimmed(), "First Baptist Church of Springfield");
+  EXPECT_EQ(other.RecordCount().value, 1);
+}
+
+class LabelPrintingTest : public SermoraFormTest {
+ protected:
+  LabelPrintingTest() { setenv("PRN", folder.File("printer.out").c_str(), 1); }
+  ~LabelPrintingTest() override { unsetenv("PRN"); }
+};
+
+TEST_F(LabelPrintingTest, CopiesTypedInTheBoxArePrinted) {
+  TAP.TITLE = "Easter Sunrise";
+  TAP.SETNO1 = "1";
+  TAP.SETNO2 = "2";
+  NAM.NAME = "Grace Chapel";
+  Check([&] { EXPECT_EQ(Text(10, 31, 17), "How many copies?:"); });
+  Type("3");
+  Keys({key::Enter});
+  sermora::PRNLABEL();
+  const std::string copy = sermora::LabelCopy(sermora::CurrentLabelFields());
+  EXPECT_EQ(folder.Read("printer.out"), copy + copy + copy);
+}
+
+TEST_F(LabelPrintingTest, EscOrZeroPrintsNothing) {
+  for (bool esc : {true, false}) {
+    if (esc) {
+      Type("5");
+      Keys({key::Esc});
+    } else {
+      Type("0");
+      Keys({key::Enter});
+    }
+    sermora::PRNLABEL();
+    EXPECT_EQ(sermora::COPY_COUNT, 0);
+    EXPECT_FALSE(folder.Exists("printer.out"));
+  }
+}
+
+}  // namespace
+}  // namespace sermora_test

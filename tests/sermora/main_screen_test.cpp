@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "platform/input/keycodes.h"
+#include "sermora_run.h"
+
+namespace sermora_test {
+namespace {
+
+class MainScreenTest : public SermoraRunTest {};
+
+TEST_F(MainScreenTest, OpensOnTheNewestTapesWithTheLabelPreview) {
+  // 20 tapes, one a day in January 1993; the newest is the Jones tape of 20 January.
+  for (int day = 1; day <= 19; ++day) {
+    AddTape({1, day, 1993, "10:30am", "Smith", "Sunday " + std::to_string(day), "Adults", "", ""});
+  }
+  AddTape({1, 20, 1993, "7:00pm", "Jones", "Easter Sunrise", "Youth", "1", "2"});
+  SetChurchName("Grace Chapel");
+
+  bool checked = false;
+  Check([&] {
+    checked = true;
+    // 17 rows: 4 January at the top, 20 January on the last row.
+    EXPECT_EQ(Text(7, 2, 20), "  1/04/93  10:30am  ");
+    EXPECT_EQ(Text(23, 2, 20), "  1/20/93  7:00pm   ");
+    EXPECT_EQ(screen::Current().AttrAt(23, 2), 0x70);  // the highlight on the newest
+    EXPECT_EQ(Text(7, 42, 35), std::string(11, ' ') + "Easter Sunrise" + std::string(10, ' '));
+    EXPECT_EQ(Text(8, 42, 35), std::string(7, ' ') + "Jones  1/20/93, 7:00pm" + std::string(6, ' '));
+    EXPECT_EQ(Text(10, 42, 3), "Set");
+    EXPECT_EQ(Text(10, 72, 5), "1 /2 ");
+    EXPECT_EQ(Text(12, 42, 35), std::string(12, ' ') + "Grace Chapel" + std::string(11, ' '));
+    EXPECT_EQ(screen::Current().AttrAt(12, 54) & 0x0F, 14);  // the church name in yellow
+    EXPECT_EQ(Text(14, 50, 20), std::string(8, ' ') + "Youth" + std::string(7, ' '));
+    EXPECT_EQ(Text(1, 1, 13), " Add  Change ");
+    EXPECT_EQ(Text(24, 2, 18), "F9 Pop up calendar");
+  });
+  // Up moves the highlight and the preview follows.
+  Keys({key::Up});
+  Check([&] {
+    EXPECT_EQ(screen::Current().AttrAt(22, 2), 0x70);
+    EXPECT_EQ(Text(7, 42, 35).find("Sunday 19") != std::string::npos, true);
+    EXPECT_EQ(Text(10, 42, 3), "   ");
+    EXPECT_EQ(Text(10, 74, 1), " ");
+  });
+  Keys({key::Esc});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(checked);
+}
+
+}  // namespace
+}  // namespace sermora_test

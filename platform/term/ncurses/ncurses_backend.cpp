@@ -320,6 +320,7 @@ InputEvent NcursesBackend::ReadEvent(int timeout_ms) {
     if (PopEvent(event)) return event;
     if (closed_ || hung_up_ || signals::TerminationRequested() != 0) {
       hung_up_ = true;
+      signals::NoteHangUp();
       event.type = InputEvent::Type::HangUp;
       return event;
     }

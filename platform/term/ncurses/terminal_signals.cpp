@@ -106,7 +106,20 @@ bool Install(int tty_fd, const termios& shell_modes) {
 
 void Uninstall() {
   if (!g_installed) return;
-  for (int i = 0; i < kSignalCount; ++i) sigaction(kAllSignals[i], &g_previous[i], nullptr);
+  for (int i = 0; i < kSignalCount; ++i) {
+    int number = kAllSignals[i];
+    bool termination =
+        Contains(std::begin(kTerminationSignals), std::end(kTerminationSignals), number);
+    if (termination && g_termination != 0) {
+      // The program is already ending; a second hang-up must not cut its clean-up short.
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigemptyset(&ignore.sa_mask);
+      sigaction(number, &ignore, nullptr);
+    } else {
+      sigaction(number, &g_previous[i], nullptr);
+    }
+  }
   close(g_wake_read);
   close(g_wake_write);
   g_wake_read = g_wake_write = -1;
@@ -128,6 +141,10 @@ void DrainWake() {
   char buffer[64];
   while (g_wake_read >= 0 && read(g_wake_read, buffer, sizeof(buffer)) > 0) {
   }
+}
+
+void NoteHangUp() {
+  if (g_termination == 0) g_termination = SIGHUP;
 }
 
 int TerminationRequested() { return g_termination; }

@@ -15,7 +15,9 @@ namespace term::signals {
 // crash, and shell_modes are put back on it. Returns false when already installed or the wake
 // pipe cannot be made.
 bool Install(int tty_fd, const termios& shell_modes);
-// Puts the earlier handlers back and closes the wake pipe.
+// Puts the earlier handlers back and closes the wake pipe. After a termination request the
+// termination signals stay ignored instead, so that a second one cannot end the program in the
+// middle of closing its files.
 void Uninstall();
 
 // Sets the bytes a crash writes to the terminal (mouse off, keypad local, normal screen,
@@ -26,6 +28,10 @@ void SetCrashResetString(std::string_view bytes);
 int WakeDescriptor();
 // Empties the wake descriptor.
 void DrainWake();
+
+// Notes that the terminal hung up (end of input, a read error): the kernel's SIGHUP may still
+// be on its way, and counts as already received.
+void NoteHangUp();
 
 // The termination signal that arrived (SIGTERM, SIGHUP or SIGINT), or 0.
 int TerminationRequested();

@@ -1,0 +1,234 @@
+// The real-terminal backend in a real terminal: the demo program runs in tmux, which plays the
+// terminal emulator; the tests read what it shows and which modes it left switched on.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tmux_session.h"
+
+namespace term_test {
+namespace {
+
+const std::string kDemo = TERM_DEMO_PROGRAM;
+
+// The modes a full-screen program switches on: any-motion mouse, SGR mouse reports, application
+// keypad, application cursor keys, alternate screen; and whether the cursor shows.
+const char* kModes =
+    "#{mouse_any_flag}#{mouse_sgr_flag}#{keypad_flag}#{keypad_cursor_flag}#{alternate_on}"
+    "#{cursor_flag}";
+constexpr const char* kModesWhileRunning = "111111";
+constexpr const char* kModesOfAShell = "000001";
+
+// The demo under a shell that notes the terminal settings before and after it, and then stays,
+// so its screen and modes can be read after the demo ended.
+std::string Wrapped(const ScratchFolder& folder,
+                    const std::string& environment = "TERM=xterm-256color") {
+  return "stty -g > " + folder.File("before") + "; " + environment + " " + kDemo + " --pid-file " +
+         folder.File("pid") + " --log " + folder.File("log") + "; echo exit=$?; stty -g > " +
+         folder.File("after") + "; exec sleep 60";
+}
+
+int DemoPid(const ScratchFolder& folder) {
+  int pid = 0;
+  TmuxSession::WaitUntil([&] { return !ReadFile(folder.File("pid")).empty(); });
+  std::ifstream(folder.File("pid")) >> pid;
+  return pid;
+}
+
+// Gone, or only a zombie waiting for its parent.
+bool ProcessEnded(int pid) {
+  if (kill(pid, 0) != 0) return true;
+  std::string status = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  size_t name_end = status.rfind(')');
+  return name_end != std::string::npos && status.compare(name_end + 1, 2, " Z") == 0;
+}
+
+#define SKIP_WITHOUT_TMUX(session) \
+  if (!(session).started()) GTEST_SKIP() << "tmux is not available"
+
+TEST(RealTerminal, DrawsFramesGlyphsAndTheSixteenColours) {
+  TmuxSession session("TERM=xterm-256color exec " + kDemo);
+  SKIP_WITHOUT_TMUX(session);
+  ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
+  EXPECT_TRUE(session.WaitFor("16 colours, UTF-8, mouse"));
+  EXPECT_EQ(session.Row(1).substr(0, 9), "╔══") << "a double frame";
+  EXPECT_NE(session.Row(6).find("░▒▓█▄▌▐▀■•►◄"), std::string::npos) << session.Row(6);
+  EXPECT_NE(session.Row(7).find("┌─┬─┐├┼┤└┴┘│"), std::string::npos) << session.Row(7);
+  EXPECT_NE(session.Row(8).find("ÇüéâäàÄÖÜ£ßπ"), std::string::npos) << session.Row(8);
+  EXPECT_NE(session.Row(16).find("☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄"), std::string::npos) << session.Row(16);
+
+  // DOS colour n appears as the terminal colour with red and blue swapped; bright as 90-97.
+  std::string colours = session.Row(2, true);
+  for (const char* expected : {"\x1b[34m<1>", "\x1b[31m<4>", "\x1b[33m<6>", "\x1b[37m<7>",
+                               "\x1b[90m<8>", "\x1b[94m<9>", "\x1b[93m<E>", "\x1b[97m<F>"}) {
+    EXPECT_NE(colours.find(expected), std::string::npos) << expected + 1 << " in " << colours;
+  }
+  std::string backgrounds = session.Row(3, true);
+  EXPECT_NE(backgrounds.find("\x1b[44m bg1"), std::string::npos) << backgrounds;
+  EXPECT_NE(backgrounds.find("\x1b[41m bg4"), std::string::npos) << backgrounds;
+  EXPECT_NE(session.Row(4, true).find("\x1b[5m"), std::string::npos) << "blinking text";
+  EXPECT_EQ(session.Format(kModes), kModesWhileRunning);
+}
+
+TEST(RealTerminal, EightColourTerminalShowsBrightAsBold) {
+  TmuxSession session("TERM=screen exec " + kDemo);
+  SKIP_WITHOUT_TMUX(session);
+  ASSERT_TRUE(session.WaitFor("8 colours")) << session.Screen();
+  std::string colours = session.Row(2, true);
+  EXPECT_EQ(colours.find("\x1b[9"), std::string::npos) << "no bright colour numbers: " << colours;
+  size_t dark = colours.find("<7>");
+  size_t bright = colours.find("<E>");
+  ASSERT_NE(bright, std::string::npos);
+  EXPECT_EQ(colours.substr(0, dark).find("\x1b[1m"), std::string::npos) << "dark ones plain";
+  EXPECT_NE(colours.substr(dark, bright - dark).find("\x1b[1m"), std::string::npos)
+      << "bright ones bold: " << colours;
+  EXPECT_NE(colours.substr(0, bright).rfind("33m"), std::string::npos) << "yellow is bold brown";
+}
+
+TEST(RealTerminal, LocaleWithoutUtf8DrawsLineCharacters) {
+  TmuxSession session("LANG=C LC_ALL=C TERM=xterm-256color exec " + kDemo);
+  SKIP_WITHOUT_TMUX(session);
+  ASSERT_TRUE(session.WaitFor("no UTF-8")) << session.Screen();
+  // The frame comes from the terminal's line-drawing set (shifted out to it; tmux keeps the
+  // set's letters: l corner, q line, k corner), which has single lines only.
+  std::string frame = session.Row(1, true);
+  EXPECT_NE(frame.find("\x0elqqqq"), std::string::npos) << frame;
+  EXPECT_NE(frame.find("qqk"), std::string::npos) << frame;
+  EXPECT_NE(session.Row(8).find("CueaaaAOU"), std::string::npos) << session.Row(8);
+}
+
+// Keys pressed on the terminal, scripted through the shared tui-run tool.
+TEST(RealTerminal, KeysArriveAsTheirKeyCodes) {
+  if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+  struct Case {
+    const char* tmux_key;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"F1", "F1 (2049)"},         {"F12", "F12 (2060)"},
+      {"S-F1", "Shift-F1 (3585)"}, {"C-F2", "Ctrl-F2 (2562)"},
+      {"M-F4", "Alt-F4 (3076)"},   {"S-F10", "Shift-F10 (3594)"},
+      {"Home", "Home (261)"},      {"C-Home", "Ctrl-Home (283)"},
+      {"End", "End (268)"},        {"C-End", "Ctrl-End (287)"},
+      {"PPage", "PgUp (263)"},     {"C-PPage", "Ctrl-PgUp (284)"},
+      {"NPage", "PgDn (270)"},     {"C-NPage", "Ctrl-PgDn (288)"},
+      {"Left", "Left (265)"},      {"C-Left", "Ctrl-Left (285)"},
+      {"Right", "Right (266)"},    {"C-Right", "Ctrl-Right (286)"},
+      {"Up", "Up (262)"},          {"Down", "Down (269)"},
+      {"IC", "Ins (271)"},         {"DC", "Del (272)"},
+      {"Tab", "Tab (259)"},        {"BTab", "Shift-Tab (276)"},
+      {"Enter", "Enter (257)"},    {"BSpace", "Backspace (258)"},
+      {"KP+", "keypad + (267)"},   {"KP-", "keypad - (264)"},
+      {"KP*", "keypad * (260)"},   {"KPEnter", "Enter (257)"},
+      {"Escape", "Esc (256)"},     {"M-p", "Alt-P (1104)"},
+      {"M-t", "Alt-T (1108)"},     {"C-a", "Ctrl-A (577)"},
+      {"C-t", "Ctrl-T (596)"},     {"C-c", "Ctrl-C (579)"},
+      {"Space", "' ' (32)"},
+  };
+  ScratchFolder folder;
+  std::ofstream script(folder.File("script"));
+  script << "expect Terminal check\n";
+  int presses = 0;
+  for (const Case& c : cases) {
+    // The event count tells one press from the next when two keys show the same.
+    script << "keys " << c.tmux_key << "\nexpect Last key: " << c.shown << "\n"
+           << "expect Events: " << ++presses << " \n";
+  }
+  script << "type é\nexpect character 130\nkeys C-q\n";
+  script.close();
+  std::string command = std::string(TUI_RUN_PROGRAM) + " -s " + folder.File("script") + " -- " +
+                        kDemo + " > " + folder.File("out") + " 2>&1";
+  int status = std::system(command.c_str());
+  EXPECT_EQ(status, 0) << ReadFile(folder.File("out"));
+}
+
+TEST(RealTerminal, MouseReportsLandOnScreenCellsOfACentredScreen) {
+  // 100x31: the 80x25 screen starts at terminal column 11, row 4.
+  TmuxSession session("TERM=xterm-256color exec " + kDemo, 100, 31);
+  SKIP_WITHOUT_TMUX(session);
+  ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
+  EXPECT_EQ(session.Row(3).substr(0, 26), std::string(10, ' ') + "  Terminal check");
+  session.Literal("\x1b[<0;20;8M");
+  EXPECT_TRUE(session.WaitFor("Mouse: press button 0 at row 5, column 10")) << session.Screen();
+  session.Literal("\x1b[<32;22;9M");
+  EXPECT_TRUE(session.WaitFor("Mouse: move button 0 at row 6, column 12")) << session.Screen();
+  session.Literal("\x1b[<0;99;30m");  // released outside the screen: at its edge
+  EXPECT_TRUE(session.WaitFor("Mouse: release button 0 at row 25, column 80")) << session.Screen();
+  session.Literal("\x1b[<2;2;2M");  // a press outside the screen means nothing
+  session.Literal("\x1b[<64;30;10M");
+  EXPECT_TRUE(session.WaitFor("Mouse: wheel up button 0 at row 7, column 20")) << session.Screen();
+}
+
+TEST(RealTerminal, TooSmallTerminalShowsAMessageAndRecovers) {
+  TmuxSession session("TERM=xterm-256color exec " + kDemo);
+  SKIP_WITHOUT_TMUX(session);
+  ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
+  session.Resize(60, 20);
+  EXPECT_TRUE(session.WaitFor("now it has 60 columns and 20 rows")) << session.Screen();
+  EXPECT_EQ(session.Screen().find("Terminal check"), std::string::npos);
+  session.Resize(90, 27);
+  EXPECT_TRUE(session.WaitFor("Resizes: 2")) << session.Screen();
+  EXPECT_EQ(session.Row(1).substr(0, 21), std::string(5, ' ') + "  Terminal check");
+  EXPECT_NE(session.Row(3).find("Colours on black"), std::string::npos) << "redrawn in full";
+  EXPECT_NE(session.Screen().find("Full redraw done"), std::string::npos);
+}
+
+TEST(RealTerminal, TerminationSignalEndsCleanlyAndGivesTheTerminalBack) {
+  ScratchFolder folder;
+  TmuxSession session(Wrapped(folder));
+  SKIP_WITHOUT_TMUX(session);
+  ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
+  EXPECT_EQ(session.Format(kModes), kModesWhileRunning);
+  ASSERT_EQ(kill(DemoPid(folder), SIGTERM), 0);
+  ASSERT_TRUE(session.WaitFor("exit=0")) << session.Screen();
+  EXPECT_NE(session.Screen().find("Demo ended: hang-up"), std::string::npos);
+  EXPECT_EQ(session.Format(kModes), kModesOfAShell);
+  EXPECT_EQ(ReadFile(folder.File("after")), ReadFile(folder.File("before")));
+}
+
+TEST(RealTerminal, CrashGivesTheTerminalBack) {
+  ScratchFolder folder;
+  TmuxSession session(Wrapped(folder));
+  SKIP_WITHOUT_TMUX(session);
+  ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
+  session.Keys("C-k");
+  ASSERT_TRUE(session.WaitFor("exit=139")) << "ended by SIGSEGV: " << session.Screen();
+  EXPECT_EQ(session.Format(kModes), kModesOfAShell);
+  EXPECT_FALSE(ReadFile(folder.File("before")).empty());
+  EXPECT_EQ(ReadFile(folder.File("after")), ReadFile(folder.File("before")));
+}
+
+TEST(RealTerminal, HangUpEndsTheProgramInsteadOfSpinning) {
+  ScratchFolder folder;
+  TmuxSession session(Wrapped(folder));
+  SKIP_WITHOUT_TMUX(session);
+  ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
+  int pid = DemoPid(folder);
+  session.Tmux("kill-server");  // the terminal goes away
+  EXPECT_TRUE(TmuxSession::WaitUntil([&] { return ProcessEnded(pid); })) << "still running";
+  EXPECT_EQ(ReadFile(folder.File("log")), "ended: hang-up\n");
+}
+
+TEST(RealTerminal, RunningACommandHandsTheTerminalOverAndTakesItBack) {
+  ScratchFolder folder;
+  TmuxSession session(Wrapped(folder));
+  SKIP_WITHOUT_TMUX(session);
+  ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
+  session.Keys("C-r");
+  ASSERT_TRUE(session.WaitFor("CHILD-RAN")) << session.Screen();
+  EXPECT_EQ(session.Format(kModes), kModesOfAShell) << "the command gets a plain terminal";
+  session.Literal("hello");
+  session.Keys("Enter");
+  ASSERT_TRUE(session.WaitFor("Commands run: 1")) << session.Screen();
+  EXPECT_NE(session.Screen().find("Terminal check"), std::string::npos);
+  EXPECT_NE(session.Screen().find("Full redraw done"), std::string::npos);
+  EXPECT_EQ(session.Format(kModes), kModesWhileRunning);
+  session.Keys("F3");
+  EXPECT_TRUE(session.WaitFor("Last key: F3")) << "keys still decoded after the command";
+}
+
+}  // namespace
+}  // namespace term_test

@@ -24,7 +24,8 @@ TEST_F(MainScreenTest, OpensOnTheNewestTapesWithTheLabelPreview) {
     EXPECT_EQ(Text(23, 2, 20), "  1/20/93  7:00pm   ");
     EXPECT_EQ(screen::Current().AttrAt(23, 2), 0x70);  // the highlight on the newest
     EXPECT_EQ(Text(7, 42, 35), std::string(11, ' ') + "Easter Sunrise" + std::string(10, ' '));
-    EXPECT_EQ(Text(8, 42, 35), std::string(7, ' ') + "Jones  1/20/93, 7:00pm" + std::string(6, ' '));
+    EXPECT_EQ(Text(8, 42, 35),
+              std::string(7, ' ') + "Jones  1/20/93, 7:00pm" + std::string(6, ' '));
     EXPECT_EQ(Text(10, 42, 3), "Set");
     EXPECT_EQ(Text(10, 72, 5), "1 /2 ");
     EXPECT_EQ(Text(12, 42, 35), std::string(12, ' ') + "Grace Chapel" + std::string(11, ' '));

@@ -196,6 +196,13 @@ void LeftPress(KitState& kit, int row, int column) {
   } else {
     word = WordAt(shown, row, column, area);
   }
+  // A button double-clicked out of habit gives its command once: the second click would land
+  // on whatever the first one opened (Ctrl-Enter twice completes a form, then changes the row
+  // beneath). Words outside the table (a calendar day) get both clicks, the second flagged.
+  if (is_double && FindHotWord(kit.hot_words, UpperCase(word)) != nullptr) {
+    StoreShownWord(word);
+    return;
+  }
   DeliverWord(word);
 }
 

@@ -14,7 +14,9 @@
 //  - on a word (or inside a hot spot, whose text then counts as the word): the hot-word table
 //    decides. A word in the table stuffs its key; a function-key word is named like its key
 //    ("F9" is "F9_KEY") and looked up again; any other word, and a click on nothing, stuffs
-//    pseudo-key 12 with the word in upper case (blank for nothing) as the hot word;
+//    pseudo-key 12 with the word in upper case (blank for nothing) as the hot word. The second
+//    click of a double click on a word of the table stuffs nothing more (a button gives its
+//    command once); other words get it again with the double-click flag set;
 //  - outside the window that has the input: refused with the chirp.
 // The right button stuffs Esc, and any press ends the wait, while the click-as-key byte is set;
 // a press that does so clears the byte.

@@ -68,6 +68,27 @@ TEST_F(WordClicksTest, AClickedWordStuffsWhatTheHotWordTableSays) {
   }
 }
 
+TEST_F(WordClicksTest, ADoubleClickedButtonGivesItsCommandOnceButOtherWordsTwice) {
+  Click(5, 6);
+  terminal.PushWait(200);
+  Click(5, 7);
+  EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::CtrlEnter});  // "Ok"
+  EXPECT_TRUE(Shared().event.double_click);
+  terminal.PushWait(1000);
+  Click(9, 6);
+  terminal.PushWait(200);
+  Click(9, 6);
+  EXPECT_EQ(KeysAfterInput(), (std::vector<int>{key::PseudoHotWord, key::PseudoHotWord}));
+  EXPECT_TRUE(Shared().event.double_click);
+  EXPECT_EQ(Shared().hot_word, "NEXT MONTH");
+  // Slower clicks on a button are two commands.
+  terminal.PushWait(1000);
+  Click(5, 6);
+  terminal.PushWait(700);
+  Click(5, 6);
+  EXPECT_EQ(KeysAfterInput(), (std::vector<int>{key::CtrlEnter, key::CtrlEnter}));
+}
+
 TEST_F(WordClicksTest, AHotSpotMakesItsWholeButtonClickable) {
   // Without a spot the blanks around "Ok" are nothing; with one they are the button.
   Click(5, 4);
@@ -80,6 +101,7 @@ TEST_F(WordClicksTest, AHotSpotMakesItsWholeButtonClickable) {
   SETCLMGROUP(HotSpotsFromBytes(spot_bytes), 2, 3);
   for (int column : {3, 4, 10}) {
     for (int row : {5, 6}) {
+      terminal.PushWait(600);  // apart, so that no two clicks make a double click
       Click(row, column);
       EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::CtrlEnter}) << row << "," << column;
       EXPECT_EQ(Shared().hot_word, "OK");

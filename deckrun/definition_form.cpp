@@ -1,0 +1,166 @@
+#include "deckrun/definition_form.h"
+
+#include <string>
+#include <vector>
+
+#include "deckrun/line_file.h"
+#include "deckrun/record_binding.h"
+#include "deckrun/records.h"
+#include "framework/globals.h"
+#include "framework/open_screen.h"
+#include "framework/update_form.h"
+#include "platform/control/help_request.h"
+#include "platform/input/keycodes.h"
+#include "platform/screen/accept.h"
+
+namespace deckrun {
+namespace {
+
+using screen::Rect;
+namespace colour = screen::colour;
+namespace f = definition_field;
+
+constexpr int kHeight = 18, kWidth = 70;
+constexpr uint8_t kWindowColour = colour::Attr(colour::White, colour::Cyan);
+constexpr uint8_t kTitleRowColour = colour::Attr(colour::White, colour::Magenta);
+constexpr uint8_t kTitleColour = colour::Attr(colour::White, colour::Black);
+constexpr uint8_t kMessageColour = colour::Attr(colour::Blue, colour::Cyan);
+constexpr uint8_t kTextColour = colour::Attr(colour::Yellow, colour::Cyan);
+constexpr uint8_t kEditingColour = colour::Attr(colour::Black, colour::LightGrey);
+constexpr uint8_t kOptionColour = colour::Attr(colour::Black, colour::LightGrey);
+constexpr uint8_t kChosenColour = colour::Attr(colour::White, colour::Blue);
+constexpr uint8_t kSingleHorizontal = 0xC4;
+
+// One choice field: its options at their columns of one row, bound to a field of the record.
+screen::Field Choice(int row, std::vector<std::pair<const char*, int>> options,
+                     const store::Field& stored) {
+  std::vector<screen::ChoiceOption> choice;
+  for (const auto& [text, column] : options) choice.push_back({text, row, column});
+  return screen::ChoiceField(std::move(choice), BindStringField(stored), kOptionColour,
+                             kChosenColour);
+}
+
+// The field a record-buffer field is shown in, for the choice fields 4..12.
+struct ChoiceBinding {
+  int field;
+  store::StringFieldRef* stored;
+};
+
+std::vector<ChoiceBinding> ChoiceFields() {
+  return {{f::kPortName, &RWS.PARPORT},   {f::kOutputPortType, &RWS.OUTPUTPORT},
+          {f::kSerialPort, &RWS.SERPORT}, {f::kBaudRate, &RWS.BAUDRATE},
+          {f::kDataBits, &RWS.DATABITS},  {f::kParity, &RWS.PARITY},
+          {f::kStopBits, &RWS.STOPBITS},  {f::kDateRange, &RWS.DRANGEYORN},
+          {f::kDateType, &RWS.DATETYPE}};
+}
+
+bool IsBackward(int key) { return key == key::Up; }
+
+std::string Stored(const store::Field& field) {
+  return std::string(WithoutTrailingBlanks(field.GetString()));
+}
+
+// The rules that keep a definition consistent, after a data field was accepted.
+void FieldAccepted(framework::UpdateForm& form, int field) {
+  const int key = framework::LASTKEY;
+  if (key == key::F(1)) {
+    control::ShowHelp();
+    screen::SELECT(field);
+    return;
+  }
+  for (const ChoiceBinding& choice : ChoiceFields()) AssignChoice(choice.field, *choice.stored);
+  if (IsBackward(key)) return;
+  switch (field) {
+    case f::kReportName:
+      screen::SELECT(Stored(RWS.REPDEF).empty() ? f::kDefinitionFile : f::kPortName);
+      break;
+    case f::kOutputPortType:
+      if (Stored(RWS.OUTPUTPORT) == "PAR") {
+        for (store::StringFieldRef* serial :
+             {&RWS.SERPORT, &RWS.BAUDRATE, &RWS.DATABITS, &RWS.PARITY, &RWS.STOPBITS}) {
+          serial->Clear();
+        }
+        for (int n = f::kSerialPort; n <= f::kStopBits; ++n) screen::DISPLAY(n);
+        screen::SELECT(f::kDateRange);
+      }
+      break;
+    case f::kDateRange:
+      if (Stored(RWS.DRANGEYORN) == "N") {
+        RWS.DATETYPE.Clear();
+        screen::DISPLAY(f::kDateType);
+        screen::SELECT(form.completion_field());
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+screen::FormSpec DefinitionFormSpec() {
+  screen::FormSpec spec;
+  spec.height = kHeight + 1;
+  spec.width = kWidth + 1;
+  spec.attr = kWindowColour;
+  spec.decorations = {
+      screen::FrameBox{Rect{1, 1, kHeight, kWidth}, screen::BoxStyle::Single, kWindowColour},
+      screen::RepeatedChar{1, 2, kSingleHorizontal, kWidth - 2, false, kTitleRowColour},
+      screen::FixedText{1, 3, " Report Definition Entry Form ", kTitleColour},
+      screen::FixedText{4, 17, "Report Name:", 0},
+      screen::FixedText{5, 6, "Report Definition File:", 0},
+      screen::FixedText{5, 43, "(filename.ext)", 0},
+      screen::FixedText{7, 11, "Default Port Name:", 0},
+      screen::FixedText{8, 12, "Output Port Type:", 0},
+      screen::FixedText{9, 7, "Aux. Serial Port Name:", 0},
+      screen::FixedText{10, 7, "Serial Port Baud Rate:", 0},
+      screen::FixedText{11, 19, "Data Bits:", 0},
+      screen::FixedText{12, 22, "Parity:", 0},
+      screen::FixedText{12, 47, "Stop Bits:", 0},
+      screen::FixedText{13, 11, "Date Range Enable:", 0},
+      screen::FixedText{14, 19, "Date Type:", 0},
+      screen::FixedText{16, 18, "   Ok   ", kOptionColour},
+      screen::FixedText{16, 32, " Cancel ", kOptionColour},
+      screen::FixedText{16, 46, "  Help  ", kOptionColour},
+  };
+  spec.fields = {
+      screen::HiddenField(),
+      screen::EntryField(4, 29, "@S40", BindStringField(RWS.REPDESC), kTextColour, kEditingColour),
+      screen::EntryField(5, 29, "@S12", BindStringField(RWS.REPDEF), kTextColour, kEditingColour),
+      Choice(7, {{"LPT1", 33}, {"LPT2", 41}, {"LPT3", 49}}, RWS.PARPORT),
+      Choice(8, {{"PAR", 33}, {"SER", 41}}, RWS.OUTPUTPORT),
+      Choice(9, {{"COM1", 33}, {"COM2", 41}}, RWS.SERPORT),
+      Choice(10, {{"1200", 33}, {"2400", 41}, {"4800", 49}, {"9600", 57}}, RWS.BAUDRATE),
+      Choice(11, {{"8", 33}, {"7", 38}, {"6", 43}, {"5", 48}}, RWS.DATABITS),
+      Choice(12, {{"N", 33}, {"E", 38}, {"O", 43}}, RWS.PARITY),
+      Choice(12, {{"1", 61}, {"2", 66}}, RWS.STOPBITS),
+      Choice(13, {{"N", 33}, {"Y", 38}}, RWS.DRANGEYORN),
+      Choice(14, {{"D1", 33}, {"D2", 40}, {"D5", 47}, {"D6", 54}}, RWS.DATETYPE),
+      screen::DisplayField(
+          2, 21, "@S30",
+          screen::BindText(framework::MESSAGE_LINE, static_cast<int>(framework::kMessageLineWidth)),
+          kMessageColour),
+      screen::PauseField(16, 18),
+      screen::HiddenField(),
+  };
+  spec.hot_spots = {{4, 29, 1, 40, f::kReportName}, {5, 29, 1, 12, f::kDefinitionFile}};
+  return spec;
+}
+
+void RWSETUPF1() {
+  framework::UpdateFormSpec spec;
+  spec.window = DefinitionFormSpec();
+  spec.shadow_options = framework::kShadowRight | framework::kShadowBottom;
+  spec.record_name = "Report";
+  spec.procedure_name = "RWSETUPF1";
+  spec.file = &RWSETUP;
+  spec.key_field = RWS.FieldIndex("REPDESC");
+  spec.first_data_field = f::kReportName;
+  spec.delete_confirm_field = f::kCommands;
+  spec.field_completed = FieldAccepted;
+  screen::ALERT(key::F(1));
+  framework::UpdateForm form(std::move(spec));
+  form.Run();
+}
+
+}  // namespace deckrun

@@ -1,0 +1,37 @@
+// The report definition form (RWSETUPF1): adds, changes or deletes one RWSETUP record, keeping
+// the fields of a definition consistent with each other.
+#pragma once
+
+#include "platform/screen/form.h"
+
+namespace deckrun {
+
+// Field numbers of the form, in visiting order.
+namespace definition_field {
+inline constexpr int kOpening = 1;
+inline constexpr int kReportName = 2;
+inline constexpr int kDefinitionFile = 3;
+inline constexpr int kPortName = 4;
+inline constexpr int kOutputPortType = 5;
+inline constexpr int kSerialPort = 6;
+inline constexpr int kBaudRate = 7;
+inline constexpr int kDataBits = 8;
+inline constexpr int kParity = 9;
+inline constexpr int kStopBits = 10;
+inline constexpr int kDateRange = 11;
+inline constexpr int kDateType = 12;
+inline constexpr int kMessage = 13;   // the message line, shown only
+inline constexpr int kCommands = 14;  // Ok / Cancel / Help; Enter here confirms a delete
+inline constexpr int kCompletion = 15;
+}  // namespace definition_field
+
+// The window: 70 by 18 with its shadow (71 by 19), every text, field and option at its place.
+screen::FormSpec DefinitionFormSpec();
+
+// Called by the report table with REQACTION 1 add, 2 change or 3 delete and the record in the
+// RWSETUP buffer; hands back REQACTION 0 when it wrote the record, else the action it got.
+// After the report name the definition file is passed over when it is filled; "PAR" blanks and
+// skips the five serial fields; date range "N" blanks the date type and completes the form.
+void RWSETUPF1();
+
+}  // namespace deckrun

@@ -1,0 +1,64 @@
+#include "deckrun/notice_box.h"
+
+#include <algorithm>
+
+#include "framework/block_frame.h"
+#include "framework/globals.h"
+#include "framework/main_procedure.h"
+#include "framework/open_screen.h"
+#include "platform/screen/screen.h"
+
+namespace deckrun {
+namespace {
+
+namespace colour = screen::colour;
+constexpr uint8_t kBoxColour = colour::Attr(colour::White, colour::Red);
+constexpr uint8_t kTitleColour = colour::Attr(colour::White, colour::Black);
+constexpr std::size_t kTextWidth = 56;
+constexpr int kBoxWidth = static_cast<int>(kTextWidth) + 4;
+
+}  // namespace
+
+std::vector<std::string> WrapText(std::string_view message, std::size_t width) {
+  std::vector<std::string> lines;
+  while (!message.empty()) {
+    while (!message.empty() && message.front() == ' ') message.remove_prefix(1);
+    if (message.empty()) break;
+    if (message.size() <= width) {
+      lines.emplace_back(message);
+      break;
+    }
+    std::size_t cut = message.rfind(' ', width);
+    if (cut == std::string_view::npos || cut == 0) cut = width;
+    lines.emplace_back(message.substr(0, cut));
+    message.remove_prefix(cut);
+  }
+  return lines;
+}
+
+void ShowNotice(std::string_view title, std::string_view message) {
+  std::vector<std::string> lines = WrapText(message, kTextWidth);
+  const int height = static_cast<int>(lines.size()) + 5;
+  screen::FormSpec box;
+  box.height = height + 1;
+  box.width = kBoxWidth + 1;
+  box.attr = kBoxColour;
+  box.decorations = framework::BlockFrame(1, 1, height, kBoxWidth, kBoxColour);
+  std::string heading = " " + std::string(title) + " ";
+  box.decorations.push_back(screen::FixedText{1, 3, heading, kTitleColour});
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    box.decorations.push_back(screen::FixedText{static_cast<int>(i) + 3, 3, lines[i], 0});
+  }
+  box.decorations.push_back(screen::FixedText{height - 1, 3, "Press any key to go on", kBoxColour});
+  box.fields = {screen::PauseField()};
+  int16_t saved_row = framework::WINDOW_ROW, saved_column = framework::WINDOW_COLUMN;
+  framework::WINDOW_ROW = 0;
+  framework::WINDOW_COLUMN = 0;
+  auto window = framework::OPENSCREEN(box, framework::kShadowRight | framework::kShadowBottom);
+  framework::WINDOW_ROW = saved_row;
+  framework::WINDOW_COLUMN = saved_column;
+  screen::Current().Beep(800, 150);
+  framework::MOUSEASK();
+}
+
+}  // namespace deckrun

@@ -1,0 +1,189 @@
+#include "deckrun/print_dialogs.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "deckrun/deckrun_globals.h"
+#include "deckrun/dialog_layouts.h"
+#include "deckrun/line_file.h"
+#include "deckrun/records.h"
+#include "deckrun/run_report.h"
+#include "framework/accept_test.h"
+#include "framework/date_entry.h"
+#include "framework/globals.h"
+#include "framework/main_procedure.h"
+#include "framework/open_screen.h"
+#include "framework/required_box.h"
+#include "framework/station_check.h"
+#include "platform/control/help_request.h"
+#include "platform/control/stop_window.h"
+#include "platform/input/keycodes.h"
+#include "platform/kits/mouse_trap.h"
+#include "platform/screen/accept.h"
+#include "platform/screen/screen.h"
+
+namespace deckrun {
+namespace {
+
+constexpr uint8_t kShadow = framework::kShadowRight | framework::kShadowBottom;
+
+void Beep() { screen::Current().Beep(800, 150); }
+
+// The steps every dialog loop takes for an event that is not its own: a clicked word that is no
+// command here, and F1. True when the event was taken.
+bool CommonEvent() {
+  if (framework::LASTKEY == key::PseudoHotWord) {
+    int16_t handled = 0;
+    framework::GLOBALHOT2(handled);
+    kits::GLOBALHOT(handled);
+    if (handled == 0) kits::CHIRP();
+    return true;
+  }
+  if (framework::LASTKEY == key::F(1)) {
+    control::ShowHelp();
+    screen::SELECT(screen::FIELD());
+    return true;
+  }
+  return false;
+}
+
+void PrepareAccept(const screen::OpenForm& form) {
+  screen::DISPLAY();
+  kits::ClearMouseEvent();
+  kits::SETCLMGROUP(form.spec().hot_spots, form.rect().row, form.rect().column);
+  screen::ALERT(key::F(1));
+}
+
+bool IsConfirmKey(int key) { return key == key::Enter || key == key::CtrlEnter; }
+
+// Writes the new range: the record is held and compared with the copy the dialog opened with.
+// True when it is stored; otherwise the dialog stays open with the reason in its message line.
+bool StoreRange(int32_t position, std::vector<uint8_t>& shown_image) {
+  using framework::StationCheck;
+  framework::StationCheckResult check = framework::CheckChangedByAnotherStation(
+      RWSETUP, position, framework::kActionChange, shown_image);
+  store::Status written;
+  switch (check.outcome) {
+    case StationCheck::kChanged:
+      framework::SetText(framework::MESSAGE_LINE, "Changed By Another Station",
+                         framework::kMessageLineWidth);
+      Beep();
+      return false;
+    case StationCheck::kNotRead:
+      framework::SetText(framework::MESSAGE_LINE, platform::ErrorText(check.error_code),
+                         framework::kMessageLineWidth);
+      Beep();
+      return false;
+    case StationCheck::kDeletedAlready:  // not for a change; nothing to write
+      return true;
+    case StationCheck::kAddInstead:
+      written = RWSETUP.Add();
+      break;
+    case StationCheck::kWrite:
+      written = RWSETUP.Put();
+      break;
+  }
+  if (!written.ok()) {
+    RWSETUP.Release();
+    control::Stop(written.text());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void REPSETUP() {
+  framework::SetText(PRINT_DESTINATION, "", kDestinationWidth);
+  screen::Rect rect;
+  auto form = framework::OPENSCREEN(PrintDirectionSpec(), kShadow, std::nullopt, &rect);
+  if (!form) return;
+  int16_t target = 0;
+  for (;;) {
+    PrepareAccept(*form);
+    int result = framework::ACCEPT_TEST(target, "REPSETUP", rect);
+    if (result == framework::kAcceptLeave) return;
+    if (result == framework::kAcceptRestart) continue;
+    if (CommonEvent()) continue;
+    int field = screen::FIELD();
+    if (framework::LASTKEY == key::Esc) return;
+    if (field == print_field::kCompletion) {
+      if (WithoutTrailingBlanks(RWSETUP.DRANGEYORN.GetString()) == "Y") {
+        DATEFORM();
+      } else {
+        CREATEARF();
+      }
+      return;
+    }
+  }
+}
+
+void DATEFORM() {
+  const int16_t entry_action = framework::REQACTION;
+  int32_t start_entry = 0, end_entry = 0;
+  screen::Rect rect;
+  auto form =
+      framework::OPENSCREEN(DateRangeSpec(start_entry, end_entry), kShadow, std::nullopt, &rect);
+  if (!form) return;
+  std::vector<uint8_t> shown_image(RWSETUP.Record().begin(), RWSETUP.Record().end());
+  const int32_t position = RWSETUP.CurrentPosition();
+  framework::REQACTION = framework::kActionChange;
+  framework::SetText(framework::MESSAGE_LINE, "", framework::kMessageLineWidth);
+  int16_t target = 0;
+  auto cancel = [&] {
+    std::copy(shown_image.begin(), shown_image.end(), RWSETUP.Record().begin());
+    framework::REQACTION = entry_action;
+  };
+  for (;;) {
+    framework::J2S(start_entry, date_field::kStart, RWSETUP.START_DATE);
+    framework::J2S(end_entry, date_field::kEnd, RWSETUP.END_DATE);
+    PrepareAccept(*form);
+    screen::ALERT(key::KeypadPlus);
+    screen::ALERT(key::KeypadMinus);
+    int result = framework::ACCEPT_TEST(target, "DATEFORM", rect);
+    if (result == framework::kAcceptLeave) return cancel();
+    if (result == framework::kAcceptRestart) continue;
+    if (CommonEvent()) continue;
+    const int field = screen::FIELD();
+    const int key = framework::LASTKEY;
+    if (key == key::Esc) return cancel();
+    if (field == date_field::kStart || field == date_field::kEnd) {
+      store::LongFieldRef& stored =
+          field == date_field::kStart ? RWSETUP.START_DATE : RWSETUP.END_DATE;
+      int32_t& entry = field == date_field::kStart ? start_entry : end_entry;
+      int32_t day_number = stored;
+      framework::S2J(day_number, entry);
+      stored = day_number;
+      if (key == key::KeypadPlus || key == key::KeypadMinus) {
+        screen::SELECT(field);
+        continue;
+      }
+      framework::REQUIRED("\x02\x03");
+      continue;
+    }
+    if (field == date_field::kCommands) {
+      screen::SELECT(IsConfirmKey(key) ? date_field::kCompletion : date_field::kCommands);
+      if (!IsConfirmKey(key)) Beep();
+      continue;
+    }
+    if (field != date_field::kCompletion) continue;
+    // Both dates are required before the range can be stored.
+    if (static_cast<int32_t>(RWSETUP.START_DATE) == 0 ||
+        static_cast<int32_t>(RWSETUP.END_DATE) == 0) {
+      target = 0;
+      screen::SELECT(static_cast<int32_t>(RWSETUP.START_DATE) == 0 ? date_field::kStart
+                                                                   : date_field::kEnd);
+      Beep();
+      continue;
+    }
+    if (!StoreRange(position, shown_image)) {
+      target = 0;
+      screen::SELECT(date_field::kStart);
+      continue;
+    }
+    CREATEARF();
+    return;
+  }
+}
+
+}  // namespace deckrun

@@ -1,0 +1,127 @@
+#include "deckrun/report_table.h"
+
+#include <string>
+
+#include "deckrun/definition_form.h"
+#include "deckrun/line_file.h"
+#include "deckrun/maker_notice.h"
+#include "deckrun/print_dialogs.h"
+#include "deckrun/records.h"
+#include "framework/browse_record_cursor.h"
+#include "framework/globals.h"
+#include "platform/control/help_request.h"
+#include "platform/input/keycodes.h"
+
+namespace deckrun {
+namespace {
+
+using screen::Rect;
+namespace colour = screen::colour;
+
+constexpr uint8_t kMenuColour = colour::Attr(colour::Black, colour::LightGrey);
+constexpr uint8_t kBackgroundColour = colour::Attr(colour::LightCyan, colour::Blue);
+constexpr uint8_t kFrameColour = colour::Attr(colour::White, colour::Blue);
+constexpr uint8_t kInsideColour = colour::Attr(colour::Black, colour::LightGrey);
+constexpr uint8_t kTitleColour = colour::Attr(colour::Blue, colour::LightGrey);
+constexpr uint8_t kShadowColour = colour::Attr(colour::LightGrey, colour::Black);
+constexpr uint8_t kVersionColour = colour::Attr(colour::Yellow, colour::Black);
+constexpr uint8_t kBarColour = colour::Attr(colour::White, colour::Blue);
+constexpr uint8_t kLightShade = 0xB0;
+constexpr uint8_t kMediumShade = 0xB1;
+
+std::vector<screen::Decoration> Picture() {
+  std::vector<screen::Decoration> parts = {
+      screen::FilledArea{Rect{1, 1, 1, 80}, ' ', kMenuColour},
+      screen::FilledArea{Rect{2, 1, 1, 80}, kMediumShade, kBackgroundColour},
+      screen::FilledArea{Rect{23, 1, 1, 80}, kMediumShade, kBackgroundColour},
+      screen::FilledArea{Rect{3, 1, 20, 14}, kMediumShade, kBackgroundColour},
+      screen::FilledArea{Rect{3, 67, 20, 14}, kMediumShade, kBackgroundColour},
+      screen::FilledArea{Rect{22, 15, 1, 52}, kMediumShade, kBackgroundColour},
+      screen::FrameBox{Rect{3, 15, 19, 52}, screen::BoxStyle::Single, kFrameColour},
+      screen::FilledArea{Rect{4, 16, 17, 50}, ' ', kInsideColour},
+      screen::FixedText{5, 36, "Report Menu", kTitleColour},
+      screen::RepeatedChar{4, 67, kLightShade, 18, true, kShadowColour},
+      screen::RepeatedChar{22, 17, kLightShade, 51, false, kShadowColour},
+      screen::FilledArea{Rect{24, 1, 1, 80}, ' ', kVersionColour},
+      screen::FixedText{24, 32, "Deckrun 1.0", kVersionColour},
+      screen::FilledArea{Rect{25, 1, 1, 80}, ' ', colour::Attr(colour::LightGrey, colour::Black)},
+      screen::FixedText{25, 18, std::string(kMakerNotice).substr(0, 63), kMenuColour},
+  };
+  for (const MenuWord& word : kMenuWords) {
+    parts.push_back(screen::FixedText{1, word.column, word.text, kMenuColour});
+  }
+  return parts;
+}
+
+screen::FormSpec Window() {
+  screen::FormSpec window;
+  window.row = 1;
+  window.column = 1;
+  window.height = screen::kRows;
+  window.width = screen::kColumns;
+  window.attr = kInsideColour;
+  window.decorations = Picture();
+  screen::PointRows rows;
+  rows.height = kTableRows;
+  rows.width = kTableWidth;
+  rows.bar_attr = kBarColour;
+  window.fields = {
+      screen::HiddenField(),
+      screen::DisplayField(kLocatorRow, kTableColumn, "@S40", screen::Binding{}, kInsideColour),
+      screen::PointField(kTableTopRow, kTableColumn, rows, screen::Binding{}, kInsideColour),
+  };
+  for (const MenuWord& word : kMenuWords) {
+    window.hot_spots.push_back(screen::HotSpot{
+        1, word.column, 1, static_cast<int>(std::string_view(word.text).size()), 0});
+  }
+  return window;
+}
+
+// The highlighted report is in the record buffer when the table hands a hot word over; an empty
+// table has no record to print.
+bool HasHighlightedReport() {
+  store::Result<int64_t> count = RWSETUP.RecordCount();
+  return count.ok() && count.value > 0 && RWSETUP.CurrentPosition() != 0;
+}
+
+bool TableHotWord() {
+  if (!IsPrintWord(framework::Trimmed(framework::HOTWORD)) || !HasHighlightedReport()) {
+    return false;
+  }
+  REPSETUP();
+  return true;
+}
+
+bool TableKey(int key) {
+  if (key != key::F(1)) return false;
+  control::ShowHelp();
+  return true;
+}
+
+}  // namespace
+
+bool IsPrintWord(std::string_view hot_word) { return hot_word == "PRINT" || hot_word == "ALT_P"; }
+
+framework::BrowseTableSpec ReportTableSpec() {
+  framework::BrowseTableSpec spec;
+  spec.procedure_name = "REPORTST1";
+  spec.help_topic = "REPMNU";
+  spec.window = Window();
+  spec.locator_picture = "@S40";
+  spec.row_text = [] { return RWS.REPDESC.GetString(); };
+  spec.has_scroll_bar = true;
+  spec.scroll_bar_offset = -15;
+  spec.update_form = RWSETUPF1;
+  spec.hot_words = TableHotWord;
+  spec.extra_keys = TableKey;
+  return spec;
+}
+
+void REPORTST1() {
+  framework::BrowseTableSpec spec = ReportTableSpec();
+  framework::RecordCursor cursor(RWSETUP, RwSetupFile::BY_DESC);
+  framework::RunBrowseTable(spec, cursor);
+  framework::REQACTION = framework::kActionNone;
+}
+
+}  // namespace deckrun

@@ -1,0 +1,24 @@
+// Running the highlighted report (CREATEARF): the "Sending " window, the parameter file and, for
+// a serial printer, the batch file, then the runtime through MTRUN, and the mouse set up again.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace deckrun {
+
+// How long a station waiting for another station's report run pauses between tries.
+inline constexpr int kSendLockPollMs = 100;
+
+// Sends the report whose definition is in the RWSETUP record buffer to PRINT_DESTINATION. Sets
+// REQACTION to none before and after. Shows the "Sending " window while the files are written
+// and the command runs; while another station in the same folder is still running a report the
+// window stays up and the run waits (Esc gives up). Values that must not be sent, a file that
+// cannot be written in full, or giving up the wait: a box says why and nothing runs.
+void CREATEARF();
+
+// The waiting step of CREATEARF between two tries for the send lock: shows the screen, takes a
+// waiting key (Esc: false, stop waiting; other keys are dropped) and pauses kSendLockPollMs.
+bool KeepWaitingForOtherStation();
+
+}  // namespace deckrun

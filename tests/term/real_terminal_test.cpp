@@ -232,3 +232,32 @@ TEST(RealTerminal, RunningACommandHandsTheTerminalOverAndTakesItBack) {
 
 }  // namespace
 }  // namespace term_test
+
+namespace term_test {
+namespace {
+
+// Without a usable terminal the backend refuses with a message for the user, and the terminal
+// (if any) is left alone.
+TEST(RealTerminalRefusal, RedirectedInputAndOutputGiveAClearMessage) {
+  ScratchFolder folder;
+  int status = std::system(
+      ("TERM=xterm " + kDemo + " < /dev/null > " + folder.File("out") + " 2>&1").c_str());
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(ReadFile(folder.File("out")),
+            "This program needs a terminal: run it in a terminal window, not with its input or "
+            "output redirected.\n");
+}
+
+TEST(RealTerminalRefusal, UnknownTerminalTypeIsNamed) {
+  ScratchFolder folder;
+  TmuxSession session("TERM=no-such-terminal " + kDemo + " 2> " + folder.File("err") +
+                      "; echo exit=$?; exec sleep 60");
+  SKIP_WITHOUT_TMUX(session);
+  ASSERT_TRUE(session.WaitFor("exit=1")) << session.Screen();
+  EXPECT_EQ(ReadFile(folder.File("err")),
+            "The terminal type \"no-such-terminal\" is not known on this computer.\n");
+  EXPECT_EQ(session.Format(kModes), kModesOfAShell);
+}
+
+}  // namespace
+}  // namespace term_test

@@ -53,6 +53,14 @@ TEST_F(ScrollBarTest, AClickOnTheTrackMovesTheThumbThereWithEvent90) {
   EXPECT_EQ(screen::Current().CharAt(7, 60), 0xB1);
 }
 
+TEST_F(ScrollBarTest, TheBarOfAnEmptyFileTakesNoTrackClicks) {
+  group.record_count = 0;
+  SCROLLBAR(group);
+  Click(12, 60);
+  EXPECT_TRUE(KeysAfterInput().empty());
+  EXPECT_EQ(Shared().event.code, kEventNone);
+}
+
 TEST_F(ScrollBarTest, DraggingTheThumbGivesEvent90WithTheRowWhereItIsLetGo) {
   struct Case {
     std::vector<int> moves;

@@ -42,6 +42,7 @@ class FrameworkTest : public ::testing::Test {
     screen::Current().Clear(0x07);
     framework::ResetGlobals();
     framework::ResetIdleClocks();
+    framework::LAST_KEY_TIME = platform::TimeOfDayHundredths();  // as at start: no blanking yet
     framework::MOUSE_BLOCK.keep_screen = 1;
     framework::ResetMouseKit();
     framework::MOUSE_BLOCK.debug_flag = 0;

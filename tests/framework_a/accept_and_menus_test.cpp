@@ -1,0 +1,269 @@
+#include "framework/accept_test.h"
+#include "framework/menus.h"
+#include "framework/mouse_idle.h"
+#include "framework/open_screen.h"
+#include "framework_fixture.h"
+
+namespace framework_test {
+namespace {
+
+using framework::ACCEPT_TEST;
+
+// A window of four entry fields on rows 2 to 5, at screen row 5, column 10.
+class AcceptStep : public FrameworkTest {
+ protected:
+  AcceptStep() {
+    input::SetIdleProcedure(framework::MOUSEIDLE, 0);
+    spec.row = 5;
+    spec.column = 10;
+    spec.height = 8;
+    spec.width = 30;
+    for (int i = 0; i < 4; ++i) {
+      spec.fields.push_back(screen::EntryField(2 + i, 3, "@S5", screen::BindText(values[i], 5)));
+    }
+  }
+  // Runs accept steps until one returns leave, noting (field, key, result) of each.
+  struct Step {
+    int field, key, result;
+    bool operator==(const Step&) const = default;
+  };
+  std::vector<Step> RunSteps(int limit = 20) {
+    std::unique_ptr<screen::OpenForm> form = framework::OPENSCREEN(spec, 0, std::nullopt, &rect);
+    std::vector<Step> steps;
+    int16_t target = 0;
+    for (int i = 0; i < limit; ++i) {
+      int result = ACCEPT_TEST(target, "TESTFORM", rect);
+      steps.push_back({screen::FIELD(), framework::LASTKEY, result});
+      if (result == framework::kAcceptLeave) break;
+    }
+    return steps;
+  }
+  // A key as it arrives: pseudo-keys come only from the mouse kit, which stuffs them.
+  void Press(int code) {
+    if (key::IsPseudo(code)) {
+      terminal.PushWait(1);
+      terminal.PushCall([code] { input::StuffKey(code); });
+      terminal.PushWait(1);
+    } else {
+      terminal.PushKey(code);
+    }
+  }
+
+  screen::FormSpec spec;
+  screen::Rect rect;
+  std::string values[4] = {"     ", "     ", "     ", "     "};
+};
+
+TEST_F(AcceptStep, LeavingKeysAndTheGlobalsEachStepSets) {
+  struct Case {
+    int key;
+    int field;
+  };
+  for (int leave_key : {key::CtrlEsc, static_cast<int>(key::PseudoExit), key::Esc}) {
+    terminal.PushKey(key::Enter);
+    Press(leave_key);
+    std::vector<Step> steps = RunSteps();
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0], (Step{1, key::Enter, framework::kAcceptHandle}));
+    EXPECT_EQ(steps[1].result, framework::kAcceptLeave) << leave_key;
+    EXPECT_EQ(steps[1].key, leave_key);
+  }
+  EXPECT_EQ(framework::WINDOW_ROW, rect.row + 2);
+  EXPECT_EQ(framework::WINDOW_COLUMN, rect.column + 2);
+  EXPECT_EQ(framework::Trimmed(framework::FORM_NAME), "TESTFORM");
+  EXPECT_EQ(framework::ACCEPT_ACTIVE, 0);
+}
+
+TEST_F(AcceptStep, QuitEndsTheProgram) {
+  Press(key::PseudoQuit);
+  bool returned = false;
+  int code = control::RunMainProcedure([&] {
+    RunSteps();
+    returned = true;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(returned);
+}
+
+TEST_F(AcceptStep, CtrlEnterCompletesEveryFollowingFieldByItself) {
+  terminal.PushKey(key::CtrlEnter);  // on field 1
+  terminal.PushKey(key::Esc);
+  std::vector<Step> steps = RunSteps();
+  std::vector<int> fields;
+  for (const Step& step : steps) fields.push_back(step.field);
+  // Ctrl-Enter on 1, then 2, 3 and 4 complete by themselves, then the user's Esc backs out.
+  EXPECT_EQ(fields, (std::vector<int>{1, 2, 3, 4, 1}));
+}
+
+TEST_F(AcceptStep, AClickOnALaterFieldRunsTheFieldsBetween) {
+  terminal.PushWait(1);
+  terminal.PushClick(9, 13);  // field 4, on the window's row 5
+  terminal.PushWait(1);
+  terminal.PushCall([] { EXPECT_EQ(screen::CurrentField(), 4); });
+  terminal.PushKey(key::Esc);
+  std::vector<Step> steps = RunSteps();
+  ASSERT_GE(steps.size(), 5u);
+  EXPECT_EQ(steps[0].key, key::PseudoMouseJump);
+  EXPECT_EQ(steps[0].result, framework::kAcceptRestart);
+  EXPECT_EQ(steps[1], (Step{1, key::Enter, framework::kAcceptHandle}));
+  EXPECT_EQ(steps[2], (Step{2, key::Enter, framework::kAcceptHandle}));
+  EXPECT_EQ(steps[3], (Step{3, key::Enter, framework::kAcceptHandle}));
+  EXPECT_EQ(steps[4].result, framework::kAcceptLeave);
+}
+
+TEST_F(AcceptStep, AClickOnAnEarlierFieldMovesThereAtOnce) {
+  terminal.PushKey(key::Enter);
+  terminal.PushKey(key::Enter);  // now on field 3
+  terminal.PushWait(1);
+  terminal.PushClick(6, 13);  // field 1
+  terminal.PushWait(1);
+  terminal.PushCall([] { EXPECT_EQ(screen::CurrentField(), 1); });
+  terminal.PushKey(key::Esc);
+  std::vector<Step> steps = RunSteps();
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_EQ(steps[2].key, key::PseudoMouseJump);
+  EXPECT_EQ(steps[2].result, framework::kAcceptRestart);
+  EXPECT_EQ(framework::MOUSE_JUMP, 0);
+}
+
+TEST(Placement, WindowsStayOnTheScreen) {
+  struct Case {
+    int place, size, limit, expected;
+  };
+  const Case cases[] = {
+      {0, 10, 25, 0},  // the window's own place
+      {-3, 10, 25, 1},  {1, 10, 25, 1},   {14, 10, 25, 14},
+      {15, 10, 25, 16},  // reaching the last line: moved to end on it
+      {20, 10, 25, 16}, {70, 27, 80, 54}, {5, 30, 25, 1},  // taller than the screen
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(framework::ClampPlacement(c.place, c.size, c.limit), c.expected)
+        << c.place << " " << c.size;
+  }
+}
+
+class OpenScreen : public FrameworkTest {};
+
+TEST_F(OpenScreen, PlacementAppliesToWindowsWithoutAPlaceOfTheirOwn) {
+  screen::FormSpec floating;
+  floating.height = 6;
+  floating.width = 20;
+  floating.fields = {screen::PauseField()};
+  screen::FormSpec fixed = floating;
+  fixed.row = 3;
+  fixed.column = 4;
+  framework::WINDOW_ROW = 22;
+  framework::WINDOW_COLUMN = 7;
+  screen::Rect rect;
+  {
+    auto form = framework::OPENSCREEN(floating, framework::kShadowRight | framework::kShadowBottom,
+                                      std::nullopt, &rect);
+    EXPECT_EQ(form->rect(), (screen::Rect{20, 7, 6, 20}));
+    EXPECT_EQ(rect, (screen::Rect{20, 7, 5, 19}));
+  }
+  auto form = framework::OPENSCREEN(fixed, 0, 4, &rect);
+  EXPECT_EQ(rect, (screen::Rect{3, 4, 6, 20}));
+  EXPECT_EQ(framework::MENU_BUTTONS, 4);
+  framework::SUPPRESS_WINDOWS = 1;
+  EXPECT_EQ(framework::OPENSCREEN(fixed), nullptr);
+}
+
+// A form with a check box as field 2 and a choice field as field 3.
+class Menus : public FrameworkTest {
+ protected:
+  Menus() {
+    input::SetIdleProcedure(framework::MOUSEIDLE, 0);
+    spec.row = 4;
+    spec.column = 10;
+    spec.height = 8;
+    spec.width = 40;
+    spec.fields = {
+        screen::HiddenField(),
+        screen::EntryField(2, 3, "@S1", screen::BindText(mark_shown, 1)),
+        screen::ChoiceField({{"Printer", 4, 3}, {"Screen", 4, 13}, {"File", 4, 23}},
+                            screen::BindText(choice_shown, 7)),
+        screen::PauseField(6, 3),
+    };
+    framework::TOGGLE_FIELDS[1] = 1;
+  }
+  // A form loop that keeps the check box and the choice in step; returns the check box's
+  // variable after each event.
+  std::vector<std::string> Run() {
+    screen::Rect rect;
+    auto form = framework::OPENSCREEN(spec, 0, std::nullopt, &rect);
+    std::vector<std::string> seen;
+    int16_t target = 0;
+    for (int i = 0; i < 12; ++i) {
+      kits::ClearMouseEvent();
+      int result = ACCEPT_TEST(target, "MENUFORM", rect);
+      if (result == framework::kAcceptLeave) break;
+      if (result == framework::kAcceptRestart) continue;
+      framework::ASSIGNMENU(2, tick);
+      framework::ASSIGNMENU(3, choice);
+      framework::ASSIGNMENU(40, far_field);
+      mark_shown = std::string(1, framework::CHECK_MARKS[1]);
+      screen::DISPLAY();
+      seen.push_back(tick);
+    }
+    return seen;
+  }
+
+  screen::FormSpec spec;
+  std::string mark_shown = " ", choice_shown = "       ";
+  std::string tick = " ", choice = "Printer", far_field = "abc";
+};
+
+TEST_F(Menus, SpaceTicksAndClearsACheckBoxAndTheCursorStays) {
+  terminal.PushKey(' ');
+  terminal.PushCall([] { EXPECT_EQ(screen::CurrentField(), 2); });
+  terminal.PushKey(' ');
+  terminal.PushKey(key::Esc);
+  std::vector<std::string> seen = Run();
+  EXPECT_EQ(seen, (std::vector<std::string>{" ", "X", " "}));
+  EXPECT_EQ(far_field, "abc") << "field 40 is never a check box";
+}
+
+TEST_F(Menus, AValueOnOpeningShowsTickedAndIsStoredAsX) {
+  tick = "yes";
+  terminal.PushKey(key::Esc);
+  std::vector<std::string> seen = Run();
+  EXPECT_EQ(seen, (std::vector<std::string>{"X  "}));
+}
+
+TEST_F(Menus, AClickOnACheckBoxFlipsItOnce) {
+  kits::SetToggleFieldTest(framework::IsToggleField);
+  terminal.PushWait(1);
+  terminal.PushClick(5, 12);
+  terminal.PushWait(1);
+  terminal.PushKey(key::Esc);
+  std::vector<std::string> seen = Run();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), "X");
+}
+
+TEST(HotLetters, PaintKeepsTheBackgroundAndRestoreGivesTheOldColourBack) {
+  term::HeadlessBackend terminal;
+  screen::AttachBackend(&terminal);
+  screen::Screen& screen = screen::Current();
+  screen.Clear(0x17);
+  screen.Write(3, 10, "Add Change", 0x47);  // grey on red
+  screen::Rect window{3, 10, 1, 20};
+  framework::HOT_LETTER_COLOR = 14;
+  framework::HILIGHTMENU(std::string("\x01\x01\x01\x05"), &window);
+  framework::HILIGHTMENU(std::nullopt);
+  EXPECT_EQ(screen.AttrAt(3, 10), 0x4E);
+  EXPECT_EQ(screen.AttrAt(3, 14), 0x4E);
+  EXPECT_EQ(screen.CharAt(3, 14), 'C');
+  EXPECT_EQ(screen.AttrAt(3, 11), 0x47);
+  framework::HILIGHTMENU(std::nullopt, nullptr, true);
+  EXPECT_EQ(screen.AttrAt(3, 10), 0x47);
+  // An empty list, as every screen registers, colours nothing.
+  framework::HILIGHTMENU(std::string_view());
+  framework::HILIGHTMENU(std::nullopt);
+  EXPECT_EQ(screen.AttrAt(3, 10), 0x47);
+  framework::ResetGlobals();
+  screen::AttachBackend(nullptr);
+}
+
+}  // namespace
+}  // namespace framework_test

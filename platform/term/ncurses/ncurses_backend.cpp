@@ -21,6 +21,11 @@
 #include "platform/term/ncurses/terminfo_access.h"
 
 namespace term {
+
+struct NcursesBackend::Curses {
+  SCREEN* screen = nullptr;
+};
+
 namespace {
 
 // Button presses and releases, drags (button-event tracking) and plain motion (for the mouse
@@ -87,8 +92,8 @@ bool NcursesBackend::Start(std::string& error) {
     error = "The terminal's signal handling cannot be set up.";
     return false;
   }
-  screen_ = newterm(term_name, stdout, stdin);
-  if (!screen_) {
+  SCREEN* screen = newterm(term_name, stdout, stdin);
+  if (!screen) {
     signals::Uninstall();
     error = "The terminal cannot be started.";
     return false;
@@ -99,7 +104,9 @@ bool NcursesBackend::Start(std::string& error) {
     std::atexit(CloseAtExit);
     g_exit_hook_registered = true;
   }
-  set_term(screen_);
+  curses_ = std::make_unique<Curses>();
+  curses_->screen = screen;
+  set_term(screen);
   raw();  // Ctrl-C, Ctrl-Z, Ctrl-S and Ctrl-Q arrive as keys
   noecho();
   nonl();
@@ -151,8 +158,8 @@ void NcursesBackend::Close() {
     curs_set(1);
     endwin();
   }
-  delscreen(screen_);
-  screen_ = nullptr;
+  delscreen(curses_->screen);
+  curses_.reset();
   tcsetattr(in_fd_, TCSANOW, &shell_modes_);
   signals::Uninstall();
   if (g_open_backend == this) g_open_backend = nullptr;

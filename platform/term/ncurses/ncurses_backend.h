@@ -22,8 +22,6 @@
 #include "platform/term/ncurses/dos_colours.h"
 #include "platform/term/ncurses/input_decoder.h"
 
-struct screen;  // ncurses' SCREEN
-
 namespace term {
 
 struct TerminalOptions {
@@ -96,7 +94,8 @@ class NcursesBackend : public Backend {
   using Clock = std::chrono::steady_clock;
 
   TerminalOptions options_;
-  ::screen* screen_ = nullptr;  // owned; released by Close
+  struct Curses;                    // the curses screen, kept out of this header
+  std::unique_ptr<Curses> curses_;  // released by Close
   int in_fd_ = 0;
   int out_fd_ = 1;
   termios shell_modes_{};

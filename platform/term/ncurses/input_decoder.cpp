@@ -330,6 +330,8 @@ InputDecoder::Step InputDecoder::DecodeOne(std::string_view bytes, bool timed_ou
 }
 
 InputDecoder::Step InputDecoder::DecodeTerminalKey(std::string_view bytes, bool timed_out) const {
+  unsigned char first = static_cast<unsigned char>(bytes[0]);
+  if (first >= 0x20 && first != 0x7F) return Step::NoMatch();  // the table holds control strings
   const KeySequence* best = nullptr;
   bool longer_one_possible = false;
   for (const KeySequence& sequence : options_.terminal_keys) {

@@ -6,6 +6,7 @@
 #include "framework/kit_blocks.h"
 #include "framework/main_procedure.h"
 #include "framework/menus.h"
+#include "framework/mouse_idle.h"
 #include "platform/control/program_control.h"
 #include "platform/input/input.h"
 #include "platform/screen/accept.h"
@@ -59,6 +60,7 @@ int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
   screen::ALERT(3, 6);
   screen::ALERT(key::PseudoHotWord);
   screen::ALERT(key::PseudoRestart);
+  AlertSpaceOnToggleField();
   ACCEPT_FIELD = static_cast<int16_t>(screen::CurrentField());
   HILITE_FIELD = ACCEPT_FIELD;
   MOUSE_JUMP = 0;

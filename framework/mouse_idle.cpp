@@ -61,6 +61,18 @@ void OnceASecond() {
 
 void ResetIdleClocks() { Clocks() = IdleClocks{}; }
 
+void AlertSpaceOnToggleField() {
+  static bool space_added = false;
+  bool toggle = IsToggleField(screen::CurrentField());
+  if (toggle && !screen::IsAlerted(' ')) {
+    screen::ALERT(' ');
+    space_added = true;
+  } else if (!toggle && space_added) {
+    if (screen::IsAlerted(' ')) screen::UNALERT(' ');
+    space_added = false;
+  }
+}
+
 void ReleaseTimeSlice() {
   if (HOST_WINDOWS == 1 || HOST_OS2 == 1) {
     REGISTERS.Set(dos::Register::AX, 0x1680);
@@ -72,8 +84,7 @@ void ReleaseTimeSlice() {
 }
 
 void MOUSEIDLE() {
-  int current = screen::CurrentField();
-  if (IsToggleField(current)) screen::ALERT(' ');
+  AlertSpaceOnToggleField();
   if (MOUSE_BLOCK.highlight_field != HILITE_FIELD && HILITE_FIELD != 0) {
     HILITE_FIELD = MOUSE_BLOCK.highlight_field;
     if (MOUSE_BLOCK.rebullet != 0) kits::REBULLET();

@@ -13,6 +13,11 @@ void MOUSEIDLE();
 // windowing host or OS/2, interrupt 15h (AX 1000h) under a multitasker, nothing otherwise.
 void ReleaseTimeSlice();
 
+// Makes Space end the accept step while the current field is a check box or radio button
+// (TOGGLE_FIELDS), so that Space toggles it, and takes that back on any other field so that
+// Space can be typed there. A Space that the screen itself made an ending key stays one.
+void AlertSpaceOnToggleField();
+
 // Forgets the once-a-second and once-a-minute clocks of the idle loop (tests, restarts).
 void ResetIdleClocks();
 

@@ -267,3 +267,22 @@ TEST(HotLetters, PaintKeepsTheBackgroundAndRestoreGivesTheOldColourBack) {
 
 }  // namespace
 }  // namespace framework_test
+
+namespace framework_test {
+namespace {
+
+TEST_F(Menus, SpaceIsTypedAsUsualInATextFieldAfterACheckBox) {
+  std::string words = "     ";
+  spec.fields[2] = screen::EntryField(4, 3, "@S5", screen::BindText(words, 5));
+  terminal.PushKey(' ');         // ticks the box
+  terminal.PushKey(key::Enter);  // on to the text field
+  terminal.PushText("a b");
+  terminal.PushKey(key::Enter);
+  terminal.PushKey(key::Esc);
+  std::vector<std::string> seen = Run();
+  EXPECT_EQ(words, "a b  ");
+  EXPECT_EQ(tick, "X");
+}
+
+}  // namespace
+}  // namespace framework_test

@@ -1,0 +1,148 @@
+// Deckrun on the headless terminal: a fresh working folder with RWSETUP.DAT, the program's
+// description in force, the mouse kit reset, a test clock, and a stand-in for the report-writer
+// runtime on the search path that records what it was given.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "deckrun/deckrun_globals.h"
+#include "deckrun/deckrun_program.h"
+#include "deckrun/records.h"
+#include "deckrun_folder.h"
+#include "framework/globals.h"
+#include "framework/main_procedure.h"
+#include "platform/clock/clock.h"
+#include "platform/control/help_context.h"
+#include "platform/dos/environment.h"
+#include "platform/input/input.h"
+#include "platform/screen/accept.h"
+#include "platform/screen/open_form.h"
+#include "platform/screen/screen.h"
+#include "platform/store/record_file.h"
+#include "platform/term/headless/headless_backend.h"
+
+namespace deckrun::testing {
+
+// One definition as a test writes it.
+struct Definition {
+  std::string name{}, file = "DEPOSIT.RPT", parport = "LPT1", output = "PAR";
+  std::string serport{}, baud{}, databits{}, parity{}, stopbits{};
+  std::string range = "N", datetype{};
+  int32_t start = 0, end = 0;
+};
+
+class DeckrunScreenTest : public ::testing::Test {
+ protected:
+  DeckrunScreenTest() : terminal(&clock) {
+    platform::SetClock(&clock);
+    framework::ResetGlobals();
+    ResetDeckrunGlobals();
+    screen::AttachBackend(&terminal);
+    input::Reset();
+    screen::ALERT();
+    screen::SetInsertMode(false);
+    screen::Current().Clear(0x07);
+    framework::SetProgram(DeckrunDescription());
+    control::SetHelpFile("DECKRUNG.HLP");
+    framework::ResetMouseKit();
+    EXPECT_TRUE(RWSETUP.Create().ok());
+    EXPECT_TRUE(RWSETUP.Open(store::Access::kShared).ok());
+    WriteStandInRuntime();
+    environment.Set("PATH", folder.File("bin") + ":/usr/bin:/bin");
+    environment.Unset("COMSPEC");
+    dos::SetEnvironment(&environment);
+  }
+  ~DeckrunScreenTest() override {
+    dos::SetEnvironment(nullptr);
+    RWSETUP.Close();
+    screen::AttachBackend(nullptr);
+    input::Reset();
+    screen::ALERT();
+    platform::SetClock(nullptr);
+    framework::ResetGlobals();
+  }
+
+  int32_t Add(const Definition& d) {
+    RWSETUP.ClearRecord();
+    RWS.REPDESC = d.name;
+    RWS.REPDEF = d.file;
+    RWS.PARPORT = d.parport;
+    RWS.OUTPUTPORT = d.output;
+    RWS.SERPORT = d.serport;
+    RWS.BAUDRATE = d.baud;
+    RWS.DATABITS = d.databits;
+    RWS.PARITY = d.parity;
+    RWS.STOPBITS = d.stopbits;
+    RWS.DRANGEYORN = d.range;
+    RWS.DATETYPE = d.datetype;
+    RWS.START_DATE = d.start;
+    RWS.END_DATE = d.end;
+    EXPECT_TRUE(RWSETUP.Add().ok());
+    return RWSETUP.CurrentPosition();
+  }
+
+  // The stored records in key order, read through a second view of the file (another station's).
+  std::vector<std::vector<std::string>> Stored() {
+    RwSetupFile other;
+    EXPECT_TRUE(other.Open(store::Access::kShared).ok());
+    std::vector<std::vector<std::string>> records;
+    other.SetKeyStart(RwSetupFile::BY_DESC);
+    while (other.Next().ok()) {
+      records.push_back({other.REPDESC.Trimmed(), other.REPDEF.Trimmed(), other.PARPORT.Trimmed(),
+                         other.OUTPUTPORT.Trimmed(), other.SERPORT.Trimmed(),
+                         other.BAUDRATE.Trimmed(), other.DATABITS.Trimmed(),
+                         other.PARITY.Trimmed(), other.STOPBITS.Trimmed(),
+                         other.DRANGEYORN.Trimmed(), other.DATETYPE.Trimmed(),
+                         std::to_string(static_cast<int32_t>(other.START_DATE)),
+                         std::to_string(static_cast<int32_t>(other.END_DATE))});
+    }
+    return records;
+  }
+
+  // Remembers the field the form is waiting on at this point of the script.
+  void NoteField() {
+    terminal.PushCall([this] { visited.push_back(screen::CurrentField()); });
+  }
+  void Keys(std::initializer_list<int> keys) {
+    for (int key : keys) terminal.PushKey(key);
+  }
+  void At(std::function<void()> call) { terminal.PushCall(std::move(call)); }
+
+  // The screen buffer's text.
+  static std::string Text(int row, int column, int width) {
+    return screen::Current().Text(row, column, width);
+  }
+  static bool ScreenShows(const std::string& text) {
+    for (int row = 1; row <= screen::kRows; ++row) {
+      if (screen::Current().RowText(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  // What the stand-in runtime was given, one line per run: its arguments, then the parameter
+  // file as it stood.
+  std::string RuntimeLog() const { return folder.Read("RRUN.LOG"); }
+
+  void WriteStandInRuntime() {
+    std::filesystem::create_directory(folder.File("bin"));
+    folder.Write("bin/RRUN",
+                 "#!/bin/sh\n"
+                 "echo \"args: $*\" >> RRUN.LOG\n"
+                 "cat RWARF.ARF >> RRUN.LOG\n");
+    chmod(folder.File("bin/RRUN").c_str(), 0755);
+  }
+
+  DeckrunFolder folder;
+  platform::TestClock clock{{2026, 12, 22, 10, 0, 0, 0}};
+  term::HeadlessBackend terminal;
+  dos::TestEnvironment environment;
+  std::vector<int> visited;
+};
+
+}  // namespace deckrun::testing

@@ -1,0 +1,123 @@
+// The report table on the headless terminal: its picture, its order, and the commands that open
+// the definition form.
+#include "deckrun/report_table.h"
+
+#include <gtest/gtest.h>
+
+#include "deckrun_screen_fixture.h"
+#include "platform/input/keycodes.h"
+
+namespace deckrun {
+namespace {
+
+using testing::Definition;
+using testing::DeckrunScreenTest;
+
+class ReportTableTest : public DeckrunScreenTest {};
+
+TEST_F(ReportTableTest, ShowsTheScreenAsLaidOut) {
+  Add({.name = "Monthly Giving"});
+  Add({.name = "attendance"});
+  Add({.name = "MONTHLY GIVING"});
+  Add({.name = "Deposit"});
+  bool checked = false;
+  At([&] {
+    checked = true;
+    screen::Screen& s = screen::Current();
+    EXPECT_EQ(Text(1, 1, 30), " Add  Change  Delete  Print   ");
+    EXPECT_EQ(Text(1, 69, 11), "Quit  Help ");
+    EXPECT_EQ(s.AttrAt(1, 2), 0x70);
+    EXPECT_EQ(s.CharAt(2, 1), 0xB1);
+    EXPECT_EQ(s.AttrAt(2, 40), 0x1B);
+    EXPECT_EQ(s.CharAt(23, 80), 0xB1);
+    EXPECT_EQ(s.CharAt(10, 14), 0xB1);
+    EXPECT_EQ(s.CharAt(10, 68), 0xB1);
+    EXPECT_EQ(s.CharAt(3, 15), 0xDA);  // the box's single-line frame
+    EXPECT_EQ(s.CharAt(21, 66), 0xD9);
+    EXPECT_EQ(s.AttrAt(3, 30), 0x1F);
+    EXPECT_EQ(Text(5, 36, 11), "Report Menu");
+    EXPECT_EQ(s.AttrAt(5, 36), 0x71);
+    EXPECT_EQ(s.CharAt(4, 67), 0xB0);  // the shadow
+    EXPECT_EQ(s.CharAt(21, 67), 0xB0);
+    EXPECT_EQ(s.CharAt(22, 17), 0xB0);
+    EXPECT_EQ(s.AttrAt(22, 30), 0x07);
+    EXPECT_EQ(s.CharAt(22, 16), 0xB1);
+    EXPECT_EQ(Text(24, 32, 11), "Deckrun 1.0");
+    EXPECT_EQ(s.AttrAt(24, 1), 0x0E);
+    EXPECT_EQ(s.AttrAt(24, 80), 0x0E);
+    EXPECT_EQ(Text(25, 18, 6), "Copyri");
+    EXPECT_EQ(s.AttrAt(25, 18), 0x70);
+    // Names in upper-cased order, equal names one after the other, 40 columns from column 21.
+    EXPECT_EQ(Text(7, 21, 40), "attendance                              ");
+    EXPECT_EQ(Text(8, 21, 14), "Deposit       ");
+    EXPECT_EQ(Text(9, 21, 14), "Monthly Giving");
+    EXPECT_EQ(Text(10, 21, 14), "MONTHLY GIVING");
+    EXPECT_EQ(Text(11, 21, 40), std::string(40, ' '));
+    EXPECT_EQ(s.AttrAt(7, 21), 0x1F);  // the highlight starts on the first name
+    EXPECT_EQ(s.AttrAt(8, 21), 0x70);
+  });
+  Keys({key::Esc});
+  REPORTST1();
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(framework::REQACTION, framework::kActionNone);
+}
+
+TEST_F(ReportTableTest, AnEmptyFileShowsThePromptAndInsOpensTheForm) {
+  bool prompt = false, form = false;
+  At([&] { prompt = ScreenShows("Press INS to add"); });
+  Keys({key::Ins});
+  At([&] { form = ScreenShows(" Report Definition Entry Form "); });
+  terminal.PushText("First report");
+  Keys({key::CtrlEnter});
+  Keys({key::Esc});
+  REPORTST1();
+  EXPECT_TRUE(prompt);
+  EXPECT_TRUE(form);
+  ASSERT_EQ(Stored().size(), 1u);
+  EXPECT_EQ(Stored()[0][0], "First report");
+}
+
+TEST_F(ReportTableTest, TypedLettersMoveToTheFirstNameThatStartsWithThem) {
+  for (const char* name : {"Attendance", "Budget", "Deposit", "Donors", "Pledges"}) {
+    Add({.name = name});
+  }
+  std::string highlighted;
+  terminal.PushText("do");
+  terminal.PushWait(1000);
+  At([&] {
+    for (int row = 7; row <= 19; ++row) {
+      if (screen::Current().AttrAt(row, 21) == 0x1F) highlighted = Text(row, 21, 10);
+    }
+  });
+  Keys({key::Esc});
+  REPORTST1();
+  EXPECT_EQ(highlighted, "Donors    ");
+}
+
+TEST_F(ReportTableTest, F1ShowsTheReportMenuHelp) {
+  std::filesystem::copy_file(DECKRUN_HELP_SOURCE, folder.File("DECKRUNG.HLP"));
+  Add({.name = "Deposit"});
+  bool help = false;
+  std::string topic;
+  At([&] { topic = control::HelpTopic(); });
+  Keys({key::F(1)});
+  At([&] { help = ScreenShows("Deckrun: the report menu"); });
+  Keys({key::Esc, key::Esc});
+  REPORTST1();
+  EXPECT_TRUE(help);
+  EXPECT_EQ(topic, "REPMNU");
+}
+
+TEST_F(ReportTableTest, PrintWordsAreTheWordAndAltP) {
+  struct Case {
+    const char* word;
+    bool print;
+  };
+  for (const Case& c : {Case{"PRINT", true}, Case{"ALT_P", true}, Case{"PRINTER", false},
+                        Case{"ALT_Q", false}, Case{"", false}}) {
+    EXPECT_EQ(IsPrintWord(c.word), c.print) << c.word;
+  }
+}
+
+}  // namespace
+}  // namespace deckrun

@@ -41,6 +41,18 @@ void AdvanceTowardsTarget(int16_t& target_field) {
   if (form->Kind(current) != screen::FieldKind::Hidden) input::StuffKey(key::Enter);
 }
 
+// A click that landed on an option of a choice field chooses that option at once.
+void ChooseClickedOption(int field) {
+  screen::OpenForm* form = screen::OpenForm::Top();
+  const kits::MouseEventRecord& event = MOUSE_BLOCK.event;
+  if (form == nullptr || event.option_position < 1) return;
+  const screen::Field* spec = form->Spec(field);
+  if (spec == nullptr || spec->kind != screen::FieldKind::Choice || !spec->value.set_text) return;
+  if (event.option_position > static_cast<int>(spec->options.size())) return;
+  spec->value.set_text(spec->options[event.option_position - 1].text);
+  screen::DISPLAY(field);
+}
+
 void NoteCompleted(int field) {
   if (screen::OpenForm* form = screen::OpenForm::Top()) LastCompleted()[form] = field;
 }
@@ -98,9 +110,7 @@ int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
   int keycode = input::KEYCODE();
   const kits::MouseEventRecord& event = MOUSE_BLOCK.event;
   LASTKEY = static_cast<int16_t>(keycode);
-  if (keycode == kits::kMouseEventKey && event.code != kits::kEventNone && !event.carried_key) {
-    LASTKEY = 0;
-  }
+  if (keycode == kits::kMouseEventKey && !event.carried_key) LASTKEY = 0;
   if (event.code == kits::kEventRestart) {
     screen::SELECT(screen::CurrentField());
     return kAcceptRestart;
@@ -112,6 +122,7 @@ int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
     int origin = ACCEPT_FIELD;
     int clicked = screen::CurrentField();
     screen::UPDATE();
+    ChooseClickedOption(clicked);
     if (clicked <= origin) {
       screen::DISPLAY(clicked);
       screen::SELECT(clicked);

@@ -286,3 +286,27 @@ TEST_F(Menus, SpaceIsTypedAsUsualInATextFieldAfterACheckBox) {
 
 }  // namespace
 }  // namespace framework_test
+
+namespace framework_test {
+namespace {
+
+TEST_F(Menus, AClickOnAnOptionChoosesItAtOnce) {
+  kits::SetToggleFieldTest(framework::IsToggleField);
+  terminal.PushWait(1);
+  terminal.PushClick(7, 23);  // "Screen", while the cursor is on the check box
+  terminal.PushWait(1);
+  terminal.PushCall([this] {
+    EXPECT_EQ(screen::CurrentField(), 3);
+    EXPECT_EQ(choice_shown, "Screen ");
+  });
+  terminal.PushWait(1);
+  terminal.PushClick(7, 33);  // "File", now on the choice field itself
+  terminal.PushWait(1);
+  terminal.PushKey(key::Esc);
+  Run();
+  EXPECT_EQ(framework::Trimmed(choice), "File");
+  EXPECT_EQ(tick, " ") << "the check box was not touched";
+}
+
+}  // namespace
+}  // namespace framework_test

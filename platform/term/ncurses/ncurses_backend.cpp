@@ -211,6 +211,7 @@ void NcursesBackend::WriteRun(int row, int column, const Cell* cells, int count)
   if (count <= 0) return;
   std::copy(cells, cells + count, shown_.begin() + (row - 1) * kColumns + (column - 1));
   if (!too_small_) DrawRun(row, column, count);
+  unflushed_ = true;
 }
 
 void NcursesBackend::DrawRun(int row, int column, int count) {
@@ -248,6 +249,7 @@ void NcursesBackend::DrawRun(int row, int column, int count) {
 }
 
 void NcursesBackend::Repaint() {
+  unflushed_ = true;
   werase(stdscr);
   if (too_small_) {
     ShowTooSmallMessage();
@@ -269,10 +271,17 @@ void NcursesBackend::ShowTooSmallMessage() {
 }
 
 void NcursesBackend::SetCursor(int row, int column, bool visible, bool block) {
-  cursor_row_ = std::clamp(row, 1, kRows);
-  cursor_column_ = std::clamp(column, 1, kColumns);
+  row = std::clamp(row, 1, kRows);
+  column = std::clamp(column, 1, kColumns);
+  if (row == cursor_row_ && column == cursor_column_ && visible == cursor_visible_ &&
+      block == cursor_block_) {
+    return;
+  }
+  cursor_row_ = row;
+  cursor_column_ = column;
   cursor_visible_ = visible;
   cursor_block_ = block;
+  unflushed_ = true;
 }
 
 void NcursesBackend::ApplyCursor() {
@@ -288,7 +297,9 @@ void NcursesBackend::ApplyCursor() {
 }
 
 void NcursesBackend::Flush() {
-  if (closed_ || suspended_) return;
+  // An idle program flushes before every short wait; with nothing new there is nothing to do.
+  if (closed_ || suspended_ || !unflushed_) return;
+  unflushed_ = false;
   ApplyCursor();
   wrefresh(stdscr);
   if (cursor_visible_ && !too_small_ && !cursor_shape_format_.empty()) {
@@ -454,6 +465,7 @@ void NcursesBackend::SetGlyph(uint8_t code, char32_t glyph) {
     if (std::any_of(first, first + kColumns,
                     [code](const Cell& cell) { return cell.ch == code; })) {
       DrawRun(row, 1, kColumns);
+      unflushed_ = true;
     }
   }
 }

@@ -116,6 +116,7 @@ class NcursesBackend : public Backend {
   int origin_row_ = 0, origin_column_ = 0;  // 0-based terminal position of screen cell (1,1)
   bool too_small_ = false;
   bool full_redraw_requested_ = false;
+  bool unflushed_ = true;  // something was drawn or the cursor moved since the last Flush
 
   // Cursor wanted by the core, and what the terminal was last told.
   int cursor_row_ = 1, cursor_column_ = 1;

@@ -9,8 +9,11 @@ namespace sermora {
 extern int16_t CONFIRMATION;
 // The number of label copies asked for by HOWMANY and printed by PRNLABEL.
 extern int16_t COPY_COUNT;
+// The calendar's last date (a day number, 0 at start): where F9 opens it when the field under
+// the cursor holds no date.
+extern int32_t CALENDAR_DATE;
 
-// Puts both back to their start values (tests).
+// Puts them back to their start values (tests).
 void ResetSermoraGlobals();
 
 }  // namespace sermora

@@ -1,9 +1,11 @@
 #include "sermora/sermora_program.h"
 
+#include "framework/calendar.h"
 #include "framework/mouse_check.h"
 #include "platform/screen/screen.h"
 #include "sermora/records.h"
 #include "sermora/screens.h"
+#include "sermora/sermora_globals.h"
 
 namespace sermora {
 
@@ -14,6 +16,7 @@ const framework::ProgramDescription& SermoraProgram() {
     description.help_file = "SERMORA.HLP";
     description.keep_screen_on_reset = true;
     description.files = {{&TAPES, "Tapes"}, {&CATEGORY, "Category"}, {&NAME, "Name"}};
+    description.hot_words = {{"F9_KEY", [] { framework::MTCAL(CALENDAR_DATE); }}};
     description.blanker_title = "Sermora!";
     description.first_screens = {framework::CKAKA, MTMAIN};
     return description;

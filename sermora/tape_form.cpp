@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "framework/form_message.h"
 #include "framework/globals.h"
 #include "framework/lookup.h"
 #include "framework/update_form.h"
@@ -11,6 +12,8 @@
 
 namespace sermora {
 namespace {
+
+constexpr char kRecordName[] = "Label";
 
 // The typed category must name a CATEGORY record (letter case aside); a blank or unknown one,
 // or the lookup key, opens the category table beside the field to pick one.
@@ -28,6 +31,9 @@ void CheckCategory() {
     screen::SELECT(tape_field::kTime);
   }
   framework::REQACTION = static_cast<int16_t>(saved_action);
+  // The category form used the message line; the tape form's own message comes back.
+  framework::FORMMESSAGE(kRecordName);
+  screen::DISPLAY();
 }
 
 }  // namespace
@@ -36,7 +42,7 @@ void TAPEF1() {
   HelpTopicScope help("003");
   framework::UpdateFormSpec spec;
   spec.window = TapeFormSpec();
-  spec.record_name = "Label";
+  spec.record_name = kRecordName;
   spec.procedure_name = "TAPEF1";
   spec.file = &TAP;
   spec.first_data_field = tape_field::kTitle;

@@ -109,6 +109,77 @@ TEST_F(TapeFormTest, AChangeByAnotherStationIsNotOverwritten) {
   EXPECT_EQ(check.TITLE.Trimmed(), "Theirs");
 }
 
+TEST_F(TapeFormTest, UnknownCategoryOpensTheTableAndEscKeepsTheTypedText) {
+  AddCategory("Adults");
+  AddCategory("Youth");
+  Keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
+  Type("Yout");
+  Keys({key::Enter});
+  Check([&] {
+    // The category table beside the field, starting at the first name not below "Yout".
+    int select_row = 0, youth_row = 0, adults_row = 0;
+    for (int row = 1; row <= 25; ++row) {
+      const std::string text = screen::Current().RowText(row);
+      if (text.find(" Select ") != std::string::npos) select_row = row;
+      if (text.find(" Youth ") != std::string::npos) youth_row = row;
+      if (text.find(" Adults ") != std::string::npos) adults_row = row;
+    }
+    EXPECT_NE(select_row, 0);
+    EXPECT_NE(youth_row, 0);
+    ASSERT_NE(youth_row, 0);
+    // The highlight is on the first name not below "Yout".
+    const int bar_column =
+        static_cast<int>(screen::Current().RowText(youth_row).find(" Youth ")) + 1;
+    EXPECT_EQ(screen::Current().AttrAt(youth_row, bar_column), 0x70);
+    if (adults_row != 0) {
+      EXPECT_NE(screen::Current().AttrAt(adults_row, bar_column), 0x70);
+    }
+  });
+  Keys({key::Esc});
+  Check([&] {
+    EXPECT_NE(Text(19, 43, 33).find("Enter the label's category"), std::string::npos);
+    EXPECT_EQ(Text(14, 44, 20), "Yout                ");
+    EXPECT_NE(screen::Current().RowText(16).find("Label will be Added"), std::string::npos);
+  });
+  Keys({key::Esc});
+  REQACTION = framework::kActionAdd;
+  TAP.ClearRecord();
+  sermora::TAPEF1();
+  EXPECT_EQ(REQACTION, framework::kActionAdd);
+  EXPECT_EQ(TAP.CATEGORY.Trimmed(), "Yout");
+  EXPECT_EQ(TAP.RecordCount().value, 0);
+}
+
+TEST_F(TapeFormTest, ACategoryAddedInThePickTableFillsTheTape) {
+  // No category yet: the blank category opens the (empty) table; Ins adds one, Enter picks it.
+  Type("Mission Sunday");
+  Keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
+  Check([&] {
+    bool empty_prompt = false;
+    for (int row = 1; row <= 25; ++row) {
+      empty_prompt = empty_prompt || screen::Current().RowText(row).find("This table is empty.") !=
+                                         std::string::npos;
+    }
+    EXPECT_TRUE(empty_prompt);
+  });
+  Keys({key::Ins});
+  Type("Missions");
+  Keys({key::Enter});
+  Keys({key::Enter});  // picks the new category
+  Check([&] { EXPECT_EQ(Text(14, 44, 20), "Missions            "); });
+  Type("10:30am");
+  Keys({key::Enter});
+  REQACTION = framework::kActionAdd;
+  TAP.ClearRecord();
+  sermora::TAPEF1();
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(CAT.RecordCount().value, 1);
+  ASSERT_TRUE(TAP.Get(1).ok());
+  EXPECT_EQ(TAP.TITLE.Trimmed(), "Mission Sunday");
+  EXPECT_EQ(TAP.CATEGORY.Trimmed(), "Missions");
+  EXPECT_EQ(TAP.TIME.Trimmed(), "10:30am");
+}
+
 class CategoryFormTest : public SermoraFormTest {};
 
 TEST_F(CategoryFormTest, RenamingMovesEveryTapeOfTheOldNameWhateverItsCase) {

@@ -17,6 +17,7 @@ TEST_F(MainScreenTest, OpensOnTheNewestTapesWithTheLabelPreview) {
   SetChurchName("Grace Chapel");
 
   bool checked = false;
+  Pause();  // nothing typed ahead: the start discards what is
   Check([&] {
     checked = true;
     // 17 rows: 4 January at the top, 20 January on the last row.

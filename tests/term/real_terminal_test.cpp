@@ -73,6 +73,17 @@ TEST(RealTerminal, DrawsFramesGlyphsAndTheSixteenColours) {
   EXPECT_EQ(session.Format(kModes), kModesWhileRunning);
 }
 
+TEST(RealTerminal, RedefinedGlyphIsRedrawnAtOnce) {
+  TmuxSession session("TERM=xterm-256color exec " + kDemo);
+  SKIP_WITHOUT_TMUX(session);
+  ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
+  EXPECT_EQ(session.Row(16).substr(0, 9), "   ☺☻");
+  session.Keys("C-y");  // the demo redraws code 1 as an arrow
+  EXPECT_TRUE(TmuxSession::WaitUntil([&] { return session.Row(16).substr(0, 9) == "   ↖☻"; }))
+      << session.Row(16);
+  EXPECT_NE(session.Row(6).find("░▒▓"), std::string::npos) << "other codes unchanged";
+}
+
 TEST(RealTerminal, EightColourTerminalShowsBrightAsBold) {
   TmuxSession session("TERM=screen exec " + kDemo);
   SKIP_WITHOUT_TMUX(session);

@@ -1,0 +1,291 @@
+#include "terminal_session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+std::atomic<int> g_session_count{0};
+
+// Runs argv without a shell and returns what it wrote on standard output.
+std::string Capture(const std::vector<std::string>& argv, int* status) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) {
+    if (status) *status = -1;
+    return {};
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+  posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
+
+  // tmux reads and writes UTF-8 only when its own locale says so.
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    if (std::strncmp(*entry, "LC_ALL=", 7) != 0) environment.emplace_back(*entry);
+  }
+  environment.emplace_back("LC_ALL=C.UTF-8");
+  std::vector<char*> env_pointers;
+  for (std::string& entry : environment) env_pointers.push_back(entry.data());
+  env_pointers.push_back(nullptr);
+
+  std::vector<char*> arg_pointers;
+  std::vector<std::string> copy = argv;
+  for (std::string& argument : copy) arg_pointers.push_back(argument.data());
+  arg_pointers.push_back(nullptr);
+
+  pid_t child = 0;
+  int spawn_error = posix_spawnp(&child, arg_pointers[0], &actions, nullptr, arg_pointers.data(),
+                                 env_pointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_ends[1]);
+  std::string output;
+  if (spawn_error == 0) {
+    char buffer[4096];
+    ssize_t count;
+    while ((count = read(pipe_ends[0], buffer, sizeof buffer)) != 0) {
+      if (count < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      output.append(buffer, static_cast<size_t>(count));
+    }
+  }
+  close(pipe_ends[0]);
+  int wait_status = -1;
+  if (spawn_error == 0) {
+    while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (status)
+    *status = (spawn_error == 0 && WIFEXITED(wait_status)) ? WEXITSTATUS(wait_status) : -1;
+  return output;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// Splits UTF-8 text into characters, so columns count like terminal cells.
+std::vector<std::string> Characters(const std::string& text) {
+  std::vector<std::string> characters;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char lead = static_cast<unsigned char>(text[i]);
+    size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    characters.push_back(text.substr(i, length));
+    i += length;
+  }
+  return characters;
+}
+
+// The parent process id from /proc/PID/stat (the field after the command name in brackets).
+pid_t ParentOf(pid_t pid) {
+  std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+  size_t close_bracket = stat.rfind(')');
+  if (close_bracket == std::string::npos) return 0;
+  std::istringstream rest(stat.substr(close_bracket + 1));
+  std::string state;
+  pid_t parent = 0;
+  rest >> state >> parent;
+  return state == "Z" ? 0 : parent;
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(const LaunchOptions& options)
+    : control_folder_(options.control_folder), columns_(options.columns) {
+  socket_ = "e2e-" + std::to_string(getpid()) + "-" + std::to_string(++g_session_count);
+  std::string config = control_folder_ + "/tmux.conf";
+  {
+    std::ofstream out(config);
+    out << "set -g status off\nset -g remain-on-exit on\nset -g escape-time 0\n"
+           "set -g history-limit 0\n";
+  }
+  // The wrapper notes the terminal settings and the exit status around the program, then keeps
+  // the pane alive (tmux hides the cursor of a dead pane, and the modes are to be read).
+  static const char* const kWrapper =
+      "ctl=$1; shift; stty -g > \"$ctl/stty-before\" 2>/dev/null; \"$@\"; "
+      "status=$?; stty -g > \"$ctl/stty-after\" 2>/dev/null; echo $status > \"$ctl/exit-status\"; "
+      "exec sleep 3600";
+  std::vector<std::string> argv = {"tmux",        "-u",
+                                   "-L",          socket_,
+                                   "-f",          config,
+                                   "new-session", "-d",
+                                   "-x",          std::to_string(options.columns),
+                                   "-y",          std::to_string(options.rows),
+                                   "-c",          options.working_folder,
+                                   "env",         "-i"};
+  for (const auto& [name, value] : options.environment) argv.push_back(name + "=" + value);
+  argv.insert(argv.end(), {"/bin/sh", "-c", kWrapper, "sh", control_folder_});
+  argv.insert(argv.end(), options.command.begin(), options.command.end());
+  int status = -1;
+  Capture(argv, &status);
+  started_ = status == 0;
+}
+
+TerminalSession::~TerminalSession() {
+  if (started_) Tmux({"kill-server"});
+}
+
+std::string TerminalSession::Tmux(const std::vector<std::string>& arguments, int* status) const {
+  std::vector<std::string> argv = {"tmux", "-u", "-L", socket_};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return Capture(argv, status);
+}
+
+void TerminalSession::Keys(const std::vector<std::string>& names) const {
+  std::vector<std::string> arguments = {"send-keys", "-t", "0"};
+  arguments.insert(arguments.end(), names.begin(), names.end());
+  Tmux(arguments);
+}
+
+void TerminalSession::Type(const std::string& text) const {
+  Tmux({"send-keys", "-t", "0", "-l", text});
+}
+
+void TerminalSession::Bytes(const std::string& bytes) const {
+  Tmux({"send-keys", "-t", "0", "-l", bytes});
+}
+
+void TerminalSession::Click(int row, int column, Button button) const {
+  std::string code = button == Button::Left ? "0" : "2";
+  std::string where = code + ";" + std::to_string(column) + ";" + std::to_string(row);
+  Bytes("\x1b[<" + where + "M");
+  Bytes("\x1b[<" + where + "m");
+}
+
+void TerminalSession::DoubleClick(int row, int column) const {
+  Click(row, column);
+  std::this_thread::sleep_for(milliseconds(40));
+  Click(row, column);
+}
+
+void TerminalSession::Resize(int columns, int rows) const {
+  Tmux({"resize-window", "-t", "0", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+std::string TerminalSession::Screen() const { return Tmux({"capture-pane", "-p", "-t", "0"}); }
+
+std::string TerminalSession::ScreenWithEscapes() const {
+  return Tmux({"capture-pane", "-p", "-e", "-t", "0"});
+}
+
+std::string TerminalSession::Row(int row) const {
+  std::vector<std::string> lines = Lines(Screen());
+  std::string line = row >= 1 && row <= static_cast<int>(lines.size()) ? lines[row - 1] : "";
+  int width = static_cast<int>(Characters(line).size());
+  if (width < columns_) line.append(static_cast<size_t>(columns_ - width), ' ');
+  return line;
+}
+
+std::string TerminalSession::TextAt(int row, int column, int width) const {
+  std::vector<std::string> characters = Characters(Row(row));
+  std::string text;
+  for (int i = column - 1; i < column - 1 + width && i < static_cast<int>(characters.size()); ++i) {
+    if (i >= 0) text += characters[static_cast<size_t>(i)];
+  }
+  return text;
+}
+
+bool TerminalSession::WaitUntil(const std::function<bool()>& condition, milliseconds patience) {
+  auto end = std::chrono::steady_clock::now() + patience;
+  while (true) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(milliseconds(25));
+  }
+}
+
+bool TerminalSession::WaitFor(const std::string& text, milliseconds patience) const {
+  return WaitUntil([&] { return Screen().find(text) != std::string::npos; }, patience);
+}
+
+bool TerminalSession::WaitForGone(const std::string& text, milliseconds patience) const {
+  return WaitUntil([&] { return Screen().find(text) == std::string::npos; }, patience);
+}
+
+std::string TerminalSession::PaneFormat(const std::string& format) const {
+  return Trimmed(Tmux({"display-message", "-p", "-t", "0", format}));
+}
+
+bool TerminalSession::ProgramEnded() const {
+  return std::filesystem::exists(control_folder_ + "/exit-status");
+}
+
+bool TerminalSession::WaitForProgramEnd(milliseconds patience) const {
+  return WaitUntil([&] { return ProgramEnded(); }, patience);
+}
+
+std::optional<int> TerminalSession::ExitStatus() const {
+  std::string text = Trimmed(ReadWhole(control_folder_ + "/exit-status"));
+  if (text.empty()) return std::nullopt;
+  return std::atoi(text.c_str());
+}
+
+std::string TerminalSession::TerminalSettingsBefore() const {
+  return Trimmed(ReadWhole(control_folder_ + "/stty-before"));
+}
+
+std::string TerminalSession::TerminalSettingsAfter() const {
+  return Trimmed(ReadWhole(control_folder_ + "/stty-after"));
+}
+
+pid_t TerminalSession::WrapperPid() const {
+  return static_cast<pid_t>(std::atoi(PaneFormat("#{pane_pid}").c_str()));
+}
+
+pid_t TerminalSession::ProgramPid() const {
+  pid_t wrapper = WrapperPid();
+  if (wrapper <= 0) return 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t pid = static_cast<pid_t>(std::atoi(name.c_str()));
+    if (ParentOf(pid) == wrapper) return pid;
+  }
+  return 0;
+}
+
+bool TerminalSession::Signal(int signal_number) const {
+  pid_t pid = ProgramPid();
+  return pid > 0 && kill(pid, signal_number) == 0;
+}
+
+void TerminalSession::HangUp() const { Tmux({"kill-pane", "-t", "0"}); }
+
+std::string TerminalSession::Describe() const { return "The screen was:\n" + Screen(); }
+
+}  // namespace e2e

@@ -1,0 +1,107 @@
+// A program running in a real terminal emulation: a private tmux server with one pane, driven
+// the way a user drives it (keys, typed text, mouse clicks, a window resize, a signal) and read
+// back as text, as text with colour escapes, or as the terminal modes the program left behind.
+//
+// The program runs under a small shell wrapper that notes the terminal's settings (stty -g)
+// before and after it and its exit status, so a test can tell whether the terminal was given
+// back as it was found.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using std::chrono::milliseconds;
+
+// Generous: a loaded machine with two cores must not make a correct program fail.
+inline constexpr milliseconds kPatience{15000};
+
+struct LaunchOptions {
+  std::vector<std::string> command;                // program and arguments
+  std::string working_folder;                      // where the program runs
+  std::string control_folder;                      // where the wrapper leaves its notes
+  std::map<std::string, std::string> environment;  // the program's whole environment
+  int columns = 80;
+  int rows = 25;
+};
+
+class TerminalSession {
+ public:
+  // Starts the program. started() tells whether tmux and the session came up.
+  explicit TerminalSession(const LaunchOptions& options);
+  // Ends the tmux server and with it anything still running in the pane.
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  bool started() const { return started_; }
+
+  // Presses keys by tmux name: "Enter", "Escape", "F9", "IC", "DC", "KP*", "M-t", "C-Home".
+  void Keys(const std::vector<std::string>& names) const;
+  void Key(const std::string& name) const { Keys({name}); }
+  // Types text literally.
+  void Type(const std::string& text) const;
+  // Bytes as they are (for escape sequences the terminal would send).
+  void Bytes(const std::string& bytes) const;
+
+  enum class Button { Left, Right };
+  // A press and release at a 1-based screen row and column, as an xterm SGR mouse report.
+  void Click(int row, int column, Button button = Button::Left) const;
+  void DoubleClick(int row, int column) const;
+
+  // Changes the terminal's size; the program gets SIGWINCH.
+  void Resize(int columns, int rows) const;
+
+  // The screen as lines of text (trailing blanks cut), or with SGR colour escapes.
+  std::string Screen() const;
+  std::string ScreenWithEscapes() const;
+  // One 1-based row as text, blank-padded to the terminal width.
+  std::string Row(int row) const;
+  // The text at a 1-based row and column (columns counted in characters).
+  std::string TextAt(int row, int column, int width) const;
+
+  // Polls the screen until text shows (or is gone); false when patience runs out.
+  bool WaitFor(const std::string& text, milliseconds patience = kPatience) const;
+  bool WaitForGone(const std::string& text, milliseconds patience = kPatience) const;
+  static bool WaitUntil(const std::function<bool()>& condition, milliseconds patience = kPatience);
+
+  // A tmux format about the pane, such as "#{alternate_on}" or "#{mouse_any_flag}".
+  std::string PaneFormat(const std::string& format) const;
+
+  // True once the program (not only the wrapper) has ended.
+  bool ProgramEnded() const;
+  bool WaitForProgramEnd(milliseconds patience = kPatience) const;
+  // The program's exit status once it ended.
+  std::optional<int> ExitStatus() const;
+  // The terminal settings noted before the program started and after it ended.
+  std::string TerminalSettingsBefore() const;
+  std::string TerminalSettingsAfter() const;
+
+  // The process id of the program itself (the wrapper's child), 0 when it is not running.
+  pid_t ProgramPid() const;
+  // Sends a signal to the program itself.
+  bool Signal(int signal_number) const;
+  // Closes the pane as a closed terminal window would: the program gets a hang-up.
+  void HangUp() const;
+
+  // What the screen showed, for failure messages.
+  std::string Describe() const;
+
+ private:
+  std::string Tmux(const std::vector<std::string>& arguments, int* status = nullptr) const;
+  pid_t WrapperPid() const;
+
+  std::string socket_;
+  std::string control_folder_;
+  int columns_ = 80;
+  bool started_ = false;
+};
+
+}  // namespace e2e

@@ -65,6 +65,8 @@ TEST_F(InputTest, TheKeyWaitingTestBlocksBrieflyAndDoesNotTakeTheKey) {
   EXPECT_FALSE(KeyWaiting());
   EXPECT_EQ(clock.MonotonicMs(), kLookAheadWaitMs);
   EXPECT_EQ(terminal.blocking_reads(), 1);
+  EXPECT_FALSE(KeyWaiting()) << "the wait ends in this read";
+  EXPECT_EQ(clock.MonotonicMs(), 8);
   EXPECT_TRUE(KeyWaiting());
   EXPECT_TRUE(KeyWaiting());
   EXPECT_EQ(AskKey(), 'k');
@@ -98,7 +100,7 @@ TEST_F(InputTest, TheIdleProcedureRunsWhileWaitingAndMayLoopUntilAKey) {
   terminal.PushKey('x');
   EXPECT_EQ(AskKey(), 'x');
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(passes, 100 / kLookAheadWaitMs - 1);  // the key comes at the end of the last wait
+  EXPECT_EQ(passes, 100 / kLookAheadWaitMs);
   EXPECT_EQ(clock.MonotonicMs(), 100);
 }
 

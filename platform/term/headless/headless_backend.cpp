@@ -91,7 +91,6 @@ InputEvent HeadlessBackend::ReadEvent(int timeout_ms) {
   } else {
     ++non_blocking_reads_;
   }
-  int64_t time_left = std::max(timeout_ms, 0);
   for (;;) {
     if (script_.empty()) {
       if (!idle_when_empty_) {
@@ -99,7 +98,7 @@ InputEvent HeadlessBackend::ReadEvent(int timeout_ms) {
         hang_up.type = InputEvent::Type::HangUp;
         return hang_up;
       }
-      if (clock_ != nullptr) clock_->AdvanceMs(time_left);
+      if (clock_ != nullptr) clock_->AdvanceMs(std::max(timeout_ms, 0));
       return InputEvent{};
     }
     Item& front = script_.front();
@@ -114,13 +113,13 @@ InputEvent HeadlessBackend::ReadEvent(int timeout_ms) {
         script_.pop_front();
         return InputEvent{};
       }
-      const int64_t step = std::min(wait->remaining_ms, time_left);
+      const int64_t step = std::min<int64_t>(wait->remaining_ms, std::max(timeout_ms, 0));
       clock_->AdvanceMs(step);
-      time_left -= step;
       wait->remaining_ms -= step;
-      if (wait->remaining_ms > 0) return InputEvent{};
-      script_.pop_front();
-      continue;  // what comes after the wait arrives within this read's timeout
+      if (wait->remaining_ms <= 0) script_.pop_front();
+      // Nothing arrives in this read: the program sees the new time before the next item (a
+      // call placed after a wait looks at what the program made of that time).
+      return InputEvent{};
     }
     InputEvent event = std::get<InputEvent>(front);
     script_.pop_front();

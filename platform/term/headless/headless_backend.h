@@ -3,8 +3,9 @@
 // instead of taking time.
 //
 // The script is consumed by ReadEvent in order: an event item is returned at once; a wait item
-// moves the test clock (by at most the timeout asked for) and answers "no event" until its time
-// has passed; a call item runs its function at that moment (to look at the screen mid-run).
+// moves the test clock (by at most the timeout asked for) and answers "no event", also for the
+// read in which it ends, so the program reacts to the new time before the next item; a call item
+// runs its function at that moment (to look at the screen mid-run).
 // When the script is empty, ReadEvent reports a hang-up (or, after SetIdleWhenEmpty, moves the
 // clock and answers "no event").
 #pragma once

@@ -159,6 +159,8 @@ void RWSETUPF1() {
   spec.delete_confirm_field = f::kCommands;
   spec.field_completed = FieldAccepted;
   screen::ALERT(key::F(1));
+  // A new definition never carries the reserved field, not even one added as a copy.
+  if (framework::REQACTION == framework::kActionAdd) RWS.GIVERNAME.Clear();
   framework::UpdateForm form(std::move(spec));
   form.Run();
 }

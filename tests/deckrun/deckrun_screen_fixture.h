@@ -96,9 +96,9 @@ class DeckrunScreenTest : public ::testing::Test {
     while (other.Next().ok()) {
       records.push_back({other.REPDESC.Trimmed(), other.REPDEF.Trimmed(), other.PARPORT.Trimmed(),
                          other.OUTPUTPORT.Trimmed(), other.SERPORT.Trimmed(),
-                         other.BAUDRATE.Trimmed(), other.DATABITS.Trimmed(),
-                         other.PARITY.Trimmed(), other.STOPBITS.Trimmed(),
-                         other.DRANGEYORN.Trimmed(), other.DATETYPE.Trimmed(),
+                         other.BAUDRATE.Trimmed(), other.DATABITS.Trimmed(), other.PARITY.Trimmed(),
+                         other.STOPBITS.Trimmed(), other.DRANGEYORN.Trimmed(),
+                         other.DATETYPE.Trimmed(),
                          std::to_string(static_cast<int32_t>(other.START_DATE)),
                          std::to_string(static_cast<int32_t>(other.END_DATE))});
     }

@@ -10,8 +10,8 @@
 namespace deckrun {
 namespace {
 
-using testing::Definition;
 using testing::DeckrunScreenTest;
+using testing::Definition;
 
 class ReportTableTest : public DeckrunScreenTest {};
 

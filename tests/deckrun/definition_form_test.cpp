@@ -1,0 +1,190 @@
+// The report definition form on the headless terminal: the order in which it visits its fields,
+// the rules that keep a definition consistent, and what it stores.
+#include "deckrun/definition_form.h"
+
+#include <gtest/gtest.h>
+
+#include "deckrun/report_table.h"
+#include "deckrun_screen_fixture.h"
+#include "platform/input/keycodes.h"
+
+namespace deckrun {
+namespace {
+
+using testing::DeckrunScreenTest;
+using testing::Definition;
+using Row = std::vector<std::string>;
+
+class DefinitionFormTest : public DeckrunScreenTest {
+ protected:
+  // Each step: the form is noted waiting on a field, then the text is typed and the key pressed.
+  struct Step {
+    std::string text;
+    int key = key::Enter;
+  };
+  void Steps(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      NoteField();
+      terminal.PushText(step.text);
+      terminal.PushKey(step.key);
+    }
+  }
+
+  Definition Serial() {
+    return {.name = "Weekly Giving",
+            .file = "WEEKLY.RPT",
+            .parport = "LPT2",
+            .output = "SER",
+            .serport = "COM2",
+            .baud = "2400",
+            .databits = "7",
+            .parity = "E",
+            .stopbits = "2",
+            .range = "Y",
+            .datetype = "D6",
+            .start = 70000,
+            .end = 70010};
+  }
+};
+
+TEST_F(DefinitionFormTest, ANewSerialDefinitionWithARangeVisitsEveryFieldInOrder) {
+  Keys({key::Ins});
+  Steps({{"Weekly"}, {"WEEK.RPT"}, {"L"}, {"S"}, {"C"}, {"9"}, {"8"}, {"N"}, {"1"}, {"Y"}, {"D"}});
+  Keys({key::Esc});
+  REPORTST1();
+  EXPECT_EQ(visited, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(Stored(), (std::vector<Row>{{"Weekly", "WEEK.RPT", "LPT1", "SER", "COM1", "9600", "8",
+                                         "N", "1", "Y", "D1", "0", "0"}}));
+}
+
+TEST_F(DefinitionFormTest, ANewParallelDefinitionWithoutRangeSkipsTheSerialFieldsAndDateType) {
+  Keys({key::Ins});
+  Steps({{"Deposits"}, {"DEPOSIT.RPT"}, {"LL"}, {"P"}, {"N"}});
+  Keys({key::Esc});
+  REPORTST1();
+  EXPECT_EQ(visited, (std::vector<int>{2, 3, 4, 5, 11}));
+  EXPECT_EQ(Stored(), (std::vector<Row>{{"Deposits", "DEPOSIT.RPT", "LPT2", "PAR", "", "", "", "",
+                                         "", "N", "", "0", "0"}}));
+}
+
+TEST_F(DefinitionFormTest, ChangingPassesOverAFilledDefinitionFile) {
+  Add({.name = "Deposits"});
+  Keys({key::Enter});
+  Steps({{""}, {""}});
+  // Up goes back to the definition file, which can still be changed.
+  NoteField();
+  Keys({key::Up});
+  NoteField();
+  Keys({key::Up});
+  NoteField();
+  terminal.PushText("BANK.RPT");
+  Keys({key::CtrlEnter, key::Esc});
+  REPORTST1();
+  EXPECT_EQ(visited, (std::vector<int>{2, 4, 5, 4, 3}));
+  EXPECT_EQ(Stored()[0][1], "BANK.RPT");
+}
+
+TEST_F(DefinitionFormTest, ParAfterSerBlanksTheFiveSerialFields) {
+  Add(Serial());
+  std::string serial_on_screen = "?";
+  Keys({key::Enter});
+  Steps({{""}, {""}, {"P"}});
+  NoteField();
+  At([&] {
+    screen::OpenForm* form = screen::OpenForm::Top();
+    serial_on_screen.clear();
+    for (int n = definition_field::kSerialPort; n <= definition_field::kStopBits; ++n) {
+      serial_on_screen += RWSETUP.FieldAt(static_cast<size_t>(n - 1))
+                              .GetString();  // form field n shows record field n - 1
+      const screen::Field* spec = form->Spec(n);
+      for (const screen::ChoiceOption& option : spec->options) {
+        // No option of a serial field shows as chosen any more.
+        if (screen::Current().AttrAt(form->rect().row + option.row - 1,
+                                     form->rect().column + option.column - 1) != 0x70) {
+          serial_on_screen += "[" + option.text + " chosen]";
+        }
+      }
+    }
+  });
+  Keys({key::CtrlEnter, key::Esc});
+  REPORTST1();
+  EXPECT_EQ(visited, (std::vector<int>{2, 4, 5, 11}));
+  EXPECT_EQ(serial_on_screen, std::string(11, ' '));
+  EXPECT_EQ(Stored(), (std::vector<Row>{{"Weekly Giving", "WEEKLY.RPT", "LPT2", "PAR", "", "", "",
+                                         "", "", "Y", "D6", "70000", "70010"}}));
+}
+
+TEST_F(DefinitionFormTest, RangeNAfterADateTypeBlanksItAndCompletesTheForm) {
+  Add(Serial());
+  Keys({key::Enter});
+  Steps({{""}, {""}, {""}, {""}, {""}, {""}, {""}, {""}, {"N"}});
+  Keys({key::Esc});
+  REPORTST1();
+  EXPECT_EQ(visited, (std::vector<int>{2, 4, 5, 6, 7, 8, 9, 10, 11}));
+  // Stored dates stay as they were.
+  EXPECT_EQ(Stored(), (std::vector<Row>{{"Weekly Giving", "WEEKLY.RPT", "LPT2", "SER", "COM2",
+                                         "2400", "7", "E", "2", "N", "", "70000", "70010"}}));
+}
+
+TEST_F(DefinitionFormTest, DeleteAsksForEnterOnTheCommandWords) {
+  Add({.name = "Attendance"});
+  Add({.name = "Deposits"});
+  std::string prompt;
+  Keys({key::Del});
+  NoteField();
+  At([&] { prompt = framework::MESSAGE_LINE; });
+  Keys({'x'});  // any other key keeps the form waiting there
+  NoteField();
+  Keys({key::Enter});
+  Keys({key::Down, key::Del, key::Esc, key::Esc});
+  REPORTST1();
+  EXPECT_EQ(visited, (std::vector<int>{definition_field::kCommands, definition_field::kCommands}));
+  EXPECT_NE(prompt.find("Press Enter to Delete Report"), std::string::npos) << prompt;
+  ASSERT_EQ(Stored().size(), 1u);
+  EXPECT_EQ(Stored()[0][0], "Deposits");
+}
+
+TEST_F(DefinitionFormTest, CancellingStoresNothing) {
+  Add({.name = "Deposits"});
+  Keys({key::Ins});
+  terminal.PushText("Never stored");
+  Keys({key::Enter, key::Esc});
+  Keys({key::Enter});  // change the existing one, then leave it unsaved
+  terminal.PushText("Renamed");
+  Keys({key::Enter, key::Esc, key::Esc});
+  REPORTST1();
+  EXPECT_EQ(Stored(), (std::vector<Row>{{"Deposits", "DEPOSIT.RPT", "LPT1", "PAR", "", "", "", "",
+                                         "", "N", "", "0", "0"}}));
+}
+
+TEST_F(DefinitionFormTest, ACopyStartsFromTheHighlightedRecordWithoutTheReservedField) {
+  Add(Serial());
+  ASSERT_TRUE(RWSETUP.Get(1).ok());
+  RWSETUP.Hold(0);
+  ASSERT_TRUE(RWSETUP.Get(1).ok());
+  RWS.GIVERNAME = "kept by another program";
+  ASSERT_TRUE(RWSETUP.Put().ok());
+  Keys({key::KeypadStar});
+  terminal.PushText("Copy");
+  Keys({key::CtrlEnter});
+  Keys({key::Enter});  // changing the original keeps its reserved field
+  Keys({key::CtrlEnter, key::Esc});
+  REPORTST1();
+  RwSetupFile other;
+  ASSERT_TRUE(other.Open(store::Access::kShared).ok());
+  std::vector<std::string> names, reserved;
+  other.SetKeyStart(RwSetupFile::BY_DESC);
+  while (other.Next().ok()) {
+    names.push_back(other.REPDESC.Trimmed());
+    reserved.push_back(other.GIVERNAME.Trimmed());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Copy", "Weekly Giving"}));
+  EXPECT_EQ(reserved, (std::vector<std::string>{"", "kept by another program"}));
+  Row copy = Stored()[0], original = Stored()[1];
+  copy.erase(copy.begin());
+  original.erase(original.begin());
+  EXPECT_EQ(copy, original);
+}
+
+}  // namespace
+}  // namespace deckrun

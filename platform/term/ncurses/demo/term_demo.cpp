@@ -1,13 +1,17 @@
 // A small program for trying the real-terminal backend by hand and in tests: it draws frames,
 // the 16 colours and every glyph, and shows each key and mouse event it receives.
 //
-//   term_demo [--pid-file PATH] [--log PATH] [--no-mouse]
+//   term_demo [--pid-file PATH] [--log PATH] [--no-mouse] [--wait-ms N]
+//
+// --wait-ms sets how long each wait for input lasts (1000 by default; 5 imitates a program
+// that keeps asking whether a key is waiting).
 //
 // Ctrl-Q quits, Ctrl-R hands the terminal to a shell command, Ctrl-G beeps, Ctrl-Y redefines
 // a glyph, Ctrl-B switches to a block cursor, Ctrl-K crashes on purpose (to see the terminal
 // restored). How it ended goes to the log file.
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -201,6 +205,7 @@ void WriteFile(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
   std::string pid_file, log_file;
+  int wait_ms = 1000;
   term::TerminalOptions options;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
@@ -208,10 +213,13 @@ int main(int argc, char** argv) {
       pid_file = argv[++i];
     } else if (argument == "--log" && i + 1 < argc) {
       log_file = argv[++i];
+    } else if (argument == "--wait-ms" && i + 1 < argc) {
+      wait_ms = std::max(0, std::atoi(argv[++i]));
     } else if (argument == "--no-mouse") {
       options.mouse = false;
     } else {
-      std::fprintf(stderr, "usage: %s [--pid-file PATH] [--log PATH] [--no-mouse]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--pid-file PATH] [--log PATH] [--no-mouse] [--wait-ms N]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -234,9 +242,10 @@ int main(int argc, char** argv) {
   std::string ending = "quit";
   int events = 0, resizes = 0, runs = 0;
   for (bool running = true; running;) {
-    term::InputEvent event = backend->ReadEvent(1000);
+    term::InputEvent event = backend->ReadEvent(wait_ms);
     switch (event.type) {
       case term::InputEvent::Type::None:
+        backend->Flush();  // as a program does before each wait
         continue;
       case term::InputEvent::Type::HangUp:
         ending = "hang-up";

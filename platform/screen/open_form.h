@@ -2,11 +2,10 @@
 // edits them. The most recently opened form that is still open is the one the free functions of
 // accept.h act on.
 //
-// Screen contents and variables are kept apart as on the platform the programs were written for:
-// Display() copies variables to the screen, Update() stores the screen into the variables. Accept
-// stores a field's contents into its variable when the field is completed, and also when an
-// ending key ends the accept step on it (when the contents are a valid value); Esc backing out
-// stores nothing.
+// Screen contents and variables are kept apart: Display() copies variables to the screen, Update()
+// stores the screen into the variables. Accept stores a field's contents into its variable when the
+// field is completed, and also when an ending key ends the accept step on it (when the contents are
+// a valid value); Esc backing out stores nothing.
 #pragma once
 
 #include <memory>
@@ -18,8 +17,6 @@
 #include "platform/screen/window.h"
 
 namespace screen {
-
-class FieldEditor;
 
 class OpenForm {
  public:
@@ -47,6 +44,7 @@ class OpenForm {
   //    a form changes nothing).
   //  - A pause field ends with whatever key arrives (Enter and Down move on, Up moves back).
   //  - A date or number that is not valid refuses completion with a beep; the cursor stays.
+  //  - Any other key (one that neither edits, moves nor ends) is ignored.
   // Afterwards Field() is the field that was completed or ended, input::KEYCODE() the key, and
   // CurrentField() the field the next Accept edits. Throws input::EndOfInput on hang-up.
   void Accept();

@@ -2,6 +2,7 @@
 // terminal emulator; the tests read what it shows and which modes it left switched on.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -114,6 +115,7 @@ TEST(RealTerminal, LocaleWithoutUtf8DrawsLineCharacters) {
 // Keys pressed on the terminal, scripted through the shared tui-run tool.
 TEST(RealTerminal, KeysArriveAsTheirKeyCodes) {
   if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+  if (access(TUI_RUN_PROGRAM, X_OK) != 0) GTEST_SKIP() << "no tui-run at " << TUI_RUN_PROGRAM;
   struct Case {
     const char* tmux_key;
     const char* shown;

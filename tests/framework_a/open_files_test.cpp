@@ -1,5 +1,8 @@
 #include "framework/open_files.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "framework_fixture.h"
@@ -92,22 +95,48 @@ TEST_F(OpenFiles, DamagedKeysAreRebuiltWithTheLineOnRow25) {
 }
 
 TEST_F(OpenFiles, ARebuildRefusedByAnotherStationSaysSoAndGoesOn) {
-  store::RecordFile other_station("CATEGORY.DAT", CategoryDecl());
-  ASSERT_TRUE(other_station.Create().ok());
-  ASSERT_TRUE(other_station.Open(store::Access::kShared).ok());
-  AddCategories(other_station, {"Youth"});
+  {
+    store::RecordFile file("CATEGORY.DAT", CategoryDecl());
+    ASSERT_TRUE(file.Create().ok());
+    ASSERT_TRUE(file.Open(store::Access::kShared).ok());
+    AddCategories(file, {"Youth"});
+  }
+  // Another station (a process of its own) has the file open while its key file is lost.
+  int opened[2], done[2];
+  ASSERT_EQ(pipe(opened), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t station = fork();
+  ASSERT_GE(station, 0);
+  if (station == 0) {
+    store::RecordFile other("CATEGORY.DAT", CategoryDecl());
+    char answer = other.Open(store::Access::kShared).ok() ? 'y' : 'n';
+    (void)!write(opened[1], &answer, 1);
+    (void)!read(done[0], &answer, 1);
+    _exit(0);
+  }
+  char answer = 0;
+  ASSERT_EQ(read(opened[0], &answer, 1), 1);
+  ASSERT_EQ(answer, 'y');
   std::filesystem::remove("CATEGORY.CATEGORYK1.KEY");
 
   store::RecordFile file("CATEGORY.DAT", CategoryDecl());
   AnswerStop(key::Enter);
   CREATE_MISSING = 1;
   EXPECT_EQ(OpenInProgram(file, "Category"), 0);
+  (void)!write(done[1], &answer, 1);
+  waitpid(station, nullptr, 0);
+  for (int fd : {opened[0], opened[1], done[0], done[1]}) close(fd);
+
   EXPECT_TRUE(reached);  // the program goes on without the file
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(CREATE_MISSING, 1);
   EXPECT_NE(stop_text.find("'NEED EXCLUSIVE ACCESS TO REBUILD KEY'"), std::string::npos)
       << stop_text;
   EXPECT_NE(row25.find("REBUILDING KEY  FILES FOR: Category"), std::string::npos) << row25;
+  // Once the other station has gone, the next start rebuilds.
+  OPEN1FILE(file, "Category", 0);
+  EXPECT_TRUE(file.IsOpen());
+  EXPECT_EQ(file.RecordCount().value, 1);
 }
 
 struct FatalCase {

@@ -8,11 +8,19 @@ namespace framework {
 
 namespace {
 
+double& HeldWait() {
+  static double seconds = kHeldRecordWaitSeconds;
+  return seconds;
+}
+
 void Load(store::RecordFile& file, const std::vector<uint8_t>& image) {
   std::copy(image.begin(), image.end(), file.Record().begin());
 }
 
 }  // namespace
+
+void SetHeldRecordWait(double seconds) { HeldWait() = seconds; }
+double HeldRecordWait() { return HeldWait(); }
 
 StationCheckResult CheckChangedByAnotherStation(store::RecordFile& file, int32_t position,
                                                 int action, std::vector<uint8_t>& shown_image) {
@@ -22,7 +30,7 @@ StationCheckResult CheckChangedByAnotherStation(store::RecordFile& file, int32_t
   file.Hold(kFirstHoldWaitSeconds);
   store::Status read = file.Get(position);
   if (read.code() == platform::error::kRecordIsAlreadyHeld) {
-    file.Hold(kHeldRecordWaitSeconds);
+    file.Hold(HeldWait());
     read = file.Get(position);
   }
 

@@ -15,6 +15,10 @@ namespace framework {
 inline constexpr double kFirstHoldWaitSeconds = 0.1;
 inline constexpr double kHeldRecordWaitSeconds = 120.0;
 
+// The second wait in force (kHeldRecordWaitSeconds unless changed; tests shorten it).
+void SetHeldRecordWait(double seconds);
+double HeldRecordWait();
+
 enum class StationCheck {
   kWrite,           // unchanged: the user's record is in the buffer and held; write it now
   kAddInstead,      // another station deleted the record: a change is written as an add

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/required_box.h"
+#include "framework/station_check.h"
 #include "framework_fixture.h"
 
 namespace framework_test {
@@ -190,32 +191,64 @@ TEST_F(UpdateFormTest, ADuplicateKeyKeepsTheFormOpenOnTheFirstDataField) {
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Advent", "Easter"}));
 }
 
+// Another station (a process of its own) holds the record for hold_ms.
+class HeldByAnotherStation {
+ public:
+  HeldByAnotherStation(int32_t position, int hold_ms) {
+    EXPECT_EQ(pipe(ready_), 0);
+    child_ = fork();
+    if (child_ == 0) {
+      store::RecordFile other("CATEGORY.DAT", CategoryDecl());
+      bool held =
+          other.Open(store::Access::kShared).ok() && other.Hold(0).ok() && other.Get(position).ok();
+      char answer = held ? 'y' : 'n';
+      (void)!write(ready_[1], &answer, 1);
+      usleep(hold_ms * 1000);
+      _exit(0);
+    }
+    char answer = 0;
+    EXPECT_EQ(read(ready_[0], &answer, 1), 1);
+    EXPECT_EQ(answer, 'y');
+  }
+  ~HeldByAnotherStation() {
+    waitpid(child_, nullptr, 0);
+    close(ready_[0]);
+    close(ready_[1]);
+  }
+
+ private:
+  int ready_[2];
+  pid_t child_ = -1;
+};
+
 TEST_F(UpdateFormTest, ARecordHeldByAnotherStationIsWaitedFor) {
   SetUpFile(false, {"Youth"});
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    store::RecordFile other("CATEGORY.DAT", CategoryDecl());
-    bool held = other.Open(store::Access::kShared).ok() && other.Hold(0).ok() &&
-                other.Get(positions[0]).ok();
-    char answer = held ? 'y' : 'n';
-    (void)!write(ready[1], &answer, 1);
-    usleep(400 * 1000);
-    _exit(0);
+  {
+    HeldByAnotherStation other(positions[0], 400);
+    Type("Teens");
+    RunForm(framework::kActionChange, positions[0]);
   }
-  char answer = 0;
-  ASSERT_EQ(read(ready[0], &answer, 1), 1);
-  ASSERT_EQ(answer, 'y');
-  Type("Teens");
-  RunForm(framework::kActionChange, positions[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(ready[0]);
-  close(ready[1]);
   EXPECT_EQ(REQACTION, framework::kActionNone);
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Teens"}));
+}
+
+TEST_F(UpdateFormTest, ARecordStillHeldAfterTheWaitKeepsTheUsersEditsAndWritesNothing) {
+  SetUpFile(false, {"Youth"});
+  framework::SetHeldRecordWait(0.2);
+  {
+    HeldByAnotherStation other(positions[0], 700);
+    Type("Teens");
+    terminal.PushCall([this] {
+      EXPECT_EQ(Stripped(framework::MESSAGE_LINE), "RECORD IS ALREADY HELD");
+      EXPECT_TRUE(Shows("Teens")) << "the user's edit is still there";
+      EXPECT_EQ(screen::CurrentField(), 2);
+    });
+    terminal.PushKey(key::Esc);
+    RunForm(framework::kActionChange, positions[0]);
+  }
+  framework::SetHeldRecordWait(framework::kHeldRecordWaitSeconds);
+  EXPECT_EQ(REQACTION, framework::kActionChange);
+  EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Youth"}));
 }
 
 // A form of three data fields whose checks are recorded, the middle one required.

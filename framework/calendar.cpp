@@ -1,0 +1,292 @@
+#include "framework/calendar.h"
+
+#include <string>
+#include <vector>
+
+#include "framework/calendar_jump.h"
+#include "framework/calendar_month.h"
+#include "framework/globals.h"
+#include "framework/main_procedure.h"
+#include "platform/control/help_context.h"
+#include "platform/control/help_request.h"
+#include "platform/dates/dates.h"
+#include "platform/dates/time_of_day.h"
+#include "platform/dos/bios_memory.h"
+#include "platform/input/input.h"
+#include "platform/input/keycodes.h"
+#include "platform/kits/mouse_trap.h"
+#include "platform/screen/open_form.h"
+#include "platform/screen/window.h"
+
+namespace framework {
+namespace {
+
+using screen::colour::Attr;
+namespace colour = screen::colour;
+
+constexpr uint8_t kWindowAttr = Attr(colour::White, colour::Cyan);
+constexpr uint8_t kHeadingAttr = Attr(colour::Black, colour::Cyan);
+constexpr uint8_t kGridAttr = Attr(colour::Yellow, colour::Cyan);
+constexpr uint8_t kJumpWordAttr = Attr(colour::Red, colour::LightGrey);
+constexpr uint8_t kCurrentDayAttr = Attr(colour::White, colour::Blue);
+constexpr uint8_t kFullBlock = 0xDB;
+constexpr uint8_t kJumpBackCell = 0xFF;  // shown as a blank; the click spot of the back jump
+
+// Window coordinates of the parts (the last column and row are the shadow's).
+constexpr int kFrameHeight = kCalendarHeight - 1, kFrameWidth = kCalendarWidth - 1;
+constexpr int kTitleRow = 2, kHeadingRow = 3, kGridTop = 4;
+constexpr int kFirstCellColumn = 3, kCellWidth = 4, kCellStep = 5;
+constexpr int kNextRow = 17, kLastRow = 19, kWordColumn = 4;
+constexpr int kJumpColumn = 33, kJumpBackColumn = 32;
+constexpr int kButtonsRow = 21, kButtonsColumn = 7;
+constexpr int32_t kDoubleClickHundredths = 50;
+
+int WeekRow(int week) { return kGridTop + 1 + 2 * week; }
+int CellColumn(int weekday) { return kFirstCellColumn + kCellStep * weekday; }
+
+// The digits of what the field with the cursor shows, read as one number (0 without a form).
+int64_t FieldDigits() {
+  screen::OpenForm* form = screen::OpenForm::Top();
+  if (form == nullptr) return 0;
+  int64_t value = 0;
+  int digits = 0;
+  for (char c : form->ScreenText(form->CurrentField())) {
+    if (c < '0' || c > '9' || digits == 12) continue;
+    value = value * 10 + (c - '0');
+    ++digits;
+  }
+  return value;
+}
+
+void DrawGridLines(screen::Window& window) {
+  for (int line = 0; line <= 6; ++line) {
+    int row = kGridTop + 2 * line;
+    window.Repeat(row, 2, 0xC4, kFrameWidth - 2, kGridAttr);
+    uint8_t junction = line == 0 ? 0xC2 : line == 6 ? 0xC1 : 0xC5;
+    for (int weekday = 1; weekday < 7; ++weekday) {
+      window.Put(row, CellColumn(weekday) - 1, {junction, kGridAttr});
+    }
+  }
+  for (int week = 0; week < 6; ++week) {
+    for (int weekday = 1; weekday < 7; ++weekday) {
+      window.Put(WeekRow(week), CellColumn(weekday) - 1, {0xB3, kGridAttr});
+    }
+  }
+}
+
+void DrawCalendar(screen::Window& window, int32_t current) {
+  window.Clear(kWindowAttr);
+  window.Repeat(1, 1, kFullBlock, kFrameWidth, kWindowAttr);
+  window.Repeat(kFrameHeight, 1, kFullBlock, kFrameWidth, kWindowAttr);
+  window.Repeat(1, 1, kFullBlock, kFrameHeight, kWindowAttr, true);
+  window.Repeat(1, kFrameWidth, kFullBlock, kFrameHeight, kWindowAttr, true);
+  dates::Date date = dates::DateOf(current);
+  std::string title = MonthName(date.month) + " " + std::to_string(date.year);
+  window.Write(kTitleRow, 2 + (kFrameWidth - 2 - static_cast<int>(title.size())) / 2, title,
+               kWindowAttr);
+  static const char* const kHeadings[7] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
+  for (int weekday = 0; weekday < 7; ++weekday) {
+    window.Write(kHeadingRow, CellColumn(weekday) + 1, kHeadings[weekday], kHeadingAttr);
+  }
+  DrawGridLines(window);
+  MonthGrid grid = GridOfMonth(current);
+  for (int week = 0; week < 6; ++week) {
+    for (int weekday = 0; weekday < 7; ++weekday) {
+      int day = grid[static_cast<size_t>(week)][static_cast<size_t>(weekday)];
+      if (day == 0) continue;
+      char cell[8];
+      std::snprintf(cell, sizeof cell, " %2d ", day);
+      window.Write(WeekRow(week), CellColumn(weekday), cell,
+                   day == date.day ? kCurrentDayAttr : kWindowAttr);
+    }
+  }
+  window.Write(kNextRow, kWordColumn, "Next month     next Year", kWindowAttr);
+  window.Write(kNextRow, kJumpColumn, "+", kJumpWordAttr);
+  window.Write(kLastRow, kWordColumn, "Last month     last yeaR", kWindowAttr);
+  window.Put(kLastRow, kJumpBackColumn, {kJumpBackCell, kWindowAttr});
+  window.Write(kLastRow, kJumpColumn, "-", kJumpWordAttr);
+  window.Write(kButtonsRow, kButtonsColumn, "Help         Cancel", kWindowAttr);
+}
+
+// The day of the month under a screen cell of the grid, 0 for an empty cell, -1 off the grid.
+int DayAt(int32_t current, int screen_row, int screen_column) {
+  int row = screen_row - kCalendarRow + 1;
+  int column = screen_column - kCalendarColumn + 1;
+  for (int week = 0; week < 6; ++week) {
+    if (row != WeekRow(week)) continue;
+    for (int weekday = 0; weekday < 7; ++weekday) {
+      int first = CellColumn(weekday);
+      if (column >= first && column < first + kCellWidth) {
+        return GridOfMonth(current)[static_cast<size_t>(week)][static_cast<size_t>(weekday)];
+      }
+    }
+  }
+  return -1;
+}
+
+bool ClickedAt(int row, int column) {
+  const kits::TwoWordArea& click = kits::LastClick();
+  return click.row == kCalendarRow + row - 1 && click.column == kCalendarColumn + column - 1;
+}
+
+// Keeps the help file and topic, NumLock and the starting date for the time the calendar is
+// open; puts the first three back however it is left.
+class CalendarSession {
+ public:
+  CalendarSession()
+      : help_file_(control::HelpFileName()),
+        help_topic_(control::HelpTopic()),
+        num_lock_(dos::PeekByte(dos::kBiosDataSegment, dos::kKeyboardFlagsOffset) & dos::kNumLock) {
+    control::SetHelpTopic("MTCAL");
+    SetNumLock(false);
+  }
+  ~CalendarSession() {
+    control::SetHelpFile(help_file_);
+    control::SetHelpTopic(help_topic_);
+    SetNumLock(num_lock_ != 0);
+  }
+  CalendarSession(const CalendarSession&) = delete;
+  CalendarSession& operator=(const CalendarSession&) = delete;
+
+ private:
+  static void SetNumLock(bool on) {
+    uint8_t flags = dos::PeekByte(dos::kBiosDataSegment, dos::kKeyboardFlagsOffset);
+    flags = on ? (flags | dos::kNumLock) : (flags & ~dos::kNumLock);
+    dos::PokeByte(dos::kBiosDataSegment, dos::kKeyboardFlagsOffset, flags);
+  }
+
+  std::string help_file_;
+  std::string help_topic_;
+  uint8_t num_lock_;
+};
+
+enum class Outcome { Stay, Select, Close };
+
+class Calendar {
+ public:
+  explicit Calendar(int32_t start) : current_(start) {}
+  int32_t current() const { return current_; }
+  Outcome Handle(int key);
+
+ private:
+  Outcome HandleWord();
+  Outcome ClickDay(int day);
+
+  int32_t current_;
+  int32_t last_day_click_time_ = -1;
+  int32_t last_day_clicked_ = 0;
+};
+
+Outcome Calendar::Handle(int key) {
+  switch (key) {
+    case key::Left:
+      current_ = MoveDays(current_, -1);
+      return Outcome::Stay;
+    case key::Right:
+      current_ = MoveDays(current_, +1);
+      return Outcome::Stay;
+    case key::Up:
+      current_ = MoveDays(current_, -7);
+      return Outcome::Stay;
+    case key::Down:
+      current_ = MoveDays(current_, +7);
+      return Outcome::Stay;
+    case key::PgUp:
+      current_ = MoveMonths(current_, -1);
+      return Outcome::Stay;
+    case key::PgDn:
+      current_ = MoveMonths(current_, +1);
+      return Outcome::Stay;
+    case key::Home:
+      current_ = ToMonthOfYear(current_, 1);
+      return Outcome::Stay;
+    case key::End:
+      current_ = ToMonthOfYear(current_, 12);
+      return Outcome::Stay;
+    case key::Enter:
+      return Outcome::Select;
+    case key::Esc:
+    case key::PseudoExit:
+      return Outcome::Close;
+    case key::PseudoHotWord:
+    case kits::kMouseEventKey:
+      return HandleWord();
+    default:
+      if (key == key::F(1)) {
+        control::ShowHelp();
+      } else {
+        kits::CHIRP();
+      }
+      return Outcome::Stay;
+  }
+}
+
+Outcome Calendar::HandleWord() {
+  const kits::TwoWordArea& click = kits::LastClick();
+  int day = DayAt(current_, click.row, click.column);
+  if (day >= 0) return ClickDay(day);
+  std::string_view word = Trimmed(HOTWORD);
+  if (word == "NEXT MONTH") {
+    current_ = MoveMonths(current_, +1);
+  } else if (word == "LAST MONTH") {
+    current_ = MoveMonths(current_, -1);
+  } else if (word == "NEXT YEAR") {
+    current_ = MoveMonths(current_, +12);
+  } else if (word == "LAST YEAR") {
+    current_ = MoveMonths(current_, -12);
+  } else if (word == "+" || ClickedAt(kNextRow, kJumpColumn)) {
+    current_ = MoveDays(current_, CalendarJump(true));
+  } else if (word == "\xFF" || ClickedAt(kLastRow, kJumpBackColumn)) {
+    current_ = MoveDays(current_, CalendarJump(false));
+  } else {
+    kits::CHIRP();
+  }
+  return Outcome::Stay;
+}
+
+Outcome Calendar::ClickDay(int day) {
+  if (day == 0) {
+    kits::CHIRP();
+    return Outcome::Stay;
+  }
+  dates::Date date = dates::DateOf(current_);
+  int32_t clicked = dates::DayNumber(date.month, day, date.year);
+  int32_t now = dates::TimeOfDay();
+  bool second_click = clicked == last_day_clicked_ && last_day_click_time_ >= 0 &&
+                      dates::ElapsedHundredths(last_day_click_time_, now) <= kDoubleClickHundredths;
+  current_ = clicked;
+  last_day_clicked_ = clicked;
+  last_day_click_time_ = second_click ? -1 : now;
+  return second_click ? Outcome::Select : Outcome::Stay;
+}
+
+}  // namespace
+
+void MTCAL(int32_t& date) {
+  Calendar calendar(CalendarStart(FieldDigits(), date));
+  Outcome outcome = Outcome::Stay;
+  {
+    CalendarSession session;
+    const screen::Rect place{kCalendarRow, kCalendarColumn, kCalendarHeight, kCalendarWidth};
+    // The shadow's column and row keep what lies beneath; the kit darkens them.
+    screen::Window window(
+        place, {{1, kCalendarWidth, kCalendarHeight, 1}, {kCalendarHeight, 1, 1, kCalendarWidth}});
+    while (outcome == Outcome::Stay) {
+      DrawCalendar(window, calendar.current());
+      kits::SHADOW(place.row, place.column, place.height, place.width,
+                   kits::kShadowRight | kits::kShadowBottom);
+      kits::SETCLMGROUP({}, place.row, place.column);
+      kits::ClearMouseEvent();
+      MOUSEASK();
+      SetText(HOTWORD, kits::Shared().hot_word, kHotWordWidth);
+      outcome = calendar.Handle(input::KEYCODE());
+    }
+  }
+  date = calendar.current();
+  if (outcome == Outcome::Select) {
+    for (char c : SelectionKeys(date)) kits::KEYSTUFF(c);
+    kits::KEYSTUFF(key::Enter);
+  }
+}
+
+}  // namespace framework

@@ -1,0 +1,94 @@
+#include "framework/calendar_jump.h"
+
+#include <vector>
+
+#include "framework/calendar.h"
+#include "framework/open_screen.h"
+#include "platform/control/help_request.h"
+#include "platform/input/input.h"
+#include "platform/input/keycodes.h"
+#include "platform/kits/mouse_trap.h"
+#include "platform/screen/accept.h"
+
+namespace framework {
+namespace {
+
+constexpr uint8_t kDialogAttr =
+    screen::colour::Attr(screen::colour::Black, screen::colour::LightGrey);
+constexpr uint8_t kEntryAttr = screen::colour::Attr(screen::colour::White, screen::colour::Blue);
+
+screen::FormSpec JumpWindow(bool ahead, int32_t& days) {
+  screen::FormSpec window;
+  window.row = kCalendarRow + 8;
+  window.column = kCalendarColumn + 4;
+  window.height = 8;
+  window.width = 31;
+  window.attr = kDialogAttr;
+  window.decorations = {
+      screen::FrameBox{{1, 1, 7, 30}, screen::BoxStyle::Single, kDialogAttr},
+      screen::FixedText{3, 3, "Jump", kDialogAttr},
+      screen::FixedText{3, 8, ahead ? "ahead" : "back", kDialogAttr},
+      screen::FixedText{3, 14, "by", kDialogAttr},
+      screen::FixedText{3, 23, "days?", kDialogAttr},
+      screen::FixedText{5, 4, "Help", kDialogAttr},
+      screen::FixedText{5, 13, "Ok", kDialogAttr},
+      screen::FixedText{5, 20, "Cancel", kDialogAttr},
+  };
+  window.fields = {screen::EntryField(3, 17, "@N5", screen::BindNumber(days), kEntryAttr)};
+  return window;
+}
+
+}  // namespace
+
+namespace {
+
+// The ending keys of the window beneath, put back when the dialog closes.
+class AlertsKept {
+ public:
+  AlertsKept() : keys_(screen::AlertedKeys()) {}
+  ~AlertsKept() {
+    screen::ALERT();
+    for (int key : keys_) screen::ALERT(key);
+  }
+  AlertsKept(const AlertsKept&) = delete;
+  AlertsKept& operator=(const AlertsKept&) = delete;
+
+ private:
+  std::vector<int> keys_;
+};
+
+}  // namespace
+
+int32_t CalendarJump(bool ahead) {
+  AlertsKept alerts;
+  int32_t days = 0;
+  std::unique_ptr<screen::OpenForm> form =
+      OPENSCREEN(JumpWindow(ahead, days), kShadowRight | kShadowBottom);
+  if (!form) return 0;
+  for (;;) {
+    screen::ALERT();
+    for (int key :
+         {int{key::CtrlEnter}, int{key::PseudoExit}, key::F(1), int{key::PseudoHotWord}}) {
+      screen::ALERT(key);
+    }
+    form->Display();
+    kits::SETCLMGROUP({}, form->rect().row, form->rect().column);
+    kits::ClearMouseEvent();
+    screen::SELECT(1);
+    form->Accept();
+    int key = input::KEYCODE();
+    if (key == key::Esc || key == key::PseudoExit) break;
+    if (key == key::F(1)) {
+      control::ShowHelp();
+      continue;
+    }
+    if (key == key::Enter || key == key::CtrlEnter) {
+      form->Update();
+      return ahead ? days : -days;
+    }
+    if (key == key::PseudoHotWord) kits::CHIRP();
+  }
+  return 0;
+}
+
+}  // namespace framework

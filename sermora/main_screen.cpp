@@ -5,9 +5,11 @@
 #include "framework/globals.h"
 #include "platform/control/help_request.h"
 #include "platform/input/keycodes.h"
+#include "platform/screen/open_form.h"
 #include "platform/screen/screen.h"
 #include "sermora/dialogs.h"
 #include "sermora/help_topic_scope.h"
+#include "sermora/idle_adapter.h"
 #include "sermora/label_preview.h"
 #include "sermora/label_printer.h"
 #include "sermora/main_screen_layout.h"
@@ -30,8 +32,30 @@ bool BufferIsBlank() {
   return static_cast<int32_t>(TAP.DATE) == 0;
 }
 
+constexpr int kTableField = 3;
+
+// The bar row whose tape the cassette shows; -1 before the first preview.
+int previewed_row = -1;
+
+// The bar's row in the table of the top window, or -1 when it has none.
+int BarRow() {
+  screen::OpenForm* form = screen::OpenForm::Top();
+  if (form == nullptr || form->Kind(kTableField) != screen::FieldKind::Point) return -1;
+  const screen::Field* table = form->Spec(kTableField);
+  if (table == nullptr || !table->value.get_number) return -1;
+  return static_cast<int>(table->value.get_number());
+}
+
+// Only while the main screen itself waits for input (not a table or form opened over it).
+bool HighlightMoved() {
+  if (framework::Trimmed(framework::FORM_NAME) != "MTMAIN") return false;
+  const int row = BarRow();
+  return row != -1 && previewed_row != -1 && row != previewed_row;
+}
+
 // The cassette label for the highlighted tape (blank when there is none) and the church name.
 void RefreshPreview() {
+  previewed_row = BarRow();
   LabelFields fields = CurrentLabelFields();
   if (BufferIsBlank()) {
     fields = LabelFields{};
@@ -94,6 +118,9 @@ screen::FormSpec MainScreenWindow(int32_t& locator_date) {
 }  // namespace
 
 void MTMAIN() {
+  InstallIdleGuard();
+  HighlightWatch watch(HighlightMoved);
+  previewed_row = -1;
   HelpTopicScope help("001");
   DrawMainScreen(screen::Current());
   if (!NAM.Get(kChurchNameRecord).ok()) NAM.ClearRecord();

@@ -35,17 +35,51 @@ TEST_F(MainScreenTest, OpensOnTheNewestTapesWithTheLabelPreview) {
     EXPECT_EQ(Text(1, 1, 13), " Add  Change ");
     EXPECT_EQ(Text(24, 2, 18), "F9 Pop up calendar");
   });
-  // Up moves the highlight and the preview follows.
+  Keys({key::Esc});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(checked);
+}
+
+TEST_F(MainScreenTest, ThePreviewFollowsTheHighlight) {
+  AddTape({1, 5, 1993, "7:00pm", "Jones", "Easter Sunrise", "Youth", "1", "2"});
+  AddTape({1, 6, 1993, "9:00am", "Smith", "Epiphany", "Adults", "", ""});
+  Pause();
+  Check([&] { EXPECT_EQ(Text(7, 42, 35).find("Epiphany") != std::string::npos, true); });
   Keys({key::Up});
+  Pause();
   Check([&] {
-    EXPECT_EQ(screen::Current().AttrAt(22, 2), 0x70);
-    EXPECT_EQ(Text(7, 42, 35).find("Sunday 19") != std::string::npos, true);
+    EXPECT_EQ(screen::Current().AttrAt(7, 2), 0x70);
+    EXPECT_EQ(Text(7, 42, 35).find("Easter Sunrise") != std::string::npos, true);
+    EXPECT_EQ(Text(10, 42, 3), "Set");
+    EXPECT_EQ(Text(10, 74, 1), "/");
+  });
+  Keys({key::Down});
+  Pause();
+  Check([&] {
+    EXPECT_EQ(Text(7, 42, 35).find("Epiphany") != std::string::npos, true);
     EXPECT_EQ(Text(10, 42, 3), "   ");
     EXPECT_EQ(Text(10, 74, 1), " ");
   });
   Keys({key::Esc});
   EXPECT_EQ(Run(), 0);
-  EXPECT_TRUE(checked);
+}
+
+TEST_F(MainScreenTest, AnEmptyCatalogShowsTheEmptyPromptAndEscLeaves) {
+  Pause();
+  Check([&] {
+    bool prompt = false;
+    for (int row = 1; row <= 25; ++row) {
+      prompt = prompt ||
+               screen::Current().RowText(row).find("This table is empty.") != std::string::npos;
+    }
+    EXPECT_TRUE(prompt);
+  });
+  Keys({key::Esc});
+  EXPECT_EQ(Run(), 0);
+  // The files were created on the way in.
+  for (const char* name : {"TAPES.DAT", "CATEGORY.DAT", "NAME.DAT"}) {
+    EXPECT_TRUE(folder.Exists(name)) << name;
+  }
 }
 
 }  // namespace

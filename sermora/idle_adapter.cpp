@@ -1,0 +1,46 @@
+#include "sermora/idle_adapter.h"
+
+#include <utility>
+
+#include "framework/globals.h"
+#include "framework/mouse_idle.h"
+#include "platform/input/input.h"
+#include "platform/input/keycodes.h"
+#include "platform/screen/open_form.h"
+
+namespace sermora {
+namespace {
+
+std::function<bool()>& Watch() {
+  static std::function<bool()> watch;
+  return watch;
+}
+
+void GuardedIdle() {
+  screen::OpenForm* form = screen::OpenForm::Top();
+  if (form != nullptr && framework::ACCEPT_ACTIVE != 0) {
+    if (framework::ACCEPT_FIELD != 0) {
+      const screen::FieldKind noted = form->Kind(framework::ACCEPT_FIELD);
+      if (noted == screen::FieldKind::Display || noted == screen::FieldKind::Hidden) {
+        framework::ACCEPT_FIELD = static_cast<int16_t>(form->CurrentField());
+      }
+    }
+    if (Watch() && !input::KeyWaiting() && Watch()()) {
+      framework::RESTART_SIGNAL = 1;
+      input::StuffKey(key::PseudoRestart);
+    }
+  }
+  framework::MOUSEIDLE();
+}
+
+}  // namespace
+
+void InstallIdleGuard() { input::SetIdleProcedure(GuardedIdle, 0); }
+
+HighlightWatch::HighlightWatch(std::function<bool()> moved) : previous_(std::move(Watch())) {
+  Watch() = std::move(moved);
+}
+
+HighlightWatch::~HighlightWatch() { Watch() = std::move(previous_); }
+
+}  // namespace sermora

@@ -110,6 +110,23 @@ TEST_F(AcceptTest, CompletingAFieldStoresItsTextAndTheScreenShowsIt) {
   EXPECT_EQ(Current().AttrAt(6, 12), 0x1E);
 }
 
+TEST_F(AcceptTest, ATypedCharacterSendsOnlyTheCellsItChanged) {
+  OpenForm form(SmallForm(record));
+  form.Display();
+  form.Select(4);
+  terminal.PushKey(key::End);  // "Jones": the cursor goes after the s
+  terminal.PushCall([&] { terminal.ResetCounters(); });
+  terminal.PushText("!");
+  terminal.PushCall([&] {
+    EXPECT_EQ(terminal.cells_written(), 1);
+    EXPECT_EQ(terminal.ShownText(8, 19, 6), "Jones!");
+    EXPECT_EQ(terminal.cursor_column(), 25);
+  });
+  terminal.PushKey(key::Enter);
+  form.Accept();
+  EXPECT_EQ(record.speaker, "Jones!    ");
+}
+
 TEST_F(AcceptTest, EscBacksOutAsIfTheFirstFieldWasCompletedAndStoresNothing) {
   OpenForm form(SmallForm(record));
   form.Display();

@@ -201,6 +201,21 @@ TEST_F(WindowTest, AShadowBesideTheWindowGoesAwayWithIt) {
   EXPECT_EQ(Current().Save(), before);
 }
 
+TEST_F(WindowTest, OpeningAndClosingSendOnlyTheWindowsCells) {
+  Current().Present();
+  terminal.ResetCounters();
+  auto w = std::make_unique<Window>(Rect{5, 10, 4, 20});
+  w->Clear(0x1F);
+  Current().Present();
+  EXPECT_EQ(terminal.cells_written(), 4 * 20);
+  EXPECT_EQ(terminal.runs_written(), 4);
+  terminal.ResetCounters();
+  w.reset();
+  Current().Present();
+  EXPECT_EQ(terminal.cells_written(), 4 * 20);
+  EXPECT_EQ(terminal.ShownText(5, 10, 20), std::string(20, 'E'));
+}
+
 TEST_F(WindowTest, AWindowPartlyOffScreenSavesWhatIsOnIt) {
   const Image before = Current().Save();
   {

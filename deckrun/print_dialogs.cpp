@@ -158,7 +158,8 @@ void DATEFORM() {
         screen::SELECT(field);
         continue;
       }
-      framework::REQUIRED("\x02\x03");
+      // An empty date stops a run to completion, so the box is not shown again and again.
+      if (framework::REQUIRED("\x02\x03") != 0) target = 0;
       continue;
     }
     if (field == date_field::kCommands) {

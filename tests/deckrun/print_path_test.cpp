@@ -1,0 +1,325 @@
+// Printing from the report table on the headless terminal: the Print Direction and Date Range
+// dialogs, the stored range, the files handed to a stand-in runtime, and what is printed when.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "deckrun/report_sender.h"
+#include "deckrun/report_table.h"
+#include "deckrun_screen_fixture.h"
+#include "platform/dates/dates.h"
+#include "platform/input/keycodes.h"
+
+namespace deckrun {
+namespace {
+
+using testing::DeckrunScreenTest;
+using testing::Definition;
+
+class PrintPathTest : public DeckrunScreenTest {
+ protected:
+  // The highlighted row's name, as the table shows it.
+  static std::string Highlighted() {
+    for (int row = 7; row <= 19; ++row) {
+      if (screen::Current().AttrAt(row, 21) == 0x1F) return Text(row, 21, 40);
+    }
+    return "";
+  }
+
+  // A stand-in command interpreter: records how it was called and the files it was given.
+  void UseStandInInterpreter() {
+    folder.Write("bin/COMMAND",
+                 "#!/bin/sh\n"
+                 "echo \"interpreter: $*\" >> RRUN.LOG\n"
+                 "cat RWSER.BAT >> RRUN.LOG\n"
+                 "cat RWARF.ARF >> RRUN.LOG\n");
+    chmod(folder.File("bin/COMMAND").c_str(), 0755);
+    environment.Set("COMSPEC", folder.File("bin/COMMAND"));
+  }
+
+  // The runtime copies the definitions file as it stood while the report ran.
+  void SnapshotDefinitionsDuringRun() {
+    folder.Write("bin/RRUN",
+                 "#!/bin/sh\n"
+                 "echo \"args: $*\" >> RRUN.LOG\n"
+                 "cat RWARF.ARF >> RRUN.LOG\n"
+                 "mkdir -p SNAP && cp RWSETUP.* SNAP/\n");
+  }
+
+  Definition Ranged(const char* type) {
+    return {.name = "Offering", .file = "OFFER.RPT", .range = "Y", .datetype = type};
+  }
+};
+
+TEST_F(PrintPathTest, AltPWithoutRangePrintsToThePrinterPortAndKeepsTheHighlight) {
+  Add({.name = "Attendance"});
+  Add({.name = "Deposit", .parport = "LPT2"});
+  Add({.name = "Pledges"});
+  bool dialog = false;
+  std::string after;
+  Keys({key::Down, key::Alt('P')});
+  At([&] { dialog = ScreenShows(" Print Direction ") && ScreenShows("Print to Device:"); });
+  Keys({key::Enter});
+  At([&] { after = Highlighted(); });
+  Keys({key::Esc});
+  REPORTST1();
+  EXPECT_TRUE(dialog);
+  EXPECT_EQ(RuntimeLog(),
+            "args: A=RWARF.ARF\n"
+            "R=DEPOSIT.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT2\r\n");
+  EXPECT_EQ(framework::Trimmed(after), "Deposit");
+  EXPECT_FALSE(folder.Exists("RWSER.BAT"));
+}
+
+TEST_F(PrintPathTest, ThePrintWordOnTheMenuBarOpensTheDialogOnce) {
+  Add({.name = "Deposit"});
+  terminal.PushClick(1, 24);
+  terminal.PushText("S");
+  Keys({key::Enter, key::Esc});
+  REPORTST1();
+  EXPECT_EQ(RuntimeLog(), "args: A=RWARF.ARF\nR=DEPOSIT.RPT\r\nD=DBS00001.DEF\r\nO=S\r\n");
+}
+
+TEST_F(PrintPathTest, TheDestinationIsBlankAtEveryOpening) {
+  Add({.name = "Deposit"});
+  std::string second_opening = "?";
+  Keys({key::Alt('P')});
+  terminal.PushText("REPORT.TXT");
+  Keys({key::Enter, key::Alt('P')});
+  At([&] { second_opening = PRINT_DESTINATION; });
+  Keys({key::Esc, key::Esc});
+  REPORTST1();
+  EXPECT_EQ(second_opening, std::string(12, ' '));
+  // The first print went to the file, the cancelled second one printed nothing.
+  EXPECT_EQ(RuntimeLog(),
+            "args: A=RWARF.ARF\nR=DEPOSIT.RPT\r\nD=DBS00001.DEF\r\nO=F-REPORT.TXT\r\n");
+}
+
+TEST_F(PrintPathTest, AnEmptyTablePrintsNothing) {
+  Keys({key::Alt('P'), key::Esc});
+  REPORTST1();
+  EXPECT_FALSE(folder.Exists("RRUN.LOG"));
+  EXPECT_FALSE(folder.Exists("RWARF.ARF"));
+}
+
+TEST_F(PrintPathTest, EmptyDatesAreRefusedUntilBothAreFilled) {
+  SnapshotDefinitionsDuringRun();
+  Add(Ranged("D6"));
+  std::string shown_start = "?", shown_end = "?";
+  bool required_box = false;
+  Keys({key::Alt('P'), key::Enter});
+  At([&] {
+    shown_start = screen::OpenForm::Top()->ScreenText(2);
+    shown_end = screen::OpenForm::Top()->ScreenText(3);
+  });
+  Keys({key::Enter});  // an empty start date is refused
+  At([&] { required_box = ScreenShows("This field is Required."); });
+  Keys({key::Enter});
+  NoteField();
+  terminal.PushText("030594");
+  Keys({key::Enter, key::CtrlEnter});  // the end date is still empty: Ok is refused
+  Keys({key::Enter});
+  NoteField();
+  terminal.PushText("032094");
+  Keys({key::Enter, key::Esc});
+  REPORTST1();
+  EXPECT_EQ(shown_start, "  /  /  ");
+  EXPECT_EQ(shown_end, "  /  /  ");
+  EXPECT_TRUE(required_box);
+  EXPECT_EQ(visited, (std::vector<int>{2, 3}));
+  EXPECT_EQ(RuntimeLog(),
+            "args: A=RWARF.ARF\n"
+            "R=OFFER.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n"
+            "V=\"Start Date\" \" 5/03/1994\"\r\nV=\"End Date\" \"20/03/1994\"\r\n");
+  // The range was in the definitions file before the runtime started.
+  RwSetupFile snapshot("SNAP/RWSETUP.DAT");
+  ASSERT_TRUE(snapshot.Open(store::Access::kShared).ok());
+  ASSERT_TRUE(snapshot.Get(1).ok());
+  EXPECT_EQ(static_cast<int32_t>(snapshot.START_DATE), dates::DayNumber(3, 5, 1994));
+  EXPECT_EQ(static_cast<int32_t>(snapshot.END_DATE), dates::DayNumber(3, 20, 1994));
+}
+
+TEST_F(PrintPathTest, TypedDatesAreReadAsAPersonMeansThem) {
+  struct Case {
+    std::string typed;
+    int32_t day;
+  };
+  // The test clock stands at 22 December 2026.
+  const std::vector<Case> cases = {
+      {"1225", dates::DayNumber(12, 25, 2026)},  // month and day: the nearest such day
+      {"0105", dates::DayNumber(1, 5, 2027)},    // nearest across the turn of the year
+      {"010505", dates::DayNumber(1, 5, 2005)},  // two-digit years within the window
+      {"070447", dates::DayNumber(7, 4, 1947)}, {"123146", dates::DayNumber(12, 31, 2046)},
+  };
+  for (const Case& c : cases) {
+    folder.Write("RRUN.LOG", "");
+    RWSETUP.Close();
+    std::filesystem::remove(folder.File("RWSETUP.DAT"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      if (entry.path().extension() == ".KEY") std::filesystem::remove(entry.path());
+    }
+    ASSERT_TRUE(RWSETUP.Create().ok());
+    ASSERT_TRUE(RWSETUP.Open(store::Access::kShared).ok());
+    Add(Ranged("D2"));
+    Keys({key::Alt('P'), key::Enter});
+    terminal.PushText(c.typed);
+    Keys({key::Enter});
+    terminal.PushText(c.typed);
+    Keys({key::Enter, key::Esc});
+    REPORTST1();
+    ASSERT_EQ(Stored().size(), 1u);
+    EXPECT_EQ(Stored()[0][11], std::to_string(c.day)) << c.typed;
+    EXPECT_EQ(Stored()[0][12], std::to_string(c.day)) << c.typed;
+    std::string text = dates::FormatDate(c.day, 2);
+    EXPECT_NE(RuntimeLog().find("V=\"Start Date\" \"" + text + "\""), std::string::npos)
+        << c.typed << "\n"
+        << RuntimeLog();
+  }
+}
+
+TEST_F(PrintPathTest, TheStoredRangeIsOfferedAgainAndKeypadKeysMoveIt) {
+  Definition d = Ranged("D1");
+  d.start = dates::DayNumber(1, 1, 1993);
+  d.end = dates::DayNumber(1, 31, 1993);
+  Add(d);
+  std::string shown_start;
+  Keys({key::Alt('P'), key::Enter});
+  At([&] { shown_start = screen::OpenForm::Top()->ScreenText(2); });
+  Keys({key::KeypadPlus, key::KeypadPlus, key::Enter, key::KeypadMinus, key::Enter});
+  Keys({key::Esc});
+  REPORTST1();
+  EXPECT_EQ(shown_start, " 1/01/93");
+  EXPECT_NE(RuntimeLog().find("V=\"Start Date\" \" 1/03/93\"\r\nV=\"End Date\" \" 1/30/93\""),
+            std::string::npos)
+      << RuntimeLog();
+}
+
+TEST_F(PrintPathTest, CancellingTheDateRangeStoresNothingAndPrintsNothing) {
+  Definition d = Ranged("D1");
+  d.start = dates::DayNumber(1, 1, 1993);
+  d.end = dates::DayNumber(1, 31, 1993);
+  Add(d);
+  Keys({key::Alt('P'), key::Enter});
+  terminal.PushText("060106");
+  Keys({key::Enter});
+  terminal.PushText("063006");
+  Keys({key::Esc});
+  // The table's buffer holds the stored range again: a second print starts from it.
+  Keys({key::Alt('P'), key::Enter, key::Enter, key::Enter});
+  Keys({key::Esc});
+  REPORTST1();
+  EXPECT_EQ(Stored()[0][11], std::to_string(dates::DayNumber(1, 1, 1993)));
+  EXPECT_EQ(Stored()[0][12], std::to_string(dates::DayNumber(1, 31, 1993)));
+  // Only the second print ran, with the stored range.
+  EXPECT_EQ(RuntimeLog(),
+            "args: A=RWARF.ARF\nR=OFFER.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n"
+            "V=\"Start Date\" \" 1/01/93\"\r\nV=\"End Date\" \" 1/31/93\"\r\n");
+}
+
+TEST_F(PrintPathTest, ASerialReportRunsTheBatchFileThroughTheInterpreter) {
+  UseStandInInterpreter();
+  Add({.name = "Serial",
+       .output = "SER",
+       .serport = "COM1",
+       .baud = "9600",
+       .databits = "8",
+       .parity = "N",
+       .stopbits = "1"});
+  Keys({key::Alt('P'), key::Enter, key::Esc});
+  REPORTST1();
+  EXPECT_EQ(RuntimeLog(),
+            "interpreter: /C RWSER.BAT\n"
+            "ECHO OFF\r\nCLSBLUE\r\nMODE COM1:9600,N,8,1\r\nMODE LPT1:=COM1\r\n"
+            "RRUN A=RWARF.ARF\r\nMODE LPT1:\r\n"
+            "R=DEPOSIT.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n");
+}
+
+TEST_F(PrintPathTest, AnUnsafeSerialValueShowsWhyAndRunsNothing) {
+  folder.Write("RWSER.BAT", "old\r\n");
+  Add({.name = "Serial",
+       .output = "SER",
+       .serport = "COM1",
+       .baud = "9&ex",
+       .databits = "8",
+       .parity = "N",
+       .stopbits = "1"});
+  bool notice = false;
+  Keys({key::Alt('P'), key::Enter});
+  At([&] { notice = ScreenShows("Baud Rate is not one of its"); });
+  Keys({key::Enter, key::Esc});
+  REPORTST1();
+  EXPECT_TRUE(notice);
+  EXPECT_FALSE(folder.Exists("RRUN.LOG"));
+  EXPECT_EQ(folder.Read("RWSER.BAT"), "old\r\n");
+}
+
+// Another station's send lock, through its own open of the parameter file.
+class OtherStation {
+ public:
+  explicit OtherStation(const std::string& path) {
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kSendLockOffset;
+    lock.l_len = 1;
+    locked_ = fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+  }
+  ~OtherStation() { Finish(); }
+  void Finish() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  int fd_ = -1;
+  bool locked_ = false;
+};
+
+TEST_F(PrintPathTest, WhileAnotherStationPrintsTheSendingWindowStaysUpAndTheRunWaits) {
+  Add({.name = "Deposit"});
+  OtherStation other(folder.File("RWARF.ARF"));
+  ASSERT_TRUE(other.locked());
+  bool sending = false, blinking = false, ran_early = true;
+  Keys({key::Alt('P'), key::Enter});
+  At([&] {
+    sending = ScreenShows("Sending ") && ScreenShows("Please Wait");
+    for (int row = 1; row <= screen::kRows; ++row) {
+      std::size_t at = screen::Current().RowText(row).find("Please Wait");
+      if (at != std::string::npos) {
+        blinking = screen::Current().AttrAt(row, static_cast<int>(at) + 1) == 0x9E;
+      }
+    }
+    ran_early = folder.Exists("RRUN.LOG");
+    other.Finish();
+  });
+  terminal.PushWait(50);  // no key while the station waits, so it goes on once the lock is free
+  Keys({key::Esc});
+  REPORTST1();
+  EXPECT_TRUE(sending);
+  EXPECT_TRUE(blinking);
+  EXPECT_FALSE(ran_early);
+  EXPECT_EQ(RuntimeLog(), "args: A=RWARF.ARF\nR=DEPOSIT.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n");
+  EXPECT_FALSE(ScreenShows("Sending "));
+  EXPECT_FALSE(ScreenShows("Please Wait"));
+  EXPECT_FALSE(environment.SleptMs().empty());
+}
+
+TEST_F(PrintPathTest, EscStopsWaitingForAnotherStationAndPrintsNothing) {
+  Add({.name = "Deposit"});
+  folder.Write("RWARF.ARF", "the other station's\r\n");
+  OtherStation other(folder.File("RWARF.ARF"));
+  bool notice = false;
+  Keys({key::Alt('P'), key::Enter, key::Esc});
+  At([&] { notice = ScreenShows("Another station is still printing"); });
+  Keys({key::Enter, key::Esc});
+  REPORTST1();
+  EXPECT_TRUE(notice);
+  EXPECT_FALSE(folder.Exists("RRUN.LOG"));
+  EXPECT_EQ(folder.Read("RWARF.ARF"), "the other station's\r\n");
+}
+
+}  // namespace
+}  // namespace deckrun

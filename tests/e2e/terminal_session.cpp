@@ -220,6 +220,27 @@ std::string TerminalSession::TextAt(int row, int column, int width) const {
   return text;
 }
 
+bool TerminalSession::Locate(const std::string& text, int& row, int& column, int first_row) const {
+  std::vector<std::string> lines = Lines(Screen());
+  for (int index = first_row - 1; index < static_cast<int>(lines.size()); ++index) {
+    if (index < 0) continue;
+    size_t at = lines[static_cast<size_t>(index)].find(text);
+    if (at == std::string::npos) continue;
+    row = index + 1;
+    column =
+        static_cast<int>(Characters(lines[static_cast<size_t>(index)].substr(0, at)).size()) + 1;
+    return true;
+  }
+  return false;
+}
+
+bool TerminalSession::ClickOn(const std::string& text, int first_row) const {
+  int row = 0, column = 0;
+  if (!WaitUntil([&] { return Locate(text, row, column, first_row); })) return false;
+  Click(row, column);
+  return true;
+}
+
 bool TerminalSession::WaitUntil(const std::function<bool()>& condition, milliseconds patience) {
   auto end = std::chrono::steady_clock::now() + patience;
   while (true) {

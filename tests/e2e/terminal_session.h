@@ -67,6 +67,11 @@ class TerminalSession {
   // The text at a 1-based row and column (columns counted in characters).
   std::string TextAt(int row, int column, int width) const;
 
+  // Finds text on the screen at or below first_row: its 1-based row and column (in characters).
+  bool Locate(const std::string& text, int& row, int& column, int first_row = 1) const;
+  // Clicks on the first character of text (at or below first_row), waiting for it to show.
+  bool ClickOn(const std::string& text, int first_row = 1) const;
+
   // Polls the screen until text shows (or is gone); false when patience runs out.
   bool WaitFor(const std::string& text, milliseconds patience = kPatience) const;
   bool WaitForGone(const std::string& text, milliseconds patience = kPatience) const;

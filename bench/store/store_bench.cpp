@@ -147,6 +147,20 @@ void BM_StoreSeekAndRead17(benchmark::State& state) {
   }
 }
 
+// The same page read as a table fills it: inside one read scope.
+void BM_StoreSeekAndRead17InReadScope(benchmark::State& state) {
+  store::RecordFile& file = StoreOf(state.range(0));
+  std::mt19937 random(5);
+  for (auto _ : state) {
+    store::RecordFile::ReadScope scope(file);
+    file.ClearRecord();
+    file.FieldAt(0).SetLong(static_cast<int32_t>(40000 + random() % 60000));
+    file.SetKeyToValue(0);
+    for (int i = 0; i < 18; ++i) file.Next();
+    benchmark::DoNotOptimize(file.Record().data());
+  }
+}
+
 void BM_SqliteSeekAndRead17(benchmark::State& state) {
   sqlite3* db = SqliteOf(state.range(0));
   sqlite3_stmt* select;
@@ -238,6 +252,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_StoreAdd)->Apply(Sizes);
 BENCHMARK(BM_SqliteAdd)->Apply(Sizes);
 BENCHMARK(BM_StoreSeekAndRead17)->Apply(Sizes);
+BENCHMARK(BM_StoreSeekAndRead17InReadScope)->Apply(Sizes);
 BENCHMARK(BM_SqliteSeekAndRead17)->Apply(Sizes);
 BENCHMARK(BM_StoreOrdinalAndNth)->Apply(Sizes);
 BENCHMARK(BM_SqliteOrdinalAndNth)->Apply(Sizes);

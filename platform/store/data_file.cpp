@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -88,11 +89,24 @@ Status DataFile::WriteHeader() const {
 }
 
 Status DataFile::ReadSlot(uint32_t position, uint8_t* slot) const {
-  return file_.ReadAt(SlotOffset(position), slot, header_.slot_length);
+  auto cached = slot_cache_.find(position);
+  if (cached != slot_cache_.end() && cached->second.size() == header_.slot_length) {
+    std::copy(cached->second.begin(), cached->second.end(), slot);
+    return Status();
+  }
+  Status status = file_.ReadAt(SlotOffset(position), slot, header_.slot_length);
+  if (!status.ok()) return status;
+  if (slot_cache_.size() >= kMaxCachedSlots) slot_cache_.clear();
+  slot_cache_[position].assign(slot, slot + header_.slot_length);
+  return status;
 }
 
 Status DataFile::WriteSlot(uint32_t position, const uint8_t* slot) const {
-  return file_.WriteAt(SlotOffset(position), slot, header_.slot_length);
+  // Forget the slot first: after a failed write the file may hold either version.
+  slot_cache_.erase(position);
+  Status status = file_.WriteAt(SlotOffset(position), slot, header_.slot_length);
+  if (status.ok()) slot_cache_[position].assign(slot, slot + header_.slot_length);
+  return status;
 }
 
 uint64_t DataFile::NewFileId() {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/store/os_file.h"
 #include "platform/store/status.h"
@@ -39,7 +41,10 @@ struct DataHeader {
 class DataFile {
  public:
   Status Open(const std::string& path) { return file_.Open(path); }
-  void Close() { file_.Close(); }
+  void Close() {
+    file_.Close();
+    DropSlotCache();
+  }
   const OsFile& file() const { return file_; }
   DataHeader& header() { return header_; }
 
@@ -52,9 +57,12 @@ class DataFile {
   uint64_t SlotOffset(uint32_t position) const {
     return header_.header_length + uint64_t{position - 1} * header_.slot_length;
   }
-  // Reads / writes a whole slot (status byte and record, slot_length bytes).
+  // Reads / writes a whole slot (status byte and record, slot_length bytes). Slots read are kept
+  // in a bounded cache, written through; the caller drops it whenever the change counter shows
+  // that another station has written (DropSlotCache), and whenever it writes slots another way.
   Status ReadSlot(uint32_t position, uint8_t* slot) const;
   Status WriteSlot(uint32_t position, const uint8_t* slot) const;
+  void DropSlotCache() const { slot_cache_.clear(); }
 
   // Writes a new data file with no records at path for the declaration text. The file appears
   // complete or not at all (written aside, then linked into place); an existing file is left
@@ -65,8 +73,12 @@ class DataFile {
   static uint64_t NewFileId();
 
  private:
+  // At most this many slots stay cached (about a megabyte for the catalog's records).
+  static constexpr size_t kMaxCachedSlots = 8192;
+
   OsFile file_;
   DataHeader header_;
+  mutable std::unordered_map<uint32_t, std::vector<uint8_t>> slot_cache_;
 };
 
 // Encodes / decodes the fixed 64 header bytes.

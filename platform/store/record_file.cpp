@@ -16,14 +16,36 @@ using namespace platform::error;
 
 }  // namespace
 
-Status RecordFile::Impl::Begin(LockKind kind, OpLock& lock) {
+Status RecordFile::Impl::Begin(LockKind kind, OpLock& lock, bool share_scope) {
   if (!open_) return Status(kFileNotOpen, owner_.path_);
   if (needs_build_) return Status(kKeyFileMustBeRebuilt, owner_.path_);
   if (owner_.access_ == Access::kExclusive) return Status();  // nobody else can change it
+  // Inside a read scope plain reads share the first read's lock and header check; a write or a
+  // held read (which may wait for another station) goes back to taking the lock itself.
+  const bool scoped =
+      share_scope && read_scope_depth_ > 0 && kind == LockKind::kShared && !hold_armed_;
+  if (!scoped) DropScopeLock();
+  if (scoped && scope_locked_) return Status();
   Result<bool> taken = data_.file().Lock(kChangeLock, kind, kChangeLockWait);
   if (!taken.ok()) return taken.status;
   if (!taken.value) return Status(kFileIsAlreadyLocked, owner_.path_);
-  lock.Set(&data_.file());
+  if (scoped) {
+    scope_locked_ = true;
+  } else {
+    lock.Set(&data_.file());
+  }
+  Status status = CheckHeaderUnderLock();
+  if (!status.ok() && scoped) DropScopeLock();
+  return status;
+}
+
+void RecordFile::Impl::DropScopeLock() {
+  if (!scope_locked_) return;
+  scope_locked_ = false;
+  if (data_.file().is_open()) data_.file().Unlock(kChangeLock);
+}
+
+Status RecordFile::Impl::CheckHeaderUnderLock() {
   uint8_t raw[kFixedHeaderBytes];
   Status status = data_.file().ReadAt(0, raw, sizeof raw);
   if (!status.ok()) return status;
@@ -37,6 +59,7 @@ Status RecordFile::Impl::Begin(LockKind kind, OpLock& lock) {
   data_.header() = header;
   if (header.change_counter != seen_counter_) {
     // Another station changed the file: every cached page may be stale.
+    data_.DropSlotCache();
     for (auto& tree : trees_) {
       tree->DropCache();
       status = tree->ReadHeader();
@@ -169,6 +192,8 @@ void RecordFile::Impl::Close() {
   }
   owner_.held_position_ = 0;
   hold_armed_ = false;
+  DropScopeLock();
+  read_scope_depth_ = 0;
   for (auto& tree : trees_) tree->Close();
   data_.Close();  // closing the description drops the open lock and any other
   open_ = false;
@@ -201,7 +226,7 @@ Status RecordFile::Impl::TakeHold(uint32_t position, OpLock& lock) {
     taken = file.Lock(HoldLock(position), LockKind::kExclusive, hold_wait_);
     if (taken.ok() && owner_.access_ == Access::kShared) {
       OpLock again;
-      Status status = Begin(LockKind::kShared, again);
+      Status status = Begin(LockKind::kShared, again, /*share_scope=*/false);
       if (!status.ok()) {
         if (taken.value) file.Unlock(HoldLock(position));
         return status;

@@ -171,6 +171,23 @@ class RecordFile {
   // Afterwards no record is current; sequences continue from where they were.
   Status Delete();
 
+  // ---- Read scopes ----
+  // Lets several reads in a row (a table filling a page) share one check of the file instead of
+  // taking the change lock and re-reading the header each: the first read inside takes them and
+  // keeps them until the scope ends. Other stations' changes wait meanwhile, so a scope must be
+  // short and must never wait for the user. A write or a held read inside drops the shared view
+  // first (and takes its own lock as usual). Scopes nest; Close ends them.
+  class ReadScope {
+   public:
+    explicit ReadScope(RecordFile& file);
+    ~ReadScope();
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+   private:
+    RecordFile& file_;
+  };
+
   // ---- Read cache ----
   // Lets key k keep up to that fraction of its key file's pages in memory (bounded by a fixed
   // ceiling), so that walking a table re-reads little. Pages are dropped whenever another

@@ -313,3 +313,16 @@ Status RecordFile::ReleaseReadCache(size_t key) {
 }
 
 }  // namespace store
+
+namespace store {
+
+RecordFile::ReadScope::ReadScope(RecordFile& file) : file_(file) {
+  ++file_.impl_->read_scope_depth_;
+}
+
+RecordFile::ReadScope::~ReadScope() {
+  RecordFile::Impl& impl = *file_.impl_;
+  if (impl.read_scope_depth_ > 0 && --impl.read_scope_depth_ == 0) impl.DropScopeLock();
+}
+
+}  // namespace store

@@ -111,6 +111,7 @@ Status RecordFile::Impl::Build() {
                                   entries[k].size() / codecs_[k].entry_length());
     std::vector<uint8_t>().swap(entries[k]);
   }
+  data_.DropSlotCache();  // free links are written past the slot cache
   std::vector<uint8_t> link(5, 0);
   link[0] = kSlotFree;
   for (size_t i = 0; i < free_slots.size() && status.ok(); ++i) {

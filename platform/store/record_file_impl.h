@@ -58,7 +58,12 @@ class RecordFile::Impl {
   Status Open(Access access);
   void Close();
   Status CheckKeyFiles();
-  Status Begin(LockKind kind, OpLock& lock);
+  // share_scope false: take the lock for this operation even inside a read scope.
+  Status Begin(LockKind kind, OpLock& lock, bool share_scope = true);
+  // Ends a read scope's hold on the change lock (the scope itself may go on).
+  void DropScopeLock();
+  // Reads the data header under the change lock and drops stale caches when the file changed.
+  Status CheckHeaderUnderLock();
   Status BeginChange();
   Status EndChange();
   Status Build();
@@ -82,6 +87,8 @@ class RecordFile::Impl {
   uint64_t seen_counter_ = 0;
   Cursor cursor_;
   bool hold_armed_ = false;
+  int read_scope_depth_ = 0;
+  bool scope_locked_ = false;  // a read scope keeps the shared change lock
   double hold_wait_ = 0;
   std::vector<uint8_t> slot_;
 };

@@ -246,3 +246,72 @@ TEST_F(MultiProcessTest, ConcurrentWritersLoseAndDoubleNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A read scope gives one consistent view: another station's write waits until the scope ends,
+// and the first read after the scope sees it.
+TEST_F(MultiProcessTest, ReadScopeKeepsOtherWritersOutUntilItEnds) {
+  RecordFile mine(path_, TapesDecl());
+  ASSERT_TRUE(mine.Open(Access::kShared).ok());
+  Signal child_started, child_wrote;
+  pid_t child;
+  {
+    RecordFile::ReadScope scope(mine);
+    ASSERT_TRUE(mine.SetKeyStart(kDateKey).ok());
+    ASSERT_TRUE(mine.Next().ok());
+    child = Spawn([&] {
+      RecordFile other(path_, TapesDecl());
+      if (!other.Open(Access::kShared).ok()) return 90;
+      child_started.Raise();
+      SetTape(other, 1, "", "written meanwhile");
+      if (!other.Add().ok()) return 91;
+      child_wrote.Raise();
+      return 0;
+    });
+    child_started.Wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Still inside the scope: the walk goes on over the file as it was.
+    for (int i = 1; i < 10; ++i) {
+      ASSERT_TRUE(mine.Next().ok());
+      EXPECT_EQ(Title(mine), "tape " + std::to_string(i));
+    }
+    EXPECT_EQ(mine.RecordCount().value, 10);
+  }
+  child_wrote.Wait();
+  ASSERT_EQ(ExitCode(child), 0);
+  EXPECT_EQ(mine.RecordCount().value, 11);
+  ASSERT_TRUE(mine.SetKeyStart(kDateKey).ok());
+  ASSERT_TRUE(mine.Next().ok());
+  EXPECT_EQ(Title(mine), "written meanwhile");
+}
+
+// Writes and held reads inside a scope still work, and the reads after them see the change.
+TEST_F(MultiProcessTest, WritesAndHoldsInsideAReadScopeTakeTheirOwnLocks) {
+  RecordFile mine(path_, TapesDecl());
+  ASSERT_TRUE(mine.Open(Access::kShared).ok());
+  RecordFile::ReadScope scope(mine);
+  ASSERT_TRUE(mine.Get(2).ok());
+  ASSERT_TRUE(mine.Hold(0).ok());
+  ASSERT_TRUE(mine.Get(2).ok());
+  EXPECT_EQ(mine.HeldPosition(), 2);
+  mine.FieldAt(kTitle).SetString("renamed");
+  ASSERT_TRUE(mine.Put().ok());
+  SetTape(mine, 99, "", "added in scope");
+  ASSERT_TRUE(mine.Add().ok());
+  ASSERT_TRUE(mine.Get(2).ok());
+  EXPECT_EQ(Title(mine), "renamed");
+  EXPECT_EQ(mine.RecordCount().value, 11);
+  // The reads after the writes hold the file again; closing it ends that, so another station
+  // waiting to write goes on.
+  pid_t child = Spawn([&] {
+    RecordFile other(path_, TapesDecl());
+    if (!other.Open(Access::kShared).ok()) return 90;
+    SetTape(other, 2, "", "other");
+    return other.Add().ok() ? 0 : 91;
+  });
+  ASSERT_TRUE(mine.Close().ok());
+  ASSERT_EQ(ExitCode(child), 0);
+}
+
+}  // namespace

@@ -315,3 +315,24 @@ TEST_F(MultiProcessTest, WritesAndHoldsInsideAReadScopeTakeTheirOwnLocks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record read before is read again from the file once another station has rewritten it.
+TEST_F(MultiProcessTest, RecordRewrittenByAnotherStationIsNotServedFromMemory) {
+  RecordFile mine(path_, TapesDecl());
+  ASSERT_TRUE(mine.Open(Access::kShared).ok());
+  ASSERT_TRUE(mine.Get(4).ok());
+  EXPECT_EQ(Title(mine), "tape 3");
+  pid_t child = Spawn([&] {
+    RecordFile other(path_, TapesDecl());
+    if (!other.Open(Access::kShared).ok() || !other.Get(4).ok()) return 90;
+    other.FieldAt(kTitle).SetString("rewritten elsewhere");
+    return other.Put().ok() ? 0 : 91;
+  });
+  ASSERT_EQ(ExitCode(child), 0);
+  ASSERT_TRUE(mine.Get(4).ok());
+  EXPECT_EQ(Title(mine), "rewritten elsewhere");
+}
+
+}  // namespace

@@ -294,9 +294,17 @@ bool OpenForm::StoreField(int n) {
   if (f == nullptr) return true;
   FieldState& s = fields_[static_cast<size_t>(n - 1)];
   switch (f->kind) {
-    case FieldKind::Entry:
-    case FieldKind::Display: {
+    case FieldKind::Entry: {
       const std::string typed = s.editor ? s.editor->text() : s.screen_text;
+      // Unchanged contents store nothing, so a variable wider than its field keeps its tail.
+      const std::string shown_now = s.picture->IsNumeric()
+                                        ? FormatNumber(*s.picture, ReadNumber(f->value))
+                                        : FormatText(*s.picture, ReadText(f->value));
+      if (typed == shown_now) {
+        s.screen_text = typed;
+        if (s.editor) s.editor->Start(s.screen_text);
+        return true;
+      }
       if (s.picture->IsNumeric()) {
         const std::optional<int64_t> value = ParseNumber(*s.picture, typed);
         if (!value) return false;
@@ -312,6 +320,7 @@ bool OpenForm::StoreField(int n) {
     case FieldKind::Choice:
       StoreText(f->value, s.choice_value);
       return true;
+    case FieldKind::Display:  // only shows its variable: storing it back could cut it short
     case FieldKind::Point:
     case FieldKind::Hidden:
     case FieldKind::Pause:

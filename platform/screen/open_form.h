@@ -61,8 +61,9 @@ class OpenForm {
   // Copies the variables to the screen: all fields, or field n.
   void Display();
   void Display(int n);
-  // Stores the screen contents into the variables: all fields, or field n. Invalid contents
-  // (a date that is no date) leave the variable as it is.
+  // Stores the screen contents of entry and choice fields into their variables: all fields, or
+  // field n. Invalid contents (a date that is no date) leave the variable as it is; display
+  // fields never store (they may show only part of their variable).
   void Update();
   void Update(int n);
 

@@ -172,7 +172,7 @@ TEST_F(AcceptTest, KeysThatAreNeitherEditingNorEndingAreIgnored) {
   form.Accept();
   EXPECT_EQ(form.Field(), 4);
   EXPECT_EQ(input::KEYCODE(), key::Enter);
-  EXPECT_EQ(record.speaker, "Jones     ");
+  EXPECT_EQ(record.speaker, "Jones") << "nothing was edited, nothing stored";
 }
 
 TEST_F(AcceptTest, ADateFieldTakesSixDigitsAndRefusesWhatIsNoDate) {
@@ -235,6 +235,32 @@ TEST_F(AcceptTest, UpdateAndDisplayMoveValuesBetweenScreenAndVariables) {
   record.title = "overwritten";
   form.Update(2);
   EXPECT_EQ(record.title, "Typed               ");
+}
+
+TEST_F(AcceptTest, UpdateNeverCutsTheVariableOfADisplayField) {
+  record.shown = "a display text longer than its field";
+  OpenForm form(SmallForm(record));
+  form.Display();
+  EXPECT_EQ(Row(7, 19, 10), "a display ");
+  form.Update();
+  EXPECT_EQ(record.shown, "a display text longer than its field");
+}
+
+TEST_F(AcceptTest, AnUneditedEntryFieldLeavesAWiderVariableWhole) {
+  std::string wide = "Pastor Johannes Smithfield";
+  FormSpec spec;
+  spec.fields = {EntryField(1, 1, "@S10", BindText(wide))};
+  OpenForm form(spec);
+  form.Display();
+  form.Update();
+  terminal.PushKey(key::Enter);
+  form.Accept();
+  EXPECT_EQ(wide, "Pastor Johannes Smithfield");
+  terminal.PushKey(key::End);
+  terminal.PushKey(key::Backspace);
+  terminal.PushKey(key::Enter);
+  form.Accept();
+  EXPECT_EQ(wide, "Pastor Jo ");  // an edit stores what the field holds
 }
 
 TEST_F(AcceptTest, QueriesGiveScreenPositionsOfFieldsAndHotSpots) {

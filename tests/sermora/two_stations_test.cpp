@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "another_station.h"
+#include "platform/input/keycodes.h"
+#include "sermora_run.h"
+
+namespace sermora_test {
+namespace {
+
+class TwoStationsTest : public SermoraRunTest {};
+
+bool AddTapeThere(int month, int day, const char* title) {
+  sermora::TapesFile tapes;
+  if (!tapes.Open(store::Access::kShared).ok()) return false;
+  tapes.ClearRecord();
+  tapes.DATE = dates::DayNumber(month, day, 1994);
+  tapes.TIME = "9:00am";
+  tapes.TITLE = title;
+  tapes.CATEGORY = "Adults";
+  return tapes.Add().ok();
+}
+
+TEST_F(TwoStationsTest, AnAdditionOfTheOtherStationShowsAtTheNextPageFill) {
+  AddCategory("Adults");
+  AddTape({1, 1, 1994, "9:00am", "Smith", "New Year", "Adults", "", ""});
+  Pause();
+  Check([&] {
+    InAnotherProcess([] { return AddTapeThere(2, 1, "Candlemas"); });
+    EXPECT_EQ(Text(8, 2, 20), std::string(20, ' '));  // not on screen yet
+  });
+  Keys({key::CtrlPgDn});  // the last page, read afresh
+  Pause();
+  Check([&] {
+    EXPECT_EQ(Text(8, 2, 20), "  2/01/94  9:00am   ");
+    EXPECT_NE(Text(7, 42, 35).find("Candlemas"), std::string::npos);
+  });
+  Keys({key::Esc});
+  EXPECT_EQ(Run(), 0);
+}
+
+TEST_F(TwoStationsTest, TheSecondToChangeTheSameTapeIsToldAndSeesTheFirstStationsVersion) {
+  AddCategory("Adults");
+  AddTape({1, 1, 1994, "9:00am", "Smith", "New Year", "Adults", "", ""});
+  Pause();
+  Keys({key::Enter});  // change the tape
+  Pause();
+  Check([&] {
+    // Meanwhile the other station changes the same tape.
+    InAnotherProcess([] {
+      sermora::TapesFile tapes;
+      if (!tapes.Open(store::Access::kShared).ok() || !tapes.Get(1).ok()) return false;
+      tapes.SPEAKER = "Jones";
+      return tapes.Put().ok();
+    });
+  });
+  for (int i = 0; i < 35; ++i) Keys({key::Del});
+  Type("Watchnight");
+  Keys({key::CtrlEnter});
+  Pause();
+  Check([&] {
+    EXPECT_NE(screen::Current().RowText(16).find("Changed By Another Station"), std::string::npos);
+    EXPECT_NE(Text(8, 42, 25).find("Jones"), std::string::npos);  // their version is shown
+    EXPECT_NE(Text(7, 42, 35).find("New Year"), std::string::npos);
+  });
+  // Completing again now writes over the version just seen.
+  for (int i = 0; i < 35; ++i) Keys({key::Del});
+  Type("Watchnight");
+  Keys({key::CtrlEnter});
+  Pause();
+  Keys({key::Esc});
+  EXPECT_EQ(Run(), 0);
+  sermora::TapesFile tapes;
+  ASSERT_TRUE(tapes.Open(store::Access::kShared).ok());
+  ASSERT_TRUE(tapes.Get(1).ok());
+  EXPECT_EQ(tapes.TITLE.Trimmed(), "Watchnight");
+  EXPECT_EQ(tapes.SPEAKER.Trimmed(), "Jones");
+  EXPECT_EQ(tapes.RecordCount().value, 1);
+}
+
+TEST_F(TwoStationsTest, NoInTheWarningFromInsideTheTapeFormShowsTheMainScreenAfresh) {
+  AddCategory("Youth");
+  AddTape({1, 1, 1994, "9:00am", "Smith", "New Year", "Youth", "", ""});
+  Pause();
+  Keys({key::Ins});
+  Keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
+  Keys({key::Enter});  // blank category: the category table opens
+  Pause();
+  Keys({key::Del});  // delete "Youth": the warning box
+  Pause();
+  Check([&] { EXPECT_EQ(Text(8, 27, 15), "Be Very Careful"); });
+  Keys({key::Esc});  // "No"
+  Pause();
+  Check([&] {
+    // The main screen as at start: no form, no table over it, the tape highlighted.
+    EXPECT_EQ(Text(19, 23, 14), std::string(14, ' '));
+    EXPECT_EQ(Text(7, 2, 20), "  1/01/94  9:00am   ");
+    EXPECT_EQ(screen::Current().AttrAt(7, 2), 0x70);
+    EXPECT_NE(Text(7, 42, 35).find("New Year"), std::string::npos);
+  });
+  Keys({key::Esc});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Categories(), (std::vector<std::string>{"Youth"}));
+  EXPECT_EQ(TapesInDateOrder(), (std::vector<std::string>{"Smith/New Year/Youth"}));
+}
+
+}  // namespace
+}  // namespace sermora_test

@@ -172,6 +172,11 @@ const std::vector<KeyCase>& KeyCases() {
       {"paste bracket swallowed", "\x1b[200~hi\x1b[201~", {'h', 'i'}},
       {"malformed sequence then Ctrl-A", "\x1b[1;\x01", {key::Ctrl('A')}},
       {"overlong sequence swallowed", "\x1b[" + std::string(100, '1') + "~x", {'x'}},
+      // A stray byte ends an overlong sequence however its bytes were split between reads.
+      {"overlong sequence ended by a stray byte", "\x1b[" + std::string(70, '1') + " 5q",
+       {'5', 'q'}},
+      {"overlong intermediates ended by a stray byte", "\x1b[" + std::string(70, '\'') + "<x",
+       {'<', 'x'}},
       {"cut-off sequence is read as its keys", "\x1b[1;5", {key::Esc, '[', '1', ';', '5'}},
   };
   return cases;

@@ -304,13 +304,18 @@ InputDecoder::InputDecoder(DecoderOptions options) : options_(std::move(options)
 size_t InputDecoder::Decode(std::string_view bytes, bool timed_out,
                             std::vector<InputEvent>& events) {
   size_t position = 0;
-  while (discarding_ && position < bytes.size()) {
-    unsigned char byte = static_cast<unsigned char>(bytes[position]);
-    if (byte < 0x20 || byte > 0x7E) {
-      discarding_ = false;
-    } else {
+  // The rest of an overlong sequence follows the same grammar as a whole one, so the bytes
+  // dropped do not depend on how the terminal's bytes were split between reads.
+  while (discarding_ != Discarding::kNone && position < bytes.size()) {
+    char byte = bytes[position];
+    if (discarding_ == Discarding::kParameters && (IsDigit(byte) || byte == ';' || byte == ':')) {
       ++position;
-      if (byte >= 0x40) discarding_ = false;
+    } else if (byte >= 0x20 && byte <= 0x2F && byte != '$') {
+      discarding_ = Discarding::kIntermediates;
+      ++position;
+    } else {
+      if ((byte >= 0x40 && byte <= 0x7E) || byte == '$') ++position;  // its final byte
+      discarding_ = Discarding::kNone;  // a stray byte is decoded on its own
     }
   }
   while (position < bytes.size()) {
@@ -393,7 +398,8 @@ InputDecoder::Step InputDecoder::DecodeControlSequence(std::string_view bytes, b
   bool overlong = i > kLongestSequence;
   if (i == size) {
     if (overlong) {
-      discarding_ = true;  // the rest of it, up to its final byte, goes too
+      // the rest of it, up to its final byte, goes too
+      discarding_ = has_intermediate ? Discarding::kIntermediates : Discarding::kParameters;
       return Step::Done(size);
     }
     return timed_out ? cut_off : Step::NeedMore();

@@ -49,7 +49,7 @@ class InputDecoder {
   // Forgets the mouse button state (after the terminal was handed to another program).
   void Reset() {
     x10_button_ = -1;
-    discarding_ = false;
+    discarding_ = Discarding::kNone;
   }
 
  private:
@@ -64,7 +64,10 @@ class InputDecoder {
 
   DecoderOptions options_;
   int x10_button_ = -1;      // the button of the last X10 press (X10 releases do not say which)
-  bool discarding_ = false;  // inside an overlong control sequence, dropping it to its end
+  // Inside an overlong control sequence, dropping it to its end: still in its parameters, or
+  // already in its intermediate bytes (after which a parameter byte is stray and ends it).
+  enum class Discarding { kNone, kParameters, kIntermediates };
+  Discarding discarding_ = Discarding::kNone;
 };
 
 // Modifier keys held with a key.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "deckrun/idle_adapter.h"
 #include "deckrun/records.h"
 #include "deckrun/report_table.h"
 #include "deckrun/terminal_start.h"
@@ -19,7 +20,7 @@ const framework::ProgramDescription& DeckrunDescription() {
     program.keep_screen_on_reset = false;
     program.files = {{&RWSETUP, "RwSetup"}};
     program.blanker_title = "Ostrane Company";
-    program.first_screens = {REPORTST1};
+    program.first_screens = {InstallDeckrunIdle, REPORTST1};
     return program;
   }();
   return description;

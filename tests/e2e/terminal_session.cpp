@@ -193,6 +193,10 @@ void TerminalSession::DoubleClick(int row, int column) const {
   Click(row, column);
 }
 
+void TerminalSession::MoveMouse(int row, int column) const {
+  Bytes("\x1b[<35;" + std::to_string(column) + ";" + std::to_string(row) + "M");
+}
+
 void TerminalSession::Resize(int columns, int rows) const {
   Tmux({"resize-window", "-t", "0", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }

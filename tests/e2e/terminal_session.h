@@ -55,6 +55,8 @@ class TerminalSession {
   // A press and release at a 1-based screen row and column, as an xterm SGR mouse report.
   void Click(int row, int column, Button button = Button::Left) const;
   void DoubleClick(int row, int column) const;
+  // Moves the pointer with no button held (the floating pointer is drawn over the cells).
+  void MoveMouse(int row, int column) const;
 
   // Changes the terminal's size; the program gets SIGWINCH.
   void Resize(int columns, int rows) const;

@@ -1,0 +1,139 @@
+// F1 help on every Sermora screen, the About box and the church name form.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_fixture.h"
+
+namespace e2e {
+namespace {
+
+// The title of a topic in the installed help file ("@topic 001  Sermora: the tape list").
+std::string TopicTitle(const std::string& help_file, const std::string& topic) {
+  std::istringstream in(ReadFile(std::string(E2E_HELP_DIR) + "/" + help_file));
+  std::string line, prefix = "@topic " + topic + " ";
+  while (std::getline(in, line)) {
+    if (line.rfind(prefix, 0) == 0) {
+      std::string title = line.substr(prefix.size());
+      title.erase(0, title.find_first_not_of(' '));
+      return title;
+    }
+  }
+  return "";
+}
+
+class SermoraScreens : public EndToEnd {
+ protected:
+  void SeedOneTape() {
+    CreateSermoraFiles();
+    SeedCategories({"Youth"});
+    SeedChurchName("Grace Chapel");
+    SeedTapes({{DayNumber(1993, 4, 11), "6:30am", "Jones", "Easter Sunrise", "Youth", "", ""}});
+  }
+};
+
+struct HelpCase {
+  const char* name;
+  std::vector<std::string> keys;  // from the main screen to the screen under test
+  const char* shown;              // a text that tells the screen is open
+  const char* topic;
+};
+
+void PrintTo(const HelpCase& help, std::ostream* out) { *out << help.name; }
+
+class HelpOnEachScreen : public SermoraScreens, public ::testing::WithParamInterface<HelpCase> {};
+
+TEST_P(HelpOnEachScreen, F1ShowsTheScreensTopicAndEscapeGoesBack) {
+  const HelpCase& help = GetParam();
+  std::string title = TopicTitle("SERMORA.HLP", help.topic);
+  ASSERT_FALSE(title.empty()) << "no topic " << help.topic << " in SERMORA.HLP";
+  SeedOneTape();
+  auto session = StartSermora();
+  ASSERT_TRUE(session->WaitFor("Easter Sunrise")) << session->Describe();
+  for (const std::string& key : help.keys) {
+    session->Key(key);
+    std::this_thread::sleep_for(milliseconds(150));
+  }
+  ASSERT_TRUE(session->WaitFor(help.shown)) << session->Describe();
+  session->Key("F1");
+  ASSERT_TRUE(session->WaitFor(title)) << "topic " << help.topic << ". " << session->Describe();
+  session->Key("Escape");
+  ASSERT_TRUE(session->WaitForGone(title)) << session->Describe();
+  EXPECT_TRUE(session->WaitFor(help.shown))
+      << "the screen under the help is gone. " << session->Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Topics, HelpOnEachScreen,
+    ::testing::Values(HelpCase{"MainScreen", {}, "Pop up calendar", "001"},
+                      HelpCase{"TapeForm", {"IC"}, "Label will be Added", "003"},
+                      HelpCase{"CategoryTable", {"M-t"}, "Change    Delete", "004"},
+                      HelpCase{"CategoryForm", {"M-t", "IC"}, "Category will be Added", "002"},
+                      HelpCase{"ChurchName", {"M-n"}, "Church Name will be Changed", "005"},
+                      HelpCase{"AboutBox", {"M-b"}, "Version 1.0", "008"},
+                      HelpCase{"CopiesBox", {"M-l"}, "How many copies?:", "009"},
+                      HelpCase{"DeleteWarning", {"M-t", "DC"}, "Be Very Careful", "VERIFYDE"},
+                      HelpCase{"Calendar", {"F9"}, "Su Mo Tu We Th Fr Sa", "MTCAL"}),
+    [](const ::testing::TestParamInfo<HelpCase>& info) { return info.param.name; });
+
+TEST_F(SermoraScreens, HelpWordOnTheMenuBarShowsTheMainTopic) {
+  SeedOneTape();
+  auto session = StartSermora();
+  ASSERT_TRUE(session->WaitFor("Easter Sunrise")) << session->Describe();
+  session->Click(1, 77);
+  EXPECT_TRUE(session->WaitFor(TopicTitle("SERMORA.HLP", "001"))) << session->Describe();
+}
+
+TEST_F(SermoraScreens, AboutBoxOpensFromTheMenuAndClosesWithOk) {
+  SeedOneTape();
+  auto session = StartSermora();
+  ASSERT_TRUE(session->WaitFor("Easter Sunrise")) << session->Describe();
+  // "aBout" by a click; the box closes with a click on its "Ok".
+  session->Click(1, 64);
+  ASSERT_TRUE(session->WaitFor("Version 1.0")) << session->Describe();
+  EXPECT_TRUE(session->WaitFor("Sermora")) << session->Describe();
+  ASSERT_TRUE(session->ClickOn("Ok", 6)) << session->Describe();
+  ASSERT_TRUE(session->WaitForGone("Version 1.0")) << session->Describe();
+  // And by its Alt letter, closed with Esc.
+  session->Key("M-b");
+  ASSERT_TRUE(session->WaitFor("Version 1.0")) << session->Describe();
+  session->Key("Escape");
+  ASSERT_TRUE(session->WaitForGone("Version 1.0")) << session->Describe();
+  // The main screen is whole again.
+  EXPECT_TRUE(session->WaitFor("Jones  4/11/93, 6:30am")) << session->Describe();
+}
+
+TEST_F(SermoraScreens, ChurchNameIsStoredAndShownOnTheLabel) {
+  CreateSermoraFiles();
+  SeedTapes({{DayNumber(1993, 4, 11), "6:30am", "Jones", "Easter Sunrise", "", "", ""}});
+  auto session = StartSermora();
+  ASSERT_TRUE(session->WaitFor("Easter Sunrise")) << session->Describe();
+  session->Click(1, 52);
+  ASSERT_TRUE(session->WaitFor("Church Name will be Changed")) << session->Describe();
+  // The first use stores one blank record even before anything is typed.
+  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return ExportRows("NAME.DAT").size() == 1; }))
+      << Export("NAME.DAT");
+  session->Type("Grace Chapel");
+  session->Key("Enter");
+  ASSERT_TRUE(session->WaitForGone("Church Name will be Changed")) << session->Describe();
+  // The preview's church line (row 12, 35 wide from column 42), centred.
+  EXPECT_TRUE(TerminalSession::WaitUntil([&] {
+    return session->TextAt(12, 42, 35) ==
+           std::string(12, ' ') + "Grace Chapel" + std::string(11, ' ');
+  })) << session->Describe();
+  EXPECT_EQ(ExportRows("NAME.DAT"), std::vector<std::string>{"Grace Chapel"});
+
+  // Esc leaves the stored name as it is.
+  session->Key("M-n");
+  ASSERT_TRUE(session->WaitFor("Church Name will be Changed")) << session->Describe();
+  session->Type("Something Else");
+  session->Key("Escape");
+  ASSERT_TRUE(session->WaitForGone("Church Name will be Changed")) << session->Describe();
+  EXPECT_EQ(ExportRows("NAME.DAT"), std::vector<std::string>{"Grace Chapel"});
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,123 @@
+// Label printing from the main screen: the copies box, then the label bytes for an Epson
+// ESC/P printer delivered unchanged to the destination that PRN names (a file or a command).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e_fixture.h"
+
+namespace e2e {
+namespace {
+
+std::string Blanks(size_t count) { return std::string(count, ' '); }
+
+// One copy of the label of the tape seeded below, written out byte by byte: 241 bytes.
+std::string ExpectedLabel() {
+  const std::string esc = "\x1b";
+  std::string title = Blanks(14) + "Easter Sunrise" + Blanks(14);            // 42
+  std::string speaker = Blanks(20) + "Jones  4/11/93, 6:30am" + Blanks(20);  // 62
+  std::string church = Blanks(11) + "First Baptist Church" + Blanks(11);     // 42
+  std::string block;
+  block += esc + "l" + std::string(1, '\x0b');
+  block += "\n\r";
+  block += esc + "M" + " " + title;
+  block += esc + "P" + "\n\r";
+  block += esc + "\x0f" + " " + speaker + " " + "\x12";
+  block += "\n\n\r";
+  block += esc + "M" + Blanks(4) + "Set" + Blanks(31) + "1 " + "/" + "2 ";
+  block += esc + "P" + "\n\n\n\n\r";
+  block += esc + "M" + esc + "E" + " " + church;
+  block += esc + "P" + esc + "F" + "\n\n\n\r";
+  block += esc + "@" + "\r\n\r";
+  return "\r\r" + block + "\r\r\r";
+}
+
+class LabelPrinting : public EndToEnd {
+ protected:
+  void SeedTheTape() {
+    CreateSermoraFiles();
+    SeedCategories({"Youth"});
+    SeedChurchName("First Baptist Church");
+    SeedTapes({{DayNumber(1993, 4, 11), "6:30am", "Jones", "Easter Sunrise", "Youth", "1", "2"}});
+  }
+
+  // Opens the copies box from the menu (by the Alt letter or a click on "Labels").
+  static void AskForLabels(const TerminalSession& session, bool by_mouse) {
+    if (by_mouse) {
+      session.Click(1, 44);
+    } else {
+      session.Key("M-l");
+    }
+  }
+};
+
+TEST(LabelBytes, TheExpectedCopyHasTheLengthOfOneLabel) { EXPECT_EQ(ExpectedLabel().size(), 241u); }
+
+struct Destination {
+  const char* name;
+  bool through_command;  // PRN is "|command" instead of a file path
+  bool by_mouse;
+};
+
+void PrintTo(const Destination& destination, std::ostream* out) { *out << destination.name; }
+
+class LabelDestination : public LabelPrinting, public ::testing::WithParamInterface<Destination> {};
+
+TEST_P(LabelDestination, TwoCopiesArriveByteForByte) {
+  SeedTheTape();
+  std::string printed = scratch() + "/printed.bin";
+  StartOptions options;
+  options.environment["PRN"] = GetParam().through_command ? "|cat >> '" + printed + "'" : printed;
+  auto session = StartSermora(options);
+  ASSERT_TRUE(session->WaitFor("Jones  4/11/93, 6:30am")) << session->Describe();
+  AskForLabels(*session, GetParam().by_mouse);
+  ASSERT_TRUE(session->WaitFor("How many copies?:")) << session->Describe();
+  session->Type("2");
+  session->Key("Enter");
+  ASSERT_TRUE(session->WaitForGone("How many copies?:")) << session->Describe();
+  std::string expected = ExpectedLabel() + ExpectedLabel();
+  EXPECT_TRUE(TerminalSession::WaitUntil([&] {
+    return ReadFile(printed).size() >= expected.size();
+  })) << ReadFile(printed).size()
+      << " bytes printed";
+  EXPECT_EQ(ReadFile(printed), expected);
+  // The program is still at work on its main screen.
+  EXPECT_TRUE(session->WaitFor("Pop up calendar")) << session->Describe();
+  session->Key("Escape");
+  ExpectTerminalRestored(*session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, LabelDestination,
+                         ::testing::Values(Destination{"FileByAltLetter", false, false},
+                                           Destination{"CommandByClick", true, true}),
+                         [](const ::testing::TestParamInfo<Destination>& info) {
+                           return info.param.name;
+                         });
+
+TEST_F(LabelPrinting, NoCopiesOrEscapeSendNothing) {
+  SeedTheTape();
+  std::string printed = scratch() + "/printed.bin";
+  StartOptions options;
+  options.environment["PRN"] = printed;
+  auto session = StartSermora(options);
+  ASSERT_TRUE(session->WaitFor("Easter Sunrise")) << session->Describe();
+  AskForLabels(*session, false);
+  ASSERT_TRUE(session->WaitFor("How many copies?:")) << session->Describe();
+  session->Type("0");
+  session->Key("Enter");
+  ASSERT_TRUE(session->WaitForGone("How many copies?:")) << session->Describe();
+  AskForLabels(*session, false);
+  ASSERT_TRUE(session->WaitFor("How many copies?:")) << session->Describe();
+  session->Key("Escape");
+  ASSERT_TRUE(session->WaitForGone("How many copies?:")) << session->Describe();
+  // One real copy afterwards shows that the destination works and was not written before.
+  AskForLabels(*session, false);
+  ASSERT_TRUE(session->WaitFor("How many copies?:")) << session->Describe();
+  session->Type("1");
+  session->Key("Enter");
+  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return ReadFile(printed).size() >= 241; }));
+  EXPECT_EQ(ReadFile(printed), ExpectedLabel());
+}
+
+}  // namespace
+}  // namespace e2e

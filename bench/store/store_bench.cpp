@@ -135,16 +135,19 @@ void BM_SqliteAdd(benchmark::State& state) {
   sqlite3_finalize(insert);
 }
 
+// One table page: seek a random date and read that record and the 17 after it.
+void SeekAndRead17(store::RecordFile& file, std::mt19937& random) {
+  file.ClearRecord();
+  file.FieldAt(0).SetLong(static_cast<int32_t>(40000 + random() % 60000));
+  file.SetKeyToValue(0);
+  for (int i = 0; i < 18; ++i) file.Next();
+  benchmark::DoNotOptimize(file.Record().data());
+}
+
 void BM_StoreSeekAndRead17(benchmark::State& state) {
   store::RecordFile& file = StoreOf(state.range(0));
   std::mt19937 random(5);
-  for (auto _ : state) {
-    file.ClearRecord();
-    file.FieldAt(0).SetLong(static_cast<int32_t>(40000 + random() % 60000));
-    file.SetKeyToValue(0);
-    for (int i = 0; i < 18; ++i) file.Next();
-    benchmark::DoNotOptimize(file.Record().data());
-  }
+  for (auto _ : state) SeekAndRead17(file, random);
 }
 
 // The same page read as a table fills it: inside one read scope.
@@ -153,11 +156,7 @@ void BM_StoreSeekAndRead17InReadScope(benchmark::State& state) {
   std::mt19937 random(5);
   for (auto _ : state) {
     store::RecordFile::ReadScope scope(file);
-    file.ClearRecord();
-    file.FieldAt(0).SetLong(static_cast<int32_t>(40000 + random() % 60000));
-    file.SetKeyToValue(0);
-    for (int i = 0; i < 18; ++i) file.Next();
-    benchmark::DoNotOptimize(file.Record().data());
+    SeekAndRead17(file, random);
   }
 }
 

@@ -378,5 +378,42 @@ TEST_F(BrowseTableTest, EmptyTablePromptAddThatWritesShowsTheRecord) {
   EXPECT_TRUE(left_normally);
 }
 
+TEST_F(BrowseTableTest, EmptyTablePromptButtonClickAdds) {
+  terminal.PushClick(framework::kEmptyPromptButtonArea.row + 1,
+                     framework::kEmptyPromptButtonArea.column + 1);  // the button's leading blank
+  terminal.PushWait(600);
+  terminal.PushKey(key::Esc);  // leaves the prompt shown again after the cancelled add
+  RunTable(Spec());
+  EXPECT_TRUE(left_normally);
+  EXPECT_EQ(form_actions, std::vector<int16_t>{framework::kActionAdd});
+}
+
+TEST_F(BrowseTableTest, HotKeysRunTheProgramsHandlersAndAWordNobodyTakesChirps) {
+  AddNames(60);
+  int handled = 0;
+  program.hot_words = {{"F9_KEY", [&] {
+                          ++handled;
+                          framework::SHOWRECORD = positions[NameNumber(40)];
+                        }}};
+  framework::BrowseTableSpec spec = Spec();
+  spec.window.decorations.push_back(screen::FixedText{23, 4, "Other", 0x1B});
+  terminal.PushKey(key::F(9));  // the kit names it F9_KEY; the program's handler takes it
+  Expect([&] {
+    EXPECT_EQ(Highlighted(), NameNumber(40));
+    EXPECT_EQ(BarRow(), 1);
+  });
+  size_t beeps_before = 0;
+  Expect([&] { beeps_before = terminal.beeps().size(); });
+  terminal.PushClick(kWindowRow + 22, kWindowColumn + 4);  // "Other": no one takes it
+  terminal.PushWait(600);
+  Expect([&] { EXPECT_EQ(Highlighted(), NameNumber(40)); });
+  terminal.PushKey(key::Esc);
+  RunTable(spec);
+  EXPECT_TRUE(left_normally);
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(terminal.beeps().size(), beeps_before + 1);
+  EXPECT_EQ(framework::SHOWRECORD, 0);
+}
+
 }  // namespace
 }  // namespace browse_test

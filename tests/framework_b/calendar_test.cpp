@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "framework/globals.h"
-#include "framework/kit_blocks.h"
 #include "framework/main_procedure.h"
 #include "platform/clock/clock.h"
 #include "platform/control/help_context.h"
@@ -41,8 +40,9 @@ class CalendarTest : public ::testing::Test {
     input::Reset();
     screen::ALERT();
     screen::Current().Clear(0x07);
-    shared.keep_screen = 1;
-    kits::MOUSERESET(shared, hot_words, two_words, text, display_settings);
+    // The program's own five blocks, which the accept step reads the clicked word from.
+    framework::MOUSE_BLOCK.keep_screen = 1;
+    framework::ResetMouseKit();
     control::SetHelpFile("SERMORA.HLP");
     control::SetHelpTopic("003");
     form_spec.row = 3;
@@ -113,12 +113,6 @@ class CalendarTest : public ::testing::Test {
 
   platform::TestClock clock{{2026, 12, 22, 10, 0, 0, 0}};
   term::HeadlessBackend terminal;
-  kits::SharedBlock shared;
-  kits::TwoWordArea two_words;
-  kits::TextArea text;
-  std::vector<uint8_t> hot_words = framework::HotWordBlock();
-  std::vector<uint8_t> display_settings{framework::DisplaySettingsBlock().begin(),
-                                        framework::DisplaySettingsBlock().end()};
   screen::FormSpec form_spec;
   int32_t field_date = 0;
   std::string after;

@@ -15,7 +15,6 @@
 #include "framework/browse_record_cursor.h"
 #include "framework/browse_table.h"
 #include "framework/globals.h"
-#include "framework/kit_blocks.h"
 #include "framework/main_procedure.h"
 #include "framework/open_screen.h"
 #include "platform/clock/clock.h"
@@ -49,8 +48,9 @@ class TableScreenTest : public ::testing::Test {
     input::Reset();
     screen::ALERT();
     screen::Current().Clear(0x07);
-    shared.keep_screen = 1;
-    kits::MOUSERESET(shared, hot_words, two_words, text, display_settings);
+    // The program's own five blocks, which the accept step reads the clicked word from.
+    framework::MOUSE_BLOCK.keep_screen = 1;
+    framework::ResetMouseKit();
     framework::SetProgram(program);
     names = OpenNew(folder.File("NAMES.DAT"), NamesDecl());
     cursor = std::make_unique<framework::RecordCursor>(*names, 0);
@@ -165,12 +165,6 @@ class TableScreenTest : public ::testing::Test {
 
   platform::TestClock clock;
   term::HeadlessBackend terminal;
-  kits::SharedBlock shared;
-  kits::TwoWordArea two_words;
-  kits::TextArea text;
-  std::vector<uint8_t> hot_words = framework::HotWordBlock();
-  std::vector<uint8_t> display_settings{framework::DisplaySettingsBlock().begin(),
-                                        framework::DisplaySettingsBlock().end()};
   framework::ProgramDescription program;
   TempFolder folder;
   std::unique_ptr<store::RecordFile> names;

@@ -4,6 +4,7 @@
 #include "platform/control/program_control.h"
 #include "sermora/dialog_layouts.h"
 #include "sermora/dialogs.h"
+#include "sermora/global_keys.h"
 #include "sermora/help_topic_scope.h"
 #include "sermora/records.h"
 #include "sermora/screens.h"
@@ -38,6 +39,10 @@ void CATEGORYF1() {
   spec.first_data_field = category_field::kCategory;
   spec.delete_confirm_field = category_field::kDeleteConfirmation;
   spec.after_write = CarryOverToTapes;
+  spec.field_completed = [](framework::UpdateForm&, int) {
+    HandleHelpOrCalendarKey(framework::LASTKEY);
+  };
+  AlertHelpAndCalendarKeys();
   framework::UpdateForm form(std::move(spec));
   form.Run();
 }

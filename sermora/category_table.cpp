@@ -1,6 +1,8 @@
 #include "framework/browse_record_cursor.h"
 #include "framework/browse_table.h"
 #include "framework/globals.h"
+#include "platform/input/keycodes.h"
+#include "sermora/global_keys.h"
 #include "sermora/help_topic_scope.h"
 #include "sermora/records.h"
 #include "sermora/screens.h"
@@ -67,6 +69,7 @@ void CATEGORYT1() {
   spec.has_scroll_bar = true;
   spec.scroll_bar_offset = -1;
   spec.update_form = CATEGORYF1;
+  spec.extra_keys = [](int key) { return key == key::F(1) && HandleHelpOrCalendarKey(key); };
   framework::RecordCursor cursor(CAT, CategoryFile::CATEGORYK1);
   framework::RunBrowseTable(spec, cursor);
 }

@@ -44,7 +44,7 @@ BoxAnswer RunBox(const char* procedure_name, const screen::Rect& rect) {
     const int key = framework::LASTKEY;
     if (IsConfirmKey(key)) return BoxAnswer::kYes;
     if (key == key::Esc) return BoxAnswer::kNo;
-    if (GlobalKeysTookEvent()) continue;
+    if (HandleHelpOrCalendarKey(key) || GlobalKeysTookEvent()) continue;
     if (key != 0) kits::CHIRP();
   }
 }
@@ -66,6 +66,7 @@ void HOWMANY() {
   screen::Rect rect;
   auto box = framework::OPENSCREEN(HowManySpec(COPY_COUNT), 0, std::nullopt, &rect);
   int16_t target = 0;
+  AlertHelpAndCalendarKeys();
   for (;;) {
     screen::DISPLAY();
     const int result = framework::ACCEPT_TEST(target, "HOWMANY", rect);
@@ -79,7 +80,7 @@ void HOWMANY() {
       COPY_COUNT = 0;
       return;
     }
-    if (GlobalKeysTookEvent()) continue;
+    if (HandleHelpOrCalendarKey(key) || GlobalKeysTookEvent()) continue;
     if (screen::FIELD() != copies_field::kCopies) continue;
     screen::UPDATE(copies_field::kCopies);
     if (COPY_COUNT < 0 || COPY_COUNT > kMostCopies) {

@@ -3,7 +3,10 @@
 #include <cstdint>
 
 #include "framework/main_procedure.h"
+#include "platform/control/help_request.h"
+#include "platform/input/keycodes.h"
 #include "platform/kits/mouse_trap.h"
+#include "platform/screen/accept.h"
 
 namespace sermora {
 
@@ -12,6 +15,23 @@ bool GlobalKeysTookEvent() {
   framework::GLOBALHOT2(handled);
   kits::GLOBALHOT(handled);
   return handled == 1;
+}
+
+void AlertHelpAndCalendarKeys() {
+  screen::ALERT(key::F(1));
+  screen::ALERT(key::F(9));
+}
+
+bool HandleHelpOrCalendarKey(int key) {
+  if (key == key::F(1)) {
+    control::ShowHelp();
+    return true;
+  }
+  if (key == key::F(9)) {
+    GlobalKeysTookEvent();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace sermora

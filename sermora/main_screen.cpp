@@ -3,11 +3,11 @@
 #include "framework/browse_record_cursor.h"
 #include "framework/browse_table.h"
 #include "framework/globals.h"
-#include "platform/control/help_request.h"
 #include "platform/input/keycodes.h"
 #include "platform/screen/open_form.h"
 #include "platform/screen/screen.h"
 #include "sermora/dialogs.h"
+#include "sermora/global_keys.h"
 #include "sermora/help_topic_scope.h"
 #include "sermora/idle_adapter.h"
 #include "sermora/label_preview.h"
@@ -85,13 +85,8 @@ bool MenuWord() {
   return true;
 }
 
-bool MainScreenKey(int key) {
-  if (key == key::F(1)) {
-    control::ShowHelp();
-    return true;
-  }
-  return false;
-}
+// F9 reaches the table as any key does and goes to the global keys by the table itself.
+bool MainScreenKey(int key) { return key == key::F(1) && HandleHelpOrCalendarKey(key); }
 
 screen::FormSpec MainScreenWindow(int32_t& locator_date) {
   screen::FormSpec spec;

@@ -1,6 +1,7 @@
 #include "framework/globals.h"
 #include "framework/update_form.h"
 #include "sermora/dialog_layouts.h"
+#include "sermora/global_keys.h"
 #include "sermora/help_topic_scope.h"
 #include "sermora/records.h"
 #include "sermora/screens.h"
@@ -21,6 +22,10 @@ void NAMEF1() {
   spec.file = &NAM;
   spec.first_data_field = name_field::kName;
   framework::REQACTION = framework::kActionChange;
+  spec.field_completed = [](framework::UpdateForm&, int) {
+    HandleHelpOrCalendarKey(framework::LASTKEY);
+  };
+  AlertHelpAndCalendarKeys();
   framework::UpdateForm form(std::move(spec));
   form.Run();
   // Whatever happened in the form, the buffer shows the name as it is stored now.

@@ -5,6 +5,7 @@
 #include "framework/lookup.h"
 #include "framework/update_form.h"
 #include "platform/screen/accept.h"
+#include "sermora/global_keys.h"
 #include "sermora/help_topic_scope.h"
 #include "sermora/records.h"
 #include "sermora/screens.h"
@@ -25,6 +26,7 @@ void CheckCategory() {
   }
   screen::SELECT(tape_field::kCategory);
   CATEGORYT1();
+  AlertHelpAndCalendarKeys();
   if (framework::REQACTION == framework::kActionNone) {
     TAP.CATEGORY = CAT.CATEGORY.GetString();
     screen::DISPLAY();
@@ -48,8 +50,10 @@ void TAPEF1() {
   spec.first_data_field = tape_field::kTitle;
   spec.delete_confirm_field = tape_field::kDeleteConfirmation;
   spec.field_completed = [](framework::UpdateForm&, int field) {
+    if (HandleHelpOrCalendarKey(framework::LASTKEY)) return;
     if (field == tape_field::kCategory) CheckCategory();
   };
+  AlertHelpAndCalendarKeys();
   framework::UpdateForm form(std::move(spec));
   form.Run();
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "framework/globals.h"
+#include "framework/main_procedure.h"
 #include "platform/clock/clock.h"
 #include "platform/input/input.h"
 #include "platform/screen/accept.h"
@@ -17,6 +18,7 @@
 #include "platform/term/headless/headless_backend.h"
 #include "sermora/records.h"
 #include "sermora/sermora_globals.h"
+#include "sermora/sermora_program.h"
 #include "sermora_folder.h"
 
 namespace sermora_test {
@@ -31,6 +33,9 @@ class SermoraFormTest : public ::testing::Test {
     screen::ALERT();
     screen::AttachBackend(&terminal);
     terminal.SetHasMouse(false);
+    framework::SetProgram(sermora::SermoraProgram());  // its hot words: F9 opens the calendar
+    framework::MOUSE_BLOCK.keep_screen = 1;
+    framework::ResetMouseKit();  // the kit reads the program's blocks, as at start
     for (store::RecordFile* file : Files()) {
       file->Close();
       EXPECT_TRUE(file->Create().ok());

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "form_fixture.h"
+#include "platform/control/help_context.h"
 #include "platform/control/program_control.h"
 #include "platform/dates/dates.h"
 #include "platform/input/keycodes.h"
@@ -178,6 +180,43 @@ TEST_F(TapeFormTest, ACategoryAddedInThePickTableFillsTheTape) {
   EXPECT_EQ(TAP.TITLE.Trimmed(), "Mission Sunday");
   EXPECT_EQ(TAP.CATEGORY.Trimmed(), "Missions");
   EXPECT_EQ(TAP.TIME.Trimmed(), "10:30am");
+}
+
+TEST_F(TapeFormTest, F9InTheDateFieldOpensTheCalendarAndEnterTypesTheDate) {
+  Keys({key::Enter, key::Enter, key::F(9)});
+  Check([&] {
+    bool weekdays = false;
+    for (int row = 1; row <= 25; ++row) {
+      weekdays = weekdays || screen::Current().RowText(row).find("Su") != std::string::npos;
+    }
+    EXPECT_TRUE(weekdays);
+  });
+  Keys({key::Enter});  // today, 22 December 2026 on the test clock
+  Check([&] { EXPECT_EQ(Text(8, 68, 8), "12/22/26"); });
+  Keys({key::Esc});
+  REQACTION = framework::kActionAdd;
+  TAP.ClearRecord();
+  sermora::TAPEF1();
+  EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(12, 22, 2026));
+}
+
+TEST_F(TapeFormTest, F1ShowsTheTapeFormsHelp) {
+  std::filesystem::copy_file(SERMORA_HELP_SOURCE, folder.File("SERMORA.HLP"));
+  control::SetHelpFile("SERMORA.HLP");
+  Keys({key::Enter, key::F(1)});
+  Check([&] {
+    bool shown = false;
+    for (int row = 1; row <= 25; ++row) {
+      shown = shown || screen::Current().RowText(row).find("Here you type or change one tape") !=
+                           std::string::npos;
+    }
+    EXPECT_TRUE(shown);
+  });
+  Keys({key::Esc, key::Esc});
+  REQACTION = framework::kActionAdd;
+  TAP.ClearRecord();
+  sermora::TAPEF1();
+  EXPECT_EQ(REQACTION, framework::kActionAdd);
 }
 
 class CategoryFormTest : public SermoraFormTest {};

@@ -78,7 +78,6 @@ screen::FormSpec CheckWindow() {
 
 void CKAKA() {
   input::ClearKeyboard();
-  while (input::KeyWaiting()) input::AskKey();  // keys typed ahead at the terminal too
   if (MOUSE_BLOCK.mouse_present == 0) return;
   if (Exists("CHECKAKA")) return;
   CreateEmpty("CHECKAKA");

@@ -72,7 +72,8 @@ TEST_F(MouseCheck, EscOrTheRightButtonAsksForTheBlockCursorAndEndsTheProgram) {
 
 TEST_F(MouseCheck, WithoutAMouseNothingIsShownOrCreated) {
   framework::MOUSE_BLOCK.mouse_present = 0;
-  terminal.PushKey('k');  // waiting keys are thrown away
+  terminal.PushKey('k');
+  ASSERT_TRUE(input::KeyWaiting());  // the key is in the keyboard buffer: it is thrown away
   terminal.PushWait(10);
   Check();
   EXPECT_TRUE(reached);

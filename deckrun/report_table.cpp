@@ -11,6 +11,7 @@
 #include "framework/globals.h"
 #include "platform/control/help_request.h"
 #include "platform/input/keycodes.h"
+#include "platform/screen/screen.h"
 
 namespace deckrun {
 namespace {
@@ -88,7 +89,11 @@ bool TableHotWord() {
   if (!IsPrintWord(framework::Trimmed(framework::HOTWORD)) || !HasHighlightedReport()) {
     return false;
   }
+  // Resetting the mouse kit after the run paints its own background over the whole screen, and
+  // the runtime may have drawn on it too: the table comes back as it was before printing.
+  const screen::Image before = screen::Current().Save();
   REPSETUP();
+  screen::Current().Restore(before);
   return true;
 }
 

@@ -61,10 +61,16 @@ TEST_F(PrintPathTest, AltPWithoutRangePrintsToThePrinterPortAndKeepsTheHighlight
   Keys({key::Down, key::Alt('P')});
   At([&] { dialog = ScreenShows(" Print Direction ") && ScreenShows("Print to Device:"); });
   Keys({key::Enter});
-  At([&] { after = Highlighted(); });
+  bool picture_back = false;
+  At([&] {
+    after = Highlighted();
+    picture_back = Text(5, 36, 11) == "Report Menu" && screen::Current().CharAt(2, 1) == 0xB1 &&
+                   Text(24, 32, 11) == "Deckrun 1.0" && Text(7, 21, 10) == "Attendance";
+  });
   Keys({key::Esc});
   REPORTST1();
   EXPECT_TRUE(dialog);
+  EXPECT_TRUE(picture_back);
   EXPECT_EQ(RuntimeLog(),
             "args: A=RWARF.ARF\n"
             "R=DEPOSIT.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT2\r\n");

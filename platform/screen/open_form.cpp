@@ -68,6 +68,7 @@ OpenForm::OpenForm(FormSpec spec, int row, int column) : spec_(std::move(spec)) 
       fields_[i].screen_text.assign(static_cast<size_t>(fields_[i].picture->width), ' ');
     }
   }
+  Select(1);
   if (spec_.clear) window_->Clear(spec_.attr);
   DrawDecorations();
   OpenForms().push_back(this);
@@ -335,7 +336,12 @@ void OpenForm::Update() {
 
 void OpenForm::Update(int n) { StoreField(n); }
 
-void OpenForm::Select(int n) { current_field_ = std::clamp(n, 1, std::max(FieldCount(), 1)); }
+void OpenForm::Select(int n) {
+  n = std::clamp(n, 1, std::max(FieldCount(), 1));
+  // Input never starts on a display field: the field after it is the one the next step edits,
+  // and saying so now keeps "the field input starts on" true while the step waits.
+  current_field_ = Kind(n) == FieldKind::Display ? NextForward(n) : n;
+}
 
 int OpenForm::NextForward(int n) const {
   for (int step = 1; step <= FieldCount(); ++step) {

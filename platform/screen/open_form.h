@@ -21,7 +21,8 @@ namespace screen {
 class OpenForm {
  public:
   // Opens the form's window and draws its fixed parts (fields are drawn by Display()). row and
-  // column place it on the screen; 0 = the spec's own placement. The form starts on field 1.
+  // column place it on the screen; 0 = the spec's own placement. The form starts on field 1 (or
+  // the first field after it that is not a display field).
   explicit OpenForm(FormSpec spec, int row = 0, int column = 0);
   ~OpenForm();
   OpenForm(const OpenForm&) = delete;
@@ -53,7 +54,8 @@ class OpenForm {
   int CurrentField() const { return current_field_; }
   int FieldCount() const { return static_cast<int>(spec_.fields.size()); }
 
-  // Makes field n current (clamped to 1..FieldCount()). May be called while Accept waits (the
+  // Makes field n current (clamped to 1..FieldCount()); for a display field the next field that
+  // is not one, since input never starts on a display field. May be called while Accept waits (the
   // mouse kit does, from the idle procedure): the edited field then keeps its contents and the
   // waiting key is handled on field n, or ends the step when it is an ending key.
   void Select(int n);

@@ -79,6 +79,21 @@ TEST_F(AcceptTest, UpMovesBackPassingHiddenAndDisplayFields) {
   EXPECT_EQ(form.CurrentField(), 2);
 }
 
+TEST_F(AcceptTest, SelectingADisplayFieldMakesTheFieldAfterItCurrentAtOnce) {
+  OpenForm form(SmallForm(record));
+  form.Select(3);
+  EXPECT_EQ(form.CurrentField(), 4);
+  // While the step waits, the current field is the one it started on (nothing moved it).
+  std::vector<int> seen;
+  input::SetIdleProcedure([&] { seen.push_back(form.CurrentField()); }, 0);
+  terminal.PushWait(20);
+  terminal.PushKey(key::Enter);
+  form.Accept();
+  EXPECT_EQ(form.Field(), 4);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen, std::vector<int>(seen.size(), 4));
+}
+
 TEST_F(AcceptTest, TabAndShiftTabWorkThroughAliases) {
   input::SetAlias(key::Tab, key::Down);
   input::SetAlias(key::ShiftTab, key::Up);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/screen/window.h"
 #include "tests/screen/headless_fixture.h"
 
@@ -29,6 +31,47 @@ TEST_F(ScreenTest, PresentSendsOnlyTheChangedCells) {
   EXPECT_EQ(terminal.ShownText(20, 1, 1), "x");
   EXPECT_EQ(terminal.cells_written(), 3);
   EXPECT_EQ(terminal.runs_written(), 2);
+}
+
+TEST_F(ScreenTest, TheTerminalAlwaysEndsUpShowingTheBufferAfterRandomDrawing) {
+  Screen& s = Current();
+  std::mt19937 random(12345);
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int frame = 0; frame < 200; ++frame) {
+    const int writes = pick(0, 12);
+    for (int i = 0; i < writes; ++i) {
+      switch (pick(0, 4)) {
+        case 0:
+          s.Put(pick(1, kRows), pick(1, kColumns), static_cast<uint8_t>(pick(0, 255)),
+                static_cast<uint8_t>(pick(0, 255)));
+          break;
+        case 1:
+          s.Write(pick(1, kRows), pick(1, kColumns), std::string(pick(1, 30), 'a' + pick(0, 3)),
+                  static_cast<uint8_t>(pick(0, 255)));
+          break;
+        case 2:
+          s.Scroll(Rect{pick(1, 20), pick(1, 60), pick(1, 6), pick(1, 20)}, pick(-3, 3), 0x07);
+          break;
+        case 3:
+          s.SetOverlay(pick(1, kRows), pick(1, kColumns), Cell{'*', 0x0F});
+          break;
+        default:
+          s.ClearOverlay();
+          break;
+      }
+    }
+    s.Present();
+    s.ClearOverlay();
+    s.Present();
+    for (int r = 1; r <= kRows; ++r) {
+      for (int c = 1; c <= kColumns; ++c) {
+        ASSERT_EQ(terminal.Shown(r, c), s.CellAt(r, c))
+            << "frame " << frame << " at " << r << "," << c;
+      }
+    }
+  }
 }
 
 TEST_F(ScreenTest, AResizeRedrawsEverything) {

@@ -318,3 +318,43 @@ TEST_F(RunThroughTest, RequiredAsksOnlyWhenLeavingTheFieldForward) {
 
 }  // namespace
 }  // namespace framework_test
+
+namespace framework_test {
+namespace {
+
+TEST_F(UpdateFormTest, GlobalHotWordsRunWithTheActionKeptAndOthersChirp) {
+  SetUpFile(false, {"Youth"});
+  int calendars = 0;
+  int16_t action_seen = -1;
+  framework::ProgramDescription program;
+  program.hot_words = {{"F9_KEY", [&] {
+                          ++calendars;
+                          action_seen = REQACTION;
+                          REQACTION = framework::kActionSelect;  // a handler may use it
+                        }}};
+  framework::SetProgram(program);
+  auto click_word = [this](const char* word) {
+    terminal.PushWait(1);
+    terminal.PushCall([word] {
+      framework::MOUSE_BLOCK.hot_word = word;
+      input::StuffKey(key::PseudoHotWord);
+    });
+    terminal.PushWait(1);
+  };
+  click_word("F9_KEY");
+  terminal.PushCall([&] {
+    EXPECT_EQ(calendars, 1);
+    EXPECT_TRUE(terminal.beeps().empty());
+  });
+  click_word("SOMETHING");
+  terminal.PushCall([&] { EXPECT_EQ(terminal.beeps().size(), 1u) << "the chirp"; });
+  Type("Teens");
+  RunForm(framework::kActionChange, positions[0]);
+  framework::SetProgram(framework::ProgramDescription{});
+  EXPECT_EQ(action_seen, framework::kActionChange);
+  EXPECT_EQ(REQACTION, framework::kActionNone) << "the form's own action was kept";
+  EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Teens"}));
+}
+
+}  // namespace
+}  // namespace framework_test

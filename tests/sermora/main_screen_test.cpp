@@ -82,5 +82,83 @@ TEST_F(MainScreenTest, AnEmptyCatalogShowsTheEmptyPromptAndEscLeaves) {
   }
 }
 
+TEST_F(MainScreenTest, DelAsksForEnterAndRemovesTheHighlightedTape) {
+  AddTape({1, 5, 1993, "7:00pm", "Jones", "Easter Sunrise", "Youth", "", ""});
+  AddTape({1, 6, 1993, "9:00am", "Smith", "Epiphany", "Adults", "", ""});
+  Pause();
+  Keys({key::Del});
+  Pause();
+  Check([&] {
+    EXPECT_NE(screen::Current().RowText(16).find("Press Enter to Delete Label"), std::string::npos);
+  });
+  Keys({'x'});  // only Enter confirms
+  Pause();
+  Keys({key::Enter});
+  Pause();
+  Check([&] {
+    EXPECT_EQ(Text(7, 2, 20), "  1/05/93  7:00pm   ");
+    EXPECT_EQ(Text(8, 2, 20), std::string(20, ' '));
+  });
+  Keys({key::Esc});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(TapesInDateOrder(), (std::vector<std::string>{"Jones/Easter Sunrise/Youth"}));
+}
+
+TEST_F(MainScreenTest, DeletingACategoryFromTheMenuDeletesItsTapes) {
+  AddCategory("Adults");
+  AddCategory("Youth");
+  AddTape({1, 5, 1993, "7:00pm", "Jones", "Easter Sunrise", "Youth", "", ""});
+  AddTape({1, 6, 1993, "9:00am", "Smith", "Epiphany", "Adults", "", ""});
+  AddTape({1, 7, 1993, "9:00am", "Brown", "Youth Night", "YOUTH", "", ""});
+  Pause();
+  Keys({key::Alt('T')});  // "caTegory"
+  Pause();
+  Keys({key::Down, key::Del});
+  Pause();
+  Keys({key::Enter});  // "Yes" in the warning box
+  Pause();
+  Keys({key::Enter});  // confirms the delete in the form
+  Pause();
+  Check([&] {
+    bool youth_listed = false;
+    for (int row = 1; row <= 25; ++row) {
+      // A category row: the name blank-padded in the list (the preview shows "Youth Night").
+      youth_listed =
+          youth_listed || screen::Current().RowText(row).find(" Youth     ") != std::string::npos;
+    }
+    EXPECT_FALSE(youth_listed);
+  });
+  Keys({key::Esc});
+  Pause();
+  Keys({key::Esc});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Categories(), (std::vector<std::string>{"Adults"}));
+  EXPECT_EQ(TapesInDateOrder(), (std::vector<std::string>{"Smith/Epiphany/Adults"}));
+}
+
+TEST_F(MainScreenTest, KeypadStarAddsACopyAndLeavesTheOriginal) {
+  AddCategory("Youth");
+  AddTape({1, 5, 1993, "7:00pm", "Jones", "Revival", "Youth", "1", "2"});
+  Pause();
+  Keys({key::KeypadStar});
+  Pause();
+  Keys({key::Enter, key::Enter, key::Enter});  // title, speaker, date as copied
+  for (int i = 0; i < 2; ++i) Keys({key::Del});
+  Type("2");
+  Keys({key::Enter, key::Enter, key::Enter, key::Enter});  // set total, category, time
+  Pause();
+  Keys({key::Esc});
+  EXPECT_EQ(Run(), 0);
+  sermora::TapesFile tapes;
+  ASSERT_TRUE(tapes.Open(store::Access::kShared).ok());
+  std::vector<std::string> sets;
+  tapes.SetKeyStart(sermora::TapesFile::DATEK1);
+  while (tapes.Next().ok()) {
+    sets.push_back(tapes.TITLE.Trimmed() + " " + tapes.SETNO1.Trimmed() + "/" +
+                   tapes.SETNO2.Trimmed());
+  }
+  EXPECT_EQ(sets, (std::vector<std::string>{"Revival 1/2", "Revival 2/2"}));
+}
+
 }  // namespace
 }  // namespace sermora_test

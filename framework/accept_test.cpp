@@ -9,6 +9,7 @@
 #include "framework/mouse_idle.h"
 #include "platform/control/program_control.h"
 #include "platform/input/input.h"
+#include "platform/kits/mouse_trap.h"
 #include "platform/screen/accept.h"
 
 namespace framework {
@@ -44,7 +45,7 @@ void AdvanceTowardsTarget(int16_t& target_field) {
 // A click that landed on an option of a choice field chooses that option at once.
 void ChooseClickedOption(int field) {
   screen::OpenForm* form = screen::OpenForm::Top();
-  const kits::MouseEventRecord& event = MOUSE_BLOCK.event;
+  const kits::MouseEventRecord& event = kits::Shared().event;
   if (form == nullptr || event.option_position < 1) return;
   const screen::Field* spec = form->Spec(field);
   if (spec == nullptr || spec->kind != screen::FieldKind::Choice || !spec->value.set_text) return;
@@ -98,7 +99,7 @@ int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
 
   // 4. Menu highlight and the clicked word.
   HILIGHTMENU(std::nullopt, nullptr, true);
-  SetText(HOTWORD, MOUSE_BLOCK.hot_word, kHotWordWidth);
+  SetText(HOTWORD, kits::Shared().hot_word, kHotWordWidth);
 
   // 5. A target reached.
   if (target_field != 0 && screen::CurrentField() >= target_field) {
@@ -108,10 +109,12 @@ int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
 
   // 6. The key, or none when a mouse event only ended the wait.
   int keycode = input::KEYCODE();
-  const kits::MouseEventRecord& event = MOUSE_BLOCK.event;
+  const kits::MouseEventRecord& event = kits::Shared().event;
   LASTKEY = static_cast<int16_t>(keycode);
   if (keycode == kits::kMouseEventKey && !event.carried_key) LASTKEY = 0;
   if (event.code == kits::kEventRestart) {
+    kits::Shared().event.code =
+        kits::kEventNone;  // taken: a screen that never clears it must not loop
     screen::SELECT(screen::CurrentField());
     return kAcceptRestart;
   }

@@ -61,10 +61,10 @@ std::unique_ptr<screen::Window> OpenBox(std::string_view title) {
 void SetBlankerRandom(std::function<int(int, int)> random) { RandomSource() = std::move(random); }
 
 void MTBLANK(std::string_view title) {
-  if (MOUSE_BLOCK.debug_flag != 0) return;
+  if (kits::Shared().debug_flag != 0) return;
   int32_t idle = dates::ElapsedHundredths(LAST_KEY_TIME, dates::TimeOfDay());
   if (idle / 100 < kBlankDelaySeconds) return;
-  if (MOUSE_BLOCK.blanking_suppressed != 0) return;
+  if (kits::Shared().blanking_suppressed != 0) return;
 
   kits::MOUSEHIDE();
   screen::Screen& screen = screen::Current();
@@ -72,7 +72,7 @@ void MTBLANK(std::string_view title) {
   screen::Window blank(screen::Rect{1, 1, screen::kRows, screen::kColumns});
   blank.Clear(0x00);
   screen.ShowCursor(false);
-  MOUSE_BLOCK.click_as_key = 1;
+  kits::Shared().click_as_key = 1;
   int32_t last_move = dates::TimeOfDay();
   std::unique_ptr<screen::Window> box;
   for (;;) {

@@ -44,7 +44,7 @@ void ProbeHost() {
 void StartFloatingCursor() {
   if (CURSOR_KIT != 1) return;
   if (kits::AKAMOUSE_ON(CursorCharacterSet()) != 1) return;
-  MOUSE_BLOCK.cursor_style = CURSOR_ARROW;
+  kits::Shared().cursor_style = CURSOR_ARROW;
   RADIO_OFF_MARK = std::string(kFloatingRadioOff);
   RADIO_ON_MARK = std::string(kFloatingRadioOn);
   CHECK_OFF_MARK = std::string(kFloatingCheckOff);
@@ -79,7 +79,7 @@ void MainProcedure() {
   if (program.keep_screen_on_reset) MOUSE_BLOCK.keep_screen = 1;
   ResetMouseKit();
   kits::SetToggleFieldTest(IsToggleField);
-  if (MOUSE_BLOCK.mouse_present == 0 || kits::EXISTFILE("NOAKA") == 1) CURSOR_KIT = 0;
+  if (kits::Shared().mouse_present == 0 || kits::EXISTFILE("NOAKA") == 1) CURSOR_KIT = 0;
   if (kits::EXISTFILE("NOAKAM") == 1 || HOST_WINDOWS == 1 || HOST_OS2 == 1) CURSOR_ARROW = 0;
   StartFloatingCursor();
   control::SetHelpFile(program.help_file);
@@ -99,7 +99,7 @@ int RunProgram(const ProgramDescription& description) {
 
 void G_OPENFILES(uint8_t close_only) {
   USE_CACHE = 0;
-  if (MOUSE_BLOCK.debug_flag != 0) return;
+  if (kits::Shared().debug_flag != 0) return;
   LockWaitWhileOpening lock_wait;
   for (const ProgramFile& entry : Program().files) {
     if (entry.file == nullptr) continue;

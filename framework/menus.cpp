@@ -4,6 +4,7 @@
 
 #include "framework/globals.h"
 #include "platform/input/input.h"
+#include "platform/kits/mouse_trap.h"
 #include "platform/screen/accept.h"
 
 namespace framework {
@@ -62,7 +63,7 @@ void HILIGHTMENU(std::optional<std::string_view> list, const screen::Rect* windo
 }
 
 void ASSIGNMENU(int field, std::string& variable) {
-  const kits::MouseEventRecord& click = MOUSE_BLOCK.event;
+  const kits::MouseEventRecord& click = kits::Shared().event;
   bool clicked_here = click.clicked_field == field;
   if (!IsToggleField(field)) {
     screen::OpenForm* form = screen::OpenForm::Top();

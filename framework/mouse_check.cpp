@@ -78,14 +78,14 @@ screen::FormSpec CheckWindow() {
 
 void CKAKA() {
   input::ClearKeyboard();
-  if (MOUSE_BLOCK.mouse_present == 0) return;
+  if (kits::Shared().mouse_present == 0) return;
   if (Exists("CHECKAKA")) return;
   CreateEmpty("CHECKAKA");
   int key = 0;
   {
     std::unique_ptr<screen::OpenForm> window = OPENSCREEN(CheckWindow(), kCheckOptions);
     kits::SETCLMGROUP(kits::HotSpotsFromBytes(kCheckSpots), kCheckRow, kCheckColumn);
-    MOUSE_BLOCK.click_as_key = 1;
+    kits::Shared().click_as_key = 1;
     MOUSEASK();
     key = input::KEYCODE();
   }

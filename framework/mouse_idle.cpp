@@ -85,9 +85,9 @@ void ReleaseTimeSlice() {
 
 void MOUSEIDLE() {
   AlertSpaceOnToggleField();
-  if (MOUSE_BLOCK.highlight_field != HILITE_FIELD && HILITE_FIELD != 0) {
-    HILITE_FIELD = MOUSE_BLOCK.highlight_field;
-    if (MOUSE_BLOCK.rebullet != 0) kits::REBULLET();
+  if (kits::Shared().highlight_field != HILITE_FIELD && HILITE_FIELD != 0) {
+    HILITE_FIELD = kits::Shared().highlight_field;
+    if (kits::Shared().rebullet != 0) kits::REBULLET();
     HILIGHTMENU(std::nullopt);
   }
   if (ACCEPT_ACTIVE != 0) {

@@ -64,7 +64,7 @@ int REQUIRED(std::string_view fields) {
     std::unique_ptr<screen::OpenForm> box = OPENSCREEN(RequiredBox(), kBoxShadow);
     if (box) {
       kits::SETCLMGROUP(box->spec().hot_spots, box->rect().row, box->rect().column);
-      MOUSE_BLOCK.click_as_key = 1;
+      kits::Shared().click_as_key = 1;
       MOUSEASK();
     }
   }

@@ -47,7 +47,7 @@ void MTRUN(std::string_view command_line) {
 
   ResetMouseKit();
   if (CURSOR_KIT != 0) {
-    MOUSE_BLOCK.cursor_style = static_cast<uint8_t>(kits::AKAMOUSE_ON(CursorCharacterSet()));
+    kits::Shared().cursor_style = static_cast<uint8_t>(kits::AKAMOUSE_ON(CursorCharacterSet()));
   }
   G_OPENFILES();
   LAST_KEY_TIME = dates::TimeOfDay();

@@ -70,12 +70,13 @@ class EndToEnd : public ::testing::Test {
   std::vector<std::string> ExportRows(const std::string& data_file,
                                       const std::string& key = "") const;
 
+  // Adds the rows of a CSV text (header of field names first) to a data file of the work folder.
+  void Import(const std::string& data_file, const std::string& csv);
+
   // A stand-in command in the folder that comes first on the search path.
   void AddStandIn(const std::string& name, const std::string& shell_script);
 
  private:
-  void Import(const std::string& data_file, const std::string& csv);
-
   std::string root_;
   std::string work_;
   std::string stand_ins_;

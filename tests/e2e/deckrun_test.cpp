@@ -1,0 +1,216 @@
+// Deckrun in a real terminal: report definitions added, copied, changed and deleted, and reports
+// sent to a stand-in report runtime "RRUN" that records how it was called and what it was given.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e_fixture.h"
+
+namespace e2e {
+namespace {
+
+constexpr const char* kReportHeader =
+    "REPDEF,REPDESC,GIVERNAME,PARPORT,OUTPUTPORT,SERPORT,BAUDRATE,DATABITS,PARITY,STOPBITS,"
+    "DRANGEYORN,START_DATE,END_DATE,DATETYPE\n";
+
+class Deckrun : public EndToEnd {
+ protected:
+  void SetUp() override {
+    if (!ProgramBuilt("deckrung")) GTEST_SKIP() << "deckrung is not built";
+  }
+
+  // Lets Deckrun create its empty file, then adds definitions (CSV rows after the header).
+  void SeedReports(const std::vector<std::string>& rows) {
+    auto session = StartDeckrun();
+    ASSERT_TRUE(session->WaitFor("This table is empty.")) << session->Describe();
+    session->Key("Escape");
+    ASSERT_TRUE(session->WaitForProgramEnd()) << session->Describe();
+    std::string csv = kReportHeader;
+    for (const std::string& row : rows) csv += row + "\n";
+    Import("RWSETUP.DAT", csv);
+  }
+
+  // A stand-in that notes its arguments, its folder and copies of the two line files.
+  void AddRecordingStandIn(const std::string& name) {
+    std::string notes = scratch() + "/" + name + "-call";
+    AddStandIn(name, "notes='" + notes +
+                         "'\nmkdir -p \"$notes\"\n"
+                         "printf '%s\\n' \"$@\" > \"$notes/arguments\"\n"
+                         "pwd > \"$notes/folder\"\n"
+                         "[ -f RWARF.ARF ] && cp RWARF.ARF \"$notes/\"\n"
+                         "[ -f RWSER.BAT ] && cp RWSER.BAT \"$notes/\"\n"
+                         "echo done > \"$notes/done\"\n");
+  }
+  std::string CallNote(const std::string& name, const std::string& file) const {
+    return ReadFile(scratch() + "/" + name + "-call/" + file);
+  }
+  bool WaitForCall(const std::string& name) const {
+    return TerminalSession::WaitUntil([&] { return !CallNote(name, "done").empty(); });
+  }
+};
+
+TEST_F(Deckrun, AddCopyChangeAndDeleteDefinitions) {
+  auto session = StartDeckrun();
+  ASSERT_TRUE(session->WaitFor("This table is empty.")) << session->Describe();
+  session->Key("IC");
+  ASSERT_TRUE(session->WaitFor("Report will be Added")) << session->Describe();
+  session->Type("Monthly Giving");
+  session->Key("Enter");
+  session->Type("GIVING.RPT");
+  session->Key("Enter");
+  session->Type("L");  // LPT1
+  session->Key("Enter");
+  session->Type("P");  // PAR: the serial fields are passed over
+  session->Key("Enter");
+  session->Type("N");  // no date range: the form is complete
+  session->Key("Enter");
+  ASSERT_TRUE(session->WaitForGone("Report will be Added")) << session->Describe();
+  ASSERT_TRUE(session->WaitFor("Monthly Giving")) << session->Describe();
+  EXPECT_EQ(ExportRows("RWSETUP.DAT"),
+            std::vector<std::string>{"GIVING.RPT,Monthly Giving,,LPT1,PAR,,,,,,N,0,0,"});
+
+  // Keypad * starts a new definition from the highlighted one.
+  session->Key("KP*");
+  ASSERT_TRUE(session->WaitFor("Report will be Added")) << session->Describe();
+  session->Type("Weekly Giving");
+  session->Key(kCtrlEnter);
+  ASSERT_TRUE(session->WaitForGone("Report will be Added")) << session->Describe();
+  ASSERT_TRUE(session->WaitFor("Weekly Giving")) << session->Describe();
+  EXPECT_EQ(ExportRows("RWSETUP.DAT", "BY_DESC"),
+            (std::vector<std::string>{"GIVING.RPT,Monthly Giving,,LPT1,PAR,,,,,,N,0,0,",
+                                      "GIVING.RPT,Weekly Giving,,LPT1,PAR,,,,,,N,0,0,"}));
+
+  // Change the highlighted (copied) one: the definition file field is passed over.
+  session->Key("Enter");
+  ASSERT_TRUE(session->WaitFor("Report will be Changed")) << session->Describe();
+  session->Type("Weekly Offering");
+  session->Key("Enter");
+  session->Key("End");  // LPT3
+  session->Key(kCtrlEnter);
+  ASSERT_TRUE(session->WaitForGone("Report will be Changed")) << session->Describe();
+  ASSERT_TRUE(session->WaitFor("Weekly Offering")) << session->Describe();
+  EXPECT_EQ(ExportRows("RWSETUP.DAT", "BY_DESC")[1],
+            "GIVING.RPT,Weekly Offering,,LPT3,PAR,,,,,,N,0,0,");
+
+  // Delete asks first.
+  session->Key("DC");
+  ASSERT_TRUE(session->WaitFor("Press Enter to Delete Report")) << session->Describe();
+  session->Key("Enter");
+  ASSERT_TRUE(session->WaitForGone("Weekly Offering")) << session->Describe();
+  EXPECT_EQ(ExportRows("RWSETUP.DAT"),
+            std::vector<std::string>{"GIVING.RPT,Monthly Giving,,LPT1,PAR,,,,,,N,0,0,"});
+  session->Key("Escape");
+  ExpectTerminalRestored(*session);
+}
+
+struct Direction {
+  const char* name;
+  const char* typed;  // what goes into "Print to Device:"
+  const char* output_line;
+  bool by_menu_word;  // a click on "Print" instead of Alt-P
+};
+
+void PrintTo(const Direction& direction, std::ostream* out) { *out << direction.name; }
+
+class DeckrunPrint : public Deckrun, public ::testing::WithParamInterface<Direction> {};
+
+TEST_P(DeckrunPrint, WritesTheParameterFileAndRunsTheRuntime) {
+  SeedReports({"GIVING.RPT,Monthly Giving,,LPT2,PAR,,,,,,N,0,0,"});
+  AddRecordingStandIn("RRUN");
+  WriteFile(WorkFile("RWSER.BAT"), "left from before\r\n");
+  auto session = StartDeckrun();
+  ASSERT_TRUE(session->WaitFor("Monthly Giving")) << session->Describe();
+  if (GetParam().by_menu_word) {
+    session->Click(1, 24);  // "Print"
+  } else {
+    session->Key("M-p");
+  }
+  ASSERT_TRUE(session->WaitFor("Print Direction")) << session->Describe();
+  session->Type(GetParam().typed);
+  session->Key("Enter");
+  ASSERT_TRUE(WaitForCall("RRUN")) << session->Describe();
+  EXPECT_EQ(CallNote("RRUN", "arguments"), "A=RWARF.ARF\n");
+  EXPECT_EQ(CallNote("RRUN", "folder"), work() + "\n");
+  EXPECT_EQ(CallNote("RRUN", "RWARF.ARF"),
+            "R=GIVING.RPT\r\nD=DBS00001.DEF\r\n" + std::string(GetParam().output_line) + "\r\n");
+  // A parallel-port report leaves an earlier batch file alone.
+  EXPECT_EQ(ReadFile(WorkFile("RWSER.BAT")), "left from before\r\n");
+  // Back on the report table, same report highlighted, files open again.
+  ASSERT_TRUE(session->WaitFor("Report Menu")) << session->Describe();
+  EXPECT_TRUE(session->WaitFor("Monthly Giving")) << session->Describe();
+  session->Key("Escape");
+  ExpectTerminalRestored(*session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, DeckrunPrint,
+                         ::testing::Values(Direction{"Printer", "", "O=P-LPT2", false},
+                                           Direction{"Screen", "S", "O=S", false},
+                                           Direction{"File", "REPORT.TXT", "O=F-REPORT.TXT", true}),
+                         [](const ::testing::TestParamInfo<Direction>& info) {
+                           return info.param.name;
+                         });
+
+TEST_F(Deckrun, DateRangeIsStoredAndHandedToTheRuntime) {
+  SeedReports({"DEPOSIT.RPT,Deposits,,LPT1,PAR,,,,,,Y,0,0,D1"});
+  AddRecordingStandIn("RRUN");
+  auto session = StartDeckrun();
+  ASSERT_TRUE(session->WaitFor("Deposits")) << session->Describe();
+  session->Key("M-p");
+  ASSERT_TRUE(session->WaitFor("Print Direction")) << session->Describe();
+  session->Key("Enter");
+  ASSERT_TRUE(session->WaitFor("Date Range")) << session->Describe();
+  session->Type("010193");
+  session->Key("Enter");
+  session->Type("013193");
+  session->Key("Enter");
+  ASSERT_TRUE(WaitForCall("RRUN")) << session->Describe();
+  EXPECT_EQ(CallNote("RRUN", "RWARF.ARF"),
+            "R=DEPOSIT.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n"
+            "V=\"Start Date\" \" 1/01/93\"\r\nV=\"End Date\" \" 1/31/93\"\r\n");
+  EXPECT_EQ(ExportRows("RWSETUP.DAT"),
+            std::vector<std::string>{"DEPOSIT.RPT,Deposits,,LPT1,PAR,,,,,,Y," +
+                                     std::to_string(DayNumber(1993, 1, 1)) + "," +
+                                     std::to_string(DayNumber(1993, 1, 31)) + ",D1"});
+}
+
+TEST_F(Deckrun, CancelledDateRangeRunsNothingAndStoresNothing) {
+  SeedReports({"DEPOSIT.RPT,Deposits,,LPT1,PAR,,,,,,Y,0,0,D1"});
+  AddRecordingStandIn("RRUN");
+  auto session = StartDeckrun();
+  ASSERT_TRUE(session->WaitFor("Deposits")) << session->Describe();
+  session->Key("M-p");
+  ASSERT_TRUE(session->WaitFor("Print Direction")) << session->Describe();
+  session->Key("Enter");
+  ASSERT_TRUE(session->WaitFor("Date Range")) << session->Describe();
+  session->Type("010193");
+  session->Key("Escape");
+  ASSERT_TRUE(session->WaitForGone("Date Range")) << session->Describe();
+  ASSERT_TRUE(session->WaitForGone("Print Direction")) << session->Describe();
+  EXPECT_FALSE(Exists("RWARF.ARF"));
+  EXPECT_TRUE(CallNote("RRUN", "done").empty());
+  EXPECT_EQ(ExportRows("RWSETUP.DAT"),
+            std::vector<std::string>{"DEPOSIT.RPT,Deposits,,LPT1,PAR,,,,,,Y,0,0,D1"});
+}
+
+TEST_F(Deckrun, SerialReportRunsItsBatchFileThroughTheCommandInterpreter) {
+  SeedReports({"LABELS.RPT,Mailing Labels,,LPT1,SER,COM1,9600,8,N,1,N,0,0,"});
+  AddRecordingStandIn("interpreter");
+  StartOptions options;
+  options.environment["COMSPEC"] = "interpreter";
+  auto session = StartDeckrun(options);
+  ASSERT_TRUE(session->WaitFor("Mailing Labels")) << session->Describe();
+  session->Key("M-p");
+  ASSERT_TRUE(session->WaitFor("Print Direction")) << session->Describe();
+  session->Key("Enter");
+  ASSERT_TRUE(WaitForCall("interpreter")) << session->Describe();
+  EXPECT_EQ(CallNote("interpreter", "arguments"), "/C\nRWSER.BAT\n");
+  EXPECT_EQ(CallNote("interpreter", "RWSER.BAT"),
+            "ECHO OFF\r\nCLSBLUE\r\nMODE COM1:9600,N,8,1\r\nMODE LPT1:=COM1\r\n"
+            "RRUN A=RWARF.ARF\r\nMODE LPT1:\r\n");
+  EXPECT_EQ(CallNote("interpreter", "RWARF.ARF"), "R=LABELS.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n");
+  ASSERT_TRUE(session->WaitFor("Report Menu")) << session->Describe();
+}
+
+}  // namespace
+}  // namespace e2e

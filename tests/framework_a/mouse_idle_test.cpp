@@ -3,6 +3,8 @@
 #include "framework/blanker.h"
 #include "framework_fixture.h"
 #include "platform/dates/time_of_day.h"
+#include "platform/dos/environment.h"
+#include "platform/dos/interrupts.h"
 
 namespace framework_test {
 namespace {
@@ -115,6 +117,63 @@ TEST_F(IdleLoop, BothShiftKeysForThreeSecondsShowTheFormAndItsLowestMemory) {
   terminal.PushKey(key::Enter);  // back to the idle loop
   terminal.PushKey('a');
   EXPECT_EQ(input::AskKey(), 'a');
+}
+
+}  // namespace
+}  // namespace framework_test
+
+namespace framework_test {
+namespace {
+
+// The idle loop with the outside world in memory: free memory and pauses.
+class IdleHost : public IdleLoop {
+ protected:
+  IdleHost() {
+    dos::SetEnvironment(&environment);
+    dos::WINTSETUP(framework::REGISTERS);  // as the start sequence does
+  }
+  ~IdleHost() override { dos::SetEnvironment(nullptr); }
+  dos::TestEnvironment environment;
+};
+
+TEST_F(IdleHost, TheLowestFreeMemoryIsKeptWhileAFormWaits) {
+  struct Case {
+    int16_t accepting;
+    int64_t free_memory;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {1, 600000, 600000},    // lower while a form waits: kept
+      {1, 2000000, 1048576},  // higher: the lowest stays
+      {0, 300000, 1048576},   // no form waiting: not looked at
+  };
+  for (const Case& c : cases) {
+    framework::MIN_FREE_MEMORY = 1048576;
+    framework::ACCEPT_ACTIVE = c.accepting;
+    environment.SetFreeMemory(c.free_memory);
+    terminal.PushWait(20);
+    terminal.PushKey('a');
+    EXPECT_EQ(input::AskKey(), 'a');
+    EXPECT_EQ(framework::MIN_FREE_MEMORY, c.expected) << c.free_memory;
+  }
+}
+
+TEST_F(IdleHost, TheTimeSliceIsGivenUpOnlyUnderAHostThatWantsIt) {
+  struct Case {
+    int16_t windows, os2, desqview;
+    bool sleeps;
+  };
+  const Case cases[] = {{0, 0, 0, false}, {1, 0, 0, true}, {0, 1, 0, true}, {0, 0, 1, true}};
+  for (const Case& c : cases) {
+    framework::HOST_WINDOWS = c.windows;
+    framework::HOST_OS2 = c.os2;
+    framework::HOST_DESQVIEW = c.desqview;
+    std::size_t before = environment.SleptMs().size();
+    terminal.PushWait(50);
+    terminal.PushKey('a');
+    EXPECT_EQ(input::AskKey(), 'a');
+    EXPECT_EQ(environment.SleptMs().size() > before, c.sleeps) << c.windows << c.os2 << c.desqview;
+  }
 }
 
 }  // namespace

@@ -186,5 +186,22 @@ TEST_F(DefinitionFormTest, ACopyStartsFromTheHighlightedRecordWithoutTheReserved
   EXPECT_EQ(copy, original);
 }
 
+TEST_F(DefinitionFormTest, AClickOnAnOptionChoosesIt) {
+  Keys({key::Ins});
+  terminal.PushText("Clicked");
+  // The form opens two rows and two columns into the table's window: option "9600" of the baud
+  // rate is at window row 10, column 57; "Y" of the date range at row 13, column 38.
+  terminal.PushClick(3 + 10 - 1, 3 + 57 - 1);
+  terminal.PushWait(100);
+  terminal.PushClick(3 + 13 - 1, 3 + 38 - 1);
+  terminal.PushWait(100);
+  Keys({key::CtrlEnter, key::Esc});
+  REPORTST1();
+  ASSERT_EQ(Stored().size(), 1u);
+  EXPECT_EQ(Stored()[0][0], "Clicked");
+  EXPECT_EQ(Stored()[0][5], "9600");
+  EXPECT_EQ(Stored()[0][9], "Y");
+}
+
 }  // namespace
 }  // namespace deckrun

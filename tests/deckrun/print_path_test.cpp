@@ -260,6 +260,34 @@ TEST_F(PrintPathTest, AnUnsafeSerialValueShowsWhyAndRunsNothing) {
   EXPECT_EQ(folder.Read("RWSER.BAT"), "old\r\n");
 }
 
+TEST_F(PrintPathTest, ARangeChangedByAnotherStationIsShownAndStoredOnlyOnTheSecondOk) {
+  Definition d = Ranged("D1");
+  d.start = dates::DayNumber(1, 1, 1993);
+  d.end = dates::DayNumber(1, 31, 1993);
+  Add(d);
+  std::string message;
+  Keys({key::Alt('P'), key::Enter});
+  At([&] {
+    // Another station changes the definition while the range is being typed.
+    RwSetupFile other;
+    ASSERT_TRUE(other.Open(store::Access::kShared).ok());
+    ASSERT_TRUE(other.Get(1).ok());
+    other.REPDEF = "OTHER.RPT";
+    other.START_DATE = dates::DayNumber(2, 1, 1993);
+    other.END_DATE = dates::DayNumber(2, 28, 1993);
+    ASSERT_TRUE(other.Put().ok());
+  });
+  Keys({key::Enter, key::Enter});
+  At([&] { message = framework::MESSAGE_LINE; });
+  Keys({key::Enter, key::Enter, key::Esc});
+  REPORTST1();
+  EXPECT_NE(message.find("Changed By Another Station"), std::string::npos) << message;
+  // The dialog showed the other station's range again; confirming it ran with their definition.
+  EXPECT_EQ(RuntimeLog(),
+            "args: A=RWARF.ARF\nR=OTHER.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n"
+            "V=\"Start Date\" \" 2/01/93\"\r\nV=\"End Date\" \" 2/28/93\"\r\n");
+}
+
 // Another station's send lock, through its own open of the parameter file.
 class OtherStation {
  public:

@@ -6,6 +6,7 @@
 
 #include "deckrun_screen_fixture.h"
 #include "platform/input/keycodes.h"
+#include "platform/kits/mouse_trap.h"
 
 namespace deckrun {
 namespace {
@@ -106,6 +107,18 @@ TEST_F(ReportTableTest, F1ShowsTheReportMenuHelp) {
   REPORTST1();
   EXPECT_TRUE(help);
   EXPECT_EQ(topic, "REPMNU");
+}
+
+TEST_F(ReportTableTest, AClickOnAWordWithoutACommandChirps) {
+  Add({.name = "Deposit"});
+  terminal.PushClick(5, 38);  // "Report Menu"
+  terminal.PushWait(100);
+  Keys({key::Esc});
+  REPORTST1();
+  bool chirped = false;
+  for (const auto& beep : terminal.beeps()) chirped |= beep.frequency == kits::kChirpFrequency;
+  EXPECT_TRUE(chirped);
+  EXPECT_EQ(Stored().size(), 1u);
 }
 
 TEST_F(ReportTableTest, PrintWordsAreTheWordAndAltP) {

@@ -36,6 +36,9 @@ constexpr int kTableField = 3;
 
 // The bar row whose tape the cassette shows; -1 before the first preview.
 int previewed_row = -1;
+// The bar row a restart was asked for and not yet answered by a preview (-1 none), so that a
+// table that does not refresh never makes the watch ask again and again.
+int asked_for_row = -1;
 
 // The bar's row in the table of the top window, or -1 when it has none.
 int BarRow() {
@@ -50,12 +53,17 @@ int BarRow() {
 bool HighlightMoved() {
   if (framework::Trimmed(framework::FORM_NAME) != "MTMAIN") return false;
   const int row = BarRow();
-  return row != -1 && previewed_row != -1 && row != previewed_row;
+  if (row == -1 || previewed_row == -1 || row == previewed_row || row == asked_for_row) {
+    return false;
+  }
+  asked_for_row = row;
+  return true;
 }
 
 // The cassette label for the highlighted tape (blank when there is none) and the church name.
 void RefreshPreview() {
   previewed_row = BarRow();
+  asked_for_row = -1;
   LabelFields fields = CurrentLabelFields();
   if (BufferIsBlank()) {
     fields = LabelFields{};
@@ -116,6 +124,7 @@ void MTMAIN() {
   InstallIdleGuard();
   HighlightWatch watch(HighlightMoved);
   previewed_row = -1;
+  asked_for_row = -1;
   HelpTopicScope help("001");
   DrawMainScreen(screen::Current());
   if (!NAM.Get(kChurchNameRecord).ok()) NAM.ClearRecord();

@@ -1,5 +1,8 @@
+#include <string>
+
 #include "framework/globals.h"
 #include "framework/update_form.h"
+#include "platform/control/stop_window.h"
 #include "sermora/dialog_layouts.h"
 #include "sermora/global_keys.h"
 #include "sermora/help_topic_scope.h"
@@ -12,7 +15,11 @@ void NAMEF1() {
   constexpr int32_t kChurchNameRecord = 1;
   if (!NAM.Get(kChurchNameRecord).ok()) {
     // First use: the single record is made from the buffer (blank when nothing was read).
-    if (!NAM.Add().ok()) return;
+    const store::Status added = NAM.Add();
+    if (!added.ok()) {
+      control::Stop(std::string(added.text()) + " in Name");
+      return;
+    }
   }
   HelpTopicScope help("005");
   framework::UpdateFormSpec spec;

@@ -29,6 +29,7 @@ class MainProcedure : public FrameworkTest {
     files_open = tapes.IsOpen() && categories.IsOpen();
     last_key_time = framework::LAST_KEY_TIME;
     help_file = control::HelpFileName();
+    floating_on = kits::FloatingPointerOn();
     if (read_a_key) key_read = input::AskKey();
   }
 
@@ -37,7 +38,7 @@ class MainProcedure : public FrameworkTest {
   store::RecordFile tapes;
   store::RecordFile categories;
   framework::ProgramDescription program;
-  bool reached = false, files_open = false, read_a_key = false;
+  bool reached = false, files_open = false, read_a_key = false, floating_on = false;
   int32_t last_key_time = -1;
   int key_read = 0;
   std::string help_file;
@@ -93,6 +94,8 @@ TEST_F(MainProcedure, MarkerFilesAndTheMouseDecideTheFloatingCursor) {
       EXPECT_EQ(framework::CHECK_ON_MARK, framework::kFloatingCheckOn);
       EXPECT_EQ(framework::RADIO_OFF_MARK, framework::kFloatingRadioOff);
       EXPECT_EQ(framework::MOUSE_BLOCK.cursor_style, c.cursor_arrow);
+      EXPECT_TRUE(floating_on) << "on while the program ran";
+      EXPECT_FALSE(kits::FloatingPointerOn()) << "the exit procedure switched it off";
     } else {
       EXPECT_EQ(framework::CHECK_ON_MARK, "[X]");
       EXPECT_EQ(framework::RADIO_ON_MARK, "(\x07)");

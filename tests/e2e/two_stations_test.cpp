@@ -1,0 +1,121 @@
+// Two stations working on the same files at once, and Sermora starting Deckrun and coming back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e_fixture.h"
+
+namespace e2e {
+namespace {
+
+// The record files a process has open (by their names).
+std::vector<std::string> OpenDataFiles(pid_t pid) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (target.ends_with(".DAT") || target.ends_with(".KEY")) {
+      names.push_back(std::filesystem::path(target).filename().string());
+    }
+  }
+  return names;
+}
+
+class TwoStations : public EndToEnd {
+ protected:
+  void SeedOneTape() {
+    CreateSermoraFiles();
+    SeedCategories({"Youth"});
+    SeedTapes({{DayNumber(1993, 4, 5), "7:00pm", "Jones", "Easter Sunrise", "Youth", "", ""}});
+  }
+};
+
+TEST_F(TwoStations, ATapeAddedAtOneStationShowsAtTheOther) {
+  SeedOneTape();
+  auto first = StartSermora();
+  auto second = StartSermora();
+  ASSERT_TRUE(first->WaitFor("Easter Sunrise")) << first->Describe();
+  ASSERT_TRUE(second->WaitFor("Easter Sunrise")) << second->Describe();
+
+  first->Key("IC");
+  ASSERT_TRUE(first->WaitFor("Label will be Added")) << first->Describe();
+  first->Type("Mother's Day");
+  first->Keys({"Enter", "Enter"});
+  ASSERT_TRUE(first->WaitFor("Enter the service date")) << first->Describe();
+  first->Type("050993");
+  first->Keys({"Enter", "Enter", "Enter"});
+  first->Type("Youth");
+  first->Key(kCtrlEnter);
+  ASSERT_TRUE(first->WaitForGone("Label will be Added")) << first->Describe();
+  ASSERT_TRUE(first->WaitFor(" 5/09/93")) << first->Describe();
+
+  // The other station reads the file again as soon as its table moves.
+  second->Key("Up");
+  second->Key("Down");
+  ASSERT_TRUE(second->WaitFor(" 5/09/93")) << second->Describe();
+  // and its highlight can go there: the preview shows the new tape's label.
+  second->Key("Down");
+  EXPECT_TRUE(second->WaitFor("Mother's Day")) << second->Describe();
+}
+
+TEST_F(TwoStations, TheSecondChangeOfOneTapeIsRefusedWithTheOtherStationsValues) {
+  SeedOneTape();
+  auto first = StartSermora();
+  auto second = StartSermora();
+  ASSERT_TRUE(first->WaitFor("Easter Sunrise")) << first->Describe();
+  ASSERT_TRUE(second->WaitFor("Easter Sunrise")) << second->Describe();
+  first->Key("Enter");
+  second->Key("Enter");
+  ASSERT_TRUE(first->WaitFor("Label will be Changed")) << first->Describe();
+  ASSERT_TRUE(second->WaitFor("Label will be Changed")) << second->Describe();
+
+  second->Type("Easter Sunrise Service");
+  second->Key(kCtrlEnter);
+  ASSERT_TRUE(second->WaitForGone("Label will be Changed")) << second->Describe();
+
+  first->Type("Resurrection Sunday");
+  first->Key(kCtrlEnter);
+  ASSERT_TRUE(first->WaitFor("Changed By Another Station")) << first->Describe();
+  // The form now shows what the other station stored, and nothing of ours was written.
+  EXPECT_TRUE(first->WaitFor("Easter Sunrise Service")) << first->Describe();
+  EXPECT_EQ(ExportRows("TAPES.DAT"),
+            std::vector<std::string>{std::to_string(DayNumber(1993, 4, 5)) +
+                                     ",7:00pm,Jones,Easter Sunrise Service,Youth,,"});
+}
+
+TEST_F(TwoStations, SermoraStartsDeckrunAndComesBack) {
+  if (!ProgramBuilt("deckrung")) GTEST_SKIP() << "deckrung is not built";
+  SeedOneTape();
+  auto session = StartSermora();
+  ASSERT_TRUE(session->WaitFor("Easter Sunrise")) << session->Describe();
+  // "laUncher" on the menu bar.
+  session->Click(1, 35);
+  ASSERT_TRUE(session->WaitFor("Report Menu")) << session->Describe();
+  EXPECT_TRUE(Exists("RWSETUP.DAT")) << "Deckrun runs in the same folder";
+  // While Deckrun runs, Sermora has closed its data files.
+  EXPECT_EQ(OpenDataFiles(session->ProgramPid()), std::vector<std::string>{});
+  session->Key("Escape");  // Deckrun's table is empty: Esc leaves it
+  ASSERT_TRUE(session->WaitFor("Pop up calendar")) << session->Describe();
+  EXPECT_TRUE(session->WaitFor("Jones  4/05/93, 7:00pm")) << session->Describe();
+  // Sermora has its files open again.
+  session->Key("IC");
+  ASSERT_TRUE(session->WaitFor("Label will be Added")) << session->Describe();
+  session->Type("After Deckrun");
+  session->Key(kCtrlEnter);
+  // The blank category opens the category table: choose the one there is.
+  ASSERT_TRUE(session->WaitFor("Change    Delete")) << session->Describe();
+  session->Key("Enter");
+  ASSERT_TRUE(session->WaitForGone("Change    Delete")) << session->Describe();
+  if (session->Screen().find("Label will be Added") != std::string::npos) session->Key(kCtrlEnter);
+  ASSERT_TRUE(session->WaitForGone("Label will be Added")) << session->Describe();
+  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return ExportRows("TAPES.DAT").size() == 2; }))
+      << Export("TAPES.DAT");
+  session->Key("Escape");
+  ExpectTerminalRestored(*session);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -288,6 +288,23 @@ TEST_F(PrintPathTest, ARangeChangedByAnotherStationIsShownAndStoredOnlyOnTheSeco
             "V=\"Start Date\" \" 2/01/93\"\r\nV=\"End Date\" \" 2/28/93\"\r\n");
 }
 
+TEST_F(PrintPathTest, F1InTheFormAndTheDialogsShowsTheReportMenuHelp) {
+  std::filesystem::copy_file(DECKRUN_HELP_SOURCE, folder.File("DECKRUNG.HLP"));
+  Add(Ranged("D1"));
+  std::vector<bool> shown;
+  auto note_help = [&] { At([&] { shown.push_back(ScreenShows("Deckrun: the report menu")); }); };
+  Keys({key::Enter, key::F(1)});  // the definition form
+  note_help();
+  Keys({key::Esc, key::Esc, key::Alt('P'), key::F(1)});  // the Print Direction dialog
+  note_help();
+  Keys({key::Esc, key::Enter, key::F(1)});  // the Date Range dialog
+  note_help();
+  Keys({key::Esc, key::Esc, key::Esc, key::Esc});
+  REPORTST1();
+  EXPECT_EQ(shown, (std::vector<bool>{true, true, true}));
+  EXPECT_FALSE(folder.Exists("RRUN.LOG"));
+}
+
 // Another station's send lock, through its own open of the parameter file.
 class OtherStation {
  public:

@@ -214,6 +214,15 @@ TEST_F(CalendarTest, WordsMoveByMonthAndYear) {
   EXPECT_EQ(titles, expected);
 }
 
+TEST_F(CalendarTest, TheCancelWordClosesWithoutSelecting) {
+  terminal.PushKey(key::Right);
+  Click(ScreenRow(21), ScreenColumn(21));  // "Cancel"
+  RunCalendar();
+  ASSERT_TRUE(returned);
+  EXPECT_EQ(date, Day(12, 23, 2026));
+  EXPECT_TRUE(StuffedKeys().empty());
+}
+
 TEST_F(CalendarTest, JumpAheadAndBack) {
   Click(ScreenRow(17), ScreenColumn(33));  // "+"
   terminal.PushText("10");

@@ -382,6 +382,12 @@ void BrowseTable::Run() {
     REQACTION = saved_action_;
     return;
   }
+  // Leaving also when a procedure called from the table unwinds past it (a restart at the main
+  // screen, the end of the program): the cache, the scroll bar and the help topic go back.
+  struct LeaveOnExit {
+    BrowseTable* table;
+    ~LeaveOnExit() { table->Leave(); }
+  } leave_on_exit{this};
   while (!leave_) {
     if (spec_.has_scroll_bar && start_completed_) DrawThumb();
     PrepareAccept();
@@ -428,7 +434,6 @@ void BrowseTable::Run() {
       TableEvent();
     }
   }
-  Leave();
 }
 
 }  // namespace

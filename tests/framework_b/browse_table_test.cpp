@@ -5,7 +5,10 @@
 
 #include "framework/browse_empty_prompt.h"
 #include "framework/browse_functions.h"
+#include "platform/control/help_context.h"
+#include "platform/control/program_control.h"
 #include "platform/input/keycodes.h"
+#include "platform/screen/open_form.h"
 #include "table_screen_fixture.h"
 
 namespace browse_test {
@@ -376,6 +379,24 @@ TEST_F(BrowseTableTest, EmptyTablePromptAddThatWritesShowsTheRecord) {
   terminal.PushKey(key::Esc);
   RunTable(Spec());
   EXPECT_TRUE(left_normally);
+}
+
+TEST_F(BrowseTableTest, AProcedureThatUnwindsPastTheTableLeavesItCleanly) {
+  AddNames(20);
+  control::SetHelpTopic("001");
+  form = [] { control::RestartAt([] {}); };
+  terminal.PushKey(key::Del);
+  terminal.PushHangUp();
+  bool restarted = false;
+  try {
+    framework::RunBrowseTable(Spec(), *cursor);
+  } catch (const control::RestartRequest&) {
+    restarted = true;
+  }
+  EXPECT_TRUE(restarted);
+  EXPECT_EQ(control::HelpTopic(), "001");
+  EXPECT_EQ(framework::REQACTION, 0);
+  EXPECT_EQ(screen::OpenForm::Top(), nullptr);  // the table's window closed on the way out
 }
 
 TEST_F(BrowseTableTest, EmptyTablePromptButtonClickAdds) {

@@ -113,8 +113,8 @@ int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
   LASTKEY = static_cast<int16_t>(keycode);
   if (keycode == kits::kMouseEventKey && !event.carried_key) LASTKEY = 0;
   if (event.code == kits::kEventRestart) {
-    kits::Shared().event.code =
-        kits::kEventNone;  // taken: a screen that never clears it must not loop
+    // Taken once, so that a screen that never clears the event cannot loop on it.
+    kits::Shared().event.code = kits::kEventNone;
     screen::SELECT(screen::CurrentField());
     return kAcceptRestart;
   }

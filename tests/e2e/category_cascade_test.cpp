@@ -10,7 +10,7 @@
 namespace e2e {
 namespace {
 
-class CategoryCascade : public EndToEnd {
+class E2eCategoryCascade : public EndToEnd {
  protected:
   void SeedCatalog() {
     CreateSermoraFiles();
@@ -47,7 +47,7 @@ class CategoryCascade : public EndToEnd {
   std::unique_ptr<TerminalSession> session_;
 };
 
-TEST_F(CategoryCascade, RenamingMovesEveryTapeOfTheCategory) {
+TEST_F(E2eCategoryCascade, RenamingMovesEveryTapeOfTheCategory) {
   SeedCatalog();
   HighlightCategory("you");
   session_->Key("Enter");
@@ -63,7 +63,7 @@ TEST_F(CategoryCascade, RenamingMovesEveryTapeOfTheCategory) {
   EXPECT_EQ(Categories(), (std::vector<std::string>{"Choir", "Men", "Young Adults"}));
 }
 
-TEST_F(CategoryCascade, DeletingAfterYesRemovesTheCategoryAndItsTapes) {
+TEST_F(E2eCategoryCascade, DeletingAfterYesRemovesTheCategoryAndItsTapes) {
   SeedCatalog();
   HighlightCategory("cho");
   session_->Key("DC");
@@ -89,10 +89,10 @@ struct Refusal {
 
 void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
 
-class CategoryDeleteRefused : public CategoryCascade,
-                              public ::testing::WithParamInterface<Refusal> {};
+class E2eCategoryDeleteRefused : public E2eCategoryCascade,
+                                 public ::testing::WithParamInterface<Refusal> {};
 
-TEST_P(CategoryDeleteRefused, NothingIsDeletedAndTheMainScreenStartsAfresh) {
+TEST_P(E2eCategoryDeleteRefused, NothingIsDeletedAndTheMainScreenStartsAfresh) {
   SeedCatalog();
   HighlightCategory("men");
   session_->Key("DC");
@@ -110,13 +110,13 @@ TEST_P(CategoryDeleteRefused, NothingIsDeletedAndTheMainScreenStartsAfresh) {
   EXPECT_EQ(TapeCategories().size(), 4u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, CategoryDeleteRefused,
+INSTANTIATE_TEST_SUITE_P(Answers, E2eCategoryDeleteRefused,
                          ::testing::Values(Refusal{"Escape", "Escape"}, Refusal{"ClickNo", ""}),
                          [](const ::testing::TestParamInfo<Refusal>& info) {
                            return info.param.name;
                          });
 
-TEST_F(CategoryCascade, UnknownCategoryInTheTapeFormOffersTheTableAndEscapeKeepsTheText) {
+TEST_F(E2eCategoryCascade, UnknownCategoryInTheTapeFormOffersTheTableAndEscapeKeepsTheText) {
   SeedCatalog();
   session_->Key("IC");
   ASSERT_TRUE(session_->WaitFor("Label will be Added")) << session_->Describe();

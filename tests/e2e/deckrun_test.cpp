@@ -1,4 +1,4 @@
-// Deckrun in a real terminal: report definitions added, copied, changed and deleted, and reports
+// E2eDeckrun in a real terminal: report definitions added, copied, changed and deleted, and reports
 // sent to a stand-in report runtime "RRUN" that records how it was called and what it was given.
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@ constexpr const char* kReportHeader =
     "REPDEF,REPDESC,GIVERNAME,PARPORT,OUTPUTPORT,SERPORT,BAUDRATE,DATABITS,PARITY,STOPBITS,"
     "DRANGEYORN,START_DATE,END_DATE,DATETYPE\n";
 
-class Deckrun : public EndToEnd {
+class E2eDeckrun : public EndToEnd {
  protected:
   void SetUp() override {
     if (!ProgramBuilt("deckrung")) GTEST_SKIP() << "deckrung is not built";
   }
 
-  // Lets Deckrun create its empty file, then adds definitions (CSV rows after the header).
+  // Lets E2eDeckrun create its empty file, then adds definitions (CSV rows after the header).
   void SeedReports(const std::vector<std::string>& rows) {
     auto session = StartDeckrun();
     ASSERT_TRUE(session->WaitFor("This table is empty.")) << session->Describe();
@@ -50,7 +50,7 @@ class Deckrun : public EndToEnd {
   }
 };
 
-TEST_F(Deckrun, AddCopyChangeAndDeleteDefinitions) {
+TEST_F(E2eDeckrun, AddCopyChangeAndDeleteDefinitions) {
   auto session = StartDeckrun();
   ASSERT_TRUE(session->WaitFor("This table is empty.")) << session->Describe();
   session->Key("IC");
@@ -113,9 +113,9 @@ struct Direction {
 
 void PrintTo(const Direction& direction, std::ostream* out) { *out << direction.name; }
 
-class DeckrunPrint : public Deckrun, public ::testing::WithParamInterface<Direction> {};
+class E2eDeckrunPrint : public E2eDeckrun, public ::testing::WithParamInterface<Direction> {};
 
-TEST_P(DeckrunPrint, WritesTheParameterFileAndRunsTheRuntime) {
+TEST_P(E2eDeckrunPrint, WritesTheParameterFileAndRunsTheRuntime) {
   SeedReports({"GIVING.RPT,Monthly Giving,,LPT2,PAR,,,,,,N,0,0,"});
   AddRecordingStandIn("RRUN");
   WriteFile(WorkFile("RWSER.BAT"), "left from before\r\n");
@@ -143,7 +143,7 @@ TEST_P(DeckrunPrint, WritesTheParameterFileAndRunsTheRuntime) {
   ExpectTerminalRestored(*session);
 }
 
-INSTANTIATE_TEST_SUITE_P(Destinations, DeckrunPrint,
+INSTANTIATE_TEST_SUITE_P(Destinations, E2eDeckrunPrint,
                          ::testing::Values(Direction{"Printer", "", "O=P-LPT2", false},
                                            Direction{"Screen", "S", "O=S", false},
                                            Direction{"File", "REPORT.TXT", "O=F-REPORT.TXT", true}),
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Destinations, DeckrunPrint,
                            return info.param.name;
                          });
 
-TEST_F(Deckrun, DateRangeIsStoredAndHandedToTheRuntime) {
+TEST_F(E2eDeckrun, DateRangeIsStoredAndHandedToTheRuntime) {
   SeedReports({"DEPOSIT.RPT,Deposits,,LPT1,PAR,,,,,,Y,0,0,D1"});
   AddRecordingStandIn("RRUN");
   auto session = StartDeckrun();
@@ -174,7 +174,7 @@ TEST_F(Deckrun, DateRangeIsStoredAndHandedToTheRuntime) {
                                      std::to_string(DayNumber(1993, 1, 31)) + ",D1"});
 }
 
-TEST_F(Deckrun, CancelledDateRangeRunsNothingAndStoresNothing) {
+TEST_F(E2eDeckrun, CancelledDateRangeRunsNothingAndStoresNothing) {
   SeedReports({"DEPOSIT.RPT,Deposits,,LPT1,PAR,,,,,,Y,0,0,D1"});
   AddRecordingStandIn("RRUN");
   auto session = StartDeckrun();
@@ -193,7 +193,7 @@ TEST_F(Deckrun, CancelledDateRangeRunsNothingAndStoresNothing) {
             std::vector<std::string>{"DEPOSIT.RPT,Deposits,,LPT1,PAR,,,,,,Y,0,0,D1"});
 }
 
-TEST_F(Deckrun, SerialReportRunsItsBatchFileThroughTheCommandInterpreter) {
+TEST_F(E2eDeckrun, SerialReportRunsItsBatchFileThroughTheCommandInterpreter) {
   SeedReports({"LABELS.RPT,Mailing Labels,,LPT1,SER,COM1,9600,8,N,1,N,0,0,"});
   AddRecordingStandIn("interpreter");
   StartOptions options;

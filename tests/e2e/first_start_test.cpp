@@ -10,9 +10,9 @@ namespace {
 constexpr const char* kCheckText = "Some Monitors and Mice do not support";
 constexpr const char* kMainScreen = "Pop up calendar";
 
-class FirstStart : public EndToEnd {};
+class E2eFirstStart : public EndToEnd {};
 
-TEST_F(FirstStart, CreatesTheDataFilesSilentlyAndAsksAboutTheMouseOnce) {
+TEST_F(E2eFirstStart, CreatesTheDataFilesSilentlyAndAsksAboutTheMouseOnce) {
   StartOptions first;
   first.mouse_check_seen = false;
   auto session = StartSermora(first);
@@ -48,9 +48,9 @@ struct CheckAnswer {
 
 void PrintTo(const CheckAnswer& answer, std::ostream* out) { *out << answer.name; }
 
-class MouseCheckAnswer : public EndToEnd, public ::testing::WithParamInterface<CheckAnswer> {};
+class E2eMouseCheckAnswer : public EndToEnd, public ::testing::WithParamInterface<CheckAnswer> {};
 
-TEST_P(MouseCheckAnswer, DecidesBetweenFloatingArrowAndBlockCursor) {
+TEST_P(E2eMouseCheckAnswer, DecidesBetweenFloatingArrowAndBlockCursor) {
   const CheckAnswer& answer = GetParam();
   StartOptions options;
   options.mouse_check_seen = false;
@@ -83,7 +83,7 @@ TEST_P(MouseCheckAnswer, DecidesBetweenFloatingArrowAndBlockCursor) {
   EXPECT_EQ(again->Screen().find(kCheckText), std::string::npos) << again->Describe();
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, MouseCheckAnswer,
+INSTANTIATE_TEST_SUITE_P(Answers, E2eMouseCheckAnswer,
                          ::testing::Values(CheckAnswer{"Enter", false, "Enter", true},
                                            CheckAnswer{"CtrlEnter", false, kCtrlEnter, true},
                                            CheckAnswer{"ClickOk", true, "", true},
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, MouseCheckAnswer,
                            return info.param.name;
                          });
 
-TEST_F(FirstStart, WithoutAMouseThereIsNoCheckAndNoMarker) {
+TEST_F(E2eFirstStart, WithoutAMouseThereIsNoCheckAndNoMarker) {
   StartOptions options;
   options.mouse_check_seen = false;
   // The Linux console's terminal type has no mouse reporting for the program.
@@ -107,7 +107,7 @@ TEST_F(FirstStart, WithoutAMouseThereIsNoCheckAndNoMarker) {
   ExpectTerminalRestored(*session);
 }
 
-TEST_F(FirstStart, DebugMarkerOpensNoDataFile) {
+TEST_F(E2eFirstStart, DebugMarkerOpensNoDataFile) {
   WriteFile(WorkFile("DEBUG"), "");
   auto session = StartSermora();
   EXPECT_FALSE(Exists("TAPES.DAT"));

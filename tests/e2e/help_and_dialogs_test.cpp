@@ -25,7 +25,7 @@ std::string TopicTitle(const std::string& help_file, const std::string& topic) {
   return "";
 }
 
-class SermoraScreens : public EndToEnd {
+class E2eSermoraScreens : public EndToEnd {
  protected:
   void SeedOneTape() {
     CreateSermoraFiles();
@@ -44,9 +44,10 @@ struct HelpCase {
 
 void PrintTo(const HelpCase& help, std::ostream* out) { *out << help.name; }
 
-class HelpOnEachScreen : public SermoraScreens, public ::testing::WithParamInterface<HelpCase> {};
+class E2eHelpOnEachScreen : public E2eSermoraScreens,
+                            public ::testing::WithParamInterface<HelpCase> {};
 
-TEST_P(HelpOnEachScreen, F1ShowsTheScreensTopicAndEscapeGoesBack) {
+TEST_P(E2eHelpOnEachScreen, F1ShowsTheScreensTopicAndEscapeGoesBack) {
   const HelpCase& help = GetParam();
   std::string title = TopicTitle("SERMORA.HLP", help.topic);
   ASSERT_FALSE(title.empty()) << "no topic " << help.topic << " in SERMORA.HLP";
@@ -68,13 +69,13 @@ TEST_P(HelpOnEachScreen, F1ShowsTheScreensTopicAndEscapeGoesBack) {
 
 std::string HelpCaseName(const ::testing::TestParamInfo<HelpCase>& info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(Topics, HelpOnEachScreen,
+INSTANTIATE_TEST_SUITE_P(Topics, E2eHelpOnEachScreen,
                          ::testing::Values(HelpCase{"MainScreen", {}, "Pop up calendar", "001"}),
                          HelpCaseName);
 
 // Disabled: F1 is handled on the main screen only so far; the windows opened over it ignore it.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_TopicsOfWindows, HelpOnEachScreen,
+    DISABLED_TopicsOfWindows, E2eHelpOnEachScreen,
     ::testing::Values(HelpCase{"TapeForm", {"IC"}, "Label will be Added", "003"},
                       HelpCase{"CategoryTable", {"M-t"}, "Change    Delete", "004"},
                       HelpCase{"CategoryForm", {"M-t", "IC"}, "Category will be Added", "002"},
@@ -85,11 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
     HelpCaseName);
 
 // Disabled: the calendar does not open from F9 yet.
-INSTANTIATE_TEST_SUITE_P(DISABLED_TopicOfCalendar, HelpOnEachScreen,
+INSTANTIATE_TEST_SUITE_P(DISABLED_TopicOfCalendar, E2eHelpOnEachScreen,
                          ::testing::Values(HelpCase{"Calendar", {"F9"}, "Su", "MTCAL"}),
                          HelpCaseName);
 
-TEST_F(SermoraScreens, HelpWordOnTheMenuBarShowsTheMainTopic) {
+TEST_F(E2eSermoraScreens, HelpWordOnTheMenuBarShowsTheMainTopic) {
   SeedOneTape();
   auto session = StartSermora();
   ASSERT_TRUE(session->WaitFor("Easter Sunrise")) << session->Describe();
@@ -97,7 +98,7 @@ TEST_F(SermoraScreens, HelpWordOnTheMenuBarShowsTheMainTopic) {
   EXPECT_TRUE(session->WaitFor(TopicTitle("SERMORA.HLP", "001"))) << session->Describe();
 }
 
-TEST_F(SermoraScreens, AboutBoxOpensFromTheMenuAndClosesWithOk) {
+TEST_F(E2eSermoraScreens, AboutBoxOpensFromTheMenuAndClosesWithOk) {
   SeedOneTape();
   auto session = StartSermora();
   ASSERT_TRUE(session->WaitFor("Easter Sunrise")) << session->Describe();
@@ -116,7 +117,7 @@ TEST_F(SermoraScreens, AboutBoxOpensFromTheMenuAndClosesWithOk) {
   EXPECT_TRUE(session->WaitFor("Jones  4/11/93, 6:30am")) << session->Describe();
 }
 
-TEST_F(SermoraScreens, ChurchNameIsStoredAndShownOnTheLabel) {
+TEST_F(E2eSermoraScreens, ChurchNameIsStoredAndShownOnTheLabel) {
   CreateSermoraFiles();
   SeedTapes({{DayNumber(1993, 4, 11), "6:30am", "Jones", "Easter Sunrise", "", "", ""}});
   auto session = StartSermora();

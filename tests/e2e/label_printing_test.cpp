@@ -32,7 +32,7 @@ std::string ExpectedLabel() {
   return "\r\r" + block + "\r\r\r";
 }
 
-class LabelPrinting : public EndToEnd {
+class E2eLabelPrinting : public EndToEnd {
  protected:
   void SeedTheTape() {
     CreateSermoraFiles();
@@ -51,8 +51,6 @@ class LabelPrinting : public EndToEnd {
   }
 };
 
-TEST(LabelBytes, TheExpectedCopyHasTheLengthOfOneLabel) { EXPECT_EQ(ExpectedLabel().size(), 241u); }
-
 struct Destination {
   const char* name;
   bool through_command;  // PRN is "|command" instead of a file path
@@ -61,9 +59,10 @@ struct Destination {
 
 void PrintTo(const Destination& destination, std::ostream* out) { *out << destination.name; }
 
-class LabelDestination : public LabelPrinting, public ::testing::WithParamInterface<Destination> {};
+class E2eLabelDestination : public E2eLabelPrinting,
+                            public ::testing::WithParamInterface<Destination> {};
 
-TEST_P(LabelDestination, TwoCopiesArriveByteForByte) {
+TEST_P(E2eLabelDestination, TwoCopiesArriveByteForByte) {
   SeedTheTape();
   std::string printed = scratch() + "/printed.bin";
   StartOptions options;
@@ -75,6 +74,7 @@ TEST_P(LabelDestination, TwoCopiesArriveByteForByte) {
   session->Type("2");
   session->Key("Enter");
   ASSERT_TRUE(session->WaitForGone("How many copies?:")) << session->Describe();
+  ASSERT_EQ(ExpectedLabel().size(), 241u);
   std::string expected = ExpectedLabel() + ExpectedLabel();
   EXPECT_TRUE(TerminalSession::WaitUntil([&] {
     return ReadFile(printed).size() >= expected.size();
@@ -87,14 +87,14 @@ TEST_P(LabelDestination, TwoCopiesArriveByteForByte) {
   ExpectTerminalRestored(*session);
 }
 
-INSTANTIATE_TEST_SUITE_P(Destinations, LabelDestination,
+INSTANTIATE_TEST_SUITE_P(Destinations, E2eLabelDestination,
                          ::testing::Values(Destination{"FileByAltLetter", false, false},
                                            Destination{"CommandByClick", true, true}),
                          [](const ::testing::TestParamInfo<Destination>& info) {
                            return info.param.name;
                          });
 
-TEST_F(LabelPrinting, NoCopiesOrEscapeSendNothing) {
+TEST_F(E2eLabelPrinting, NoCopiesOrEscapeSendNothing) {
   SeedTheTape();
   std::string printed = scratch() + "/printed.bin";
   StartOptions options;

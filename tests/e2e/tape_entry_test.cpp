@@ -16,7 +16,7 @@ constexpr int kPreviewColumn = 42, kPreviewWidth = 35;
 
 std::string Csv(long date, const std::string& rest) { return std::to_string(date) + "," + rest; }
 
-class TapeEntry : public EndToEnd {
+class E2eTapeEntry : public EndToEnd {
  protected:
   // The label preview's title line, as the main screen shows it.
   static std::string PreviewTitle(const TerminalSession& session) {
@@ -24,7 +24,7 @@ class TapeEntry : public EndToEnd {
   }
 };
 
-TEST_F(TapeEntry, FirstTapeAndItsNewCategoryByKeyboard) {
+TEST_F(E2eTapeEntry, FirstTapeAndItsNewCategoryByKeyboard) {
   auto session = StartSermora();
   ASSERT_TRUE(session->WaitFor("This table is empty.")) << session->Describe();
   session->Key("IC");
@@ -76,7 +76,7 @@ TEST_F(TapeEntry, FirstTapeAndItsNewCategoryByKeyboard) {
   EXPECT_EQ(ExportRows("CATEGORY.DAT"), std::vector<std::string>{"Youth"});
 }
 
-TEST_F(TapeEntry, CategoryAndTapeByMouseOnMenuWordsAndButtons) {
+TEST_F(E2eTapeEntry, CategoryAndTapeByMouseOnMenuWordsAndButtons) {
   CreateSermoraFiles();
   SeedTapes({{DayNumber(1993, 1, 5), "7:00pm", "Jones", "Watch Night", "Youth", "", ""}});
   SeedCategories({"Youth"});
@@ -116,7 +116,7 @@ TEST_F(TapeEntry, CategoryAndTapeByMouseOnMenuWordsAndButtons) {
   EXPECT_EQ(tapes[1], "0,10:30am,,Fall Retreat,special events,,");
 }
 
-TEST_F(TapeEntry, KeypadStarCopiesTheHighlightedTapeIntoANewOne) {
+TEST_F(E2eTapeEntry, KeypadStarCopiesTheHighlightedTapeIntoANewOne) {
   CreateSermoraFiles();
   SeedCategories({"Youth"});
   SeedTapes({{DayNumber(1994, 3, 6), "9:00am", "Smith", "Lenten Series", "Youth", "1", "4"}});
@@ -141,7 +141,7 @@ TEST_F(TapeEntry, KeypadStarCopiesTheHighlightedTapeIntoANewOne) {
                                       Csv(date, "9:00am,Smith,Lenten Series,Youth,2,4")}));
 }
 
-TEST_F(TapeEntry, ChangeAndDeleteTheHighlightedTape) {
+TEST_F(E2eTapeEntry, ChangeAndDeleteTheHighlightedTape) {
   CreateSermoraFiles();
   SeedCategories({"Youth"});
   SeedTapes({{DayNumber(1993, 1, 5), "7:00pm", "Jones", "Watch Night", "Youth", "", ""},
@@ -173,7 +173,7 @@ TEST_F(TapeEntry, ChangeAndDeleteTheHighlightedTape) {
   ExpectTerminalRestored(*session);
 }
 
-TEST_F(TapeEntry, EscapeInTheFormStoresNothing) {
+TEST_F(E2eTapeEntry, EscapeInTheFormStoresNothing) {
   CreateSermoraFiles();
   SeedTapes({{DayNumber(1993, 1, 5), "7:00pm", "Jones", "Watch Night", "Youth", "", ""}});
   auto session = StartSermora();
@@ -193,7 +193,7 @@ TEST_F(TapeEntry, EscapeInTheFormStoresNothing) {
       std::vector<std::string>{Csv(DayNumber(1993, 1, 5), "7:00pm,Jones,Watch Night,Youth,,")});
 }
 
-TEST_F(TapeEntry, LocatorMovesToTheTypedDate) {
+TEST_F(E2eTapeEntry, LocatorMovesToTheTypedDate) {
   CreateSermoraFiles();
   std::vector<Tape> tapes;
   for (int month = 1; month <= 12; ++month) {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kTooSmall = "This window is too small for the program.";
 
-class TerminalBehaviour : public EndToEnd {
+class E2eTerminalBehaviour : public EndToEnd {
  protected:
   void SeedOneTape() {
     CreateSermoraFiles();
@@ -22,7 +22,7 @@ class TerminalBehaviour : public EndToEnd {
   }
 };
 
-TEST_F(TerminalBehaviour, TooSmallAWindowShowsAMessageAndTheScreenComesBackWhenEnlarged) {
+TEST_F(E2eTerminalBehaviour, TooSmallAWindowShowsAMessageAndTheScreenComesBackWhenEnlarged) {
   SeedOneTape();
   StartOptions small;
   small.columns = 70;
@@ -39,7 +39,7 @@ TEST_F(TerminalBehaviour, TooSmallAWindowShowsAMessageAndTheScreenComesBackWhenE
   EXPECT_TRUE(session->WaitFor("Label will be Added")) << session->Describe();
 }
 
-TEST_F(TerminalBehaviour, ShrinkingAndGrowingRedrawsTheWholeScreen) {
+TEST_F(E2eTerminalBehaviour, ShrinkingAndGrowingRedrawsTheWholeScreen) {
   SeedOneTape();
   auto session = StartSermora();
   ASSERT_TRUE(session->WaitFor("Easter Sunrise")) << session->Describe();
@@ -73,10 +73,10 @@ struct WayOut {
 
 void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
 
-class TerminalRestoredAfter : public TerminalBehaviour,
-                              public ::testing::WithParamInterface<WayOut> {};
+class E2eTerminalRestoredAfter : public E2eTerminalBehaviour,
+                                 public ::testing::WithParamInterface<WayOut> {};
 
-TEST_P(TerminalRestoredAfter, EndingTheProgram) {
+TEST_P(E2eTerminalRestoredAfter, EndingTheProgram) {
   SeedOneTape();
   auto session = StartSermora();
   ASSERT_TRUE(session->WaitFor("Easter Sunrise")) << session->Describe();
@@ -98,14 +98,14 @@ TEST_P(TerminalRestoredAfter, EndingTheProgram) {
   EXPECT_EQ(again->Screen().find("REBUILDING"), std::string::npos) << again->Describe();
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, TerminalRestoredAfter,
+INSTANTIATE_TEST_SUITE_P(Ways, E2eTerminalRestoredAfter,
                          ::testing::Values(WayOut{"QuitWord", 0}, WayOut{"Sigterm", SIGTERM},
                                            WayOut{"Sighup", SIGHUP}),
                          [](const ::testing::TestParamInfo<WayOut>& info) {
                            return info.param.name;
                          });
 
-TEST_F(TerminalBehaviour, EscapeInTheStopWindowEndsCleanlyAndLeavesAForeignFileAlone) {
+TEST_F(E2eTerminalBehaviour, EscapeInTheStopWindowEndsCleanlyAndLeavesAForeignFileAlone) {
   WriteFile(WorkFile("CHECKAKA"), "");
   const std::string foreign = "This is a letter to the deacons, not a tape catalog.\n";
   WriteFile(WorkFile("TAPES.DAT"), foreign);
@@ -119,7 +119,7 @@ TEST_F(TerminalBehaviour, EscapeInTheStopWindowEndsCleanlyAndLeavesAForeignFileA
   EXPECT_EQ(ReadFile(WorkFile("TAPES.DAT")), foreign);
 }
 
-TEST_F(TerminalBehaviour, AMissingKeyFileIsRebuiltAtStart) {
+TEST_F(E2eTerminalBehaviour, AMissingKeyFileIsRebuiltAtStart) {
   SeedOneTape();
   std::filesystem::remove(WorkFile("TAPES.DATEK1.KEY"));
   auto session = StartSermora();
@@ -128,7 +128,7 @@ TEST_F(TerminalBehaviour, AMissingKeyFileIsRebuiltAtStart) {
   EXPECT_EQ(ExportRows("TAPES.DAT", "DATEK1").size(), 1u);
 }
 
-TEST_F(TerminalBehaviour, ClosedTerminalWindowEndsTheProgram) {
+TEST_F(E2eTerminalBehaviour, ClosedTerminalWindowEndsTheProgram) {
   SeedOneTape();
   auto session = StartSermora();
   ASSERT_TRUE(session->WaitFor("Easter Sunrise")) << session->Describe();
@@ -146,7 +146,7 @@ TEST_F(TerminalBehaviour, ClosedTerminalWindowEndsTheProgram) {
   EXPECT_TRUE(again->WaitFor("Easter Sunrise")) << again->Describe();
 }
 
-TEST_F(TerminalBehaviour, FramesAreLineDrawingCharactersInALocaleWithoutUtf8) {
+TEST_F(E2eTerminalBehaviour, FramesAreLineDrawingCharactersInALocaleWithoutUtf8) {
   SeedOneTape();
   StartOptions options;
   options.environment["LANG"] = "C";

@@ -1,4 +1,4 @@
-// Two stations working on the same files at once, and Sermora starting Deckrun and coming back.
+// Two stations working on the same files at once, and Sermora starting E2eDeckrun and coming back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,7 +24,7 @@ std::vector<std::string> OpenDataFiles(pid_t pid) {
   return names;
 }
 
-class TwoStations : public EndToEnd {
+class E2eTwoStations : public EndToEnd {
  protected:
   void SeedOneTape() {
     CreateSermoraFiles();
@@ -33,7 +33,7 @@ class TwoStations : public EndToEnd {
   }
 };
 
-TEST_F(TwoStations, ATapeAddedAtOneStationShowsAtTheOther) {
+TEST_F(E2eTwoStations, ATapeAddedAtOneStationShowsAtTheOther) {
   SeedOneTape();
   auto first = StartSermora();
   auto second = StartSermora();
@@ -61,7 +61,7 @@ TEST_F(TwoStations, ATapeAddedAtOneStationShowsAtTheOther) {
   EXPECT_TRUE(second->WaitFor("Mother's Day")) << second->Describe();
 }
 
-TEST_F(TwoStations, TheSecondChangeOfOneTapeIsRefusedWithTheOtherStationsValues) {
+TEST_F(E2eTwoStations, TheSecondChangeOfOneTapeIsRefusedWithTheOtherStationsValues) {
   SeedOneTape();
   auto first = StartSermora();
   auto second = StartSermora();
@@ -86,7 +86,7 @@ TEST_F(TwoStations, TheSecondChangeOfOneTapeIsRefusedWithTheOtherStationsValues)
                                      ",7:00pm,Jones,Easter Sunrise Service,Youth,,"});
 }
 
-TEST_F(TwoStations, SermoraStartsDeckrunAndComesBack) {
+TEST_F(E2eTwoStations, SermoraStartsDeckrunAndComesBack) {
   if (!ProgramBuilt("deckrung")) GTEST_SKIP() << "deckrung is not built";
   SeedOneTape();
   auto session = StartSermora();
@@ -94,16 +94,16 @@ TEST_F(TwoStations, SermoraStartsDeckrunAndComesBack) {
   // "laUncher" on the menu bar.
   session->Click(1, 35);
   ASSERT_TRUE(session->WaitFor("Report Menu")) << session->Describe();
-  EXPECT_TRUE(Exists("RWSETUP.DAT")) << "Deckrun runs in the same folder";
-  // While Deckrun runs, Sermora has closed its data files.
+  EXPECT_TRUE(Exists("RWSETUP.DAT")) << "E2eDeckrun runs in the same folder";
+  // While E2eDeckrun runs, Sermora has closed its data files.
   EXPECT_EQ(OpenDataFiles(session->ProgramPid()), std::vector<std::string>{});
-  session->Key("Escape");  // Deckrun's table is empty: Esc leaves it
+  session->Key("Escape");  // E2eDeckrun's table is empty: Esc leaves it
   ASSERT_TRUE(session->WaitFor("Pop up calendar")) << session->Describe();
   EXPECT_TRUE(session->WaitFor("Jones  4/05/93, 7:00pm")) << session->Describe();
   // Sermora has its files open again.
   session->Key("IC");
   ASSERT_TRUE(session->WaitFor("Label will be Added")) << session->Describe();
-  session->Type("After Deckrun");
+  session->Type("After E2eDeckrun");
   session->Key(kCtrlEnter);
   // The blank category opens the category table: choose the one there is.
   ASSERT_TRUE(session->WaitFor("Change    Delete")) << session->Describe();

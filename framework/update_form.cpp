@@ -60,7 +60,7 @@ void UpdateForm::Run() {
   for (;;) {
     // 3. One event.
     if (spec_.delete_confirm_field != 0 && file_operation_ != kActionDelete &&
-        form_->CurrentField() == spec_.delete_confirm_field) {
+        NextVisitedField() == spec_.delete_confirm_field) {
       screen::SELECT(completion_field());
     }
     screen::DISPLAY();
@@ -115,6 +115,12 @@ void UpdateForm::Run() {
   REQACTION = static_cast<int16_t>(form_result_);
   shown_image_.clear();
   form_.reset();
+}
+
+int UpdateForm::NextVisitedField() const {
+  int n = form_->CurrentField();
+  while (n < form_->FieldCount() && form_->Kind(n) == screen::FieldKind::Display) ++n;
+  return n;
 }
 
 void UpdateForm::SendBack(std::string_view message) {

@@ -64,6 +64,8 @@ class UpdateForm {
   // The completion field: the check, the write and what follows. True when the form is done.
   bool Complete();
   void SendBack(std::string_view message);
+  // The field the next accept step edits: the current one, display fields passed over.
+  int NextVisitedField() const;
 
   UpdateFormSpec spec_;
   std::unique_ptr<screen::OpenForm> form_;

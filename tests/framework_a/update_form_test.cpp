@@ -44,6 +44,9 @@ class UpdateFormTest : public FrameworkTest {
         screen::HiddenField(),
         screen::EntryField(4, 13, "@S20",
                            screen::BindChars(reinterpret_cast<char*>(file.Record().data()), 20)),
+        screen::DisplayField(2, 4, "@S30",
+                             screen::BindText(framework::MESSAGE_LINE,
+                                              static_cast<int>(framework::kMessageLineWidth))),
         screen::PauseField(),
         screen::HiddenField(),
     };
@@ -52,7 +55,7 @@ class UpdateFormTest : public FrameworkTest {
     spec.file = &file;
     spec.key_field = 0;
     spec.first_data_field = 2;
-    spec.delete_confirm_field = 3;
+    spec.delete_confirm_field = 4;  // after the message line, which the cursor passes over
     return spec;
   }
 
@@ -126,6 +129,7 @@ TEST_F(UpdateFormTest, TheSecondStationToCompleteSeesTheFirstStationsValues) {
   Type("Teens");
   terminal.PushCall([this] {
     EXPECT_EQ(Stripped(framework::MESSAGE_LINE), "Changed By Another Station");
+    EXPECT_TRUE(Shows("  Changed By Another Station  ")) << "centred on the message line";
     EXPECT_TRUE(Shows("Young Adults")) << "the other station's value is shown";
     EXPECT_FALSE(terminal.beeps().empty());
   });

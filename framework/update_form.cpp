@@ -138,6 +138,9 @@ bool UpdateForm::Complete() {
         CheckChangedByAnotherStation(file, record_position_, file_operation_, shown_image_);
     switch (check.outcome) {
       case StationCheck::kChanged:
+        // The other station's record is the one now shown; a later write carries its key
+        // value over to the children, not the one this form first saw.
+        if (spec_.key_field) MTREFINT(old_key_value_, file.FieldAt(*spec_.key_field));
         SendBack("Changed By Another Station");
         Beep();
         screen::DISPLAY();

@@ -134,9 +134,16 @@ TEST_F(UpdateFormTest, TheSecondStationToCompleteSeesTheFirstStationsValues) {
     EXPECT_FALSE(terminal.beeps().empty());
   });
   Type("Teens");  // the user applies the change again over the new values
-  RunForm(framework::kActionChange, positions[0]);
+  framework::UpdateFormSpec spec = CategoryForm();
+  std::string old_name_at_write;
+  spec.after_write = [&old_name_at_write](framework::UpdateForm& form) {
+    old_name_at_write = framework::Trimmed(form.old_key_value());
+  };
+  RunForm(framework::kActionChange, positions[0], std::move(spec));
   EXPECT_EQ(REQACTION, framework::kActionNone);
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Teens"}));
+  // The children now carry the other station's name, so that is the one to replace.
+  EXPECT_EQ(old_name_at_write, "Young Adults");
 }
 
 TEST_F(UpdateFormTest, ACompletionWithoutOtherChangesWritesAtOnce) {

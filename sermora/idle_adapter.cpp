@@ -6,7 +6,6 @@
 #include "framework/mouse_idle.h"
 #include "platform/input/input.h"
 #include "platform/input/keycodes.h"
-#include "platform/screen/open_form.h"
 
 namespace sermora {
 namespace {
@@ -17,18 +16,9 @@ std::function<bool()>& Watch() {
 }
 
 void GuardedIdle() {
-  screen::OpenForm* form = screen::OpenForm::Top();
-  if (form != nullptr && framework::ACCEPT_ACTIVE != 0) {
-    if (framework::ACCEPT_FIELD != 0) {
-      const screen::FieldKind noted = form->Kind(framework::ACCEPT_FIELD);
-      if (noted == screen::FieldKind::Display || noted == screen::FieldKind::Hidden) {
-        framework::ACCEPT_FIELD = static_cast<int16_t>(form->CurrentField());
-      }
-    }
-    if (Watch() && !input::KeyWaiting() && Watch()()) {
-      framework::RESTART_SIGNAL = 1;
-      input::StuffKey(key::PseudoRestart);
-    }
+  if (framework::ACCEPT_ACTIVE != 0 && Watch() && !input::KeyWaiting() && Watch()()) {
+    framework::RESTART_SIGNAL = 1;
+    input::StuffKey(key::PseudoRestart);
   }
   framework::MOUSEIDLE();
 }

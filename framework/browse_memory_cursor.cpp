@@ -38,8 +38,8 @@ std::string MemoryCursor::EncodeKey(const MemoryRecord& record) const {
 int32_t MemoryCursor::Add(const MemoryRecord& record) {
   int32_t position;
   if (!free_positions_.empty()) {
-    position = *free_positions_.begin();
-    free_positions_.erase(free_positions_.begin());
+    position = free_positions_.back();
+    free_positions_.pop_back();
   } else {
     position = records_.empty() ? 1 : records_.rbegin()->first + 1;
   }
@@ -63,7 +63,7 @@ bool MemoryCursor::Erase(int32_t position) {
   if (found == records_.end()) return false;
   order_.erase({EncodeKey(found->second), position});
   records_.erase(found);
-  free_positions_.insert(position);
+  free_positions_.push_back(position);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "framework/browse_cursor.h"
 
@@ -27,7 +28,8 @@ class MemoryCursor : public BrowseCursor {
   MemoryRecord& buffer() { return buffer_; }
 
   // File changes, as another station or an update form would make them. Positions start at 1;
-  // a deleted position is reused by the next add. Add returns the new position and makes it the
+  // deleted positions are reused by later adds, the last one freed first (as a record file's
+  // chain of free slots does). Add returns the new position and makes it the
   // buffer's position; Rewrite and Erase return false for a position that holds no record.
   int32_t Add(const MemoryRecord& record);
   bool Rewrite(int32_t position, const MemoryRecord& record);
@@ -61,7 +63,7 @@ class MemoryCursor : public BrowseCursor {
 
   FirstComponentKind kind_;
   std::map<int32_t, MemoryRecord> records_;
-  std::set<int32_t> free_positions_;
+  std::vector<int32_t> free_positions_;  // the last freed at the back
   std::set<Entry> order_;
   // The walk: after a seek, Next() returns the first entry >= walk_ and Previous() the last one
   // < walk_; after a read returned walk_, Next() returns the first entry after it.

@@ -54,6 +54,20 @@ void ChooseClickedOption(int field) {
   screen::DISPLAY(field);
 }
 
+// The field the accept step will wait on: the current one, display fields passed over as the
+// runtime passes them. Taking the display field itself would make the idle loop see the
+// runtime's own step past it as a mouse move.
+int FieldInputStartsOn() {
+  screen::OpenForm* form = screen::OpenForm::Top();
+  int field = screen::CurrentField();
+  if (form == nullptr) return field;
+  int passed = 0;
+  while (form->Kind(field) == screen::FieldKind::Display && passed++ < form->FieldCount()) {
+    field = field < form->FieldCount() ? field + 1 : 1;
+  }
+  return field;
+}
+
 void NoteCompleted(int field) {
   if (screen::OpenForm* form = screen::OpenForm::Top()) LastCompleted()[form] = field;
 }
@@ -74,7 +88,7 @@ int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
   screen::ALERT(key::PseudoHotWord);
   screen::ALERT(key::PseudoRestart);
   AlertSpaceOnToggleField();
-  ACCEPT_FIELD = static_cast<int16_t>(screen::CurrentField());
+  ACCEPT_FIELD = static_cast<int16_t>(FieldInputStartsOn());
   HILITE_FIELD = ACCEPT_FIELD;
   MOUSE_JUMP = 0;
   HILIGHTMENU(std::string_view());

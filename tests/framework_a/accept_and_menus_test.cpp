@@ -111,6 +111,17 @@ TEST_F(AcceptStep, AClickOnALaterFieldRunsTheFieldsBetween) {
   EXPECT_EQ(steps[4].result, framework::kAcceptLeave);
 }
 
+TEST_F(AcceptStep, AStepThatStartsOnADisplayFieldIsNoMouseMove) {
+  spec.fields[0] = screen::DisplayField(2, 3, "@S5", screen::BindText(values[0], 5));
+  terminal.PushWait(50);  // the idle loop runs while the step waits on field 2
+  terminal.PushKey(key::Enter);
+  terminal.PushKey(key::Esc);
+  std::vector<Step> steps = RunSteps();
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0], (Step{2, key::Enter, framework::kAcceptHandle}));
+  EXPECT_EQ(framework::ACCEPT_FIELD, 3);
+}
+
 TEST_F(AcceptStep, AClickOnAnEarlierFieldMovesThereAtOnce) {
   terminal.PushKey(key::Enter);
   terminal.PushKey(key::Enter);  // now on field 3

@@ -34,6 +34,13 @@ TEST_F(MainScreenTest, OpensOnTheNewestTapesWithTheLabelPreview) {
     EXPECT_EQ(Text(14, 50, 20), std::string(8, ' ') + "Youth" + std::string(7, ' '));
     EXPECT_EQ(Text(1, 1, 13), " Add  Change ");
     EXPECT_EQ(Text(24, 2, 18), "F9 Pop up calendar");
+    // The cassette: its name centred between columns 41 and 77 in cyan, the reels on row 10.
+    EXPECT_EQ(Text(5, 56, 7), "SERMORA");
+    EXPECT_EQ(screen::Current().AttrAt(5, 56), 0x03);
+    EXPECT_EQ(Text(10, 50, 4), "(  )");
+    EXPECT_EQ(Text(10, 65, 4), "(  )");
+    EXPECT_EQ(Text(5, 5, 4), "Date");
+    EXPECT_EQ(Text(5, 14, 4), "Time");
   });
   Keys({key::Esc});
   EXPECT_EQ(Run(), 0);

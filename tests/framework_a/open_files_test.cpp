@@ -139,6 +139,32 @@ TEST_F(OpenFiles, ARebuildRefusedByAnotherStationSaysSoAndGoesOn) {
   EXPECT_EQ(file.RecordCount().value, 1);
 }
 
+TEST_F(OpenFiles, ARebuildThatFailsEndsTheProgramInsteadOfGoingOnWithoutKeys) {
+  {
+    store::RecordFile file("CATEGORY.DAT", CategoryDecl());
+    ASSERT_TRUE(file.Create().ok());
+    ASSERT_TRUE(file.Open(store::Access::kShared).ok());
+    AddCategories(file, {"Youth"});
+  }
+  // Slot 1's status byte damaged, and the key file gone: the rebuild cannot read the slot.
+  {
+    std::fstream data("CATEGORY.DAT", std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char length[4] = {};
+    data.seekg(12);
+    data.read(reinterpret_cast<char*>(length), 4);
+    uint32_t header = length[0] | length[1] << 8 | length[2] << 16 | length[3] << 24;
+    data.seekp(header);
+    data.put('X');
+  }
+  std::filesystem::remove("CATEGORY.CATEGORYK1.KEY");
+  store::RecordFile file("CATEGORY.DAT", CategoryDecl());
+  AnswerStop(key::Enter);
+  OpenInProgram(file, "Category");
+  EXPECT_FALSE(reached);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_NE(stop_text.find(" in Category'"), std::string::npos) << stop_text;
+}
+
 struct FatalCase {
   const char* name;
   const char* contents;  // of CATEGORY.DAT; nullptr: no file

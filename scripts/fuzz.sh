@@ -3,7 +3,8 @@
 # time, starting from its seed corpus in fuzz/<target>/seeds (new inputs collect in
 # build-fuzz/corpus, findings in build-fuzz/findings). Prints executions and coverage per target.
 #
-#   scripts/fuzz.sh [--seconds N] [--jobs J] [TARGET...]     (default: 600 s each, all targets)
+#   scripts/fuzz.sh [--seconds N] [--jobs J] [--build-dir DIR] [TARGET...]
+#     (default: 600 s each, all targets, in build-fuzz; a second run on the same folder waits)
 #
 # Exit status: 0 no findings, 1 a target found a crash, hang or sanitizer report (the reproducer
 # is named), 77 clang with libFuzzer is not on this machine (the CTest test counts that as skipped).
@@ -17,7 +18,8 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
-    -h|--help) sed -n 2,9p "$0"; exit 0 ;;
+    --build-dir) build=$2; shift 2 ;;
+    -h|--help) sed -n 2,10p "$0"; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
@@ -34,11 +36,17 @@ if ! command -v clang++ >/dev/null 2>&1 ||
   exit 77
 fi
 
+# One run at a time per build folder: a second one would rebuild the targets and overwrite the
+# logs under the first.
+mkdir -p "$build"
+exec 9>"$build/.fuzz.lock"
+flock 9
+
 if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DFUZZ=ON -DSANITIZE=ON \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined" \
-    >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+    >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/%/_fuzzer}" >"$build/build.log" 2>&1 ||
   { tail -50 "$build/build.log"; exit 1; }
@@ -72,14 +80,14 @@ for i in "${!pids[@]}"; do
   wait "${pids[$i]}" || result=FINDING
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
-  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  cov=$(grep -ao 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  ft=$(grep -ao 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   printf '%-15s %12s %8s %8s %8s  %s\n' "$target" "${runs:-?}" "${speed:-?}" "${cov:-?}" \
     "${ft:-?}" "$result"
   if [ "$result" != ok ]; then
     status=1
     echo "---- $target: the last lines of $log"
-    grep -v '^#[0-9]' "$log" | tail -40
+    grep -av '^#[0-9]' "$log" | tail -40
     ls -1 "$build/findings/$target"/* 2>/dev/null | sed 's/^/reproducer: /'
   fi
 done

@@ -175,6 +175,10 @@ const std::vector<KeyCase>& KeyCases() {
       // A stray byte ends an overlong sequence however its bytes were split between reads.
       {"overlong sequence ended by a stray byte", "\x1b[" + std::string(70, '1') + " 5q",
        {'5', 'q'}},
+      {"overlong single-shift sequence swallowed", "\x1bO" + std::string(100, '6') + "Px",
+       {'x'}},
+      {"overlong single-shift digits ended by a stray byte",
+       "\x1bO" + std::string(70, '5') + "/0", {'/', '0'}},
       {"overlong intermediates ended by a stray byte", "\x1b[" + std::string(70, '\'') + "<x",
        {'<', 'x'}},
       {"cut-off sequence is read as its keys", "\x1b[1;5", {key::Esc, '[', '1', ';', '5'}},

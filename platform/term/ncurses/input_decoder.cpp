@@ -308,7 +308,15 @@ size_t InputDecoder::Decode(std::string_view bytes, bool timed_out,
   // dropped do not depend on how the terminal's bytes were split between reads.
   while (discarding_ != Discarding::kNone && position < bytes.size()) {
     char byte = bytes[position];
-    if (discarding_ == Discarding::kParameters && (IsDigit(byte) || byte == ';' || byte == ':')) {
+    if (discarding_ == Discarding::kSingleShiftParameters) {
+      if (!IsDigit(byte) && byte != ';') {
+        if (byte >= 0x40 && byte <= 0x7E) ++position;  // its final byte
+        discarding_ = Discarding::kNone;
+      } else {
+        ++position;
+      }
+    } else if (discarding_ == Discarding::kParameters &&
+               (IsDigit(byte) || byte == ';' || byte == ':')) {
       ++position;
     } else if (byte >= 0x20 && byte <= 0x2F && byte != '$') {
       discarding_ = Discarding::kIntermediates;
@@ -475,13 +483,18 @@ InputDecoder::Step InputDecoder::DecodeSingleShift(std::string_view bytes, bool 
   }
   size_t i = 2;
   while (i < size && (IsDigit(bytes[i]) || bytes[i] == ';')) ++i;
+  const bool overlong = i > kLongestSequence;
   if (i == size) {
-    if (size > kLongestSequence) return Step::Done(size);
+    if (overlong) {
+      discarding_ = Discarding::kSingleShiftParameters;  // the rest of it goes too
+      return Step::Done(size);
+    }
     return timed_out ? Step::Done(1, KeyEvent(key::Esc)) : Step::NeedMore();
   }
   char final_byte = bytes[i];
   if (final_byte < 0x40 || final_byte > 0x7E) return Step::Done(i);
   const size_t used = i + 1;
+  if (overlong) return Step::Done(used);
   std::vector<int> numbers = ParseParameters(bytes.substr(2, i - 2));
   // Old xterms and konsole put the modifier straight after the O (ESC O 5 P).
   int modifier = numbers.size() >= 2 ? Parameter(numbers, 1, 1) : Parameter(numbers, 0, 1);

@@ -64,9 +64,10 @@ class InputDecoder {
 
   DecoderOptions options_;
   int x10_button_ = -1;      // the button of the last X10 press (X10 releases do not say which)
-  // Inside an overlong control sequence, dropping it to its end: still in its parameters, or
-  // already in its intermediate bytes (after which a parameter byte is stray and ends it).
-  enum class Discarding { kNone, kParameters, kIntermediates };
+  // Inside an overlong sequence, dropping it to its end: a control sequence still in its
+  // parameters, or already in its intermediate bytes (after which a parameter byte is stray and
+  // ends it), or a single-shift (ESC O) sequence in its digits.
+  enum class Discarding { kNone, kParameters, kIntermediates, kSingleShiftParameters };
   Discarding discarding_ = Discarding::kNone;
 };
 

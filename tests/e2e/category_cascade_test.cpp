@@ -110,7 +110,7 @@ TEST_P(E2eCategoryDeleteRefused, NothingIsDeletedAndTheMainScreenStartsAfresh) {
   EXPECT_EQ(TapeCategories().size(), 4u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, E2eCategoryDeleteRefused,
+INSTANTIATE_TEST_SUITE_P(E2e, E2eCategoryDeleteRefused,
                          ::testing::Values(Refusal{"Escape", "Escape"}, Refusal{"ClickNo", ""}),
                          [](const ::testing::TestParamInfo<Refusal>& info) {
                            return info.param.name;

@@ -143,7 +143,7 @@ TEST_P(E2eDeckrunPrint, WritesTheParameterFileAndRunsTheRuntime) {
   ExpectTerminalRestored(*session);
 }
 
-INSTANTIATE_TEST_SUITE_P(Destinations, E2eDeckrunPrint,
+INSTANTIATE_TEST_SUITE_P(E2e, E2eDeckrunPrint,
                          ::testing::Values(Direction{"Printer", "", "O=P-LPT2", false},
                                            Direction{"Screen", "S", "O=S", false},
                                            Direction{"File", "REPORT.TXT", "O=F-REPORT.TXT", true}),
@@ -210,6 +210,24 @@ TEST_F(E2eDeckrun, SerialReportRunsItsBatchFileThroughTheCommandInterpreter) {
             "RRUN A=RWARF.ARF\r\nMODE LPT1:\r\n");
   EXPECT_EQ(CallNote("interpreter", "RWARF.ARF"), "R=LABELS.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n");
   ASSERT_TRUE(session->WaitFor("Report Menu")) << session->Describe();
+}
+
+TEST_F(E2eDeckrun, F1ShowsTheReportMenuTopicOnTheTableAndInTheForm) {
+  SeedReports({"GIVING.RPT,Monthly Giving,,LPT2,PAR,,,,,,N,0,0,"});
+  auto session = StartDeckrun();
+  ASSERT_TRUE(session->WaitFor("Monthly Giving")) << session->Describe();
+  const std::string title = "Deckrun: the report menu";
+  session->Key("F1");
+  ASSERT_TRUE(session->WaitFor(title)) << session->Describe();
+  session->Key("Escape");
+  ASSERT_TRUE(session->WaitForGone(title)) << session->Describe();
+  session->Key("Enter");
+  ASSERT_TRUE(session->WaitFor("Report will be Changed")) << session->Describe();
+  session->Key("F1");
+  ASSERT_TRUE(session->WaitFor(title)) << session->Describe();
+  session->Key("Escape");
+  ASSERT_TRUE(session->WaitForGone(title)) << session->Describe();
+  EXPECT_TRUE(session->WaitFor("Report will be Changed")) << session->Describe();
 }
 
 }  // namespace

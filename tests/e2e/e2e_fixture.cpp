@@ -110,10 +110,11 @@ std::unique_ptr<TerminalSession> EndToEnd::Start(const std::string& program,
       {"PATH", stand_ins_ + ":/usr/local/bin:/usr/bin:/bin"},
       {"TERM", "xterm-256color"},
       {"LANG", "C.UTF-8"},
-      {"TZ", std::getenv("TZ") ? std::getenv("TZ") : "UTC"},
       // No print queue on a test machine: label tests say where the bytes go.
       {"PRN", root_ + "/printer-not-set"},
   };
+  // The same time zone as the test's own, so both agree on today.
+  if (const char* zone = std::getenv("TZ")) launch.environment["TZ"] = zone;
   for (const auto& [name, value] : options.environment) launch.environment[name] = value;
   auto session = std::make_unique<TerminalSession>(launch);
   if (!session->started()) ADD_FAILURE() << "tmux did not start " << program;

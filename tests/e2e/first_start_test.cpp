@@ -83,7 +83,7 @@ TEST_P(E2eMouseCheckAnswer, DecidesBetweenFloatingArrowAndBlockCursor) {
   EXPECT_EQ(again->Screen().find(kCheckText), std::string::npos) << again->Describe();
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, E2eMouseCheckAnswer,
+INSTANTIATE_TEST_SUITE_P(E2e, E2eMouseCheckAnswer,
                          ::testing::Values(CheckAnswer{"Enter", false, "Enter", true},
                                            CheckAnswer{"CtrlEnter", false, kCtrlEnter, true},
                                            CheckAnswer{"ClickOk", true, "", true},

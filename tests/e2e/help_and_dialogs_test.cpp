@@ -69,26 +69,18 @@ TEST_P(E2eHelpOnEachScreen, F1ShowsTheScreensTopicAndEscapeGoesBack) {
 
 std::string HelpCaseName(const ::testing::TestParamInfo<HelpCase>& info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(Topics, E2eHelpOnEachScreen,
-                         ::testing::Values(HelpCase{"MainScreen", {}, "Pop up calendar", "001"}),
-                         HelpCaseName);
-
-// Disabled: F1 is handled on the main screen only so far; the windows opened over it ignore it.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_TopicsOfWindows, E2eHelpOnEachScreen,
-    ::testing::Values(HelpCase{"TapeForm", {"IC"}, "Label will be Added", "003"},
+    E2e, E2eHelpOnEachScreen,
+    ::testing::Values(HelpCase{"MainScreen", {}, "Pop up calendar", "001"},
+                      HelpCase{"TapeForm", {"IC"}, "Label will be Added", "003"},
                       HelpCase{"CategoryTable", {"M-t"}, "Change    Delete", "004"},
                       HelpCase{"CategoryForm", {"M-t", "IC"}, "Category will be Added", "002"},
                       HelpCase{"ChurchName", {"M-n"}, "Church Name will be Changed", "005"},
                       HelpCase{"AboutBox", {"M-b"}, "Version 1.0", "008"},
                       HelpCase{"CopiesBox", {"M-l"}, "How many copies?:", "009"},
-                      HelpCase{"DeleteWarning", {"M-t", "DC"}, "Be Very Careful", "VERIFYDE"}),
+                      HelpCase{"DeleteWarning", {"M-t", "DC"}, "Be Very Careful", "VERIFYDE"},
+                      HelpCase{"Calendar", {"F9"}, "Su   Mo   Tu", "MTCAL"}),
     HelpCaseName);
-
-// Disabled: the calendar does not open from F9 yet.
-INSTANTIATE_TEST_SUITE_P(DISABLED_TopicOfCalendar, E2eHelpOnEachScreen,
-                         ::testing::Values(HelpCase{"Calendar", {"F9"}, "Su", "MTCAL"}),
-                         HelpCaseName);
 
 TEST_F(E2eSermoraScreens, HelpWordOnTheMenuBarShowsTheMainTopic) {
   SeedOneTape();

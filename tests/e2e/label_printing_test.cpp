@@ -2,6 +2,7 @@
 // ESC/P printer delivered unchanged to the destination that PRN names (a file or a command).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "e2e_fixture.h"
@@ -87,7 +88,7 @@ TEST_P(E2eLabelDestination, TwoCopiesArriveByteForByte) {
   ExpectTerminalRestored(*session);
 }
 
-INSTANTIATE_TEST_SUITE_P(Destinations, E2eLabelDestination,
+INSTANTIATE_TEST_SUITE_P(E2e, E2eLabelDestination,
                          ::testing::Values(Destination{"FileByAltLetter", false, false},
                                            Destination{"CommandByClick", true, true}),
                          [](const ::testing::TestParamInfo<Destination>& info) {
@@ -117,6 +118,42 @@ TEST_F(E2eLabelPrinting, NoCopiesOrEscapeSendNothing) {
   session->Key("Enter");
   EXPECT_TRUE(TerminalSession::WaitUntil([&] { return ReadFile(printed).size() >= 241; }));
   EXPECT_EQ(ReadFile(printed), ExpectedLabel());
+}
+
+TEST_F(E2eLabelPrinting, APrinterThatFailsOffersRetryAndNothingIsLost) {
+  SeedTheTape();
+  // The destination's folder is not there yet, as with a printer that is switched off.
+  std::string folder = scratch() + "/spool";
+  std::string printed = folder + "/label.prn";
+  StartOptions options;
+  options.environment["PRN"] = printed;
+  auto session = StartSermora(options);
+  ASSERT_TRUE(session->WaitFor("Easter Sunrise")) << session->Describe();
+  AskForLabels(*session, false);
+  ASSERT_TRUE(session->WaitFor("How many copies?:")) << session->Describe();
+  session->Type("1");
+  session->Key("Enter");
+  ASSERT_TRUE(session->WaitFor("Printer Error")) << session->Describe();
+  EXPECT_TRUE(session->WaitFor("Retry")) << session->Describe();
+  // The user switches the printer on and retries: the whole label arrives once.
+  std::filesystem::create_directories(folder);
+  session->Type("R");
+  ASSERT_TRUE(session->WaitForGone("Printer Error")) << session->Describe();
+  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return ReadFile(printed).size() >= 241; }));
+  EXPECT_EQ(ReadFile(printed), ExpectedLabel());
+
+  // Fail gives up on the job and Sermora goes on.
+  std::filesystem::remove_all(folder);
+  AskForLabels(*session, false);
+  ASSERT_TRUE(session->WaitFor("How many copies?:")) << session->Describe();
+  session->Type("1");
+  session->Key("Enter");
+  ASSERT_TRUE(session->WaitFor("Printer Error")) << session->Describe();
+  session->Type("F");
+  ASSERT_TRUE(session->WaitForGone("Printer Error")) << session->Describe();
+  EXPECT_TRUE(session->WaitFor("Pop up calendar")) << session->Describe();
+  session->Key("IC");
+  EXPECT_TRUE(session->WaitFor("Label will be Added")) << session->Describe();
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_P(E2eTerminalRestoredAfter, EndingTheProgram) {
   EXPECT_EQ(again->Screen().find("REBUILDING"), std::string::npos) << again->Describe();
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, E2eTerminalRestoredAfter,
+INSTANTIATE_TEST_SUITE_P(E2e, E2eTerminalRestoredAfter,
                          ::testing::Values(WayOut{"QuitWord", 0}, WayOut{"Sigterm", SIGTERM},
                                            WayOut{"Sighup", SIGHUP}),
                          [](const ::testing::TestParamInfo<WayOut>& info) {

@@ -202,11 +202,13 @@ TEST_F(UpdateFormTest, ADuplicateKeyKeepsTheFormOpenOnTheFirstDataField) {
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Advent", "Easter"}));
 }
 
-// Another station (a process of its own) holds the record for hold_ms.
+// Another station (a process of its own) holds the record for hold_ms, or, with hold_ms 0,
+// until this station lets it go.
 class HeldByAnotherStation {
  public:
   HeldByAnotherStation(int32_t position, int hold_ms) {
     EXPECT_EQ(pipe(ready_), 0);
+    EXPECT_EQ(pipe(go_), 0);
     child_ = fork();
     if (child_ == 0) {
       store::RecordFile other("CATEGORY.DAT", CategoryDecl());
@@ -214,7 +216,11 @@ class HeldByAnotherStation {
           other.Open(store::Access::kShared).ok() && other.Hold(0).ok() && other.Get(position).ok();
       char answer = held ? 'y' : 'n';
       (void)!write(ready_[1], &answer, 1);
-      usleep(hold_ms * 1000);
+      if (hold_ms > 0) {
+        usleep(hold_ms * 1000);
+      } else {
+        (void)!read(go_[0], &answer, 1);
+      }
       _exit(0);
     }
     char answer = 0;
@@ -222,13 +228,15 @@ class HeldByAnotherStation {
     EXPECT_EQ(answer, 'y');
   }
   ~HeldByAnotherStation() {
+    char go = 'g';
+    (void)!write(go_[1], &go, 1);
     waitpid(child_, nullptr, 0);
-    close(ready_[0]);
-    close(ready_[1]);
+    for (int fd : {ready_[0], ready_[1], go_[0], go_[1]}) close(fd);
   }
 
  private:
   int ready_[2];
+  int go_[2];
   pid_t child_ = -1;
 };
 
@@ -247,7 +255,7 @@ TEST_F(UpdateFormTest, ARecordStillHeldAfterTheWaitKeepsTheUsersEditsAndWritesNo
   SetUpFile(false, {"Youth"});
   framework::SetHeldRecordWait(0.2);
   {
-    HeldByAnotherStation other(positions[0], 700);
+    HeldByAnotherStation other(positions[0], 0);
     Type("Teens");
     terminal.PushCall([this] {
       EXPECT_EQ(Stripped(framework::MESSAGE_LINE), "RECORD IS ALREADY HELD");

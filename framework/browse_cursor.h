@@ -69,6 +69,23 @@ class BrowseCursor {
   // releases that cache. A cursor without a cache ignores both.
   virtual void RequestCache(double /*fraction*/) {}
   virtual void ReleaseCache() {}
+
+  // Brackets the reads of one page fill, so that a file can serve them from one consistent look
+  // instead of checking itself at every read. Nothing inside may wait for the user.
+  virtual void BeginPageRead() {}
+  virtual void EndPageRead() {}
+};
+
+// Holds a page read open for as long as it lives.
+class PageReadScope {
+ public:
+  explicit PageReadScope(BrowseCursor& cursor) : cursor_(cursor) { cursor_.BeginPageRead(); }
+  ~PageReadScope() { cursor_.EndPageRead(); }
+  PageReadScope(const PageReadScope&) = delete;
+  PageReadScope& operator=(const PageReadScope&) = delete;
+
+ private:
+  BrowseCursor& cursor_;
 };
 
 }  // namespace framework

@@ -74,6 +74,7 @@ void BrowsePage::Show() {
 }
 
 void BrowsePage::FillFirst() {
+  PageReadScope page_read(cursor_);
   Clear();
   cursor_.SeekStart();
   FillForward();
@@ -82,6 +83,7 @@ void BrowsePage::FillFirst() {
 }
 
 void BrowsePage::FillLast() {
+  PageReadScope page_read(cursor_);
   Clear();
   cursor_.SeekEnd();
   FillBackward();
@@ -90,6 +92,7 @@ void BrowsePage::FillLast() {
 }
 
 void BrowsePage::FillAt(int32_t position) {
+  PageReadScope page_read(cursor_);
   if (position == 0) {
     cursor_.SeekBufferKey();
     position = cursor_.Next();
@@ -110,6 +113,7 @@ void BrowsePage::FillAt(int32_t position) {
 }
 
 void BrowsePage::FillFromWalk(int32_t highlight) {
+  PageReadScope page_read(cursor_);
   target_ = highlight;
   current_row_ = 1;
   Clear();
@@ -118,6 +122,7 @@ void BrowsePage::FillFromWalk(int32_t highlight) {
 }
 
 void BrowsePage::PageDown() {
+  PageReadScope page_read(cursor_);
   if (rows_.empty()) return FillFirst();
   CursorEntry last = rows_.back().entry;
   ++last.position;  // just after the last row's entry
@@ -127,6 +132,7 @@ void BrowsePage::PageDown() {
 }
 
 void BrowsePage::PageUp() {
+  PageReadScope page_read(cursor_);
   if (rows_.empty()) return FillFirst();
   cursor_.SeekEntry(rows_.front().entry);
   FillBackward();
@@ -134,6 +140,7 @@ void BrowsePage::PageUp() {
 }
 
 bool BrowsePage::StepDown() {
+  PageReadScope page_read(cursor_);
   record_read_ = false;
   if (rows_.empty()) return false;
   CursorEntry last = rows_.back().entry;
@@ -148,6 +155,7 @@ bool BrowsePage::StepDown() {
 }
 
 bool BrowsePage::StepUp() {
+  PageReadScope page_read(cursor_);
   record_read_ = false;
   if (rows_.empty()) return false;
   cursor_.SeekEntry(rows_.front().entry);
@@ -160,6 +168,7 @@ bool BrowsePage::StepUp() {
 }
 
 void BrowsePage::Refresh(uint8_t how) {
+  PageReadScope page_read(cursor_);
   // A row whose record another station deleted is dropped by a rebuild instead.
   if (how == kRefreshCurrentRow && RefreshHighlightedRow()) return;
   if (how == kRefreshLastPage) return FillLast();
@@ -172,6 +181,7 @@ void BrowsePage::Refresh(uint8_t how) {
 }
 
 bool BrowsePage::RefreshHighlightedRow() {
+  PageReadScope page_read(cursor_);
   if (rows_.empty()) return false;
   set_current_row(current_row_);
   PageRow& row = rows_[static_cast<std::size_t>(current_row_ - 1)];

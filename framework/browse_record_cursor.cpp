@@ -145,4 +145,12 @@ void RecordCursor::RequestCache(double fraction) { file_.RequestReadCache(key_, 
 
 void RecordCursor::ReleaseCache() { file_.ReleaseReadCache(key_); }
 
+void RecordCursor::BeginPageRead() {
+  if (page_reads_++ == 0) read_scope_.emplace(file_);
+}
+
+void RecordCursor::EndPageRead() {
+  if (page_reads_ > 0 && --page_reads_ == 0) read_scope_.reset();
+}
+
 }  // namespace framework

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ class RecordCursor : public BrowseCursor {
   FirstComponentKind FirstComponent() override { return first_kind_; }
   void RequestCache(double fraction) override;
   void ReleaseCache() override;
+  void BeginPageRead() override;
+  void EndPageRead() override;
 
  private:
   // The key's component fields' bytes in the buffer, most significant first: what the cursor
@@ -52,6 +55,8 @@ class RecordCursor : public BrowseCursor {
   std::vector<size_t> components_;  // field indexes of the key's components
   FirstComponentKind first_kind_ = FirstComponentKind::Text;
   CursorEntry current_;
+  int page_reads_ = 0;
+  std::optional<store::RecordFile::ReadScope> read_scope_;
 };
 
 }  // namespace framework

@@ -91,6 +91,9 @@ TEST_P(E2eTerminalRestoredAfter, EndingTheProgram) {
     ASSERT_TRUE(session->Signal(GetParam().signal_number)) << "no program to signal";
   }
   ExpectTerminalRestored(*session);
+  if (GetParam().signal_number == 0) {
+    EXPECT_EQ(session->ExitStatus(), 0);
+  }
   // Nothing was damaged on the way out: the files open and hold the tape.
   EXPECT_EQ(ExportRows("TAPES.DAT").size(), 1u);
   auto again = StartSermora();
@@ -116,6 +119,8 @@ TEST_F(E2eTerminalBehaviour, EscapeInTheStopWindowEndsCleanlyAndLeavesAForeignFi
       << session->Describe();
   session->Key("Escape");
   ExpectTerminalRestored(*session);
+  // A program stopped by an error does not report success to whoever started it.
+  EXPECT_NE(session->ExitStatus().value_or(0), 0);
   EXPECT_EQ(ReadFile(WorkFile("TAPES.DAT")), foreign);
 }
 

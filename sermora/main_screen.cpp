@@ -9,7 +9,7 @@
 #include "sermora/dialogs.h"
 #include "sermora/global_keys.h"
 #include "sermora/help_topic_scope.h"
-#include "sermora/idle_adapter.h"
+#include "sermora/highlight_watch.h"
 #include "sermora/label_preview.h"
 #include "sermora/label_printer.h"
 #include "sermora/main_screen_layout.h"

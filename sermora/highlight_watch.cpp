@@ -1,4 +1,4 @@
-#include "sermora/idle_adapter.h"
+#include "sermora/highlight_watch.h"
 
 #include <utility>
 

@@ -43,11 +43,29 @@ Tape MakeTape(uint64_t i) {
           "Sermon number " + std::to_string(i), "CATEGORY " + std::to_string(random() % 40)};
 }
 
+// Where the prepared files live: $STORE_BENCH_DIR when set (kept and reused by later runs, so a
+// profile can leave out the set-up), else a folder of this run that is removed at the end.
+const std::string& BaseFolder() {
+  static const std::string path = [] {
+    const char* kept = ::getenv("STORE_BENCH_DIR");
+    return kept && *kept ? std::string(kept) : "/tmp/store-bench-" + std::to_string(::getpid());
+  }();
+  return path;
+}
+
 std::string Folder(const std::string& name) {
-  std::string path = "/tmp/store-bench-" + std::to_string(::getpid()) + "-" + name;
+  std::string path = BaseFolder() + "/" + name;
   std::filesystem::create_directories(path);
   return path;
 }
+
+struct RemoveRunFolder {
+  RemoveRunFolder() { BaseFolder(); }  // so that the name outlives this
+  ~RemoveRunFolder() {
+    const char* kept = ::getenv("STORE_BENCH_DIR");
+    if (!(kept && *kept)) std::filesystem::remove_all(BaseFolder());
+  }
+} remove_run_folder;
 
 void Fill(store::RecordFile& file, const Tape& tape) {
   file.ClearRecord();
@@ -57,7 +75,9 @@ void Fill(store::RecordFile& file, const Tape& tape) {
   file.FieldAt(4).SetString(tape.category);
 }
 
-// One prepared store file of n records per size, kept for the whole run.
+// One prepared store file of exactly n records per size, open shared for the whole run. The
+// benchmarks that change a file (adds, rebuilds) work on a copy, so every other one sees the
+// file as the adds left it: n records added in random key order.
 store::RecordFile& StoreOf(int64_t n) {
   static std::map<int64_t, std::unique_ptr<store::RecordFile>> files;
   auto& file = files[n];
@@ -65,25 +85,64 @@ store::RecordFile& StoreOf(int64_t n) {
     file = std::make_unique<store::RecordFile>(Folder("s" + std::to_string(n)) + "/TAPES.DAT",
                                                TapesDecl());
     file->Create();
-    file->Open(store::Access::kExclusive);
-    for (int64_t i = 0; i < n; ++i) {
-      Fill(*file, MakeTape(static_cast<uint64_t>(i)));
-      file->Add();
-    }
+    const bool ready = file->Open(store::Access::kShared).ok() && file->RecordCount().value == n;
     file->Close();
+    if (!ready) {
+      std::filesystem::remove_all(BaseFolder() + "/s" + std::to_string(n));
+      Folder("s" + std::to_string(n));
+      file->Create();
+      file->Open(store::Access::kExclusive);
+      for (int64_t i = 0; i < n; ++i) {
+        Fill(*file, MakeTape(static_cast<uint64_t>(i)));
+        file->Add();
+      }
+      file->Close();
+    }
     file->Open(store::Access::kShared);
   }
   return *file;
 }
 
+// A fresh copy of the prepared store file of n records, for a benchmark that changes it.
+std::string StoreCopyOf(int64_t n) {
+  const std::string from = StoreOf(n).path();
+  const std::string folder = Folder("copy-s" + std::to_string(n));
+  std::filesystem::remove_all(folder);
+  std::filesystem::copy(std::filesystem::path(from).parent_path(), folder);
+  return folder + "/TAPES.DAT";
+}
+
 void Exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
+int64_t SqliteCount(sqlite3* db) {
+  sqlite3_stmt* count = nullptr;
+  int64_t rows = -1;
+  if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM tapes", -1, &count, nullptr) == SQLITE_OK &&
+      sqlite3_step(count) == SQLITE_ROW) {
+    rows = sqlite3_column_int64(count, 0);
+  }
+  sqlite3_finalize(count);
+  return rows;
+}
+
+sqlite3* OpenSqlite(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;");
+  return db;
+}
+
+// The same n records in SQLite, in the same order.
 sqlite3* SqliteOf(int64_t n) {
   static std::map<int64_t, sqlite3*> dbs;
   sqlite3*& db = dbs[n];
   if (!db) {
-    sqlite3_open((Folder("q" + std::to_string(n)) + "/tapes.db").c_str(), &db);
-    Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;");
+    const std::string path = Folder("q" + std::to_string(n)) + "/tapes.db";
+    db = OpenSqlite(path);
+    if (SqliteCount(db) == n) return db;
+    sqlite3_close(db);
+    std::filesystem::remove_all(BaseFolder() + "/q" + std::to_string(n));
+    db = OpenSqlite(Folder("q" + std::to_string(n)) + "/tapes.db");
     Exec(db,
          "CREATE TABLE tapes(date INTEGER, time TEXT, speaker TEXT, title TEXT, category TEXT,"
          " setno1 TEXT, setno2 TEXT);"
@@ -107,8 +166,20 @@ sqlite3* SqliteOf(int64_t n) {
   return db;
 }
 
+// A fresh copy of the prepared SQLite file of n records; the caller closes it.
+sqlite3* SqliteCopyOf(int64_t n) {
+  Exec(SqliteOf(n), "PRAGMA wal_checkpoint(TRUNCATE)");
+  const std::string folder = Folder("copy-q" + std::to_string(n));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(BaseFolder() + "/q" + std::to_string(n) + "/tapes.db",
+                             folder + "/tapes.db");
+  return OpenSqlite(folder + "/tapes.db");
+}
+
 void BM_StoreAdd(benchmark::State& state) {
-  store::RecordFile& file = StoreOf(state.range(0));
+  store::RecordFile file(StoreCopyOf(state.range(0)), TapesDecl());
+  file.Open(store::Access::kShared);
   uint64_t i = 1u << 30;
   for (auto _ : state) {
     Fill(file, MakeTape(i++));
@@ -117,7 +188,7 @@ void BM_StoreAdd(benchmark::State& state) {
 }
 
 void BM_SqliteAdd(benchmark::State& state) {
-  sqlite3* db = SqliteOf(state.range(0));
+  sqlite3* db = SqliteCopyOf(state.range(0));
   sqlite3_stmt* insert;
   sqlite3_prepare_v2(db, "INSERT INTO tapes VALUES(?,?,'',?,?,'','')", -1, &insert, nullptr);
   uint64_t i = 1u << 30;
@@ -133,6 +204,7 @@ void BM_SqliteAdd(benchmark::State& state) {
     Exec(db, "COMMIT");
   }
   sqlite3_finalize(insert);
+  sqlite3_close(db);
 }
 
 // One table page: seek a random date and read that record and the 17 after it.
@@ -217,20 +289,18 @@ void BM_SqliteOrdinalAndNth(benchmark::State& state) {
 }
 
 void BM_StoreRebuild(benchmark::State& state) {
-  store::RecordFile& shared = StoreOf(state.range(0));
-  shared.Close();
-  store::RecordFile file(shared.path(), TapesDecl());
+  store::RecordFile file(StoreCopyOf(state.range(0)), TapesDecl());
   file.Open(store::Access::kExclusive);
   for (auto _ : state) {
     if (!file.Build().ok()) state.SkipWithError("build failed");
   }
   file.Close();
-  shared.Open(store::Access::kShared);
 }
 
 void BM_SqliteReindex(benchmark::State& state) {
-  sqlite3* db = SqliteOf(state.range(0));
+  sqlite3* db = SqliteCopyOf(state.range(0));
   for (auto _ : state) Exec(db, "REINDEX tapes");
+  sqlite3_close(db);
 }
 
 void BM_StoreOpenClean(benchmark::State& state) {

@@ -88,24 +88,35 @@ Status DataFile::WriteHeader() const {
   return file_.WriteAt(0, raw, sizeof raw);
 }
 
-Status DataFile::ReadSlot(uint32_t position, uint8_t* slot) const {
-  auto cached = slot_cache_.find(position);
-  if (cached != slot_cache_.end() && cached->second.size() == header_.slot_length) {
-    std::copy(cached->second.begin(), cached->second.end(), slot);
-    return Status();
+Result<const uint8_t*> DataFile::SlotBytes(uint32_t position) const {
+  if (const uint8_t* kept = slot_cache_.Find(position)) return {Status(), kept};
+  slot_cache_.Prepare(header_.slot_length, header_.slot_count);
+  uint8_t* place = slot_cache_.PlaceFor(position);
+  if (!place) {
+    spare_slot_.resize(header_.slot_length);
+    place = spare_slot_.data();
   }
-  Status status = file_.ReadAt(SlotOffset(position), slot, header_.slot_length);
-  if (!status.ok()) return status;
-  if (slot_cache_.size() >= kMaxCachedSlots) slot_cache_.clear();
-  slot_cache_[position].assign(slot, slot + header_.slot_length);
-  return status;
+  Status status = file_.ReadAt(SlotOffset(position), place, header_.slot_length);
+  if (!status.ok()) return {status, nullptr};
+  slot_cache_.Keep(position);
+  return {Status(), place};
+}
+
+Status DataFile::ReadSlot(uint32_t position, uint8_t* slot) const {
+  Result<const uint8_t*> bytes = SlotBytes(position);
+  if (bytes.ok()) std::memcpy(slot, bytes.value, header_.slot_length);
+  return bytes.status;
 }
 
 Status DataFile::WriteSlot(uint32_t position, const uint8_t* slot) const {
   // Forget the slot first: after a failed write the file may hold either version.
-  slot_cache_.erase(position);
+  slot_cache_.Forget(position);
   Status status = file_.WriteAt(SlotOffset(position), slot, header_.slot_length);
-  if (status.ok()) slot_cache_[position].assign(slot, slot + header_.slot_length);
+  if (!status.ok()) return status;
+  if (uint8_t* place = slot_cache_.PlaceFor(position)) {
+    std::memcpy(place, slot, header_.slot_length);
+    slot_cache_.Keep(position);
+  }
   return status;
 }
 

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/store/os_file.h"
+#include "platform/store/slot_cache.h"
 #include "platform/store/status.h"
 
 namespace store {
@@ -23,6 +23,9 @@ inline constexpr uint8_t kSlotFree = 'F';
 inline constexpr uint32_t kFlagChanging = 1;
 inline constexpr size_t kFixedHeaderBytes = 64;
 inline constexpr uint32_t kFormatVersion = 1;
+// The most memory the slots read from one data file may keep (16 MiB: the whole of a catalog of
+// about 150 000 tapes).
+inline constexpr size_t kSlotCacheBytes = size_t{16} << 20;
 
 struct DataHeader {
   uint32_t header_length = 0;
@@ -61,8 +64,11 @@ class DataFile {
   // in a bounded cache, written through; the caller drops it whenever the change counter shows
   // that another station has written (DropSlotCache), and whenever it writes slots another way.
   Status ReadSlot(uint32_t position, uint8_t* slot) const;
+  // The same without a copy: the bytes stay valid until the next slot call on this file.
+  Result<const uint8_t*> SlotBytes(uint32_t position) const;
   Status WriteSlot(uint32_t position, const uint8_t* slot) const;
-  void DropSlotCache() const { slot_cache_.clear(); }
+  void DropSlotCache() const { slot_cache_.Clear(); }
+  const SlotCache& slot_cache() const { return slot_cache_; }
 
   // Writes a new data file with no records at path for the declaration text. The file appears
   // complete or not at all (written aside, then linked into place); an existing file is left
@@ -73,12 +79,10 @@ class DataFile {
   static uint64_t NewFileId();
 
  private:
-  // At most this many slots stay cached (about a megabyte for the catalog's records).
-  static constexpr size_t kMaxCachedSlots = 8192;
-
   OsFile file_;
   DataHeader header_;
-  mutable std::unordered_map<uint32_t, std::vector<uint8_t>> slot_cache_;
+  mutable SlotCache slot_cache_{kSlotCacheBytes};
+  mutable std::vector<uint8_t> spare_slot_;  // where a slot is read when the cache has no room
 };
 
 // Encodes / decodes the fixed 64 header bytes.

@@ -126,27 +126,36 @@ Status KeyTree::WriteHeader() {
   return file_.WriteAt(0, raw, sizeof raw);
 }
 
+Result<std::shared_ptr<Page>> KeyTree::Load(uint32_t number) {
+  std::shared_ptr<Page> page = cache_.Find(number);
+  if (page) return {Status(), std::move(page)};
+  page = std::make_shared<Page>();
+  page->number = number;
+  size_t got = 0;
+  Status status = file_.ReadAt(uint64_t{number} * kPageSize, page->bytes.data(), kPageSize, &got);
+  if (!status.ok()) return {status, nullptr};
+  if (got < kNodeHeader) return {Corrupt("page beyond the end"), nullptr};
+  cache_.Insert(page);
+  return {Status(), std::move(page)};
+}
+
+bool KeyTree::WellFormed(const Page& page, int expected_type) const {
+  const uint8_t type = page.bytes[0];
+  const size_t count = CountOf(page);
+  const size_t capacity = type == kLeaf ? leaf_capacity_ : inner_capacity_;
+  return type == expected_type && count != 0 && count <= capacity;
+}
+
 Result<std::shared_ptr<Page>> KeyTree::Fetch(uint32_t number, int expected_type) {
   if (number == 0 || number >= header_.page_count) {
     return {Corrupt("page number out of range"), nullptr};
   }
-  std::shared_ptr<Page> page = cache_.Find(number);
-  if (!page) {
-    page = std::make_shared<Page>();
-    page->number = number;
-    size_t got = 0;
-    Status status = file_.ReadAt(uint64_t{number} * kPageSize, page->bytes.data(), kPageSize, &got);
-    if (!status.ok()) return {status, nullptr};
-    if (got < kNodeHeader) return {Corrupt("page beyond the end"), nullptr};
-    cache_.Insert(page);
-  }
-  uint8_t type = page->bytes[0];
-  size_t count = CountOf(*page);
-  size_t capacity = type == kLeaf ? leaf_capacity_ : inner_capacity_;
-  if (type != expected_type || count == 0 || count > capacity) {
+  auto page = Load(number);
+  if (!page.ok()) return page;
+  if (!WellFormed(*page.value, expected_type)) {
     return {Corrupt("damaged page " + std::to_string(number)), nullptr};
   }
-  return {Status(), page};
+  return page;
 }
 
 Result<std::shared_ptr<Page>> KeyTree::Allocate(uint8_t type) {
@@ -215,7 +224,7 @@ uint32_t KeyTree::LeafLowerBound(const Page& page, const uint8_t* e, bool strict
   return lo;
 }
 
-Result<bool> KeyTree::FirstFrom(const uint8_t* e, bool strict, uint8_t* out) {
+Result<bool> KeyTree::FirstFrom(const uint8_t* e, bool strict, uint8_t* out, LeafPlace* place) {
   if (header_.root == 0) return {Status(), false};
   uint32_t number = header_.root;
   for (uint32_t depth = 1; depth < header_.height; ++depth) {
@@ -230,6 +239,7 @@ Result<bool> KeyTree::FirstFrom(const uint8_t* e, bool strict, uint8_t* out) {
   uint32_t at = LeafLowerBound(*leaf.value, e, strict);
   if (at < CountOf(*leaf.value)) {
     std::memcpy(out, leaf.value->bytes.data() + kNodeHeader + at * entry_length_, entry_length_);
+    if (place) *place = {number, at};
     return {Status(), true};
   }
   uint32_t next = NextOf(*leaf.value);
@@ -237,10 +247,11 @@ Result<bool> KeyTree::FirstFrom(const uint8_t* e, bool strict, uint8_t* out) {
   auto following = Fetch(next, kLeaf);
   if (!following.ok()) return {following.status, false};
   std::memcpy(out, following.value->bytes.data() + kNodeHeader, entry_length_);
+  if (place) *place = {next, 0};
   return {Status(), true};
 }
 
-Result<bool> KeyTree::LastBelow(const uint8_t* e, uint8_t* out) {
+Result<bool> KeyTree::LastBelow(const uint8_t* e, uint8_t* out, LeafPlace* place) {
   if (header_.root == 0) return {Status(), false};
   uint32_t number = header_.root;
   for (uint32_t depth = 1; depth < header_.height; ++depth) {
@@ -256,26 +267,58 @@ Result<bool> KeyTree::LastBelow(const uint8_t* e, uint8_t* out) {
   if (at > 0) {
     std::memcpy(out, leaf.value->bytes.data() + kNodeHeader + (at - 1) * entry_length_,
                 entry_length_);
+    if (place) *place = {number, at - 1};
     return {Status(), true};
   }
   uint32_t prev = PrevOf(*leaf.value);
   if (prev == 0) return {Status(), false};
   auto before = Fetch(prev, kLeaf);
   if (!before.ok()) return {before.status, false};
-  std::memcpy(
-      out, before.value->bytes.data() + kNodeHeader + (CountOf(*before.value) - 1) * entry_length_,
-      entry_length_);
+  const uint32_t last = CountOf(*before.value) - 1u;
+  std::memcpy(out, before.value->bytes.data() + kNodeHeader + last * entry_length_, entry_length_);
+  if (place) *place = {prev, last};
   return {Status(), true};
 }
 
-Result<bool> KeyTree::First(uint8_t* out) {
+Result<bool> KeyTree::First(uint8_t* out, LeafPlace* place) {
   if (header_.entry_count == 0) return {Status(), false};
-  return EntryAt(0, out);
+  return EntryAt(0, out, place);
 }
 
-Result<bool> KeyTree::Last(uint8_t* out) {
+Result<bool> KeyTree::Last(uint8_t* out, LeafPlace* place) {
   if (header_.entry_count == 0) return {Status(), false};
-  return EntryAt(header_.entry_count - 1, out);
+  return EntryAt(header_.entry_count - 1, out, place);
+}
+
+Result<StepResult> KeyTree::StepFrom(LeafPlace& place, const uint8_t* e, bool forward,
+                                     uint8_t* out) {
+  const Result<StepResult> unknown{Status(), StepResult::kUnknown};
+  if (place.page == 0 || place.page >= header_.page_count || header_.root == 0) return unknown;
+  auto leaf = Load(place.page);
+  if (!leaf.ok()) return {leaf.status, StepResult::kUnknown};
+  const Page& page = *leaf.value;
+  // Entries are unique, so a well-formed leaf that holds e at that index is the leaf of e.
+  if (!WellFormed(page, kLeaf) || place.index >= CountOf(page) ||
+      std::memcmp(page.bytes.data() + kNodeHeader + place.index * entry_length_, e,
+                  entry_length_) != 0) {
+    return unknown;
+  }
+  if (forward && place.index + 1u < CountOf(page)) {
+    ++place.index;
+  } else if (!forward && place.index > 0) {
+    --place.index;
+  } else {
+    const uint32_t neighbour = forward ? NextOf(page) : PrevOf(page);
+    if (neighbour == 0) return {Status(), StepResult::kNone};
+    auto other = Fetch(neighbour, kLeaf);
+    if (!other.ok()) return {other.status, StepResult::kUnknown};
+    place = {neighbour, forward ? 0u : CountOf(*other.value) - 1u};
+    std::memcpy(out, other.value->bytes.data() + kNodeHeader + place.index * entry_length_,
+                entry_length_);
+    return {Status(), StepResult::kFound};
+  }
+  std::memcpy(out, page.bytes.data() + kNodeHeader + place.index * entry_length_, entry_length_);
+  return {Status(), StepResult::kFound};
 }
 
 Result<uint64_t> KeyTree::CountBelow(const uint8_t* e) {
@@ -296,7 +339,7 @@ Result<uint64_t> KeyTree::CountBelow(const uint8_t* e) {
   return {Status(), below + LeafLowerBound(*leaf.value, e, false)};
 }
 
-Result<bool> KeyTree::EntryAt(uint64_t index, uint8_t* out) {
+Result<bool> KeyTree::EntryAt(uint64_t index, uint8_t* out, LeafPlace* place) {
   if (index >= header_.entry_count) return {Status(), false};
   uint32_t number = header_.root;
   const size_t stride = entry_length_ + kChildFixed;
@@ -317,6 +360,7 @@ Result<bool> KeyTree::EntryAt(uint64_t index, uint8_t* out) {
   if (!leaf.ok()) return {leaf.status, false};
   if (index >= CountOf(*leaf.value)) return {Corrupt("subtree counts disagree"), false};
   std::memcpy(out, leaf.value->bytes.data() + kNodeHeader + index * entry_length_, entry_length_);
+  if (place) *place = {number, static_cast<uint32_t>(index)};
   return {Status(), true};
 }
 

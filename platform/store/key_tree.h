@@ -32,6 +32,15 @@ struct KeyHeader {
 inline constexpr uint32_t kKeyDirty = 1;
 inline constexpr size_t kDefaultCachePages = 256;
 
+// Where an entry sat in a leaf when it was found, so that the walk can step to its neighbour
+// without descending from the root again. Only a hint: it is checked before it is trusted.
+struct LeafPlace {
+  uint32_t page = 0;  // 0: unknown
+  uint32_t index = 0;
+};
+
+enum class StepResult { kFound, kNone, kUnknown };
+
 class KeyTree {
  public:
   explicit KeyTree(uint32_t entry_length);
@@ -46,17 +55,23 @@ class KeyTree {
   void DropCache() { cache_.Clear(); }
   PageCache& cache() { return cache_; }
 
-  // Queries; out receives an entry of entry_length bytes when the result is true.
+  // Queries; out receives an entry of entry_length bytes when the result is true, and *place
+  // (when given) where it sits.
   // The first entry at or above e (strictly above when strict).
-  Result<bool> FirstFrom(const uint8_t* e, bool strict, uint8_t* out);
+  Result<bool> FirstFrom(const uint8_t* e, bool strict, uint8_t* out, LeafPlace* place = nullptr);
   // The last entry below e.
-  Result<bool> LastBelow(const uint8_t* e, uint8_t* out);
-  Result<bool> First(uint8_t* out);
-  Result<bool> Last(uint8_t* out);
+  Result<bool> LastBelow(const uint8_t* e, uint8_t* out, LeafPlace* place = nullptr);
+  Result<bool> First(uint8_t* out, LeafPlace* place = nullptr);
+  Result<bool> Last(uint8_t* out, LeafPlace* place = nullptr);
   // How many entries are below e.
   Result<uint64_t> CountBelow(const uint8_t* e);
   // The entry with that 0-based index in key order.
-  Result<bool> EntryAt(uint64_t index, uint8_t* out);
+  Result<bool> EntryAt(uint64_t index, uint8_t* out, LeafPlace* place = nullptr);
+  // The entry after (forward) or before e, found from the place where e was: the same answer
+  // as FirstFrom(e, strict) or LastBelow(e) without the descent. kUnknown, with nothing read
+  // into out, when the leaf at place no longer holds e there (the tree has changed): then ask
+  // FirstFrom or LastBelow. place moves to the entry found.
+  Result<StepResult> StepFrom(LeafPlace& place, const uint8_t* e, bool forward, uint8_t* out);
 
   // Changes, between MarkDirty and FinishChange.
   Status MarkDirty();
@@ -78,6 +93,9 @@ class KeyTree {
  private:
   struct Split;
   Result<std::shared_ptr<Page>> Fetch(uint32_t number, int expected_type);
+  // The page from the cache or the file, unchecked.
+  Result<std::shared_ptr<Page>> Load(uint32_t number);
+  bool WellFormed(const Page& page, int expected_type) const;
   Result<std::shared_ptr<Page>> Allocate(uint8_t type);
   Status FreePage(const std::shared_ptr<Page>& page);
   Status WriteRange(const Page& page, size_t from, size_t to);

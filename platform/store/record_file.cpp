@@ -202,14 +202,22 @@ void RecordFile::Impl::Close() {
   owner_.current_position_ = 0;
 }
 
-Status RecordFile::Impl::ReadSlotRecord(uint32_t position, std::vector<uint8_t>& record) {
+Result<const uint8_t*> RecordFile::Impl::RecordSlot(uint32_t position) {
   const DataHeader& header = data_.header();
-  if (position < 1 || position > header.slot_count) return Status(kRecordNotFound, owner_.path_);
-  slot_.resize(header.slot_length);
-  Status status = data_.ReadSlot(position, slot_.data());
-  if (!status.ok()) return status;
-  if (slot_[0] != kSlotUsed) return Status(kRecordNotFound, owner_.path_);
-  record.assign(slot_.begin() + 1, slot_.end());
+  if (position < 1 || position > header.slot_count) {
+    return {Status(kRecordNotFound, owner_.path_), nullptr};
+  }
+  Result<const uint8_t*> slot = data_.SlotBytes(position);
+  if (slot.ok() && slot.value[0] != kSlotUsed) {
+    return {Status(kRecordNotFound, owner_.path_), nullptr};
+  }
+  return slot;
+}
+
+Status RecordFile::Impl::ReadSlotRecord(uint32_t position, std::vector<uint8_t>& record) {
+  Result<const uint8_t*> slot = RecordSlot(position);
+  if (!slot.ok()) return slot.status;
+  record.assign(slot.value + 1, slot.value + data_.header().slot_length);
   return Status();
 }
 
@@ -247,7 +255,7 @@ Status RecordFile::Impl::TakeHold(uint32_t position, OpLock& lock) {
 }
 
 Result<bool> RecordFile::Impl::Candidate(bool forward, std::vector<uint8_t>& entry,
-                                         uint32_t& position) {
+                                         uint32_t& position, LeafPlace* place) {
   if (cursor_.kind == Cursor::Kind::kRecordOrder) {
     const DataHeader& header = data_.header();
     uint32_t p;
@@ -274,18 +282,30 @@ Result<bool> RecordFile::Impl::Candidate(bool forward, std::vector<uint8_t>& ent
   }
   KeyTree& tree = *trees_[cursor_.key];
   entry.resize(tree.entry_length());
+  if (cursor_.mark == Mark::kAfter && place) {
+    // The usual step of a walk: from the leaf of the entry last returned, without a descent.
+    *place = cursor_.place;
+    Result<StepResult> step = tree.StepFrom(*place, cursor_.entry.data(), forward, entry.data());
+    if (!step.ok()) return {step.status, false};
+    if (step.value == StepResult::kNone) return {Status(), false};
+    if (step.value == StepResult::kFound) {
+      position = EntryPosition(entry.data(), tree.entry_length());
+      return {Status(), true};
+    }
+  }
   Result<bool> found;
   if (forward) {
     switch (cursor_.mark) {
       case Mark::kStart:
-        found = tree.First(entry.data());
+        found = tree.First(entry.data(), place);
         break;
       case Mark::kEnd:
         found = {Status(), false};
         break;
       case Mark::kAt:
       case Mark::kAfter:
-        found = tree.FirstFrom(cursor_.entry.data(), cursor_.mark == Mark::kAfter, entry.data());
+        found =
+            tree.FirstFrom(cursor_.entry.data(), cursor_.mark == Mark::kAfter, entry.data(), place);
         break;
     }
   } else {
@@ -294,11 +314,11 @@ Result<bool> RecordFile::Impl::Candidate(bool forward, std::vector<uint8_t>& ent
         found = {Status(), false};
         break;
       case Mark::kEnd:
-        found = tree.Last(entry.data());
+        found = tree.Last(entry.data(), place);
         break;
       case Mark::kAt:
       case Mark::kAfter:
-        found = tree.LastBelow(cursor_.entry.data(), entry.data());
+        found = tree.LastBelow(cursor_.entry.data(), entry.data(), place);
         break;
     }
   }
@@ -311,38 +331,40 @@ Status RecordFile::Impl::Read(bool forward) {
   OpLock lock;
   Status status = Begin(LockKind::kShared, lock);
   if (!status.ok()) return status;
-  std::vector<uint8_t> entry;
   uint32_t position = 0;
-  Result<bool> found = Candidate(forward, entry, position);
+  LeafPlace place;
+  Result<bool> found = Candidate(forward, candidate_, position, &place);
   if (!found.ok()) return found.status;
   if (!found.value) return Status(kRecordNotAvailable, owner_.path_);
   if (hold_armed_) {
     status = TakeHold(position, lock);
     if (!status.ok()) return status;
   }
-  std::vector<uint8_t> record;
-  status = ReadSlotRecord(position, record);
+  Result<const uint8_t*> slot = RecordSlot(position);
+  const uint32_t record_length = owner_.decl_.record_length;
   if (cursor_.kind == Cursor::Kind::kKey) {
-    if (status.code() == kRecordNotFound) {
+    if (slot.status.code() == kRecordNotFound) {
       return Status(kKeyFileMustBeRebuilt, owner_.KeyFilePath(cursor_.key))
           .WithDetail("entry for a free slot");
     }
-    if (!status.ok()) return status;
+    if (!slot.ok()) return slot.status;
     // A key entry must carry the value of its record; anything else is a damaged key file.
-    std::vector<uint8_t> value(codecs_[cursor_.key].key_length());
-    codecs_[cursor_.key].Encode(record, value.data());
-    if (!std::equal(value.begin(), value.end(), entry.begin()) && !hold_armed_ &&
+    const KeyCodec& codec = codecs_[cursor_.key];
+    value_.resize(codec.key_length());
+    codec.Encode({slot.value + 1, record_length}, value_.data());
+    if (!std::equal(value_.begin(), value_.end(), candidate_.begin()) && !hold_armed_ &&
         owner_.held_position_ != static_cast<int32_t>(position)) {
       return Status(kKeyFileMustBeRebuilt, owner_.KeyFilePath(cursor_.key))
           .WithDetail("entry does not match its record");
     }
-    cursor_.entry = entry;
+    cursor_.entry.assign(candidate_.begin(), candidate_.end());
+    cursor_.place = place;
   } else {
-    if (!status.ok()) return status;
+    if (!slot.ok()) return slot.status;
     cursor_.position = position;
   }
   cursor_.mark = Mark::kAfter;
-  std::copy(record.begin(), record.end(), owner_.record_.begin());
+  std::memcpy(owner_.record_.data(), slot.value + 1, record_length);
   owner_.current_position_ = static_cast<int32_t>(position);
   return Status();
 }
@@ -471,6 +493,7 @@ Status RecordFile::Impl::Put() {
       }
       if (status.ok()) status = trees_[k]->Insert(new_entries[k].data());
     }
+    slot_.resize(data_.header().slot_length);
     slot_[0] = kSlotUsed;
     std::copy(owner_.record_.begin(), owner_.record_.end(), slot_.begin() + 1);
     if (status.ok()) status = data_.WriteSlot(position, slot_.data());
@@ -507,7 +530,7 @@ Status RecordFile::Impl::Delete() {
     }
   }
   DataHeader& header = data_.header();
-  std::fill(slot_.begin(), slot_.end(), 0);
+  slot_.assign(header.slot_length, 0);
   slot_[0] = kSlotFree;
   bytes::PutLe32(slot_.data() + 1, header.free_head);
   if (status.ok()) status = data_.WriteSlot(position, slot_.data());

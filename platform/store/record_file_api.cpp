@@ -120,13 +120,13 @@ Status KeyCheck(const RecordFile& file, bool open, size_t key) {
 
 Status RecordFile::SetKeyStart(size_t key) {
   Status status = KeyCheck(*this, IsOpen(), key);
-  if (status.ok()) impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kStart, {}, 1};
+  if (status.ok()) impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kStart, {}, 1, {}};
   return Done(status);
 }
 
 Status RecordFile::SetKeyEnd(size_t key) {
   Status status = KeyCheck(*this, IsOpen(), key);
-  if (status.ok()) impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kEnd, {}, 1};
+  if (status.ok()) impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kEnd, {}, 1, {}};
   return Done(status);
 }
 
@@ -138,7 +138,7 @@ Status RecordFile::SetKeyToValue(size_t key, int32_t position) {
   std::vector<uint8_t> entry(impl_->codecs_[key].entry_length());
   impl_->codecs_[key].EncodeEntry(record_, static_cast<uint32_t>(std::max(position, 0)),
                                   entry.data());
-  impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kAt, std::move(entry), 1};
+  impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kAt, std::move(entry), 1, {}};
   return Done(Status());
 }
 
@@ -153,7 +153,7 @@ Status RecordFile::SetKeyToRecord(size_t key, int32_t position) {
   if (!status.ok()) return Done(status);
   std::vector<uint8_t> entry(impl_->codecs_[key].entry_length());
   impl_->codecs_[key].EncodeEntry(record, static_cast<uint32_t>(position), entry.data());
-  impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kAt, std::move(entry), 1};
+  impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kAt, std::move(entry), 1, {}};
   return Done(Status());
 }
 
@@ -165,22 +165,26 @@ Status RecordFile::SetKeyToOrdinal(size_t key, int64_t n) {
   if (!status.ok()) return Done(status);
   KeyTree& tree = *impl_->trees_[key];
   if (n <= 0) {
-    impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kStart, {}, 1};
+    impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kStart, {}, 1, {}};
   } else if (static_cast<uint64_t>(n) > tree.header().entry_count) {
-    impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kEnd, {}, 1};
+    impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kEnd, {}, 1, {}};
   } else {
     std::vector<uint8_t> entry(tree.entry_length());
     Result<bool> found = tree.EntryAt(static_cast<uint64_t>(n - 1), entry.data());
     if (!found.ok()) return Done(found.status);
-    impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kAt, std::move(entry), 1};
+    impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kAt, std::move(entry), 1, {}};
   }
   return Done(Status());
 }
 
 Status RecordFile::SetRecordOrder(int32_t position) {
   if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
-  impl_->cursor_ = {
-      Cursor::Kind::kRecordOrder, 0, Mark::kAt, {}, static_cast<uint32_t>(std::max(position, 1))};
+  impl_->cursor_ = {Cursor::Kind::kRecordOrder,
+                    0,
+                    Mark::kAt,
+                    {},
+                    static_cast<uint32_t>(std::max(position, 1)),
+                    {}};
   return Done(Status());
 }
 

@@ -29,6 +29,7 @@ struct Cursor {
   Mark mark = Mark::kStart;
   std::vector<uint8_t> entry;  // key sequences
   uint32_t position = 1;       // record order
+  LeafPlace place;             // where entry was found (key sequences, a hint)
 };
 
 class RecordFile::Impl {
@@ -68,9 +69,15 @@ class RecordFile::Impl {
   Status EndChange();
   Status Build();
 
-  Result<bool> Candidate(bool forward, std::vector<uint8_t>& entry, uint32_t& position);
+  // The entry (key sequences) and position the next read in that direction would return;
+  // *place (when given) receives where the entry sits.
+  Result<bool> Candidate(bool forward, std::vector<uint8_t>& entry, uint32_t& position,
+                         LeafPlace* place = nullptr);
   Status Read(bool forward);
   Status ReadSlotRecord(uint32_t position, std::vector<uint8_t>& record);
+  // The slot of a live record (status byte and record), valid until the next slot call; 35 when
+  // the slot is free or beyond the file.
+  Result<const uint8_t*> RecordSlot(uint32_t position);
   Status TakeHold(uint32_t position, OpLock& lock);
   Status Get(uint32_t position);
   Status GetByKey(size_t key);
@@ -91,6 +98,9 @@ class RecordFile::Impl {
   bool scope_locked_ = false;  // a read scope keeps the shared change lock
   double hold_wait_ = 0;
   std::vector<uint8_t> slot_;
+  // Scratch space of the reads, kept so that a read allocates nothing.
+  std::vector<uint8_t> candidate_;
+  std::vector<uint8_t> value_;
 };
 
 }  // namespace store

@@ -98,8 +98,13 @@ bool EndToEnd::ProgramBuilt(const std::string& program) {
 
 std::unique_ptr<TerminalSession> EndToEnd::Start(const std::string& program,
                                                  const StartOptions& options) {
+  return StartAt(std::string(E2E_BIN_DIR) + "/" + program, options);
+}
+
+std::unique_ptr<TerminalSession> EndToEnd::StartAt(const std::string& path,
+                                                   const StartOptions& options) {
   LaunchOptions launch;
-  launch.command = {std::string(E2E_BIN_DIR) + "/" + program};
+  launch.command = {path};
   launch.working_folder = options.folder.empty() ? work_ : options.folder;
   launch.control_folder = root_ + "/session-" + std::to_string(++session_count_);
   fs::create_directories(launch.control_folder);
@@ -117,7 +122,7 @@ std::unique_ptr<TerminalSession> EndToEnd::Start(const std::string& program,
   if (const char* zone = std::getenv("TZ")) launch.environment["TZ"] = zone;
   for (const auto& [name, value] : options.environment) launch.environment[name] = value;
   auto session = std::make_unique<TerminalSession>(launch);
-  if (!session->started()) ADD_FAILURE() << "tmux did not start " << program;
+  if (!session->started()) ADD_FAILURE() << "tmux did not start " << path;
   return session;
 }
 

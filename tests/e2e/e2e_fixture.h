@@ -54,6 +54,8 @@ class EndToEnd : public ::testing::Test {
 
   // Starts a built program (by its file name in the build's program folder).
   std::unique_ptr<TerminalSession> Start(const std::string& program, const StartOptions& options);
+  // Starts the program at a path (an installed copy).
+  std::unique_ptr<TerminalSession> StartAt(const std::string& path, const StartOptions& options);
   // Starts Sermora and waits for its main screen (unless the mouse check is to be shown).
   std::unique_ptr<TerminalSession> StartSermora(StartOptions options = {});
   std::unique_ptr<TerminalSession> StartDeckrun(StartOptions options = {});

@@ -2,6 +2,7 @@
 // a long key so that pages split and empty often. After every batch the walk in both directions,
 // ordinals, n-th entries and seeks must agree with the model, also after reopening and rebuilding.
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -138,5 +139,89 @@ TEST(DifferentialTest, RandomChangesAgreeWithTheModel) {
   ASSERT_TRUE(file.Add().ok());
   EXPECT_EQ(file.RecordCount().value, 1);
 }
+
+}  // namespace
+
+namespace {
+
+// A walk that is under way keeps its place while the file changes between its steps, whether
+// this station changes it (pages change in memory) or another one does (pages are read again):
+// each step returns the first entry after the one returned before, in either direction.
+class WalkDuringChangesTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(WalkDuringChangesTest, EachStepReturnsTheNeighbourOfTheLastEntryInTheModel) {
+  const bool by_other_station = GetParam();
+  ScratchFolder folder;
+  RecordFile walker(folder.File("W.DAT"), WideDecl());
+  CreateAndOpen(walker);
+  RecordFile other(folder.File("W.DAT"), WideDecl());
+  ASSERT_TRUE(other.Open(Access::kShared).ok());
+  RecordFile& writer = by_other_station ? other : walker;
+  Model model;
+  std::mt19937 random(by_other_station ? 7 : 11);
+  auto random_name = [&] { return "n" + std::to_string(random() % 400); };
+  auto add = [&] {
+    writer.ClearRecord();
+    const std::string name = random_name();
+    writer.FieldAt(0).SetString(name);
+    ASSERT_TRUE(writer.Add().ok()) << ERROR();
+    model.records[writer.CurrentPosition()] = {name, 0};
+    model.by_name.insert({Upper(name), 0, writer.CurrentPosition()});
+  };
+  for (int i = 0; i < 300; ++i) add();
+
+  using Key = std::tuple<std::string, int32_t, int32_t>;
+  for (bool forward : {true, false}) {
+    ASSERT_TRUE(forward ? walker.SetKeyStart(0).ok() : walker.SetKeyEnd(0).ok());
+    std::optional<Key> last;
+    for (int step = 0; step < 400; ++step) {
+      // The entry the model says comes next.
+      auto it =
+          !last ? (forward ? model.by_name.begin() : model.by_name.end())
+                : (forward ? model.by_name.upper_bound(*last) : model.by_name.lower_bound(*last));
+      const bool expect_more = forward ? it != model.by_name.end() : it != model.by_name.begin();
+      if (!forward && expect_more) --it;
+      const store::Status read = forward ? walker.Next() : walker.Previous();
+      if (!expect_more) {
+        ASSERT_EQ(read.code(), platform::error::kRecordNotAvailable);
+        break;
+      }
+      ASSERT_TRUE(read.ok()) << ERROR();
+      ASSERT_EQ(walker.CurrentPosition(), std::get<2>(*it)) << "step " << step;
+      last = *it;
+      // A few changes between the steps: adds that split leaves, renames that move entries,
+      // deletes that empty and free them (the entry just returned among them).
+      for (int change = 0; change < 3; ++change) {
+        const int choice = static_cast<int>(random() % 6);
+        if (choice < 2 || model.records.size() < 20) {
+          add();
+          continue;
+        }
+        auto victim = model.records.begin();
+        std::advance(victim, random() % model.records.size());
+        if (random() % 4 == 0 && model.records.count(std::get<2>(*last))) {
+          victim = model.records.find(std::get<2>(*last));
+        }
+        const int32_t position = victim->first;
+        ASSERT_TRUE(writer.Get(position).ok()) << ERROR();
+        model.by_name.erase({Upper(victim->second.first), 0, position});
+        if (choice < 4) {
+          const std::string name = random_name();
+          writer.FieldAt(0).SetString(name);
+          ASSERT_TRUE(writer.Put().ok()) << ERROR();
+          victim->second.first = name;
+          model.by_name.insert({Upper(name), 0, position});
+        } else {
+          ASSERT_TRUE(writer.Delete().ok()) << ERROR();
+          model.records.erase(victim);
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, WalkDuringChangesTest, ::testing::Bool(), [](const auto& info) {
+  return info.param ? "OtherStation" : "SameStation";
+});
 
 }  // namespace

@@ -22,8 +22,8 @@ std::string MonthName(int month) {
 class E2eCalendar : public EndToEnd {
  protected:
   // Sermora with one tape, its tape form open on a new tape and the cursor in the date field,
-  // where 040593 has been typed; then F9.
-  void OpenOnApril1993() {
+  // where 040593 has been typed; then F9, or a click on the word "F9" at the bottom.
+  void OpenOnApril1993(bool by_click = false) {
     CreateSermoraFiles();
     SeedCategories({"Youth"});
     SeedTapes({{DayNumber(1993, 1, 5), "7:00pm", "Jones", "Watch Night", "Youth", "", ""}});
@@ -35,7 +35,11 @@ class E2eCalendar : public EndToEnd {
     session_->Keys({"Enter", "Enter"});
     ASSERT_TRUE(session_->WaitFor("Enter the service date")) << session_->Describe();
     session_->Type("040593");
-    session_->Key("F9");
+    if (by_click) {
+      session_->Click(24, 3);
+    } else {
+      session_->Key("F9");
+    }
     ASSERT_TRUE(session_->WaitFor("April 1993")) << session_->Describe();
   }
 
@@ -125,6 +129,15 @@ TEST_F(E2eCalendar, PlusJumpsAheadByTheDaysTyped) {
   ASSERT_TRUE(session_->WaitFor("May 1993")) << session_->Describe();
   session_->Key("Enter");
   EXPECT_EQ(SaveAndReadDate(), std::to_string(DayNumber(1993, 5, 5)));
+}
+
+// Disabled: a click on the word "F9" while the tape form is open does not reach the form's
+// global keys yet (it works on the main screen's table).
+TEST_F(E2eCalendar, DISABLED_AClickOnF9FromTheDateFieldWorksAsTheKeyDoes) {
+  OpenOnApril1993(true);
+  session_->Keys({"Right", "Enter"});
+  ASSERT_TRUE(session_->WaitForGone("April 1993")) << session_->Describe();
+  EXPECT_EQ(SaveAndReadDate(), std::to_string(DayNumber(1993, 4, 6)));
 }
 
 TEST_F(E2eCalendar, AClickOnF9OpensItAtTodayOverTheMainScreen) {

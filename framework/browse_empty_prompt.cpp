@@ -64,11 +64,17 @@ int EMPTYTABLE(const screen::Rect& table_window, uint8_t shadow_options,
                             {{1, kEmptyPromptPlace.width, kEmptyPromptPlace.height, 1},
                              {kEmptyPromptPlace.height, 1, 1, kEmptyPromptPlace.width}});
       DrawPrompt(prompt);
+      // The prompt stands in for the table: the screen's menu words stay usable beneath it.
+      kits::ClicksReachBeneath menu_words_stay;
       kits::SETCLMGROUP(SpotsWhilePrompting(table_window, table_spots), table_window.row,
                         table_window.column);
       kits::ClearMouseEvent();
       MOUSEASK();
       key = input::KEYCODE();
+      // An Alt hot letter chooses its menu word as a click on it would.
+      int16_t handled = 0;
+      if (key >= key::Alt('A') && key <= key::Alt('Z')) kits::GLOBALHOT(handled);
+      if (handled == 1) key = input::AskKey();
       SetText(HOTWORD, kits::Shared().hot_word, kHotWordWidth);
     }
     kits::SHADOW(table_window.row, table_window.column, table_window.height, table_window.width,

@@ -223,6 +223,7 @@ void DeliverWord(const std::string& shown_word) {
 }
 
 screen::Rect InputArea() {
+  if (Kit().clicks_reach_beneath > 0) return screen::Rect{1, 1, screen::kRows, screen::kColumns};
   if (const screen::Window* top = screen::Window::Top()) return screen::ClipToScreen(top->rect());
   return screen::Rect{1, 1, screen::kRows, screen::kColumns};
 }

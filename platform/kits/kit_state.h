@@ -39,6 +39,7 @@ struct KitState {
   std::optional<ScrollBarGroup> bar;
   screen::Rect bar_window;  // the top window when the bar was drawn
   std::function<bool(int)> is_toggle_field;
+  int clicks_reach_beneath = 0;  // live ClicksReachBeneath guards
 
   // Pointer.
   bool pointer_visible = false;

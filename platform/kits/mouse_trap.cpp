@@ -45,7 +45,10 @@ std::string MenuWordWithHotLetter(char letter) {
     if (HotLetter(text) == letter) return text;
   }
   const screen::Window* top = screen::Window::Top();
-  if (top != nullptr && (top->row() != 1 || top->width() < screen::kColumns)) return {};
+  if (Kit().clicks_reach_beneath == 0 && top != nullptr &&
+      (top->row() != 1 || top->width() < screen::kColumns)) {
+    return {};
+  }
   const screen::Rect bar{1, 1, 1, screen::kColumns};
   for (int column = 1; column <= screen::kColumns; ++column) {
     std::string word = WordAt(shown, 1, column, bar);
@@ -151,6 +154,9 @@ void EACHSECOND() {
 }
 
 void EACHMINUTE() { Kit().shared->mouse_present = input::HasMouse() ? 1 : 0; }
+
+ClicksReachBeneath::ClicksReachBeneath() { ++Kit().clicks_reach_beneath; }
+ClicksReachBeneath::~ClicksReachBeneath() { --Kit().clicks_reach_beneath; }
 
 void GLOBALHOT(int16_t& handled) {
   if (handled == 1) return;

@@ -115,6 +115,17 @@ void SCROLLBAR(const ScrollBarGroup& group);
 // Forgets the scroll bar (a table without one, or the table closed).
 void DropScrollBar();
 
+// While one lives, clicks and Alt hot letters reach the whole screen instead of only the window
+// on top: for a small prompt that stands in for the screen beneath it (the empty-table prompt,
+// which hands the menu words of the screen on to its table). Nest freely.
+class ClicksReachBeneath {
+ public:
+  ClicksReachBeneath();
+  ~ClicksReachBeneath();
+  ClicksReachBeneath(const ClicksReachBeneath&) = delete;
+  ClicksReachBeneath& operator=(const ClicksReachBeneath&) = delete;
+};
+
 // The standard refusal sound (silent when the display settings turn sound off).
 void CHIRP();
 inline constexpr int kChirpFrequency = 1800;

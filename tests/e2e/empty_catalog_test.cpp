@@ -19,10 +19,9 @@ TEST_F(E2eEmptyCatalog, TheAddButtonOfThePromptOpensTheTapeForm) {
   EXPECT_TRUE(session->WaitFor("This table is empty.")) << session->Describe();
 }
 
-// Disabled: on the empty tape table the menu words do nothing yet; the prompt should hand a
-// menu word (by click or Alt letter) to the main screen, so that categories and the church name
-// can be set up before the first tape.
-TEST_F(E2eEmptyCatalog, DISABLED_MenuWordsWorkWhileTheCatalogIsEmpty) {
+// The prompt hands a menu word (by click or Alt letter) to the main screen, so that categories
+// and the church name can be set up before the first tape.
+TEST_F(E2eEmptyCatalog, MenuWordsWorkWhileTheCatalogIsEmpty) {
   auto session = StartSermora();
   ASSERT_TRUE(session->WaitFor("This table is empty.")) << session->Describe();
   session->Key("M-t");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/input.h"
 #include "platform/input/keycodes.h"
 #include "platform/screen/window.h"
 #include "tests/kits/kit_fixture.h"
@@ -132,6 +133,28 @@ TEST_F(WordClicksTest, ClicksOutsideTheTopWindowAreRefusedWithTheChirp) {
   EXPECT_EQ(terminal.beeps()[0].frequency, kChirpFrequency);
   Click(5, 6);
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::CtrlEnter});
+}
+
+// A prompt that stands in for the screen beneath (the empty table's) lets its menu words through,
+// by click and by Alt hot letter; once it is gone the top window rule is back.
+TEST_F(WordClicksTest, APromptStandingInForTheScreenLetsItsMenuWordsThrough) {
+  screen::Window prompt(screen::Rect{4, 2, 4, 20});
+  {
+    ClicksReachBeneath menu_words_stay;
+    Click(1, 26);  // "caTegory" beneath the prompt
+    EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoHotWord});
+    EXPECT_EQ(Shared().hot_word, "CATEGORY");
+    EXPECT_TRUE(terminal.beeps().empty());
+    input::SetKeyCode(key::Alt('U'));
+    int16_t handled = 0;
+    GLOBALHOT(handled);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoHotWord});
+    EXPECT_EQ(Shared().hot_word, "LAUNCHER");
+  }
+  Click(1, 26);
+  EXPECT_TRUE(KeysAfterInput().empty());
+  EXPECT_EQ(terminal.beeps().size(), 1u);
 }
 
 TEST_F(WordClicksTest, TheChirpIsSilentWhenTheDisplaySettingsTurnSoundOff) {

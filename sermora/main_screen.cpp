@@ -21,18 +21,19 @@ namespace {
 
 constexpr uint8_t kOpenOnLastPage = 3;
 constexpr int32_t kChurchNameRecord = 1;
+constexpr int kTableField = 3;
 
 // The table row: the date at column 3 and the time at column 13 of the screen.
 std::string TapeRow() { return " " + LabelDate(TAP.DATE) + "  " + TAP.TIME.GetString() + " "; }
 
-bool BufferIsBlank() {
-  for (uint8_t byte : TAP.Record().subspan(4)) {
+// The table hands over a cleared buffer when nothing is highlighted (an empty catalog).
+bool NothingHighlighted() {
+  constexpr std::size_t kAfterDate = 4;
+  for (uint8_t byte : TAP.Record().subspan(kAfterDate)) {
     if (byte != ' ') return false;
   }
   return static_cast<int32_t>(TAP.DATE) == 0;
 }
-
-constexpr int kTableField = 3;
 
 // The bar row whose tape the cassette shows; -1 before the first preview.
 int previewed_row = -1;
@@ -64,13 +65,15 @@ bool HighlightMoved() {
 void RefreshPreview() {
   previewed_row = BarRow();
   asked_for_row = -1;
-  LabelFields fields = CurrentLabelFields();
-  if (BufferIsBlank()) {
-    fields = LabelFields{};
-    fields.church = NAM.NAME.GetString();
+  if (!NothingHighlighted()) {
+    DrawLabelPreview(screen::Current(), PreviewOf(CurrentLabelFields()));
+    return;
   }
-  LabelPreview preview = PreviewOf(fields);
-  if (BufferIsBlank()) preview.speaker = std::string(kPreviewLineWidth, ' ');
+  // Only the church name: no lone comma of an empty speaker line.
+  LabelFields church_only;
+  church_only.church = NAM.NAME.GetString();
+  LabelPreview preview = PreviewOf(church_only);
+  preview.speaker = std::string(kPreviewLineWidth, ' ');
   DrawLabelPreview(screen::Current(), preview);
 }
 

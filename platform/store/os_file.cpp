@@ -13,6 +13,10 @@ namespace {
 
 using platform::error::kUnknownDosError;
 
+int SystemLockCall(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
+
+LockCall lock_call = SystemLockCall;
+
 std::string ParentOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -54,6 +58,8 @@ int CodeForOpenError(int os_error, const std::string& path) {
   }
 }
 
+void SetLockCall(LockCall call) { lock_call = call ? call : SystemLockCall; }
+
 OsFile::~OsFile() { Close(); }
 
 OsFile::OsFile(OsFile&& other) noexcept
@@ -89,6 +95,7 @@ Status OsFile::Open(const std::string& path, bool create, bool exclusive_create)
   }
   fd_ = fd;
   path_ = path;
+  ofd_locks_ = true;  // until this file's file system says otherwise
   return Status();
 }
 
@@ -144,23 +151,28 @@ Status OsFile::Truncate(uint64_t size) const {
   return Status();
 }
 
+int OsFile::LockControl(int description_command, int process_command, struct flock& lock) const {
+  for (;;) {
+    int rc = lock_call(fd_, ofd_locks_ ? description_command : process_command, &lock);
+    if (rc == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno == EINVAL && ofd_locks_) {
+      ofd_locks_ = false;  // the file system knows only process locks
+      continue;
+    }
+    return rc;
+  }
+}
+
 Result<bool> OsFile::TryLock(uint64_t offset, LockKind kind) const {
   struct flock lock {};
   lock.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = static_cast<off_t>(offset);
   lock.l_len = 1;
-  for (;;) {
-    int rc = ::fcntl(fd_, ofd_locks_ ? F_OFD_SETLK : F_SETLK, &lock);
-    if (rc == 0) return {Status(), true};
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EACCES) return {Status(), false};
-    if (errno == EINVAL && ofd_locks_) {
-      ofd_locks_ = false;  // the file system knows only process locks
-      continue;
-    }
-    return {OsError(path_, errno), false};
-  }
+  if (LockControl(F_OFD_SETLK, F_SETLK, lock) == 0) return {Status(), true};
+  if (errno == EAGAIN || errno == EACCES) return {Status(), false};
+  return {OsError(path_, errno), false};
 }
 
 Result<bool> OsFile::Lock(uint64_t offset, LockKind kind, double wait_seconds) const {
@@ -184,8 +196,7 @@ void OsFile::Unlock(uint64_t offset) const {
   lock.l_whence = SEEK_SET;
   lock.l_start = static_cast<off_t>(offset);
   lock.l_len = 1;
-  while (::fcntl(fd_, ofd_locks_ ? F_OFD_SETLK : F_SETLK, &lock) != 0 && errno == EINTR) {
-  }
+  LockControl(F_OFD_SETLK, F_SETLK, lock);
 }
 
 Result<bool> OsFile::LockedByOther(uint64_t offset, LockKind kind) const {
@@ -194,9 +205,7 @@ Result<bool> OsFile::LockedByOther(uint64_t offset, LockKind kind) const {
   lock.l_whence = SEEK_SET;
   lock.l_start = static_cast<off_t>(offset);
   lock.l_len = 1;
-  if (::fcntl(fd_, ofd_locks_ ? F_OFD_GETLK : F_GETLK, &lock) != 0) {
-    return {OsError(path_, errno), false};
-  }
+  if (LockControl(F_OFD_GETLK, F_GETLK, lock) != 0) return {OsError(path_, errno), false};
   return {Status(), lock.l_type != F_UNLCK};
 }
 

@@ -1,8 +1,9 @@
 // One open file of the operating system with the few calls the store needs: whole reads and
 // writes at an offset, size, and one-byte locks with a wait. Locks are open-file-description
 // locks, so two opens in one process are two stations; where the file system refuses them, the
-// classic process locks are used instead. Descriptors are close-on-exec, so no child inherits a
-// lock.
+// classic process locks are used instead. Those belong to the whole process: two opens of one
+// file in a process are then one station, and closing either drops the locks of both, so a
+// program keeps one open per file. Descriptors are close-on-exec, so no child inherits a lock.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +11,17 @@
 
 #include "platform/store/status.h"
 
+struct flock;
+
 namespace store {
 
 enum class LockKind { kShared, kExclusive };
+
+// The system call behind every lock: fcntl with a struct flock. Tests put in one that refuses
+// open-file-description locks, as some file systems do, to run the stations on classic process
+// locks. Process-wide; nullptr restores the system's fcntl. Set it before files are opened.
+using LockCall = int (*)(int fd, int command, struct flock* lock);
+void SetLockCall(LockCall call);
 
 class OsFile {
  public:
@@ -43,9 +52,16 @@ class OsFile {
   void Unlock(uint64_t offset) const;
   // True when another open (another station) keeps a lock that conflicts with kind.
   Result<bool> LockedByOther(uint64_t offset, LockKind kind) const;
+  // False once the file system has refused open-file-description locks for this file and the
+  // classic process locks are in use.
+  bool uses_description_locks() const { return ofd_locks_; }
 
  private:
   Result<bool> TryLock(uint64_t offset, LockKind kind) const;
+  // One lock call in the kind of lock in use (description_command or process_command),
+  // switching to process locks for good when the file system refuses the first kind. -1 and
+  // errno as fcntl.
+  int LockControl(int description_command, int process_command, struct flock& lock) const;
 
   int fd_ = -1;
   std::string path_;

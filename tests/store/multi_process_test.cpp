@@ -1,15 +1,24 @@
 // Several processes on one file: holds that wait and then fail with 43, exclusive opens refused
 // while another station has the file open, locks that die with their process, changes seen by
-// the other stations, and concurrent writers that lose or double nothing.
+// the other stations, and concurrent writers that lose or double nothing. Every case runs twice:
+// on open-file-description locks, and on classic process locks, which the store falls back to
+// where a file system refuses the first kind (the refusal is put in by the test).
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "platform/store/error_code.h"
+#include "platform/store/os_file.h"
 #include "tests/store/store_fixture.h"
 
 namespace {
@@ -45,11 +54,31 @@ struct Signal {
     char c;
     EXPECT_EQ(::read(fds[0], &c, 1), 1);
   }
+  // True when the other side raised the signal within that time (it stays raised for Wait).
+  bool RaisedWithin(int milliseconds) const {
+    struct pollfd ready {
+      fds[0], POLLIN, 0
+    };
+    return ::poll(&ready, 1, milliseconds) == 1;
+  }
 };
 
-class MultiProcessTest : public ::testing::Test {
+enum class Locks { kDescription, kProcessFallback };
+
+// A file system that knows only classic process locks: it refuses the description commands as
+// an old kernel or a simple network file system does.
+int RefuseDescriptionLocks(int fd, int command, struct flock* lock) {
+  if (command == F_OFD_SETLK || command == F_OFD_SETLKW || command == F_OFD_GETLK) {
+    errno = EINVAL;
+    return -1;
+  }
+  return ::fcntl(fd, command, lock);
+}
+
+class MultiProcessTest : public ::testing::TestWithParam<Locks> {
  protected:
   void SetUp() override {
+    store::SetLockCall(GetParam() == Locks::kProcessFallback ? RefuseDescriptionLocks : nullptr);
     RecordFile file(path_, TapesDecl());
     CreateAndOpen(file);
     for (int i = 0; i < 10; ++i) {
@@ -57,11 +86,49 @@ class MultiProcessTest : public ::testing::Test {
       ASSERT_TRUE(file.Add().ok());
     }
   }
+  void TearDown() override { store::SetLockCall(nullptr); }
   ScratchFolder folder_;
   std::string path_ = folder_.File("TAPES.DAT");
 };
 
-TEST_F(MultiProcessTest, HeldRecordMakesAnotherHoldWaitThenFailWith43) {
+INSTANTIATE_TEST_SUITE_P(Locks, MultiProcessTest,
+                         ::testing::Values(Locks::kDescription, Locks::kProcessFallback),
+                         [](const auto& info) {
+                           return info.param == Locks::kDescription ? "DescriptionLocks"
+                                                                    : "ProcessLocks";
+                         });
+
+// The kinds of lock the system lists for a file ("OFDLCK", "POSIX"), from /proc/locks.
+std::multiset<std::string> LockKindsOn(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0);
+  std::ostringstream inode;
+  inode << ":" << info.st_ino << " ";
+  std::multiset<std::string> kinds;
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find(inode.str()) == std::string::npos) continue;
+    std::istringstream fields(line);
+    std::string number, kind;
+    fields >> number >> kind;
+    kinds.insert(kind);
+  }
+  return kinds;
+}
+
+// The other cases would pass on description locks alone; this one shows which kind is in force.
+TEST_P(MultiProcessTest, StationsLockWithTheKindTheFileSystemAccepts) {
+  RecordFile mine(path_, TapesDecl());
+  ASSERT_TRUE(mine.Open(Access::kShared).ok());
+  ASSERT_TRUE(mine.Hold(0).ok());
+  ASSERT_TRUE(mine.Get(2).ok());
+  const std::multiset<std::string> kinds = LockKindsOn(path_);
+  const std::string expected = GetParam() == Locks::kDescription ? "OFDLCK" : "POSIX";
+  EXPECT_EQ(kinds.count(expected), 2u);  // the open and the hold
+  EXPECT_EQ(kinds.size(), 2u);
+}
+
+TEST_P(MultiProcessTest, HeldRecordMakesAnotherHoldWaitThenFailWith43) {
   RecordFile mine(path_, TapesDecl());
   ASSERT_TRUE(mine.Open(Access::kShared).ok());
   ASSERT_TRUE(mine.Hold(0).ok());
@@ -87,7 +154,7 @@ TEST_F(MultiProcessTest, HeldRecordMakesAnotherHoldWaitThenFailWith43) {
   EXPECT_EQ(ExitCode(child), 0);
 }
 
-TEST_F(MultiProcessTest, LongHoldWaitSucceedsWhenTheHolderWrites) {
+TEST_P(MultiProcessTest, LongHoldWaitSucceedsWhenTheHolderWrites) {
   RecordFile mine(path_, TapesDecl());
   ASSERT_TRUE(mine.Open(Access::kShared).ok());
   ASSERT_TRUE(mine.Hold(0).ok());
@@ -110,7 +177,7 @@ TEST_F(MultiProcessTest, LongHoldWaitSucceedsWhenTheHolderWrites) {
   EXPECT_EQ(ExitCode(child), 0);
 }
 
-TEST_F(MultiProcessTest, ExclusiveOpenFailsWhileAnotherStationHasTheFileOpen) {
+TEST_P(MultiProcessTest, ExclusiveOpenFailsWhileAnotherStationHasTheFileOpen) {
   store::SetLockWait(0);
   Signal opened;
   Signal finish;
@@ -129,7 +196,7 @@ TEST_F(MultiProcessTest, ExclusiveOpenFailsWhileAnotherStationHasTheFileOpen) {
   EXPECT_EQ(ExitCode(child), 0);
 }
 
-TEST_F(MultiProcessTest, OpenWaitsForTheLockWaitInForce) {
+TEST_P(MultiProcessTest, OpenWaitsForTheLockWaitInForce) {
   Signal opened;
   pid_t child = Spawn([&] {
     RecordFile other(path_, TapesDecl());
@@ -146,7 +213,7 @@ TEST_F(MultiProcessTest, OpenWaitsForTheLockWaitInForce) {
   EXPECT_EQ(ExitCode(child), 0);
 }
 
-TEST_F(MultiProcessTest, DeadProcessLeavesNothingLocked) {
+TEST_P(MultiProcessTest, DeadProcessLeavesNothingLocked) {
   Signal ready;
   pid_t child = Spawn([&] {
     RecordFile other(path_, TapesDecl());
@@ -166,7 +233,7 @@ TEST_F(MultiProcessTest, DeadProcessLeavesNothingLocked) {
   EXPECT_TRUE(mine.Get(2).ok());
 }
 
-TEST_F(MultiProcessTest, ChangesByAnotherStationAreSeenAtTheNextRead) {
+TEST_P(MultiProcessTest, ChangesByAnotherStationAreSeenAtTheNextRead) {
   RecordFile mine(path_, TapesDecl());
   ASSERT_TRUE(mine.Open(Access::kShared).ok());
   ASSERT_TRUE(mine.RequestReadCache(kDateKey, 0.25).ok());
@@ -191,7 +258,7 @@ TEST_F(MultiProcessTest, ChangesByAnotherStationAreSeenAtTheNextRead) {
   EXPECT_EQ(Title(mine), "tape 0");
 }
 
-TEST_F(MultiProcessTest, ConcurrentWritersLoseAndDoubleNothing) {
+TEST_P(MultiProcessTest, ConcurrentWritersLoseAndDoubleNothing) {
   constexpr int kWriters = 4;
   constexpr int kRounds = 150;
   std::vector<pid_t> children;
@@ -251,7 +318,7 @@ namespace {
 
 // A read scope gives one consistent view: another station's write waits until the scope ends,
 // and the first read after the scope sees it.
-TEST_F(MultiProcessTest, ReadScopeKeepsOtherWritersOutUntilItEnds) {
+TEST_P(MultiProcessTest, ReadScopeKeepsOtherWritersOutUntilItEnds) {
   RecordFile mine(path_, TapesDecl());
   ASSERT_TRUE(mine.Open(Access::kShared).ok());
   Signal child_started, child_wrote;
@@ -270,7 +337,8 @@ TEST_F(MultiProcessTest, ReadScopeKeepsOtherWritersOutUntilItEnds) {
       return 0;
     });
     child_started.Wait();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The other station's change waits for the scope's change lock.
+    EXPECT_FALSE(child_wrote.RaisedWithin(200));
     // Still inside the scope: the walk goes on over the file as it was.
     for (int i = 1; i < 10; ++i) {
       ASSERT_TRUE(mine.Next().ok());
@@ -287,7 +355,7 @@ TEST_F(MultiProcessTest, ReadScopeKeepsOtherWritersOutUntilItEnds) {
 }
 
 // Writes and held reads inside a scope still work, and the reads after them see the change.
-TEST_F(MultiProcessTest, WritesAndHoldsInsideAReadScopeTakeTheirOwnLocks) {
+TEST_P(MultiProcessTest, WritesAndHoldsInsideAReadScopeTakeTheirOwnLocks) {
   RecordFile mine(path_, TapesDecl());
   ASSERT_TRUE(mine.Open(Access::kShared).ok());
   RecordFile::ReadScope scope(mine);
@@ -319,7 +387,7 @@ TEST_F(MultiProcessTest, WritesAndHoldsInsideAReadScopeTakeTheirOwnLocks) {
 namespace {
 
 // A record read before is read again from the file once another station has rewritten it.
-TEST_F(MultiProcessTest, RecordRewrittenByAnotherStationIsNotServedFromMemory) {
+TEST_P(MultiProcessTest, RecordRewrittenByAnotherStationIsNotServedFromMemory) {
   RecordFile mine(path_, TapesDecl());
   ASSERT_TRUE(mine.Open(Access::kShared).ok());
   ASSERT_TRUE(mine.Get(4).ok());

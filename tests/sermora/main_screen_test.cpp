@@ -72,8 +72,12 @@ TEST_F(MainScreenTest, ThePreviewFollowsTheHighlight) {
 }
 
 TEST_F(MainScreenTest, AnEmptyCatalogShowsTheEmptyPromptAndEscLeaves) {
+  SetChurchName("Grace Chapel");
   Pause();
   Check([&] {
+    // The cassette keeps only the church name: no lone comma of an empty speaker line.
+    EXPECT_EQ(Text(12, 54, 12), "Grace Chapel");
+    EXPECT_EQ(Text(8, 53, 24), std::string(24, ' '));
     bool prompt = false;
     for (int row = 1; row <= 25; ++row) {
       prompt = prompt ||

@@ -133,7 +133,7 @@ TEST_F(E2eCalendar, PlusJumpsAheadByTheDaysTyped) {
 
 // Disabled: a click on the word "F9" while the tape form is open does not reach the form's
 // global keys yet (it works on the main screen's table).
-TEST_F(E2eCalendar, DISABLED_AClickOnF9FromTheDateFieldWorksAsTheKeyDoes) {
+TEST_F(E2eCalendar, AClickOnF9FromTheDateFieldWorksAsTheKeyDoes) {
   OpenOnApril1993(true);
   session_->Keys({"Right", "Enter"});
   ASSERT_TRUE(session_->WaitForGone("April 1993")) << session_->Describe();

@@ -169,5 +169,53 @@ TEST_F(E2eTerminalBehaviour, FramesAreLineDrawingCharactersInALocaleWithoutUtf8)
   EXPECT_NE(escaped.find("\x0emqqqqqqqqqqqqqqqqqqj"), std::string::npos) << escaped;
 }
 
+struct ColourCase {
+  const char* name;
+  const char* term;
+  CellStyle menu;      // "Add" on the menu bar: black on light grey
+  CellStyle f9;        // "F9" at the bottom: bright white on blue
+  CellStyle reminder;  // "Pop up calendar": light grey on black
+};
+
+void PrintTo(const ColourCase& colours, std::ostream* out) { *out << colours.name; }
+
+class E2eColours : public E2eTerminalBehaviour, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(E2eColours, TheScreenKeepsItsColoursAsFarAsTheTerminalHasThem) {
+  const ColourCase& colours = GetParam();
+  StartOptions options;
+  options.environment["TERM"] = colours.term;
+  auto session = StartSermora(options);
+  ASSERT_TRUE(session->WaitFor("Pop up calendar")) << session->Describe();
+  EXPECT_EQ(session->StyleAt(1, 2), colours.menu) << session->ScreenWithEscapes();
+  EXPECT_EQ(session->StyleAt(24, 2), colours.f9) << session->ScreenWithEscapes();
+  EXPECT_EQ(session->StyleAt(24, 5), colours.reminder) << session->ScreenWithEscapes();
+}
+
+// Colours: 0 black, 4 blue, 7 light grey, 15 bright white; -1 the terminal's default.
+INSTANTIATE_TEST_SUITE_P(E2e, E2eColours,
+                         ::testing::Values(
+                             // Sixteen colours and more: each DOS colour as it is.
+                             ColourCase{"SixteenColours",
+                                        "xterm-256color",
+                                        {0, 7, false, false},
+                                        {15, 4, false, false},
+                                        {7, 0, false, false}},
+                             // Eight colours: the bright ones in bold.
+                             ColourCase{"EightColours",
+                                        "xterm",
+                                        {0, 7, false, false},
+                                        {7, 4, true, false},
+                                        {7, 0, false, false}},
+                             // No colours: light backgrounds in reverse, bright text in bold.
+                             ColourCase{"NoColours",
+                                        "vt220",
+                                        {-1, -1, false, true},
+                                        {-1, -1, true, true},
+                                        {-1, -1, false, false}}),
+                         [](const ::testing::TestParamInfo<ColourCase>& info) {
+                           return info.param.name;
+                         });
+
 }  // namespace
 }  // namespace e2e

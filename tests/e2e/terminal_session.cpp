@@ -224,6 +224,78 @@ std::string TerminalSession::TextAt(int row, int column, int width) const {
   return text;
 }
 
+namespace {
+
+// Applies the parameters of one SGR sequence ("1;37;44") to a style.
+void ApplySgr(const std::string& parameters, CellStyle& style) {
+  std::vector<int> codes;
+  std::istringstream in(parameters);
+  std::string part;
+  while (std::getline(in, part, ';')) codes.push_back(part.empty() ? 0 : std::atoi(part.c_str()));
+  if (codes.empty()) codes.push_back(0);
+  for (size_t i = 0; i < codes.size(); ++i) {
+    int code = codes[i];
+    if (code == 0) {
+      style = CellStyle{};
+    } else if (code == 1) {
+      style.bold = true;
+    } else if (code == 22) {
+      style.bold = false;
+    } else if (code == 7) {
+      style.reverse = true;
+    } else if (code == 27) {
+      style.reverse = false;
+    } else if (code >= 30 && code <= 37) {
+      style.foreground = code - 30;
+    } else if (code == 39) {
+      style.foreground = -1;
+    } else if (code >= 40 && code <= 47) {
+      style.background = code - 40;
+    } else if (code == 49) {
+      style.background = -1;
+    } else if (code >= 90 && code <= 97) {
+      style.foreground = code - 90 + 8;
+    } else if (code >= 100 && code <= 107) {
+      style.background = code - 100 + 8;
+    } else if ((code == 38 || code == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
+      (code == 38 ? style.foreground : style.background) = codes[i + 2];
+      i += 2;
+    }
+  }
+}
+
+}  // namespace
+
+CellStyle TerminalSession::StyleAt(int row, int column) const {
+  std::vector<std::string> lines = Lines(ScreenWithEscapes());
+  CellStyle style;
+  // tmux starts every captured line afresh from the default style only at the first line;
+  // later lines carry on with the style in force, so walk from the top.
+  for (int index = 0; index < static_cast<int>(lines.size()) && index < row; ++index) {
+    const std::string& line = lines[static_cast<size_t>(index)];
+    int cell = 0;
+    for (size_t i = 0; i < line.size();) {
+      if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+        size_t end = line.find_first_of("ABCDEFGHJKSTfmnsu", i + 2);
+        if (end == std::string::npos) break;
+        if (line[end] == 'm') ApplySgr(line.substr(i + 2, end - i - 2), style);
+        i = end + 1;
+        continue;
+      }
+      if (line[i] == '\x0e' || line[i] == '\x0f') {  // line-drawing set on and off
+        ++i;
+        continue;
+      }
+      unsigned char lead = static_cast<unsigned char>(line[i]);
+      size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      ++cell;
+      if (index == row - 1 && cell == column) return style;
+      i += length;
+    }
+  }
+  return style;
+}
+
 bool TerminalSession::Locate(const std::string& text, int& row, int& column, int first_row) const {
   std::vector<std::string> lines = Lines(Screen());
   for (int index = first_row - 1; index < static_cast<int>(lines.size()); ++index) {

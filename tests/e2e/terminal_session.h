@@ -23,6 +23,16 @@ using std::chrono::milliseconds;
 // Generous: a loaded machine with two cores must not make a correct program fail.
 inline constexpr milliseconds kPatience{15000};
 
+// How a cell is drawn, as the terminal shows it: colours 0-7, 8-15 for the bright ones, -1 for
+// the terminal's default.
+struct CellStyle {
+  int foreground = -1;
+  int background = -1;
+  bool bold = false;
+  bool reverse = false;
+  bool operator==(const CellStyle&) const = default;
+};
+
 struct LaunchOptions {
   std::vector<std::string> command;                // program and arguments
   std::string working_folder;                      // where the program runs
@@ -68,6 +78,9 @@ class TerminalSession {
   std::string Row(int row) const;
   // The text at a 1-based row and column (columns counted in characters).
   std::string TextAt(int row, int column, int width) const;
+
+  // How the cell at a 1-based row and column is drawn.
+  CellStyle StyleAt(int row, int column) const;
 
   // Finds text on the screen at or below first_row: its 1-based row and column (in characters).
   bool Locate(const std::string& text, int& row, int& column, int first_row = 1) const;

@@ -171,8 +171,12 @@ void LeftPress(KitState& kit, int row, int column) {
     }
   }
   const screen::Rect area = InputArea();
+  const screen::Screen& shown = screen::Current();
   if (!area.Contains(row, column)) {
-    CHIRP();
+    // A word beneath the window on top still answers as a word (the "F9" hint under a form), but
+    // the fields and spots of what lies beneath do not.
+    if (!is_double)
+      DeliverWord(WordAt(shown, row, column, {1, 1, screen::kRows, screen::kColumns}));
     return;
   }
   screen::OpenForm* form = AcceptingForm();
@@ -187,7 +191,6 @@ void LeftPress(KitState& kit, int row, int column) {
     }
     return;
   }
-  const screen::Screen& shown = screen::Current();
   std::string word;
   if (spot) {
     const screen::Rect spot_rect{spot->row, spot->column, spot->height, spot->width};

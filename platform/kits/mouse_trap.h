@@ -115,9 +115,9 @@ void SCROLLBAR(const ScrollBarGroup& group);
 // Forgets the scroll bar (a table without one, or the table closed).
 void DropScrollBar();
 
-// While one lives, clicks and Alt hot letters reach the whole screen instead of only the window
-// on top: for a small prompt that stands in for the screen beneath it (the empty-table prompt,
-// which hands the menu words of the screen on to its table). Nest freely.
+// While one lives, Alt hot letters, hot spots and the scroll bar count over the whole screen
+// instead of only the window on top: for a small prompt that stands in for the screen beneath it
+// (the empty-table prompt, which hands the screen's menu words on to its table). Nest freely.
 class ClicksReachBeneath {
  public:
   ClicksReachBeneath();

@@ -124,37 +124,38 @@ TEST_F(WordClicksTest, SpotsOfAClosedWindowNoLongerCount) {
   EXPECT_EQ(Shared().hot_word, "");
 }
 
-TEST_F(WordClicksTest, ClicksOutsideTheTopWindowAreRefusedWithTheChirp) {
+// Words beneath the window on top still answer as words (the "F9" hint under a form); the
+// window's own buttons answer as before.
+TEST_F(WordClicksTest, WordsBeneathTheTopWindowStillAnswer) {
   screen::Window dialog(screen::Rect{4, 2, 4, 20});
   dialog.Write(2, 2, "   Ok   ", 0x70);
-  Click(1, 3);  // "Add" on the menu bar beneath the dialog
-  EXPECT_TRUE(KeysAfterInput().empty());
-  ASSERT_EQ(terminal.beeps().size(), 1u);
-  EXPECT_EQ(terminal.beeps()[0].frequency, kChirpFrequency);
+  Click(24, 2);  // "F9" beneath the dialog
+  EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoHotWord});
+  EXPECT_EQ(Shared().hot_word, "F9_KEY");
+  EXPECT_TRUE(terminal.beeps().empty());
   Click(5, 6);
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::CtrlEnter});
 }
 
-// A prompt that stands in for the screen beneath (the empty table's) lets its menu words through,
-// by click and by Alt hot letter; once it is gone the top window rule is back.
-TEST_F(WordClicksTest, APromptStandingInForTheScreenLetsItsMenuWordsThrough) {
+// Alt hot letters choose a menu word of a main screen only while no window covers it, unless a
+// prompt that stands in for the screen (the empty table's) lets them through.
+TEST_F(WordClicksTest, APromptStandingInForTheScreenLetsAltHotLettersThrough) {
   screen::Window prompt(screen::Rect{4, 2, 4, 20});
-  {
-    ClicksReachBeneath menu_words_stay;
-    Click(1, 26);  // "caTegory" beneath the prompt
-    EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoHotWord});
-    EXPECT_EQ(Shared().hot_word, "CATEGORY");
-    EXPECT_TRUE(terminal.beeps().empty());
+  auto alt_u = [] {
     input::SetKeyCode(key::Alt('U'));
     int16_t handled = 0;
     GLOBALHOT(handled);
-    EXPECT_EQ(handled, 1);
+    return handled;
+  };
+  {
+    ClicksReachBeneath menu_words_stay;
+    EXPECT_EQ(alt_u(), 1);
     EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoHotWord});
     EXPECT_EQ(Shared().hot_word, "LAUNCHER");
   }
-  Click(1, 26);
-  EXPECT_TRUE(KeysAfterInput().empty());
-  EXPECT_EQ(terminal.beeps().size(), 1u);
+  EXPECT_EQ(alt_u(), 1);  // only named now, as "ALT_U"
+  EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoHotWord});
+  EXPECT_EQ(Shared().hot_word, "ALT_U");
 }
 
 TEST_F(WordClicksTest, TheChirpIsSilentWhenTheDisplaySettingsTurnSoundOff) {

@@ -1,5 +1,5 @@
 # Everyday targets beside ./run and ./test. Everything builds into build/.
-.PHONY: all build run test bench package install fresh-check clean
+.PHONY: all build run test bench soak package install fresh-check clean
 
 all: build
 
@@ -15,6 +15,10 @@ test:
 # Benchmarks with their ratios; figures go into bench/README.md.
 bench: build
 	scripts/bench.sh
+
+# Eight stations for ten minutes (SOAK_SECONDS to change it), one killed now and then.
+soak: build
+	scripts/soak.sh
 
 package: build
 	cmake --build build --target package

@@ -336,6 +336,15 @@ Status RecordFile::Impl::Read(bool forward) {
   Result<bool> found = Candidate(forward, candidate_, position, &place);
   if (!found.ok()) return found.status;
   if (!found.value) return Status(kRecordNotAvailable, owner_.path_);
+  if (cursor_.kind == Cursor::Kind::kKey && cursor_.mark == Mark::kAfter) {
+    // A walk only ever moves on: an entry that is not past the one last returned comes from
+    // damaged links or separators, and following it could go round in circles for ever.
+    const int order = std::memcmp(candidate_.data(), cursor_.entry.data(), candidate_.size());
+    if (forward ? order <= 0 : order >= 0) {
+      return Status(kKeyFileMustBeRebuilt, owner_.KeyFilePath(cursor_.key))
+          .WithDetail("entries out of order");
+    }
+  }
   if (hold_armed_) {
     status = TakeHold(position, lock);
     if (!status.ok()) return status;

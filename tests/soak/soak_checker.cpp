@@ -21,13 +21,14 @@ const std::string& Field(const LogLine& line, size_t i) {
 
 // Everything the logs announced, indexed for the checks.
 struct Announced {
-  std::map<std::string, int64_t> stamp_intent;        // stamp -> time its write was announced
-  std::map<std::string, std::string> stamp_tag;       // stamp -> the tape it was written to
-  std::map<std::string, int64_t> stamp_done;          // stamp -> time its write was reported done
-  std::set<std::string> added;                        // tags whose add was reported done
-  std::map<std::string, std::string> added_category;  // tag -> category at the add
-  std::set<std::string> delete_announced;             // tags
-  std::map<std::string, int> changes_done;            // tag -> changes reported done
+  std::map<std::string, int64_t> stamp_intent;   // stamp -> time its write was announced
+  std::map<std::string, std::string> stamp_tag;  // stamp -> the tape it was written to
+  std::map<std::string, int64_t> stamp_done;     // stamp -> time its write was reported done
+  std::map<std::string, std::vector<std::string>> stamps_of_tag;  // tag -> stamps announced
+  std::set<std::string> added;                              // tags whose add was reported done
+  std::map<std::string, std::string> added_category;        // tag -> category at the add
+  std::set<std::string> delete_announced;                   // tags
+  std::map<std::string, int> changes_done;                  // tag -> changes reported done
   std::map<std::string, std::vector<std::string>> renames;  // OLD NAME (upper) -> new names
   std::set<std::string> category_deleted;                   // upper-case names
   std::map<std::string, int64_t> category_intent;           // upper-case name -> first announced
@@ -39,6 +40,7 @@ struct Announced {
       if (kind == kAddIntent) {
         stamp_intent.emplace(Field(line, 1), line.time_ns);
         stamp_tag[Field(line, 1)] = Field(line, 0);
+        stamps_of_tag[Field(line, 0)].push_back(Field(line, 1));
         added_category[Field(line, 0)] = Field(line, 2);
       } else if (kind == kAddDone) {
         added.insert(Field(line, 0));
@@ -46,6 +48,7 @@ struct Announced {
       } else if (kind == kChangeIntent) {
         stamp_intent.emplace(Field(line, 2), line.time_ns);
         stamp_tag[Field(line, 2)] = Field(line, 0);
+        stamps_of_tag[Field(line, 0)].push_back(Field(line, 2));
       } else if (kind == kChangeDone) {
         ++changes_done[Field(line, 0)];
         stamp_done.emplace(Field(line, 1), line.time_ns);
@@ -149,9 +152,10 @@ SoakVerdict CheckSoak(const std::vector<LogLine>& lines, const std::vector<Final
     if (copies.size() != 1 || announced.delete_announced.count(tag)) continue;
     auto final_done = announced.stamp_done.find(copies[0]->stamp);
     if (final_done == announced.stamp_done.end()) continue;  // its writer died before saying
-    for (const auto& [stamp, done] : announced.stamp_done) {
-      auto writer = announced.stamp_tag.find(stamp);
-      if (writer == announced.stamp_tag.end() || writer->second != tag) continue;
+    auto written = announced.stamps_of_tag.find(tag);
+    if (written == announced.stamps_of_tag.end()) continue;
+    for (const std::string& stamp : written->second) {
+      if (!announced.stamp_done.count(stamp)) continue;
       if (announced.stamp_intent.at(stamp) > final_done->second) {
         problem("tape " + tag + ": change " + stamp + " was reported written after " +
                 copies[0]->stamp + " and is lost");

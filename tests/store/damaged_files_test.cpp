@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "platform/store/error_code.h"
@@ -135,6 +136,49 @@ TEST_F(DamagedFilesTest, DamagedPagesFoundWhileReadingGive46NotACrash) {
     ASSERT_EQ(file.Open(Access::kExclusive).code(), 0);
     ASSERT_TRUE(file.Build().ok());
     file.Close();
+  }
+}
+
+// Leaf links that go round in a circle (the last leaf's next is the first, the first's previous
+// the last) must not turn a walk to the end into an endless one.
+TEST_F(DamagedFilesTest, LeafLinksInACircleEndTheWalkWith46) {
+  RecordFile probe(path_, TapesDecl());
+  const std::string key0 = probe.KeyFilePath(0);
+  std::string bytes;
+  {
+    std::ifstream in(key0, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  auto le32 = [&](size_t at) {
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+  };
+  auto le32_text = [](uint32_t value) {
+    return std::string{char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+  };
+  uint32_t first = 0, last = 0;
+  for (uint32_t page = 1; page < bytes.size() / 4096; ++page) {
+    const size_t at = size_t(page) * 4096;
+    if (bytes[at] != 1) continue;  // leaves only
+    if (le32(at + 4) == 0) first = page;
+    if (le32(at + 8) == 0) last = page;
+  }
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(first, last) << "the fixture needs more than one leaf";
+  Patch(key0, off_t(first) * 4096 + 4, le32_text(last));
+  Patch(key0, off_t(last) * 4096 + 8, le32_text(first));
+
+  RecordFile file(path_, TapesDecl());
+  ASSERT_EQ(file.Open(Access::kShared).code(), 0);
+  for (bool forward : {true, false}) {
+    ASSERT_TRUE((forward ? file.SetKeyStart(0) : file.SetKeyEnd(0)).ok());
+    int code = 0, read = 0;
+    while (code == 0 && read <= 300) {
+      code = (forward ? file.Next() : file.Previous()).code();
+      read += code == 0;
+    }
+    EXPECT_EQ(code, err::kKeyFileMustBeRebuilt) << (forward ? "forward" : "backward");
+    EXPECT_EQ(read, 300) << (forward ? "forward" : "backward");
   }
 }
 

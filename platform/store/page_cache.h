@@ -30,8 +30,13 @@ class PageCache {
 
  private:
   using Order = std::list<std::shared_ptr<Page>>;
+  void Evict();
+
   size_t capacity_;
   Order order_;  // most recently used first
+  // The page found last, answered without a look-up: a walk asks for the same leaf again and
+  // again. It is always also in order_.
+  std::shared_ptr<Page> recent_;
   std::unordered_map<uint32_t, Order::iterator> pages_;
 };
 

@@ -53,14 +53,20 @@ std::string RecordFile::KeyFilePath(size_t key) const {
 bool RecordFile::IsOpen() const { return impl_ && impl_->open_; }
 
 void RecordFile::ClearRecord() {
+  // The cleared image is made once; fields are laid out only for a valid declaration.
+  if (impl_ && impl_->blank_record_.size() == record_.size()) {
+    std::copy(impl_->blank_record_.begin(), impl_->blank_record_.end(), record_.begin());
+    return;
+  }
   std::fill(record_.begin(), record_.end(), 0);
-  if (!ValidateDecl(decl_).ok()) return;
+  if (!impl_) return;
   for (size_t i = 0; i < decl_.fields.size(); ++i) {
     if (decl_.fields[i].type == FieldType::kGroup) FieldAt(i).Clear();
   }
   for (size_t i = 0; i < decl_.fields.size(); ++i) {
     if (decl_.fields[i].type != FieldType::kGroup) FieldAt(i).Clear();
   }
+  impl_->blank_record_ = record_;
 }
 
 void RecordFile::FillRecord(uint8_t byte) { std::fill(record_.begin(), record_.end(), byte); }

@@ -101,6 +101,7 @@ class RecordFile::Impl {
   // Scratch space of the reads, kept so that a read allocates nothing.
   std::vector<uint8_t> candidate_;
   std::vector<uint8_t> value_;
+  std::vector<uint8_t> blank_record_;  // the record buffer as ClearRecord leaves it
 };
 
 }  // namespace store

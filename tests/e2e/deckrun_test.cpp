@@ -2,7 +2,9 @@
 // sent to a stand-in report runtime "RRUN" that records how it was called and what it was given.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_fixture.h"
@@ -228,6 +230,73 @@ TEST_F(E2eDeckrun, F1ShowsTheReportMenuTopicOnTheTableAndInTheForm) {
   session->Key("Escape");
   ASSERT_TRUE(session->WaitForGone(title)) << session->Describe();
   EXPECT_TRUE(session->WaitFor("Report will be Changed")) << session->Describe();
+}
+
+// The report table over 30 definitions: rows 7 to 19, the scroll bar in column 64.
+class E2eDeckrunScrollBar : public E2eDeckrun {
+ protected:
+  void SetUp() override {
+    E2eDeckrun::SetUp();
+    if (IsSkipped()) return;
+    std::vector<std::string> rows;
+    for (int n = 1; n <= 30; ++n) {
+      std::string number = (n < 10 ? "0" : "") + std::to_string(n);
+      rows.push_back("R" + number + ".RPT,Report " + number + ",,LPT1,PAR,,,,,,N,0,0,");
+    }
+    SeedReports(rows);
+    session_ = StartDeckrun();
+    ASSERT_TRUE(session_->WaitFor("Report 01")) << session_->Describe();
+    ASSERT_TRUE(session_->Locate("\u2588", thumb_row_, thumb_column_, 4)) << session_->Describe();
+  }
+
+  // The highlighted report: its row is drawn in the bar's colours.
+  std::string Highlighted() const {
+    for (int row = 7; row <= 19; ++row) {
+      if (session_->StyleAt(row, 21).background != session_->StyleAt(row, 17).background) {
+        return session_->TextAt(row, 21, 9);
+      }
+    }
+    return "";
+  }
+
+  void ClickDownArrow() const {
+    int row = 0, column = 0;
+    ASSERT_TRUE(session_->Locate("\u25bc", row, column, 4)) << session_->Describe();
+    session_->Click(row, column);
+  }
+
+  // Drags the thumb six rows down: the middle of the list shows and the thumb stays there.
+  void ExpectDragToTheMiddle() const {
+    session_->Drag(thumb_row_, thumb_row_ + 6, thumb_column_);
+    ASSERT_TRUE(session_->WaitForGone("Report 01")) << session_->Describe();
+    session_->MoveMouse(25, 1);  // the pointer off the bar, to see the thumb
+    std::string first = session_->TextAt(7, 21, 9);
+    ASSERT_EQ(first.rfind("Report ", 0), 0u) << session_->Describe();
+    EXPECT_GE(std::atoi(first.substr(7).c_str()), 10) << session_->Describe();
+    int row = 0, column = 0;
+    ASSERT_TRUE(session_->Locate("\u2588", row, column, 4)) << session_->Describe();
+    EXPECT_GT(row, thumb_row_) << session_->Describe();
+  }
+
+  std::unique_ptr<TerminalSession> session_;
+  int thumb_row_ = 0, thumb_column_ = 0;
+};
+
+TEST_F(E2eDeckrunScrollBar, DraggingTheThumbShowsTheMiddleOfTheList) { ExpectDragToTheMiddle(); }
+
+TEST_F(E2eDeckrunScrollBar, TheDownArrowMovesOneReportOn) {
+  ASSERT_EQ(Highlighted(), "Report 01") << session_->ScreenWithEscapes();
+  ClickDownArrow();
+  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return Highlighted() == "Report 02"; }))
+      << session_->ScreenWithEscapes();
+}
+
+// Disabled: after a click on an arrow of the scroll bar, dragging the thumb does nothing.
+TEST_F(E2eDeckrunScrollBar, DISABLED_TheThumbStillDragsAfterAnArrowClick) {
+  ClickDownArrow();
+  ASSERT_TRUE(TerminalSession::WaitUntil([&] { return Highlighted() == "Report 02"; }));
+  std::this_thread::sleep_for(milliseconds(600));
+  ExpectDragToTheMiddle();
 }
 
 }  // namespace

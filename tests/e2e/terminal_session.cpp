@@ -193,6 +193,18 @@ void TerminalSession::DoubleClick(int row, int column) const {
   Click(row, column);
 }
 
+void TerminalSession::Drag(int from_row, int to_row, int column) const {
+  std::string at = ";" + std::to_string(column) + ";";
+  Bytes("\x1b[<0" + at + std::to_string(from_row) + "M");
+  int step = to_row > from_row ? 1 : -1;
+  for (int row = from_row + step; row != to_row + step; row += step) {
+    std::this_thread::sleep_for(milliseconds(30));
+    Bytes("\x1b[<32" + at + std::to_string(row) + "M");
+  }
+  std::this_thread::sleep_for(milliseconds(30));
+  Bytes("\x1b[<0" + at + std::to_string(to_row) + "m");
+}
+
 void TerminalSession::MoveMouse(int row, int column) const {
   Bytes("\x1b[<35;" + std::to_string(column) + ";" + std::to_string(row) + "M");
 }

@@ -65,6 +65,9 @@ class TerminalSession {
   // A press and release at a 1-based screen row and column, as an xterm SGR mouse report.
   void Click(int row, int column, Button button = Button::Left) const;
   void DoubleClick(int row, int column) const;
+  // Presses the left button at one cell, moves with it held through the rows of the same column
+  // to another row, and lets go there (dragging a scroll bar's thumb).
+  void Drag(int from_row, int to_row, int column) const;
   // Moves the pointer with no button held (the floating pointer is drawn over the cells).
   void MoveMouse(int row, int column) const;
 

@@ -37,8 +37,8 @@ TEST_F(E2eInstalled, EverythingIsInPlaceAndFoundBesideTheInstalledPrograms) {
   EXPECT_TRUE(fs::is_symlink(prefix_ + "/bin/sermora"));
 
   // The working folder holds no help file: it comes from the program folder.
-  auto session = StartAt(prefix_ + "/bin/sermora", {});
   WriteFile(WorkFile("CHECKAKA"), "");
+  auto session = StartAt(prefix_ + "/bin/sermora", {});
   ASSERT_TRUE(session->WaitFor("This table is empty.")) << session->Describe();
   session->Key("IC");
   ASSERT_TRUE(session->WaitFor("Label will be Added")) << session->Describe();

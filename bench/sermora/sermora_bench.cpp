@@ -170,8 +170,9 @@ void RenameCascade(benchmark::State& state) {
   platform::TestClock& clock = folder.clock;
   for (store::RecordFile* file :
        std::vector<store::RecordFile*>{&sermora::TAPES, &sermora::CATEGORY, &sermora::NAME}) {
-    if (!file->Open(store::Access::kShared).ok()) {
-      state.SkipWithError("cannot open the catalog");
+    store::Status opened = file->Open(store::Access::kShared);
+    if (!opened.ok()) {
+      state.SkipWithError(("cannot open the catalog: " + opened.ToString()).c_str());
       return;
     }
   }

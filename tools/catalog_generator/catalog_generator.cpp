@@ -125,7 +125,8 @@ TapeValues MakeTape(int64_t n, const CatalogOptions& options) {
   const ServiceTime service = kServiceTimes[random.Next() % kServiceTimes.size()];
   int32_t day = first + static_cast<int32_t>(random.Next() % uint64_t(last - first + 1));
   day += (service.weekday - dates::DayOfWeek(day) + 7) % 7;  // on to the service's weekday
-  tape.date = std::min(day, last);
+  if (day > last) day -= 7;  // the same weekday a week earlier, still within the years
+  tape.date = day;
   tape.time = service.time;
   tape.speaker = Speaker(random);
   tape.title = Title(random);

@@ -35,6 +35,7 @@ class CatalogFolder : public ::testing::Test {
 TEST_F(CatalogFolder, TheProgramOpensTheCatalogAndEveryCategoryGetsItsShare) {
   catalog::CatalogOptions options;
   options.tapes = 2000;
+  options.first_year = 2026;  // one year only: many services fall in its last week
   ASSERT_TRUE(catalog::GenerateCatalog(folder, options).ok());
 
   for (const char* name : {"TAPES.DAT", "CATEGORY.DAT", "NAME.DAT"}) {
@@ -55,6 +56,14 @@ TEST_F(CatalogFolder, TheProgramOpensTheCatalogAndEveryCategoryGetsItsShare) {
     previous = tapes.DATE;
     EXPECT_GE(previous, first);
     EXPECT_LE(previous, last);
+    // Each service on its weekday: Sunday mornings and evenings, Wednesday and Friday nights,
+    // Saturday mornings.
+    const std::map<std::string, int> weekday = {{"10:30am", 0}, {"10:30AM", 0}, {"9:00am", 0},
+                                                {"11:00am", 0}, {"6:00pm", 0},  {"7:00pm", 3},
+                                                {"7:30pm", 5},  {"10:00am", 6}};
+    ASSERT_TRUE(weekday.count(tapes.TIME.Trimmed())) << tapes.TIME.Trimmed();
+    EXPECT_EQ(dates::DayOfWeek(tapes.DATE), weekday.at(tapes.TIME.Trimmed()))
+        << tapes.TIME.Trimmed() << " on day " << int32_t(tapes.DATE);
     EXPECT_FALSE(tapes.TITLE.Trimmed().empty());
     EXPECT_FALSE(tapes.SPEAKER.Trimmed().empty());
     // A set number only ever comes with the set's size, and is within it.

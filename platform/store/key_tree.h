@@ -30,8 +30,8 @@ struct KeyHeader {
 };
 
 inline constexpr uint32_t kKeyDirty = 1;
-// Pages each key may keep without a read-cache request (4 MiB): the whole key of a catalog of
-// about 150 000 tapes, and always the upper levels of a larger one.
+// Pages each key may keep without a read-cache request (4 MiB): the whole of either key of a
+// catalog of about 100 000 tapes, and always the upper levels of a larger one.
 inline constexpr size_t kDefaultCachePages = 1024;
 
 // Where an entry sat in a leaf when it was found, so that the walk can step to its neighbour

@@ -210,10 +210,10 @@ bool NothingThere(RecordFile::Impl& impl, bool forward) {
   if (impl.cursor_.kind == Cursor::Kind::kNone) return true;
   RecordFile::Impl::OpLock lock;
   Status status = impl.Begin(LockKind::kShared, lock);
-  std::vector<uint8_t> entry;
   uint32_t position = 0;
+  LeafPlace place;  // lets the look step from the walk's leaf like a read
   Result<bool> found;
-  if (status.ok()) found = impl.Candidate(forward, entry, position);
+  if (status.ok()) found = impl.Candidate(forward, impl.candidate_, position, &place);
   if (status.ok()) status = found.status;
   platform::SetErrorCode(status.code());
   return !status.ok() || !found.value;

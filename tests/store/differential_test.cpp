@@ -181,6 +181,7 @@ TEST_P(WalkDuringChangesTest, EachStepReturnsTheNeighbourOfTheLastEntryInTheMode
                 : (forward ? model.by_name.upper_bound(*last) : model.by_name.lower_bound(*last));
       const bool expect_more = forward ? it != model.by_name.end() : it != model.by_name.begin();
       if (!forward && expect_more) --it;
+      ASSERT_EQ(forward ? walker.EndOfFile() : walker.BeginningOfFile(), !expect_more);
       const store::Status read = forward ? walker.Next() : walker.Previous();
       if (!expect_more) {
         ASSERT_EQ(read.code(), platform::error::kRecordNotAvailable);

@@ -3,7 +3,7 @@
 
 #include <sstream>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e_fixture.h"
@@ -37,8 +37,12 @@ class E2eSermoraScreens : public EndToEnd {
 
 struct HelpCase {
   const char* name;
-  std::vector<std::string> keys;  // from the main screen to the screen under test
-  const char* shown;              // a text that tells the screen is open
+  // From the main screen to the screen under test: a key, then the text that shows it has acted.
+  struct Step {
+    std::string key, shown;
+  };
+  std::vector<Step> steps;
+  const char* shown;  // a text that tells the screen is open
   const char* topic;
 };
 
@@ -54,9 +58,10 @@ TEST_P(E2eHelpOnEachScreen, F1ShowsTheScreensTopicAndEscapeGoesBack) {
   SeedOneTape();
   auto session = StartSermora();
   ASSERT_TRUE(session->WaitFor("Easter Sunrise")) << session->Describe();
-  for (const std::string& key : help.keys) {
-    session->Key(key);
-    std::this_thread::sleep_for(milliseconds(150));
+  for (const HelpCase::Step& step : help.steps) {
+    session->Key(step.key);
+    ASSERT_TRUE(session->WaitFor(step.shown))
+        << "after " << step.key << ". " << session->Describe();
   }
   ASSERT_TRUE(session->WaitFor(help.shown)) << session->Describe();
   session->Key("F1");
@@ -69,17 +74,30 @@ TEST_P(E2eHelpOnEachScreen, F1ShowsTheScreensTopicAndEscapeGoesBack) {
 
 std::string HelpCaseName(const ::testing::TestParamInfo<HelpCase>& info) { return info.param.name; }
 
+using Step = HelpCase::Step;
+const Step kCategories{"M-t", "Change    Delete"};
+
 INSTANTIATE_TEST_SUITE_P(
     E2e, E2eHelpOnEachScreen,
-    ::testing::Values(HelpCase{"MainScreen", {}, "Pop up calendar", "001"},
-                      HelpCase{"TapeForm", {"IC"}, "Label will be Added", "003"},
-                      HelpCase{"CategoryTable", {"M-t"}, "Change    Delete", "004"},
-                      HelpCase{"CategoryForm", {"M-t", "IC"}, "Category will be Added", "002"},
-                      HelpCase{"ChurchName", {"M-n"}, "Church Name will be Changed", "005"},
-                      HelpCase{"AboutBox", {"M-b"}, "Version 1.0", "008"},
-                      HelpCase{"CopiesBox", {"M-l"}, "How many copies?:", "009"},
-                      HelpCase{"DeleteWarning", {"M-t", "DC"}, "Be Very Careful", "VERIFYDE"},
-                      HelpCase{"Calendar", {"F9"}, "Su   Mo   Tu", "MTCAL"}),
+    ::testing::Values(
+        HelpCase{"MainScreen", {}, "Pop up calendar", "001"},
+        HelpCase{"TapeForm", {Step{"IC", "Label will be Added"}}, "Label will be Added", "003"},
+        HelpCase{"CategoryTable", {kCategories}, "Change    Delete", "004"},
+        HelpCase{"CategoryForm",
+                 {kCategories, Step{"IC", "Category will be Added"}},
+                 "Category will be Added",
+                 "002"},
+        HelpCase{"ChurchName",
+                 {Step{"M-n", "Church Name will be"}},
+                 "Church Name will be Changed",
+                 "005"},
+        HelpCase{"AboutBox", {Step{"M-b", "Version 1.0"}}, "Version 1.0", "008"},
+        HelpCase{"CopiesBox", {Step{"M-l", "How many copies?:"}}, "How many copies?:", "009"},
+        HelpCase{"DeleteWarning",
+                 {kCategories, Step{"DC", "Be Very Careful"}},
+                 "Be Very Careful",
+                 "VERIFYDE"},
+        HelpCase{"Calendar", {Step{"F9", "Su   Mo   Tu"}}, "Su   Mo   Tu", "MTCAL"}),
     HelpCaseName);
 
 TEST_F(E2eSermoraScreens, HelpWordOnTheMenuBarShowsTheMainTopic) {

@@ -20,6 +20,22 @@ screen::Binding MessageBinding() {
   return screen::BindText(framework::MESSAGE_LINE, static_cast<int>(framework::kMessageLineWidth));
 }
 
+// A window of the given place and colours framed all round; the caller adds its texts and fields.
+// Row and column 0 leave the place to the window placement of the caller.
+screen::FormSpec FramedWindow(const Rect& place, uint8_t window, screen::BoxStyle frame_style,
+                              uint8_t frame) {
+  screen::FormSpec spec;
+  spec.row = place.row;
+  spec.column = place.column;
+  spec.height = place.height;
+  spec.width = place.width;
+  spec.attr = window;
+  spec.decorations = {
+      screen::FrameBox{Rect{1, 1, place.height, place.width}, frame_style, frame},
+  };
+  return spec;
+}
+
 // The text cut to the room left before the window's right frame.
 std::string Fit(std::string text, int column, int window_width) {
   const int room = window_width - column;  // the last column is the frame
@@ -31,18 +47,11 @@ std::string Fit(std::string text, int column, int window_width) {
 }  // namespace
 
 screen::FormSpec NameFormSpec() {
-  const uint8_t window = colour::Attr(colour::White, colour::Blue);
-  screen::FormSpec spec;
-  spec.row = 7;
-  spec.column = 15;
-  spec.height = 6;
-  spec.width = 53;
-  spec.attr = window;
-  spec.decorations = {
-      screen::FrameBox{Rect{1, 1, 6, 53}, screen::BoxStyle::Double,
-                       colour::Attr(colour::Yellow, colour::Blue)},
-      screen::FixedText{4, 4, "Church Name:", colour::Attr(colour::LightCyan, colour::Blue)},
-  };
+  screen::FormSpec spec =
+      FramedWindow(Rect{7, 15, 6, 53}, colour::Attr(colour::White, colour::Blue),
+                   screen::BoxStyle::Double, colour::Attr(colour::Yellow, colour::Blue));
+  spec.decorations.push_back(
+      screen::FixedText{4, 4, "Church Name:", colour::Attr(colour::LightCyan, colour::Blue)});
   spec.fields = {
       screen::HiddenField(),
       screen::EntryField(4, 16, "@S35", BindStringField(NAM.NAME)),
@@ -55,16 +64,10 @@ screen::FormSpec NameFormSpec() {
 }
 
 screen::FormSpec CategoryFormSpec() {
-  const uint8_t window = colour::Attr(colour::White, colour::Red);
-  screen::FormSpec spec;
-  spec.height = 6;
-  spec.width = 36;
-  spec.attr = window;
-  spec.decorations = {
-      screen::FrameBox{Rect{1, 1, 6, 36}, screen::BoxStyle::Single,
-                       colour::Attr(colour::Black, colour::Red)},
-      screen::FixedText{4, 4, "Category:", 0},
-  };
+  screen::FormSpec spec =
+      FramedWindow(Rect{0, 0, 6, 36}, colour::Attr(colour::White, colour::Red),
+                   screen::BoxStyle::Single, colour::Attr(colour::Black, colour::Red));
+  spec.decorations.push_back(screen::FixedText{4, 4, "Category:", 0});
   spec.fields = {
       screen::HiddenField(),
       screen::EntryField(4, 13, "@S20", BindStringField(CAT.CATEGORY)),
@@ -106,45 +109,32 @@ screen::FormSpec VerifyDeleteSpec() {
 }
 
 screen::FormSpec HowManySpec(int16_t& copies) {
-  const uint8_t window = colour::Attr(colour::LightCyan, colour::Blue);
-  screen::FormSpec spec;
-  spec.row = 9;
-  spec.column = 29;
-  spec.height = 3;
-  spec.width = 25;
-  spec.attr = window;
-  spec.decorations = {
-      screen::FrameBox{Rect{1, 1, 3, 25}, screen::BoxStyle::Single,
-                       colour::Attr(colour::Yellow, colour::Blue)},
-      screen::FixedText{2, 3, "How many copies?:", 0},
-  };
+  screen::FormSpec spec =
+      FramedWindow(Rect{9, 29, 3, 25}, colour::Attr(colour::LightCyan, colour::Blue),
+                   screen::BoxStyle::Single, colour::Attr(colour::Yellow, colour::Blue));
+  spec.decorations.push_back(screen::FixedText{2, 3, "How many copies?:", 0});
   spec.fields = {screen::EntryField(2, 21, "@N3", screen::BindNumber(copies))};
   spec.hot_spots = {{2, 21, 1, 3, copies_field::kCopies}};
   return spec;
 }
 
 screen::FormSpec AboutSpec() {
-  const uint8_t window = colour::Attr(colour::LightCyan, colour::Blue);
   const uint8_t maker = colour::Attr(colour::Yellow, colour::Blue);
   constexpr int kWidth = 35;
-  screen::FormSpec spec;
-  spec.row = 5;
-  spec.column = 24;
-  spec.height = 14;
-  spec.width = kWidth;
-  spec.attr = window;
-  spec.decorations = {
-      screen::FrameBox{Rect{1, 1, 14, kWidth}, screen::BoxStyle::Double,
-                       colour::Attr(colour::White, colour::Blue)},
-      screen::FixedText{2, 6, "Sermora", 0},
-      screen::FixedText{3, 12, "Version 1.0", 0},
-      screen::FixedText{5, 4, Fit(kMakerNotice, 4, kWidth), maker},
-      screen::FixedText{7, 9, Fit(kMakerFirm, 9, kWidth), maker},
-      screen::FixedText{8, 9, Fit(kMakerStreet, 9, kWidth), 0},
-      screen::FixedText{9, 9, Fit(kMakerTown, 9, kWidth), 0},
-      screen::FixedText{10, 9, Fit(kMakerPhone, 9, kWidth), 0},
-      screen::FixedText{12, 14, "   Ok   ", kButtonColour},
-  };
+  screen::FormSpec spec =
+      FramedWindow(Rect{5, 24, 14, kWidth}, colour::Attr(colour::LightCyan, colour::Blue),
+                   screen::BoxStyle::Double, colour::Attr(colour::White, colour::Blue));
+  spec.decorations.insert(spec.decorations.end(),
+                          {
+                              screen::FixedText{2, 6, "Sermora", 0},
+                              screen::FixedText{3, 12, "Version 1.0", 0},
+                              screen::FixedText{5, 4, Fit(kMakerNotice, 4, kWidth), maker},
+                              screen::FixedText{7, 9, Fit(kMakerFirm, 9, kWidth), maker},
+                              screen::FixedText{8, 9, Fit(kMakerStreet, 9, kWidth), 0},
+                              screen::FixedText{9, 9, Fit(kMakerTown, 9, kWidth), 0},
+                              screen::FixedText{10, 9, Fit(kMakerPhone, 9, kWidth), 0},
+                              screen::FixedText{12, 14, "   Ok   ", kButtonColour},
+                          });
   spec.fields = {screen::PauseField()};
   return spec;
 }

@@ -11,7 +11,7 @@ namespace sermora {
 
 // Church name form: 6 by 53 at row 7, column 15.
 namespace name_field {
-inline constexpr int kFirst = 1, kName = 2, kCompletion = 3, kDeleteConfirmation = 4, kMessage = 5;
+inline constexpr int kFirst = 1, kName = 2, kMessage = 3, kCompletion = 4;
 }
 screen::FormSpec NameFormSpec();
 

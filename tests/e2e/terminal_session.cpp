@@ -379,7 +379,8 @@ pid_t TerminalSession::WrapperPid() const {
 pid_t TerminalSession::ProgramPid() const {
   pid_t wrapper = WrapperPid();
   if (wrapper <= 0) return 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
     std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
     pid_t pid = static_cast<pid_t>(std::atoi(name.c_str()));

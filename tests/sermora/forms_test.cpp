@@ -152,6 +152,34 @@ TEST_F(TapeFormTest, UnknownCategoryOpensTheTableAndEscKeepsTheTypedText) {
   EXPECT_EQ(TAP.RecordCount().value, 0);
 }
 
+// The lookup word (pseudo-key 5 from a click on "LOOKUP" or "F4" elsewhere) asks for the table
+// even when the typed name is a category.
+TEST_F(TapeFormTest, TheLookupKeyOpensTheTableEvenForAKnownCategory) {
+  AddCategory("Youth");
+  Keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
+  Type("Youth");
+  Keys({key::PseudoLookup});
+  bool table_seen = false;
+  Check([&] {
+    for (int row = 1; row <= 25; ++row) {
+      table_seen =
+          table_seen || screen::Current().RowText(row).find(" Select ") != std::string::npos;
+    }
+  });
+  Keys({key::Esc});
+  Check([&] {
+    EXPECT_NE(Text(19, 43, 33).find("Enter the label's category"), std::string::npos);
+    EXPECT_EQ(Text(14, 44, 20), "Youth               ");
+  });
+  Keys({key::Esc});
+  REQACTION = framework::kActionAdd;
+  TAP.ClearRecord();
+  sermora::TAPEF1();
+  EXPECT_TRUE(table_seen);
+  EXPECT_EQ(REQACTION, framework::kActionAdd);
+  EXPECT_EQ(TAP.RecordCount().value, 0);
+}
+
 TEST_F(TapeFormTest, ACategoryAddedInThePickTableFillsTheTape) {
   // No category yet: the blank category opens the (empty) table; Ins adds one, Enter picks it.
   Type("Mission Sunday");

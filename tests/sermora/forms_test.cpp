@@ -267,6 +267,36 @@ TEST_F(CategoryFormTest, RenamingMovesEveryTapeOfTheOldNameWhateverItsCase) {
             (std::vector<std::string>{"Three/Adults", "One/Young Adults", "Two/Young Adults"}));
 }
 
+// A form confirmed with the name as it was leaves every tape alone, also the ones whose name is
+// written in another letter case (a cascade would rewrite them with the form's spelling).
+TEST_F(CategoryFormTest, ConfirmingWithoutEditsTouchesNoTape) {
+  AddCategory("Youth");
+  AddTape("One", "YOUTH", dates::DayNumber(1, 1, 1995));
+  AddTape("Two", "Youth", dates::DayNumber(2, 1, 1995));
+  CAT.CATEGORY = "Youth";
+  ASSERT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
+  Keys({key::Enter});
+  REQACTION = framework::kActionChange;
+  sermora::CATEGORYF1();
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(TapesByCategory(), (std::vector<std::string>{"One/YOUTH", "Two/Youth"}));
+}
+
+// Adding writes only the new category, also one whose name is taken already.
+TEST_F(CategoryFormTest, AddingASecondCategoryOfTheSameNameIsAllowedAndTouchesNoTape) {
+  AddCategory("Youth");
+  AddTape("One", "", dates::DayNumber(1, 1, 1995));
+  AddTape("Two", "Youth", dates::DayNumber(2, 1, 1995));
+  CAT.ClearRecord();
+  Type("Youth");
+  Keys({key::Enter});
+  REQACTION = framework::kActionAdd;
+  sermora::CATEGORYF1();
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(CAT.RecordCount().value, 2);
+  EXPECT_EQ(TapesByCategory(), (std::vector<std::string>{"One/", "Two/Youth"}));
+}
+
 TEST_F(CategoryFormTest, DeletingAfterYesDeletesTheCategoryAndItsTapes) {
   AddCategory("Adults");
   AddCategory("Youth");

@@ -292,8 +292,8 @@ Result<bool> KeyTree::Last(uint8_t* out, LeafPlace* place) {
 
 Result<StepResult> KeyTree::StepFrom(LeafPlace& place, const uint8_t* e, bool forward,
                                      uint8_t* out) {
-  const Result<StepResult> unknown{Status(), StepResult::kUnknown};
-  if (place.page == 0 || place.page >= header_.page_count || header_.root == 0) return unknown;
+  auto unknown = [] { return Result<StepResult>{Status(), StepResult::kUnknown}; };
+  if (place.page == 0 || place.page >= header_.page_count || header_.root == 0) return unknown();
   auto leaf = Load(place.page);
   if (!leaf.ok()) return {leaf.status, StepResult::kUnknown};
   const Page& page = *leaf.value;
@@ -301,7 +301,7 @@ Result<StepResult> KeyTree::StepFrom(LeafPlace& place, const uint8_t* e, bool fo
   if (!WellFormed(page, kLeaf) || place.index >= CountOf(page) ||
       std::memcmp(page.bytes.data() + kNodeHeader + place.index * entry_length_, e,
                   entry_length_) != 0) {
-    return unknown;
+    return unknown();
   }
   if (forward && place.index + 1u < CountOf(page)) {
     ++place.index;

@@ -192,6 +192,8 @@ class RecordFile {
   // Lets key k keep up to that fraction of its key file's pages in memory (bounded by a fixed
   // ceiling), so that walking a table re-reads little. Pages are dropped whenever another
   // station changes the file. ReleaseReadCache goes back to the small default.
+  // Memory per open file: each key keeps at most 4 MiB of pages by default and 64 MiB with a
+  // read cache; the records read are kept in at most 16 MiB, dropped like the pages.
   Status RequestReadCache(size_t key, double fraction);
   Status ReleaseReadCache(size_t key);
 

@@ -51,6 +51,7 @@ TEST_F(QuietWindowsTest, LeftAloneEveryWindowStaysAndEscLeavesIt) {
       {"tape form, add", {key::Ins}, "Label will be Added"},
       {"tape form, copied add", {key::KeypadStar}, "Label will be Added"},
       {"tape form, change", {key::Enter}, "Label will be Changed"},
+      {"tape form, change by Ctrl-Enter", {key::CtrlEnter}, "Label will be Changed"},
       {"tape form, delete", {key::Del}, "Press Enter to Delete"},
       {"category table", {key::Alt('T')}, " Select "},
       {"category form over the table", {key::Alt('T'), key::Ins}, "Category will be Added", 2},

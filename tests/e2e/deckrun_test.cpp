@@ -232,6 +232,44 @@ TEST_F(E2eDeckrun, F1ShowsTheReportMenuTopicOnTheTableAndInTheForm) {
   EXPECT_TRUE(session->WaitFor("Report will be Changed")) << session->Describe();
 }
 
+TEST_F(E2eDeckrun, TwoStationsSendingAtOnceTakeTurnsWithTheFixedFiles) {
+  SeedReports({"GIVING.RPT,Monthly Giving,,LPT2,PAR,,,,,,N,0,0,"});
+  // The runtime keeps the first station's run going until the test lets it finish.
+  std::string calls = scratch() + "/rrun-calls";
+  std::string release = scratch() + "/release";
+  AddStandIn("RRUN", "cat RWARF.ARF >> '" + calls + "'\necho ---- >> '" + calls +
+                         "'\nn=0\nwhile [ ! -f '" + release +
+                         "' ] && [ $n -lt 300 ]; do sleep 0.1; n=$((n+1)); done\n");
+  auto first = StartDeckrun();
+  auto second = StartDeckrun();
+  ASSERT_TRUE(first->WaitFor("Monthly Giving")) << first->Describe();
+  ASSERT_TRUE(second->WaitFor("Monthly Giving")) << second->Describe();
+
+  first->Key("M-p");
+  ASSERT_TRUE(first->WaitFor("Print Direction")) << first->Describe();
+  first->Type("S");
+  first->Key("Enter");
+  ASSERT_TRUE(TerminalSession::WaitUntil([&] { return !ReadFile(calls).empty(); }));
+
+  second->Key("M-p");
+  ASSERT_TRUE(second->WaitFor("Print Direction")) << second->Describe();
+  second->Type("REPORT.TXT");
+  second->Key("Enter");
+  ASSERT_TRUE(second->WaitFor("Please Wait")) << second->Describe();
+  // While the first run goes on, the second station leaves its parameter file alone.
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_EQ(ReadFile(WorkFile("RWARF.ARF")), "R=GIVING.RPT\r\nD=DBS00001.DEF\r\nO=S\r\n");
+
+  WriteFile(release, "");
+  const std::string both =
+      "R=GIVING.RPT\r\nD=DBS00001.DEF\r\nO=S\r\n----\n"
+      "R=GIVING.RPT\r\nD=DBS00001.DEF\r\nO=F-REPORT.TXT\r\n----\n";
+  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return ReadFile(calls) == both; }))
+      << ReadFile(calls);
+  EXPECT_TRUE(first->WaitForGone("Please Wait")) << first->Describe();
+  EXPECT_TRUE(second->WaitForGone("Please Wait")) << second->Describe();
+}
+
 // The report table over 30 definitions: rows 7 to 19, the scroll bar in column 64.
 class E2eDeckrunScrollBar : public E2eDeckrun {
  protected:

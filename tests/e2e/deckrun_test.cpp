@@ -92,8 +92,9 @@ TEST_F(E2eDeckrun, AddCopyChangeAndDeleteDefinitions) {
   session->Key(kCtrlEnter);
   ASSERT_TRUE(session->WaitForGone("Report will be Changed")) << session->Describe();
   ASSERT_TRUE(session->WaitFor("Weekly Offering")) << session->Describe();
-  EXPECT_EQ(ExportRows("RWSETUP.DAT", "BY_DESC")[1],
-            "GIVING.RPT,Weekly Offering,,LPT3,PAR,,,,,,N,0,0,");
+  EXPECT_EQ(ExportRows("RWSETUP.DAT", "BY_DESC"),
+            (std::vector<std::string>{"GIVING.RPT,Monthly Giving,,LPT1,PAR,,,,,,N,0,0,",
+                                      "GIVING.RPT,Weekly Offering,,LPT3,PAR,,,,,,N,0,0,"}));
 
   // Delete asks first.
   session->Key("DC");

@@ -156,8 +156,10 @@ TEST_F(E2eTapeEntry, ChangeAndDeleteTheHighlightedTape) {
   session->Key(kCtrlEnter);
   ASSERT_TRUE(session->WaitForGone("Label will be Changed")) << session->Describe();
   ASSERT_TRUE(session->WaitFor("Easter Sunrise Service")) << session->Describe();
-  EXPECT_EQ(ExportRows("TAPES.DAT")[1],
-            Csv(DayNumber(1993, 4, 11), "6:30am,Brown,Easter Sunrise Service,Youth,,"));
+  EXPECT_EQ(ExportRows("TAPES.DAT"),
+            (std::vector<std::string>{
+                Csv(DayNumber(1993, 1, 5), "7:00pm,Jones,Watch Night,Youth,,"),
+                Csv(DayNumber(1993, 4, 11), "6:30am,Brown,Easter Sunrise Service,Youth,,")}));
 
   // Del asks for Enter on the confirmation before anything goes.
   session->Key("DC");

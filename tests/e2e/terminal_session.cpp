@@ -135,9 +135,14 @@ TerminalSession::TerminalSession(const LaunchOptions& options)
            "set -g history-limit 0\n";
   }
   // The wrapper notes the terminal settings and the exit status around the program, then keeps
-  // the pane alive (tmux hides the cursor of a dead pane, and the modes are to be read).
+  // the pane alive (tmux hides the cursor of a dead pane, and the modes are to be read). A
+  // watcher, detached from the wrapper so it is not taken for the program, ends the server when
+  // the test process is gone, so a test that dies leaves nothing running.
   static const char* const kWrapper =
-      "ctl=$1; shift; stty -g > \"$ctl/stty-before\" 2>/dev/null; \"$@\"; "
+      "ctl=$1; test=$2; socket=$3; shift 3; "
+      "( ( while kill -0 \"$test\" 2>/dev/null; do sleep 1; done; "
+      "tmux -L \"$socket\" kill-server ) </dev/null >/dev/null 2>&1 & ); "
+      "stty -g > \"$ctl/stty-before\" 2>/dev/null; \"$@\"; "
       "status=$?; stty -g > \"$ctl/stty-after\" 2>/dev/null; echo $status > \"$ctl/exit-status\"; "
       "exec sleep 3600";
   std::vector<std::string> argv = {"tmux",        "-u",
@@ -149,7 +154,8 @@ TerminalSession::TerminalSession(const LaunchOptions& options)
                                    "-c",          options.working_folder,
                                    "env",         "-i"};
   for (const auto& [name, value] : options.environment) argv.push_back(name + "=" + value);
-  argv.insert(argv.end(), {"/bin/sh", "-c", kWrapper, "sh", control_folder_});
+  argv.insert(argv.end(), {"/bin/sh", "-c", kWrapper, "sh", control_folder_,
+                           std::to_string(getpid()), socket_});
   argv.insert(argv.end(), options.command.begin(), options.command.end());
   int status = -1;
   Capture(argv, &status);

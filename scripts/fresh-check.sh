@@ -43,15 +43,18 @@ chroot "$root" /bin/bash -eu -o pipefail -c '
   dpkg -i build/sermora_*.deb || apt-get -f install -y
   dpkg -s sermora >/dev/null
   mkdir -p /tmp/office && cd /tmp/office
-  # Each installed program must come up on its first screen in an empty folder.
+  touch CHECKAKA  # the mouse check is done, so Sermora opens on its main screen
+  # Each installed program must come up on its first screen in an empty folder; each gets a tmux
+  # server of its own.
   check_start() {
-    tmux new-session -d -s fresh -x 80 -y 25 "$1"
+    tmux -L "fresh-$1" new-session -d -s fresh -x 80 -y 25 "$1"
     for _ in $(seq 50); do
-      tmux capture-pane -p -t fresh | grep -q "$2" && break
+      tmux -L "fresh-$1" capture-pane -p -t fresh | grep -q "$2" && break
       sleep 0.2
     done
-    tmux capture-pane -p -t fresh | grep -q "$2" || { tmux capture-pane -p -t fresh; exit 1; }
-    tmux kill-server
+    tmux -L "fresh-$1" capture-pane -p -t fresh | grep -q "$2" ||
+      { tmux -L "fresh-$1" capture-pane -p -t fresh; exit 1; }
+    tmux -L "fresh-$1" kill-server
   }
   check_start sermora Quit
   check_start deckrung "Report Menu"

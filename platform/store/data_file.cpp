@@ -89,8 +89,8 @@ Status DataFile::WriteHeader() const {
 }
 
 Result<const uint8_t*> DataFile::SlotBytes(uint32_t position) const {
-  if (const uint8_t* kept = slot_cache_.Find(position)) return {Status(), kept};
   slot_cache_.Prepare(header_.slot_length, header_.slot_count);
+  if (const uint8_t* kept = slot_cache_.Find(position)) return {Status(), kept};
   uint8_t* place = slot_cache_.PlaceFor(position);
   if (!place) {
     spare_slot_.resize(header_.slot_length);
@@ -113,6 +113,7 @@ Status DataFile::WriteSlot(uint32_t position, const uint8_t* slot) const {
   slot_cache_.Forget(position);
   Status status = file_.WriteAt(SlotOffset(position), slot, header_.slot_length);
   if (!status.ok()) return status;
+  slot_cache_.Prepare(header_.slot_length, std::max(header_.slot_count, position));
   if (uint8_t* place = slot_cache_.PlaceFor(position)) {
     std::memcpy(place, slot, header_.slot_length);
     slot_cache_.Keep(position);

@@ -30,14 +30,14 @@ void SlotCache::Clear() {
   }
 }
 
-void SlotCache::Prepare(uint32_t slot_length, uint32_t slot_count) {
+void SlotCache::Resize(uint32_t slot_length, uint32_t slot_count) {
   if (slot_length == 0) return;
   const size_t ceiling = max_bytes_ / (slot_length + sizeof(Tag));
-  if (slot_length == slot_length_ && (slot_count <= capacity_ || capacity_ >= ceiling)) return;
   // Grow in steps that at least double, so a file that grows by one record at a time is not
   // re-sized at every addition.
   const size_t wanted = std::max<size_t>({size_t{slot_count}, 2 * capacity_, 256});
   const size_t capacity = std::min(wanted, ceiling);
+  ceiling_ = ceiling;
   if (capacity == capacity_ && slot_length == slot_length_) return;
   slot_length_ = slot_length;
   capacity_ = capacity;

@@ -34,19 +34,26 @@ class SlotCache {
   void Clear();
   // Makes room for slots of that length in a file of slot_count slots, up to the ceiling; a
   // change of size forgets every slot. Cheap when nothing changes.
-  void Prepare(uint32_t slot_length, uint32_t slot_count);
+  void Prepare(uint32_t slot_length, uint32_t slot_count) {
+    if (slot_length != slot_length_ || (slot_count > capacity_ && capacity_ < ceiling_)) {
+      Resize(slot_length, slot_count);
+    }
+  }
 
   size_t capacity() const { return capacity_; }
   size_t memory_bytes() const { return capacity_ * (slot_length_ + sizeof(Tag)); }
   size_t max_bytes() const { return max_bytes_; }
 
  private:
+  void Resize(uint32_t slot_length, uint32_t slot_count);
+
   struct Tag {
     uint32_t position = 0;  // 0: the place is empty
     uint32_t generation = 0;
   };
 
   size_t max_bytes_;
+  size_t ceiling_ = 0;  // the most slots of slot_length_ that fit in max_bytes_
   size_t capacity_ = 0;
   uint32_t slot_length_ = 0;
   uint32_t generation_ = 1;

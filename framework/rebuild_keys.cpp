@@ -5,8 +5,10 @@
 #include "framework/block_frame.h"
 #include "framework/globals.h"
 #include "framework/open_screen.h"
+#include "framework/station_check.h"
 #include "platform/control/stop_window.h"
 #include "platform/screen/window.h"
+#include "platform/store/error_code.h"
 
 namespace framework {
 
@@ -27,19 +29,33 @@ void MTREFINT(std::string& saved, const store::Field& parent) { saved = parent.G
 
 namespace {
 
-// Rewrites or deletes the child now in the buffer; counts the outcome.
+// Reads the next record of the walk held for this station, so that no other station's change
+// can fall between this read and the child's rewrite (it would be overwritten with the values
+// read before). A record another station keeps held is read without the hold, so the walk goes
+// on past it; held says which it was.
+store::Status NextHeld(store::RecordFile& child_file, bool& held) {
+  child_file.Hold(kFirstHoldWaitSeconds);
+  store::Status status = child_file.Next();
+  held = status.ok();
+  if (status.code() == platform::error::kRecordIsAlreadyHeld) status = child_file.Next();
+  return status;
+}
+
+// Rewrites or deletes the child now in the buffer; counts the outcome. A child that could not be
+// held is not written: it counts as refused.
 void ActOnChild(int action, const std::string& new_value, store::RecordFile& child_file,
-                store::Field& field, ChildWalkCounts& counts) {
-  store::Status status;
-  if (action == kActionChange) {
+                store::Field& field, bool held, ChildWalkCounts& counts) {
+  store::Status status(platform::error::kRecordIsAlreadyHeld, child_file.path());
+  if (held && action == kActionChange) {
     field.SetString(new_value);
     status = child_file.Put();
-  } else {
+  } else if (held) {
     status = child_file.Delete();
   }
   if (status.ok()) {
     ++counts.changed;
   } else {
+    if (held) child_file.Release();
     ++counts.failed;
     counts.last_error = status.code();
   }
@@ -54,12 +70,15 @@ ChildWalkCounts WalkChildren(int action, const std::string& saved, const std::st
   ChildWalkCounts counts;
   store::Field field = child_file.FieldAt(child_field);
   child_file.ClearRecord();
+  bool held = false;
   if (!child_key) {
     if (!child_file.SetRecordOrder(1).ok()) return counts;
-    while (child_file.Next().ok()) {
+    while (NextHeld(child_file, held).ok()) {
       ++counts.read;
       if (SameKeyValue(field.GetString(), saved)) {
-        ActOnChild(action, new_value, child_file, field, counts);
+        ActOnChild(action, new_value, child_file, field, held, counts);
+      } else if (held) {
+        child_file.Release();
       }
       if (progress) progress(counts);
     }
@@ -68,10 +87,13 @@ ChildWalkCounts WalkChildren(int action, const std::string& saved, const std::st
   field.SetString(saved);
   if (!child_file.SetKeyToValue(*child_key).ok()) return counts;
   // The first record past the children ends the walk; it is no child, so it is not counted.
-  while (child_file.Next().ok()) {
-    if (!SameKeyValue(field.GetString(), saved)) break;
+  while (NextHeld(child_file, held).ok()) {
+    if (!SameKeyValue(field.GetString(), saved)) {
+      if (held) child_file.Release();
+      break;
+    }
     ++counts.read;
-    ActOnChild(action, new_value, child_file, field, counts);
+    ActOnChild(action, new_value, child_file, field, held, counts);
     if (progress) progress(counts);
   }
   return counts;

@@ -138,5 +138,24 @@ TEST_F(ChildCascade, AChildHeldByAnotherStationIsReportedNotPassedOver) {
   EXPECT_TRUE(terminal.ScriptEmpty()) << "the stop window was shown";
 }
 
+
+// The walk holds each record it reads until the child is rewritten, so that a change another
+// station writes meanwhile cannot be overwritten; records it only looked at are let go again.
+TEST_F(ChildCascade, TheWalkLeavesNoRecordHeld) {
+  for (bool by_key : {true, false}) {
+    SCOPED_TRACE(by_key ? "by key" : "in record order");
+    framework::WalkChildren(framework::kActionChange, by_key ? "Youth" : "Young Adults",
+                            by_key ? "Young Adults" : "Youth", tapes, 1,
+                            by_key ? std::optional<std::size_t>(0) : std::nullopt, {});
+    store::RecordFile other("TAPES.DAT", TapeDecl());
+    ASSERT_TRUE(other.Open(store::Access::kShared).ok());
+    for (int32_t position = 1; position <= 8; ++position) {
+      ASSERT_TRUE(other.Hold(0).ok());
+      EXPECT_TRUE(other.Get(position).ok()) << "record " << position << " is still held";
+      other.Release();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace framework_test

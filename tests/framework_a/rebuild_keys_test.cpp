@@ -138,7 +138,6 @@ TEST_F(ChildCascade, AChildHeldByAnotherStationIsReportedNotPassedOver) {
   EXPECT_TRUE(terminal.ScriptEmpty()) << "the stop window was shown";
 }
 
-
 // The walk holds each record it reads until the child is rewritten, so that a change another
 // station writes meanwhile cannot be overwritten; records it only looked at are let go again.
 TEST_F(ChildCascade, TheWalkLeavesNoRecordHeld) {

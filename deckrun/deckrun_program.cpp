@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "deckrun/idle_adapter.h"
 #include "deckrun/records.h"
 #include "deckrun/report_table.h"
 #include "deckrun/terminal_start.h"
@@ -20,7 +19,7 @@ const framework::ProgramDescription& DeckrunDescription() {
     program.keep_screen_on_reset = false;
     program.files = {{&RWSETUP, "RwSetup"}};
     program.blanker_title = "Ostrane Company";
-    program.first_screens = {InstallDeckrunIdle, REPORTST1};
+    program.first_screens = {REPORTST1};
     return program;
   }();
   return description;

@@ -13,11 +13,11 @@
 
 #include "deckrun/deckrun_globals.h"
 #include "deckrun/deckrun_program.h"
-#include "deckrun/idle_adapter.h"
 #include "deckrun/records.h"
 #include "deckrun_folder.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
+#include "framework/mouse_idle.h"
 #include "platform/clock/clock.h"
 #include "platform/control/help_context.h"
 #include "platform/dates/time_of_day.h"
@@ -53,8 +53,8 @@ class DeckrunScreenTest : public ::testing::Test {
     framework::SetProgram(DeckrunDescription());
     control::SetHelpFile("DECKRUNG.HLP");
     framework::ResetMouseKit();
-    InstallDeckrunIdle();                           // the idle procedure the program runs with
-    framework::LAST_KEY_TIME = dates::TimeOfDay();  // as at start: the blanker counts from now
+    input::SetIdleProcedure(framework::MOUSEIDLE, 0);  // the idle procedure the program runs with
+    framework::LAST_KEY_TIME = dates::TimeOfDay();     // as at start: the blanker counts from now
     EXPECT_TRUE(RWSETUP.Create().ok());
     EXPECT_TRUE(RWSETUP.Open(store::Access::kShared).ok());
     WriteStandInRuntime();

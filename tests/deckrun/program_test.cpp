@@ -2,6 +2,10 @@
 // description, its one screen, and the way out.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "deckrun/deckrun_program.h"
 #include "deckrun_screen_fixture.h"
 #include "platform/input/keycodes.h"
@@ -26,7 +30,7 @@ TEST_F(ProgramTest, DescriptionIsDeckrunsColumnOfTheDifferences) {
   EXPECT_EQ(d.files[0].title, "RwSetup");
   EXPECT_TRUE(d.hot_words.empty());
   EXPECT_EQ(d.blanker_title, "Ostrane Company");
-  EXPECT_EQ(d.first_screens.size(), 2u);
+  EXPECT_EQ(d.first_screens.size(), 1u);
 }
 
 TEST_F(ProgramTest, StartsOnTheReportTableAndEscOnAFormLeavesOnlyTheForm) {
@@ -52,6 +56,59 @@ TEST_F(ProgramTest, StartsOnTheReportTableAndEscOnAFormLeavesOnlyTheForm) {
   EXPECT_TRUE(form);
   EXPECT_TRUE(back);
   EXPECT_EQ(control::HelpFileName(), "DECKRUNG.HLP");
+}
+
+TEST_F(ProgramTest, TheReportTableLeftAloneOpensNothingByItself) {
+  // The table waits on its locator, a display field: the idle loop must not take that step for a
+  // move of the mouse to another field and open the change form.
+  struct Case {
+    const char* name;
+    std::vector<std::string> reports;
+    std::string typed;  // into the locator before the table is left alone
+  };
+  const std::vector<Case> cases = {
+      {"an empty file", {}, ""},
+      {"two reports", {"Attendance", "Deposit"}, ""},
+      {"a name typed into the locator", {"Attendance", "Deposit"}, "de"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(folder.File("RWSETUP.DAT"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      if (entry.path().extension() == ".KEY") std::filesystem::remove(entry.path());
+    }
+    if (!c.reports.empty()) {
+      RwSetupFile setup;
+      ASSERT_TRUE(setup.Create().ok());
+      ASSERT_TRUE(setup.Open(store::Access::kShared).ok());
+      for (const std::string& name : c.reports) {
+        setup.ClearRecord();
+        setup.REPDESC = name;
+        ASSERT_TRUE(setup.Add().ok());
+      }
+    }
+    framework::ResetGlobals();
+    terminal.PushText(c.typed);
+    std::vector<std::string> seen;
+    for (int second = 0; second < 3; ++second) {
+      terminal.PushWait(1000);  // the idle loop runs its once-a-second work meanwhile
+      At([&] {
+        screen::OpenForm* top = screen::OpenForm::Top();
+        seen.push_back(ScreenShows(" Report Definition Entry Form ") ? "form"
+                       : top == nullptr                              ? "nothing"
+                       : ScreenShows("Report Menu")                  ? "table"
+                                                                     : "other");
+      });
+    }
+    Keys({key::Esc});
+    EXPECT_EQ(DECKRUNG(), 0);
+    EXPECT_TRUE(terminal.ScriptEmpty());
+    EXPECT_EQ(seen, (std::vector<std::string>{"table", "table", "table"}));
+    EXPECT_EQ(framework::REQACTION, framework::kActionNone);
+    RwSetupFile after;
+    ASSERT_TRUE(after.Open(store::Access::kShared).ok());
+    EXPECT_EQ(after.RecordCount().value, static_cast<int64_t>(c.reports.size()));
+  }
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include "deckrun/run_report.h"
 
 #include "deckrun/deckrun_globals.h"
-#include "deckrun/mouse_setup.h"
 #include "deckrun/notice_box.h"
 #include "deckrun/records.h"
 #include "deckrun/report_sender.h"
 #include "framework/block_frame.h"
 #include "framework/globals.h"
+#include "framework/main_procedure.h"
 #include "framework/run_program.h"
 #include "platform/dos/environment.h"
 #include "platform/input/input.h"
@@ -85,7 +85,7 @@ void CREATEARF() {
   };
   SendOutcome outcome = SendReport(settings, PRINT_DESTINATION, steps);
   framework::REQACTION = framework::kActionNone;
-  if (ran) SetUpMouseAgain();
+  if (ran) framework::SetUpMouse();
   if (outcome.kind != SendOutcome::Kind::kSent) {
     ShowNotice(TitleFor(outcome.kind), outcome.message);
   }

@@ -40,17 +40,6 @@ void ProbeHost() {
   if (REGISTERS.AL() != 0xFF) HOST_DESQVIEW = 1;
 }
 
-// Switches the floating cursor on when the kit may be used; its marks replace the plain ones.
-void StartFloatingCursor() {
-  if (CURSOR_KIT != 1) return;
-  if (kits::AKAMOUSE_ON(CursorCharacterSet()) != 1) return;
-  kits::Shared().cursor_style = CURSOR_ARROW;
-  RADIO_OFF_MARK = std::string(kFloatingRadioOff);
-  RADIO_ON_MARK = std::string(kFloatingRadioOn);
-  CHECK_OFF_MARK = std::string(kFloatingCheckOff);
-  CHECK_ON_MARK = std::string(kFloatingCheckOn);
-}
-
 // Puts the lock-wait back to none however the opening ends.
 struct LockWaitWhileOpening {
   LockWaitWhileOpening() { store::SetLockWait(kOpeningLockWaitSeconds); }
@@ -70,6 +59,28 @@ void ResetMouseKit() {
   kits::MOUSERESET(MOUSE_BLOCK, MOUSE_HOT_WORDS, MOUSE_TWO_WORDS, MOUSE_TEXT, MOUSE_SETTINGS);
 }
 
+void SetUpMouse() {
+  ResetMouseKit();
+  // Decided afresh each time: the marker files may have come or gone while another program ran.
+  CURSOR_KIT = (kits::Shared().mouse_present == 0 || kits::EXISTFILE("NOAKA") == 1) ? 0 : 1;
+  CURSOR_ARROW = (kits::EXISTFILE("NOAKAM") == 1 || HOST_WINDOWS == 1 || HOST_OS2 == 1) ? 0 : 1;
+  if (CURSOR_KIT == 1 && kits::AKAMOUSE_ON(CursorCharacterSet()) == 1) {
+    kits::Shared().cursor_style = CURSOR_ARROW;
+    RADIO_OFF_MARK = std::string(kFloatingRadioOff);
+    RADIO_ON_MARK = std::string(kFloatingRadioOn);
+    CHECK_OFF_MARK = std::string(kFloatingCheckOff);
+    CHECK_ON_MARK = std::string(kFloatingCheckOn);
+    return;
+  }
+  // A floating cursor that another program's run switched back on must not outlive the decision,
+  // or its glyphs would stand beside plain marks.
+  if (kits::FloatingPointerOn()) kits::AKAMOUSE_OFF();
+  RADIO_OFF_MARK = "( )";
+  RADIO_ON_MARK = std::string("(") + '\x07' + ")";
+  CHECK_OFF_MARK = "[ ]";
+  CHECK_ON_MARK = "[X]";
+}
+
 void MainProcedure() {
   const ProgramDescription& program = Program();
   ProbeHost();
@@ -77,11 +88,8 @@ void MainProcedure() {
   input::SetAlias(key::ShiftTab, key::Up);
   control::SetExitProcedure(MOUSEEXIT);
   if (program.keep_screen_on_reset) MOUSE_BLOCK.keep_screen = 1;
-  ResetMouseKit();
   kits::SetToggleFieldTest(IsToggleField);
-  if (kits::Shared().mouse_present == 0 || kits::EXISTFILE("NOAKA") == 1) CURSOR_KIT = 0;
-  if (kits::EXISTFILE("NOAKAM") == 1 || HOST_WINDOWS == 1 || HOST_OS2 == 1) CURSOR_ARROW = 0;
-  StartFloatingCursor();
+  SetUpMouse();
   control::SetHelpFile(program.help_file);
   G_OPENFILES();
   LAST_KEY_TIME = dates::TimeOfDay();

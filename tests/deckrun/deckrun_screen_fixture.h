@@ -23,6 +23,7 @@
 #include "platform/dates/time_of_day.h"
 #include "platform/dos/environment.h"
 #include "platform/input/input.h"
+#include "platform/kits/akamouse.h"
 #include "platform/screen/accept.h"
 #include "platform/screen/open_form.h"
 #include "platform/screen/screen.h"
@@ -65,6 +66,7 @@ class DeckrunScreenTest : public ::testing::Test {
   ~DeckrunScreenTest() override {
     dos::SetEnvironment(nullptr);
     RWSETUP.Close();
+    kits::AKAMOUSE_OFF();  // the floating cursor is the kit's, shared by every test
     screen::AttachBackend(nullptr);
     input::Reset();
     screen::ALERT();

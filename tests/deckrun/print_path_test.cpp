@@ -8,8 +8,10 @@
 #include "deckrun/report_sender.h"
 #include "deckrun/report_table.h"
 #include "deckrun_screen_fixture.h"
+#include "framework/kit_blocks.h"
 #include "platform/dates/dates.h"
 #include "platform/input/keycodes.h"
+#include "platform/kits/akamouse.h"
 
 namespace deckrun {
 namespace {
@@ -303,6 +305,49 @@ TEST_F(PrintPathTest, F1InTheFormAndTheDialogsShowsTheReportMenuHelp) {
   REPORTST1();
   EXPECT_EQ(shown, (std::vector<bool>{true, true, true}));
   EXPECT_FALSE(folder.Exists("RRUN.LOG"));
+}
+
+TEST_F(PrintPathTest, AfterTheRunTheMouseIsSetUpAsAtStartWithTheMarkerFilesAsTheyAreNow) {
+  struct Case {
+    const char* name;
+    const char* marker_at_start;  // or nullptr
+    const char* during_run;       // what the runtime does to the marker files
+    uint8_t cursor_kit, cursor_arrow;
+    bool floating;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changes", nullptr, "true", 1, 1, true},
+      {"NOAKA made", nullptr, "touch NOAKA", 0, 1, false},
+      {"NOAKAM made", nullptr, "touch NOAKAM", 1, 0, true},
+      {"NOAKA removed", "NOAKA", "rm NOAKA", 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* marker : {"NOAKA", "NOAKAM", "RRUN.LOG"}) std::filesystem::remove(marker);
+    if (c.marker_at_start) folder.Write(c.marker_at_start, "");
+    framework::SetUpMouse();  // as the program start left it
+    ASSERT_EQ(kits::FloatingPointerOn(), c.marker_at_start == nullptr);
+    folder.Write("bin/RRUN", std::string("#!/bin/sh\necho ran > RRUN.LOG\n") + c.during_run + "\n");
+    Add({.name = c.name});
+    Keys({key::Alt('P'), key::Enter, key::Esc});
+    REPORTST1();
+    EXPECT_TRUE(folder.Exists("RRUN.LOG"));
+    EXPECT_EQ(framework::CURSOR_KIT, c.cursor_kit);
+    EXPECT_EQ(framework::CURSOR_ARROW, c.cursor_arrow);
+    EXPECT_EQ(kits::FloatingPointerOn(), c.floating);
+    if (c.floating) {
+      EXPECT_EQ(framework::MOUSE_BLOCK.cursor_style, c.cursor_arrow);
+      EXPECT_EQ(framework::RADIO_ON_MARK, framework::kFloatingRadioOn);
+      EXPECT_EQ(framework::CHECK_OFF_MARK, framework::kFloatingCheckOff);
+    } else {
+      EXPECT_EQ(framework::RADIO_ON_MARK, "(\x07)");
+      EXPECT_EQ(framework::CHECK_OFF_MARK, "[ ]");
+    }
+    RWSETUP.SetKeyStart(RwSetupFile::BY_DESC);
+    ASSERT_TRUE(RWSETUP.Next().ok());
+    ASSERT_TRUE(RWSETUP.Delete().ok());
+    kits::AKAMOUSE_OFF();
+  }
 }
 
 // Another station's send lock, through its own open of the parameter file.

@@ -93,6 +93,15 @@ class DeckrunScreenTest : public ::testing::Test {
     return RWSETUP.CurrentPosition();
   }
 
+  // Closes the program's file and removes it with its key files, so that a case starts afresh.
+  void RemoveDefinitionsFile() {
+    RWSETUP.Close();
+    std::filesystem::remove(folder.File("RWSETUP.DAT"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      if (entry.path().extension() == ".KEY") std::filesystem::remove(entry.path());
+    }
+  }
+
   // The stored records in key order, read through a second view of the file (another station's).
   std::vector<std::vector<std::string>> Stored() {
     RwSetupFile other;

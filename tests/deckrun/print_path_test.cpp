@@ -1,14 +1,13 @@
 // Printing from the report table on the headless terminal: the Print Direction and Date Range
 // dialogs, the stored range, the files handed to a stand-in runtime, and what is printed when.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "deckrun/report_sender.h"
 #include "deckrun/report_table.h"
 #include "deckrun_screen_fixture.h"
 #include "framework/kit_blocks.h"
+#include "other_station_lock.h"
 #include "platform/dates/dates.h"
 #include "platform/input/keycodes.h"
 #include "platform/kits/akamouse.h"
@@ -18,6 +17,7 @@ namespace {
 
 using testing::DeckrunScreenTest;
 using testing::Definition;
+using testing::OtherStationLock;
 
 class PrintPathTest : public DeckrunScreenTest {
  protected:
@@ -162,11 +162,7 @@ TEST_F(PrintPathTest, TypedDatesAreReadAsAPersonMeansThem) {
   };
   for (const Case& c : cases) {
     folder.Write("RRUN.LOG", "");
-    RWSETUP.Close();
-    std::filesystem::remove(folder.File("RWSETUP.DAT"));
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-      if (entry.path().extension() == ".KEY") std::filesystem::remove(entry.path());
-    }
+    RemoveDefinitionsFile();
     ASSERT_TRUE(RWSETUP.Create().ok());
     ASSERT_TRUE(RWSETUP.Open(store::Access::kShared).ok());
     Add(Ranged("D2"));
@@ -350,33 +346,9 @@ TEST_F(PrintPathTest, AfterTheRunTheMouseIsSetUpAsAtStartWithTheMarkerFilesAsThe
   }
 }
 
-// Another station's send lock, through its own open of the parameter file.
-class OtherStation {
- public:
-  explicit OtherStation(const std::string& path) {
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kSendLockOffset;
-    lock.l_len = 1;
-    locked_ = fcntl(fd_, F_OFD_SETLK, &lock) == 0;
-  }
-  ~OtherStation() { Finish(); }
-  void Finish() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-  bool locked() const { return locked_; }
-
- private:
-  int fd_ = -1;
-  bool locked_ = false;
-};
-
 TEST_F(PrintPathTest, WhileAnotherStationPrintsTheSendingWindowStaysUpAndTheRunWaits) {
   Add({.name = "Deposit"});
-  OtherStation other(folder.File("RWARF.ARF"));
+  OtherStationLock other(folder.File("RWARF.ARF"));
   ASSERT_TRUE(other.locked());
   bool sending = false, blinking = false, ran_early = true;
   Keys({key::Alt('P'), key::Enter});
@@ -389,7 +361,7 @@ TEST_F(PrintPathTest, WhileAnotherStationPrintsTheSendingWindowStaysUpAndTheRunW
       }
     }
     ran_early = folder.Exists("RRUN.LOG");
-    other.Finish();
+    other.Release();
   });
   terminal.PushWait(50);  // no key while the station waits, so it goes on once the lock is free
   Keys({key::Esc});
@@ -406,7 +378,7 @@ TEST_F(PrintPathTest, WhileAnotherStationPrintsTheSendingWindowStaysUpAndTheRunW
 TEST_F(PrintPathTest, EscStopsWaitingForAnotherStationAndPrintsNothing) {
   Add({.name = "Deposit"});
   folder.Write("RWARF.ARF", "the other station's\r\n");
-  OtherStation other(folder.File("RWARF.ARF"));
+  OtherStationLock other(folder.File("RWARF.ARF"));
   bool notice = false;
   Keys({key::Alt('P'), key::Enter, key::Esc});
   At([&] { notice = ScreenShows("Another station is still printing"); });

@@ -2,7 +2,6 @@
 // description, its one screen, and the way out.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -73,10 +72,7 @@ TEST_F(ProgramTest, TheReportTableLeftAloneOpensNothingByItself) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(folder.File("RWSETUP.DAT"));
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-      if (entry.path().extension() == ".KEY") std::filesystem::remove(entry.path());
-    }
+    RemoveDefinitionsFile();
     if (!c.reports.empty()) {
       RwSetupFile setup;
       ASSERT_TRUE(setup.Create().ok());

@@ -8,36 +8,13 @@
 
 #include "deckrun/line_file.h"
 #include "platform/dates/dates.h"
+#include "report_settings_samples.h"
 
 namespace deckrun {
 namespace {
 
-// A definition as the form stores it: every text blank-padded to its width.
-ReportSettings Definition() {
-  ReportSettings s;
-  s.repdef = "DEPOSIT.RPT ";
-  s.parport = "LPT1";
-  s.outputport = "PAR";
-  s.serport = "    ";
-  s.baudrate = "    ";
-  s.databits = " ";
-  s.parity = " ";
-  s.stopbits = " ";
-  s.drangeyorn = "N";
-  s.datetype = "   ";
-  return s;
-}
-
-ReportSettings SerialDefinition() {
-  ReportSettings s = Definition();
-  s.outputport = "SER";
-  s.serport = "COM1";
-  s.baudrate = "9600";
-  s.databits = "8";
-  s.parity = "N";
-  s.stopbits = "1";
-  return s;
-}
+using testing::ParallelSettings;
+using testing::SerialSettings;
 
 std::string Pad(std::string text, std::size_t width) {
   text.resize(width, ' ');
@@ -83,7 +60,7 @@ TEST(ReportFiles, OutputLineFollowsTheDestination) {
       {"SS", "LPT1", "O=F-SS"}, {"", "    ", "O=P-"},
   };
   for (const Case& c : cases) {
-    ReportSettings s = Definition();
+    ReportSettings s = ParallelSettings();
     s.parport = Pad(c.parport, 4);
     std::string bytes = LineFileBytes(ParameterLines(s, Pad(c.destination, 12)));
     EXPECT_EQ(bytes, "R=DEPOSIT.RPT\r\nD=DBS00001.DEF\r\n" + c.line + "\r\n")
@@ -92,14 +69,14 @@ TEST(ReportFiles, OutputLineFollowsTheDestination) {
 }
 
 TEST(ReportFiles, DateRangeNWritesThreeLines) {
-  ReportSettings s = Definition();
+  ReportSettings s = ParallelSettings();
   s.datetype = "D1 ";  // even with a date type left over, "N" writes no dates
   s.start_date = dates::DayNumber(1, 1, 1993);
   EXPECT_EQ(ParameterLines(s, Pad("", 12)).size(), 3u);
 }
 
 TEST(ReportFiles, TheDepositExampleLineByLine) {
-  ReportSettings s = Definition();
+  ReportSettings s = ParallelSettings();
   s.drangeyorn = "Y";
   s.datetype = "D1 ";
   s.start_date = dates::DayNumber(1, 1, 1993);
@@ -136,7 +113,7 @@ TEST(ReportFiles, DateFormatsOfEachDateType) {
 }
 
 TEST(ReportFiles, D6RangeOfMarch1994) {
-  ReportSettings s = Definition();
+  ReportSettings s = ParallelSettings();
   s.drangeyorn = "Y";
   s.datetype = "D6 ";
   s.start_date = dates::DayNumber(3, 5, 1994);
@@ -157,7 +134,7 @@ TEST(ReportFiles, DateLinesNeedRangeYAndAKnownType) {
       {"Y", "D4 ", 3}, {"N", "D1 ", 3}, {" ", "D1 ", 3}, {"y", "D1 ", 3},
   };
   for (const Case& c : cases) {
-    ReportSettings s = Definition();
+    ReportSettings s = ParallelSettings();
     s.drangeyorn = c.yorn;
     s.datetype = c.type;
     EXPECT_EQ(ParameterLines(s, Pad("", 12)).size(), c.lines) << c.yorn << c.type;
@@ -165,7 +142,7 @@ TEST(ReportFiles, DateLinesNeedRangeYAndAKnownType) {
 }
 
 TEST(ReportFiles, StoredRangeOfZeroWritesBlankDates) {
-  ReportSettings s = Definition();
+  ReportSettings s = ParallelSettings();
   s.drangeyorn = "Y";
   s.datetype = "D2 ";
   std::vector<std::string> lines = ParameterLines(s, Pad("", 12));
@@ -174,14 +151,14 @@ TEST(ReportFiles, StoredRangeOfZeroWritesBlankDates) {
 }
 
 TEST(ReportFiles, TwelveCharacterDefinitionNameMakesA14CharacterFirstLine) {
-  ReportSettings s = Definition();
+  ReportSettings s = ParallelSettings();
   s.repdef = "MONTHLY1.RPT";
   EXPECT_EQ(LineBytes(ParameterLines(s, Pad("", 12))[0]), "R=MONTHLY1.RPT\r\n");
   EXPECT_EQ(ParameterLines(s, Pad("", 12))[0].size(), 14u);
 }
 
 TEST(ReportFiles, TheSerialExampleLineByLine) {
-  EXPECT_EQ(LineFileBytes(BatchLines(SerialDefinition())),
+  EXPECT_EQ(LineFileBytes(BatchLines(SerialSettings())),
             "ECHO OFF\r\n"
             "CLSBLUE\r\n"
             "MODE COM1:9600,N,8,1\r\n"
@@ -191,7 +168,7 @@ TEST(ReportFiles, TheSerialExampleLineByLine) {
 }
 
 TEST(ReportFiles, BlankSerialFieldsLeaveBlanksInTheModeLines) {
-  ReportSettings s = Definition();
+  ReportSettings s = ParallelSettings();
   s.outputport = "SER";
   s.parport = "LPT2";
   std::vector<std::string> lines = BatchLines(s);
@@ -214,7 +191,7 @@ TEST(ReportFiles, CommandAndBatchFileByOutputKind) {
       {"par", true, "RRUN A=RWARF.ARF"},
   };
   for (const Case& c : cases) {
-    ReportSettings s = SerialDefinition();
+    ReportSettings s = SerialSettings();
     s.outputport = c.kind;
     EXPECT_EQ(WritesBatchFile(s), c.batch) << c.kind;
     EXPECT_EQ(CommandLine(s), c.command) << c.kind;
@@ -235,7 +212,7 @@ TEST(ReportFiles, SerialValuesOutsideTheirChoicesAreRefused) {
       {&ReportSettings::parport, "LPT1|"}, {&ReportSettings::serport, "com1"},
   };
   for (const Case& c : refused) {
-    ReportSettings s = SerialDefinition();
+    ReportSettings s = SerialSettings();
     s.*c.field = c.value;
     EXPECT_NE(ReasonNotToSend(s, Pad("", 12)), "") << c.value;
     // The same value does no harm when no batch file is written.
@@ -251,20 +228,20 @@ TEST(ReportFiles, SerialValuesOutsideTheirChoicesAreRefused) {
       {&ReportSettings::parport, "LPT3"},
   };
   for (const Case& c : allowed) {
-    ReportSettings s = SerialDefinition();
+    ReportSettings s = SerialSettings();
     s.*c.field = c.value;
     EXPECT_EQ(ReasonNotToSend(s, Pad("", 12)), "") << c.value;
   }
 }
 
 TEST(ReportFiles, ControlCharactersNeverReachALineFile) {
-  ReportSettings s = Definition();
+  ReportSettings s = ParallelSettings();
   s.repdef = "A.RPT\r\nO=S ";
   EXPECT_NE(ReasonNotToSend(s, Pad("", 12)), "");
-  s = Definition();
+  s = ParallelSettings();
   s.parport = "LP\n1";
   EXPECT_NE(ReasonNotToSend(s, Pad("", 12)), "");
-  s = Definition();
+  s = ParallelSettings();
   EXPECT_NE(ReasonNotToSend(s, Pad("OUT\x1B.TXT", 12)), "");
   EXPECT_EQ(ReasonNotToSend(s, Pad("OUT.TXT", 12)), "");
 }

@@ -2,7 +2,6 @@
 // runs when a file cannot be written, a value is refused or another station is still printing.
 #include "deckrun/report_sender.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -15,36 +14,18 @@
 
 #include "deckrun/line_file.h"
 #include "deckrun_folder.h"
+#include "other_station_lock.h"
 #include "platform/dates/dates.h"
+#include "report_settings_samples.h"
 
 namespace deckrun {
 namespace {
 
 using Kind = SendOutcome::Kind;
 
-ReportSettings Parallel() {
-  ReportSettings s;
-  s.repdef = "DEPOSIT.RPT ";
-  s.parport = "LPT1";
-  s.outputport = "PAR";
-  s.serport = "    ";
-  s.baudrate = "    ";
-  s.databits = s.parity = s.stopbits = " ";
-  s.drangeyorn = "N";
-  s.datetype = "   ";
-  return s;
-}
-
-ReportSettings Serial() {
-  ReportSettings s = Parallel();
-  s.outputport = "SER";
-  s.serport = "COM1";
-  s.baudrate = "9600";
-  s.databits = "8";
-  s.parity = "N";
-  s.stopbits = "1";
-  return s;
-}
+using testing::OtherStationLock;
+using testing::ParallelSettings;
+using testing::SerialSettings;
 
 const std::string kBlankDestination(12, ' ');
 
@@ -69,7 +50,7 @@ TEST(ReportSender, ParallelWritesOnlyTheParameterFileAndLeavesAnOldBatchFile) {
   testing::DeckrunFolder folder;
   folder.Write("RWSER.BAT", "old batch\r\n");
   SeenRun seen;
-  SendOutcome outcome = SendReport(Parallel(), kBlankDestination, Recording(folder, seen));
+  SendOutcome outcome = SendReport(ParallelSettings(), kBlankDestination, Recording(folder, seen));
   EXPECT_EQ(outcome.kind, Kind::kSent);
   EXPECT_EQ(seen.commands, std::vector<std::string>{"RRUN A=RWARF.ARF"});
   EXPECT_EQ(seen.parameters, "R=DEPOSIT.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n");
@@ -80,7 +61,7 @@ TEST(ReportSender, ParallelWritesOnlyTheParameterFileAndLeavesAnOldBatchFile) {
 TEST(ReportSender, SerialWritesTheBatchFileAndRunsIt) {
   testing::DeckrunFolder folder;
   SeenRun seen;
-  SendOutcome outcome = SendReport(Serial(), "S           ", Recording(folder, seen));
+  SendOutcome outcome = SendReport(SerialSettings(), "S           ", Recording(folder, seen));
   EXPECT_EQ(outcome.kind, Kind::kSent);
   EXPECT_EQ(seen.commands, std::vector<std::string>{"RWSER.BAT"});
   EXPECT_EQ(seen.batch,
@@ -95,7 +76,7 @@ TEST(ReportSender, TheBatchFileComesFirst) {
   folder.Write("RWARF.ARF", "previous\r\n");
   std::filesystem::create_directory(folder.File("RWSER.BAT"));
   SeenRun seen;
-  SendOutcome outcome = SendReport(Serial(), kBlankDestination, Recording(folder, seen));
+  SendOutcome outcome = SendReport(SerialSettings(), kBlankDestination, Recording(folder, seen));
   EXPECT_EQ(outcome.kind, Kind::kNotWritten);
   EXPECT_NE(outcome.message.find("RWSER.BAT"), std::string::npos) << outcome.message;
   EXPECT_TRUE(seen.commands.empty());
@@ -106,14 +87,14 @@ TEST(ReportSender, ALongerOldParameterFileLeavesNoTrailingLines) {
   testing::DeckrunFolder folder;
   folder.Write("RWARF.ARF", std::string(5000, 'x') + "\r\nV=\"End Date\" \" 1/31/93\"\r\n");
   SeenRun seen;
-  ASSERT_EQ(SendReport(Parallel(), "S", Recording(folder, seen)).kind, Kind::kSent);
+  ASSERT_EQ(SendReport(ParallelSettings(), "S", Recording(folder, seen)).kind, Kind::kSent);
   EXPECT_EQ(folder.Read("RWARF.ARF"), "R=DEPOSIT.RPT\r\nD=DBS00001.DEF\r\nO=S\r\n");
 }
 
 TEST(ReportSender, RefusedValuesWriteNothingAndRunNothing) {
   testing::DeckrunFolder folder;
   folder.Write("RWSER.BAT", "old batch\r\n");
-  ReportSettings s = Serial();
+  ReportSettings s = SerialSettings();
   s.baudrate = "9&rm";
   SeenRun seen;
   SendOutcome outcome = SendReport(s, kBlankDestination, Recording(folder, seen));
@@ -129,7 +110,7 @@ TEST(ReportSender, AFolderThatCannotTakeTheFilesRunsNothing) {
   SeenRun seen;
   SendSteps steps = Recording(folder, seen);
   steps.folder = folder.File("missing");
-  SendOutcome outcome = SendReport(Parallel(), kBlankDestination, steps);
+  SendOutcome outcome = SendReport(ParallelSettings(), kBlankDestination, steps);
   EXPECT_EQ(outcome.kind, Kind::kNotWritten);
   EXPECT_NE(outcome.message.find("RWARF.ARF"), std::string::npos);
   EXPECT_NE(outcome.message.find("No such file or directory"), std::string::npos)
@@ -164,8 +145,8 @@ TEST(ReportSender, AFileWrittenOnlyInPartRunsNothingAndSaysWhy) {
     SendOutcome outcome;
     {
       FileSizeLimit limit(20);
-      outcome =
-          SendReport(serial ? Serial() : Parallel(), kBlankDestination, Recording(folder, seen));
+      outcome = SendReport(serial ? SerialSettings() : ParallelSettings(), kBlankDestination,
+                           Recording(folder, seen));
     }
     EXPECT_EQ(outcome.kind, Kind::kNotWritten);
     EXPECT_NE(outcome.message.find(serial ? "RWSER.BAT" : "RWARF.ARF"), std::string::npos)
@@ -174,30 +155,6 @@ TEST(ReportSender, AFileWrittenOnlyInPartRunsNothingAndSaysWhy) {
     EXPECT_TRUE(seen.commands.empty());
   }
 }
-
-// Another station's send lock, taken through its own open of the file.
-class OtherStationLock {
- public:
-  explicit OtherStationLock(const std::string& path) {
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kSendLockOffset;
-    lock.l_len = 1;
-    locked_ = fcntl(fd_, F_OFD_SETLK, &lock) == 0;
-  }
-  ~OtherStationLock() { Release(); }
-  void Release() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-  bool locked() const { return locked_; }
-
- private:
-  int fd_ = -1;
-  bool locked_ = false;
-};
 
 TEST(ReportSender, WaitsWhileAnotherStationSendsAndGoesOnWhenItEnds) {
   testing::DeckrunFolder folder;
@@ -214,7 +171,7 @@ TEST(ReportSender, WaitsWhileAnotherStationSendsAndGoesOnWhenItEnds) {
     if (waits == 3) other.Release();
     return true;
   };
-  EXPECT_EQ(SendReport(Parallel(), "S", steps).kind, Kind::kSent);
+  EXPECT_EQ(SendReport(ParallelSettings(), "S", steps).kind, Kind::kSent);
   EXPECT_EQ(waits, 3);
   EXPECT_EQ(seen.parameters, "R=DEPOSIT.RPT\r\nD=DBS00001.DEF\r\nO=S\r\n");
 }
@@ -226,7 +183,7 @@ TEST(ReportSender, GivingUpTheWaitWritesNothingAndRunsNothing) {
   SeenRun seen;
   SendSteps steps = Recording(folder, seen);
   steps.keep_waiting = [] { return false; };
-  SendOutcome outcome = SendReport(Serial(), "S", steps);
+  SendOutcome outcome = SendReport(SerialSettings(), "S", steps);
   EXPECT_EQ(outcome.kind, Kind::kCancelled);
   EXPECT_FALSE(outcome.message.empty());
   EXPECT_TRUE(seen.commands.empty());
@@ -254,7 +211,7 @@ TEST(ReportSender, TwoProcessesPrintOneAfterTheOther) {
       std::string during = folder.Read("RWARF.ARF");
       (void)!write(seen_pipe[1], during.data(), during.size());
     };
-    ReportSettings first = Parallel();
+    ReportSettings first = ParallelSettings();
     first.repdef = "FIRST.RPT   ";
     SendReport(first, "S", steps);
     _exit(0);
@@ -271,7 +228,7 @@ TEST(ReportSender, TwoProcessesPrintOneAfterTheOther) {
   };
   std::string at_our_run;
   steps.run = [&](std::string_view) { at_our_run = folder.Read("RWARF.ARF"); };
-  ReportSettings second = Parallel();
+  ReportSettings second = ParallelSettings();
   second.repdef = "SECOND.RPT  ";
   EXPECT_EQ(SendReport(second, "S", steps).kind, Kind::kSent);
   int status = 0;
@@ -292,7 +249,7 @@ TEST(ReportSender, FilesAreSharedWithTheGroupButNotTheWorld) {
   testing::DeckrunFolder folder;
   mode_t previous = umask(0002);
   SeenRun seen;
-  SendReport(Serial(), kBlankDestination, Recording(folder, seen));
+  SendReport(SerialSettings(), kBlankDestination, Recording(folder, seen));
   umask(previous);
   for (const char* name : {"RWARF.ARF", "RWSER.BAT"}) {
     auto perms = std::filesystem::status(folder.File(name)).permissions();

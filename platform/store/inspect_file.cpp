@@ -16,7 +16,7 @@ Result<FileReport> InspectFile(const std::string& path) {
   }
   if (!result.ok()) return result;
   Result<FileDecl> decl = DeclFromText(text.value);
-  if (!decl.ok()) {
+  if (!decl.ok() || decl.value.record_length != data.header().record_length) {
     result.status = Status(platform::error::kInvalidDataFile, path).WithDetail("declaration");
     return result;
   }

@@ -162,6 +162,9 @@ Status RecordFile::Impl::Open(Access access) {
       Result<FileDecl> stored = DeclFromText(text.value);
       if (!stored.ok()) {
         status = Status(kInvalidDataFile, owner_.path_).WithDetail("declaration unreadable");
+      } else if (stored.value.record_length != data_.header().record_length) {
+        // The header's slots and the declaration disagree: every read would be cut or overrun.
+        status = Status(kInvalidDataFile, owner_.path_).WithDetail("header and declaration differ");
       } else if (!(stored.value == owner_.decl_)) {
         status = Status(kDataFileDoesNotMatchProgram, owner_.path_);
       }

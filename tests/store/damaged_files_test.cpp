@@ -80,6 +80,17 @@ TEST_F(DamagedFilesTest, DataFilesThatCannotBeReadGive36) {
   }
 }
 
+// A header whose record length is not the one its declaration gives would make every read copy
+// the wrong number of bytes into the record buffer.
+TEST_F(DamagedFilesTest, HeaderAndDeclarationOfDifferentRecordLengthsGive36) {
+  Patch(path_, 16, std::string("\x14\0\0\0\x15\0\0\0", 8));  // record 20, slot 21
+  RecordFile file(path_, TapesDecl());
+  EXPECT_EQ(file.Open(Access::kShared).code(), err::kInvalidDataFile);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(file.Open(Access::kExclusive).code(), err::kInvalidDataFile);
+  EXPECT_EQ(store::InspectFile(path_).status.code(), err::kInvalidDataFile);
+}
+
 TEST_F(DamagedFilesTest, TruncatedDataFileGives36) {
   ::truncate(path_.c_str(), SizeOf(path_) - 200);
   RecordFile file(path_, TapesDecl());

@@ -6,6 +6,7 @@
 #include "deckrun/line_file.h"
 #include "deckrun/record_binding.h"
 #include "deckrun/records.h"
+#include "deckrun/window_style.h"
 #include "framework/globals.h"
 #include "framework/open_screen.h"
 #include "framework/update_form.h"
@@ -17,18 +18,10 @@ namespace deckrun {
 namespace {
 
 using screen::Rect;
-namespace colour = screen::colour;
 namespace f = definition_field;
 
 constexpr int kHeight = 18, kWidth = 70;
-constexpr uint8_t kWindowColour = colour::Attr(colour::White, colour::Cyan);
-constexpr uint8_t kTitleRowColour = colour::Attr(colour::White, colour::Magenta);
-constexpr uint8_t kTitleColour = colour::Attr(colour::White, colour::Black);
-constexpr uint8_t kMessageColour = colour::Attr(colour::Blue, colour::Cyan);
-constexpr uint8_t kTextColour = colour::Attr(colour::Yellow, colour::Cyan);
-constexpr uint8_t kEditingColour = colour::Attr(colour::Black, colour::LightGrey);
-constexpr uint8_t kOptionColour = colour::Attr(colour::Black, colour::LightGrey);
-constexpr uint8_t kChosenColour = colour::Attr(colour::White, colour::Blue);
+constexpr uint8_t kChosenColour = style::colour::Attr(style::colour::White, style::colour::Blue);
 constexpr uint8_t kSingleHorizontal = 0xC4;
 
 // One choice field: its options at their columns of one row, bound to a field of the record.
@@ -36,7 +29,7 @@ screen::Field Choice(int row, std::vector<std::pair<const char*, int>> options,
                      const store::Field& stored) {
   std::vector<screen::ChoiceOption> choice;
   for (const auto& [text, column] : options) choice.push_back({text, row, column});
-  return screen::ChoiceField(std::move(choice), BindStringField(stored), kOptionColour,
+  return screen::ChoiceField(std::move(choice), BindStringField(stored), style::kButtonColour,
                              kChosenColour);
 }
 
@@ -99,14 +92,11 @@ void FieldAccepted(framework::UpdateForm& form, int field) {
 }  // namespace
 
 screen::FormSpec DefinitionFormSpec() {
-  screen::FormSpec spec;
-  spec.height = kHeight + 1;
-  spec.width = kWidth + 1;
-  spec.attr = kWindowColour;
+  screen::FormSpec spec = style::ShadowedWindow(kHeight, kWidth, style::kFormColour);
   spec.decorations = {
-      screen::FrameBox{Rect{1, 1, kHeight, kWidth}, screen::BoxStyle::Single, kWindowColour},
-      screen::RepeatedChar{1, 2, kSingleHorizontal, kWidth - 2, false, kTitleRowColour},
-      screen::FixedText{1, 3, " Report Definition Entry Form ", kTitleColour},
+      screen::FrameBox{Rect{1, 1, kHeight, kWidth}, screen::BoxStyle::Single, style::kFormColour},
+      screen::RepeatedChar{1, 2, kSingleHorizontal, kWidth - 2, false, style::kTitleRowColour},
+      style::Title(" Report Definition Entry Form "),
       screen::FixedText{4, 17, "Report Name:", 0},
       screen::FixedText{5, 6, "Report Definition File:", 0},
       screen::FixedText{5, 43, "(filename.ext)", 0},
@@ -119,14 +109,15 @@ screen::FormSpec DefinitionFormSpec() {
       screen::FixedText{12, 47, "Stop Bits:", 0},
       screen::FixedText{13, 11, "Date Range Enable:", 0},
       screen::FixedText{14, 19, "Date Type:", 0},
-      screen::FixedText{16, 18, "   Ok   ", kOptionColour},
-      screen::FixedText{16, 32, " Cancel ", kOptionColour},
-      screen::FixedText{16, 46, "  Help  ", kOptionColour},
+      style::Button(16, 18, "   Ok   "),
+      style::Button(16, 32, " Cancel "),
+      style::Button(16, 46, "  Help  "),
   };
+  const uint8_t text = style::kFormValueColour, editing = style::kEditingColour;
   spec.fields = {
       screen::HiddenField(),
-      screen::EntryField(4, 29, "@S40", BindStringField(RWS.REPDESC), kTextColour, kEditingColour),
-      screen::EntryField(5, 29, "@S12", BindStringField(RWS.REPDEF), kTextColour, kEditingColour),
+      screen::EntryField(4, 29, "@S40", BindStringField(RWS.REPDESC), text, editing),
+      screen::EntryField(5, 29, "@S12", BindStringField(RWS.REPDEF), text, editing),
       Choice(7, {{"LPT1", 33}, {"LPT2", 41}, {"LPT3", 49}}, RWS.PARPORT),
       Choice(8, {{"PAR", 33}, {"SER", 41}}, RWS.OUTPUTPORT),
       Choice(9, {{"COM1", 33}, {"COM2", 41}}, RWS.SERPORT),
@@ -136,10 +127,7 @@ screen::FormSpec DefinitionFormSpec() {
       Choice(12, {{"1", 61}, {"2", 66}}, RWS.STOPBITS),
       Choice(13, {{"N", 33}, {"Y", 38}}, RWS.DRANGEYORN),
       Choice(14, {{"D1", 33}, {"D2", 40}, {"D5", 47}, {"D6", 54}}, RWS.DATETYPE),
-      screen::DisplayField(
-          2, 21, "@S30",
-          screen::BindText(framework::MESSAGE_LINE, static_cast<int>(framework::kMessageLineWidth)),
-          kMessageColour),
+      style::MessageLineField(2, 21, style::kFormMessageColour),
       screen::PauseField(16, 18),
       screen::HiddenField(),
   };

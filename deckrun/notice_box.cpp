@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "deckrun/window_style.h"
 #include "framework/block_frame.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
@@ -11,9 +12,7 @@
 namespace deckrun {
 namespace {
 
-namespace colour = screen::colour;
-constexpr uint8_t kBoxColour = colour::Attr(colour::White, colour::Red);
-constexpr uint8_t kTitleColour = colour::Attr(colour::White, colour::Black);
+constexpr uint8_t kBoxColour = style::colour::Attr(style::colour::White, style::colour::Red);
 constexpr std::size_t kTextWidth = 56;
 constexpr int kBoxWidth = static_cast<int>(kTextWidth) + 4;
 
@@ -39,13 +38,9 @@ std::vector<std::string> WrapText(std::string_view message, std::size_t width) {
 void ShowNotice(std::string_view title, std::string_view message) {
   std::vector<std::string> lines = WrapText(message, kTextWidth);
   const int height = static_cast<int>(lines.size()) + 5;
-  screen::FormSpec box;
-  box.height = height + 1;
-  box.width = kBoxWidth + 1;
-  box.attr = kBoxColour;
+  screen::FormSpec box = style::ShadowedWindow(height, kBoxWidth, kBoxColour);
   box.decorations = framework::BlockFrame(1, 1, height, kBoxWidth, kBoxColour);
-  std::string heading = " " + std::string(title) + " ";
-  box.decorations.push_back(screen::FixedText{1, 3, heading, kTitleColour});
+  box.decorations.push_back(style::Title(" " + std::string(title) + " "));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     box.decorations.push_back(screen::FixedText{static_cast<int>(i) + 3, 3, lines[i], 0});
   }

@@ -4,6 +4,7 @@
 #include "deckrun/notice_box.h"
 #include "deckrun/records.h"
 #include "deckrun/report_sender.h"
+#include "deckrun/window_style.h"
 #include "framework/block_frame.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
@@ -18,7 +19,6 @@ namespace {
 
 namespace colour = screen::colour;
 constexpr uint8_t kBoxColour = colour::Attr(colour::White, colour::Blue);
-constexpr uint8_t kTitleColour = colour::Attr(colour::White, colour::Black);
 constexpr uint8_t kBlink = 0x80;
 constexpr uint8_t kWaitColour = kBlink | colour::Attr(colour::Yellow, colour::Blue);
 constexpr uint8_t kSmallSquare = 0xFE;
@@ -36,8 +36,8 @@ void DrawSendingWindow(screen::Window& window) {
   window.Put(5, 1, {kFullBlock, kBoxColour});
   window.Repeat(5, 2, kLowerHalfBlock, kSendingRect.width - 2, kBoxColour);
   window.Put(5, kSendingRect.width, {kFullBlock, kBoxColour});
-  window.Put(1, 3, {kSmallSquare, static_cast<uint8_t>(kBlink | kTitleColour)});
-  window.Write(1, 4, "Sending ", kTitleColour);
+  window.Put(1, 3, {kSmallSquare, static_cast<uint8_t>(kBlink | style::kTitleColour)});
+  window.Write(1, 4, "Sending ", style::kTitleColour);
   window.Write(3, 5, "Please Wait", kWaitColour);
 }
 

@@ -25,8 +25,13 @@ constexpr int kTop = 3, kLeft = 5;  // where each window is opened
 
 class WindowLayoutTest : public DeckrunScreenTest {
  protected:
-  // Opens the window, draws its fields and checks every cell of the table.
-  void ExpectCells(screen::FormSpec spec, const std::vector<Cell>& cells) {
+  // Checks the window's size (height by width, declared with one more row and column for its
+  // shadow) and colour, opens it, draws its fields and checks every cell of the table.
+  void ExpectWindow(screen::FormSpec spec, int height, int width, uint8_t attr,
+                    const std::vector<Cell>& cells) {
+    EXPECT_EQ(spec.height, height + 1);
+    EXPECT_EQ(spec.width, width + 1);
+    EXPECT_EQ(spec.attr, attr);
     screen::OpenForm form(std::move(spec), kTop, kLeft);
     screen::DISPLAY();
     for (const Cell& c : cells) {
@@ -96,11 +101,7 @@ TEST_F(WindowLayoutTest, TheDefinitionForm) {
       {14, 47, "D5", kOption},   {14, 54, "D6", kOption},
   };
   cells.insert(cells.end(), options.begin(), options.end());
-  screen::FormSpec spec = DefinitionFormSpec();
-  EXPECT_EQ(spec.height, 19);
-  EXPECT_EQ(spec.width, 71);
-  EXPECT_EQ(spec.attr, kBody);
-  ExpectCells(std::move(spec), cells);
+  ExpectWindow(DefinitionFormSpec(), 18, 70, kBody, cells);
 }
 
 TEST_F(WindowLayoutTest, ThePrintDirectionDialog) {
@@ -119,11 +120,7 @@ TEST_F(WindowLayoutTest, ThePrintDirectionDialog) {
       {9, 22, " Cancel ", 0x70},
   };
   for (const Cell& frame : BlockFrame(11, 38, kBody)) cells.push_back(frame);
-  screen::FormSpec spec = PrintDirectionSpec();
-  EXPECT_EQ(spec.height, 12);
-  EXPECT_EQ(spec.width, 39);
-  EXPECT_EQ(spec.attr, kBody);
-  ExpectCells(std::move(spec), cells);
+  ExpectWindow(PrintDirectionSpec(), 11, 38, kBody, cells);
 }
 
 TEST_F(WindowLayoutTest, TheDateRangeDialog) {
@@ -144,11 +141,7 @@ TEST_F(WindowLayoutTest, TheDateRangeDialog) {
       {7, 2, "This field is Required.       ", 0x31},
   };
   for (const Cell& frame : BlockFrame(8, 32, kBody)) cells.push_back(frame);
-  screen::FormSpec spec = DateRangeSpec(start, end);
-  EXPECT_EQ(spec.height, 9);
-  EXPECT_EQ(spec.width, 33);
-  EXPECT_EQ(spec.attr, kBody);
-  ExpectCells(std::move(spec), cells);
+  ExpectWindow(DateRangeSpec(start, end), 8, 32, kBody, cells);
 }
 
 }  // namespace

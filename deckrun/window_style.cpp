@@ -1,0 +1,44 @@
+#include "deckrun/window_style.h"
+
+#include <string>
+
+#include "framework/block_frame.h"
+#include "framework/globals.h"
+
+namespace deckrun::style {
+
+screen::FormSpec ShadowedWindow(int height, int width, uint8_t attr) {
+  screen::FormSpec spec;
+  spec.height = height + 1;
+  spec.width = width + 1;
+  spec.attr = attr;
+  return spec;
+}
+
+void AddDialogFrame(screen::FormSpec& spec, int height, int width, uint8_t attr,
+                    std::string_view title) {
+  for (screen::Decoration& part : framework::BlockFrame(1, 1, height, width, attr)) {
+    spec.decorations.push_back(std::move(part));
+  }
+  // The title row takes the place of the frame's top edge.
+  spec.decorations.push_back(
+      screen::FilledArea{screen::Rect{1, 1, 1, width}, ' ', kTitleRowColour});
+  spec.decorations.push_back(Title(title));
+}
+
+screen::Decoration Title(std::string_view title) {
+  return screen::FixedText{1, 3, std::string(title), kTitleColour};
+}
+
+screen::Decoration Button(int row, int column, std::string_view label) {
+  return screen::FixedText{row, column, std::string(label), kButtonColour};
+}
+
+screen::Field MessageLineField(int row, int column, uint8_t attr) {
+  return screen::DisplayField(
+      row, column, "@S30",
+      screen::BindText(framework::MESSAGE_LINE, static_cast<int>(framework::kMessageLineWidth)),
+      attr);
+}
+
+}  // namespace deckrun::style

@@ -47,7 +47,11 @@ void MTRUN(std::string_view command_line) {
 
   ResetMouseKit();
   if (CURSOR_KIT != 0) {
-    kits::Shared().cursor_style = static_cast<uint8_t>(kits::AKAMOUSE_ON(CursorCharacterSet()));
+    // The style stays the one decided at start: storing the switch-on result instead would bring
+    // the floating arrow back for a user who chose the block cursor (or runs under a host that
+    // cannot show the arrow) after every run.
+    int on = kits::AKAMOUSE_ON(CursorCharacterSet());
+    kits::Shared().cursor_style = on == 1 ? CURSOR_ARROW : 0;
   }
   G_OPENFILES();
   LAST_KEY_TIME = dates::TimeOfDay();

@@ -8,8 +8,9 @@ namespace framework {
 
 // Shows the " Loading " box, lets go of the mouse kits (the floating cursor too while CURSOR_KIT
 // is set), closes every data file, runs command_line through the platform and waits; then resets
-// the kits, opens the files again (rebuilding keys when needed, as at start) and counts the
-// blanker's idle time from now. Record buffers keep their contents; the caller redraws its
+// the kits (the cursor style stays CURSOR_ARROW while the floating cursor comes back on, the block
+// cursor otherwise), opens the files again (rebuilding keys when needed, as at start) and counts
+// the blanker's idle time from now. Record buffers keep their contents; the caller redraws its
 // screen. The command's own outcome is not used.
 void MTRUN(std::string_view command_line);
 

@@ -138,5 +138,20 @@ TEST_F(RunProgram, TheFloatingCursorIsSwitchedOffAndOnOnlyWhenInUse) {
   }
 }
 
+TEST_F(RunProgram, TheBlockCursorChosenAtStartStaysAfterTheRun) {
+  // CURSOR_ARROW 0: the user rejected the arrow (NOAKAM) or a host cannot show it.
+  for (uint8_t arrow : {0, 1}) {
+    SCOPED_TRACE(arrow ? "arrow" : "block");
+    framework::CURSOR_KIT = 1;
+    framework::CURSOR_ARROW = arrow;
+    ASSERT_EQ(kits::AKAMOUSE_ON(framework::CursorCharacterSet()), 1);
+    framework::MOUSE_BLOCK.cursor_style = arrow;
+    framework::MTRUN("true");
+    EXPECT_TRUE(kits::FloatingPointerOn());
+    EXPECT_EQ(framework::MOUSE_BLOCK.cursor_style, arrow);
+    kits::AKAMOUSE_OFF();
+  }
+}
+
 }  // namespace
 }  // namespace framework_test

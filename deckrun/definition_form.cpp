@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "deckrun/help_key.h"
 #include "deckrun/line_file.h"
 #include "deckrun/record_binding.h"
 #include "deckrun/records.h"
@@ -10,7 +11,6 @@
 #include "framework/globals.h"
 #include "framework/open_screen.h"
 #include "framework/update_form.h"
-#include "platform/control/help_request.h"
 #include "platform/input/keycodes.h"
 #include "platform/screen/accept.h"
 
@@ -56,11 +56,7 @@ std::string Stored(const store::Field& field) {
 // The rules that keep a definition consistent, after a data field was accepted.
 void FieldAccepted(framework::UpdateForm& form, int field) {
   const int key = framework::LASTKEY;
-  if (key == key::F(1)) {
-    control::ShowHelp();
-    screen::SELECT(field);
-    return;
-  }
+  if (ShowHelpOnF1(key, field)) return;
   for (const ChoiceBinding& choice : ChoiceFields()) AssignChoice(choice.field, *choice.stored);
   if (IsBackward(key)) return;
   switch (field) {
@@ -146,7 +142,7 @@ void RWSETUPF1() {
   spec.first_data_field = f::kReportName;
   spec.delete_confirm_field = f::kCommands;
   spec.field_completed = FieldAccepted;
-  screen::ALERT(key::F(1));
+  AlertHelpKey();
   // A new definition never carries the reserved field, not even one added as a copy.
   if (framework::REQACTION == framework::kActionAdd) RWS.GIVERNAME.Clear();
   framework::UpdateForm form(std::move(spec));

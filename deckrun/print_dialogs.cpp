@@ -5,6 +5,7 @@
 
 #include "deckrun/deckrun_globals.h"
 #include "deckrun/dialog_layouts.h"
+#include "deckrun/help_key.h"
 #include "deckrun/line_file.h"
 #include "deckrun/records.h"
 #include "deckrun/run_report.h"
@@ -15,7 +16,6 @@
 #include "framework/open_screen.h"
 #include "framework/required_box.h"
 #include "framework/station_check.h"
-#include "platform/control/help_request.h"
 #include "platform/control/stop_window.h"
 #include "platform/input/keycodes.h"
 #include "platform/kits/mouse_trap.h"
@@ -39,19 +39,14 @@ bool CommonEvent() {
     if (handled == 0) kits::CHIRP();
     return true;
   }
-  if (framework::LASTKEY == key::F(1)) {
-    control::ShowHelp();
-    screen::SELECT(screen::FIELD());
-    return true;
-  }
-  return false;
+  return ShowHelpOnF1(framework::LASTKEY, screen::FIELD());
 }
 
 void PrepareAccept(const screen::OpenForm& form) {
   screen::DISPLAY();
   kits::ClearMouseEvent();
   kits::SETCLMGROUP(form.spec().hot_spots, form.rect().row, form.rect().column);
-  screen::ALERT(key::F(1));
+  AlertHelpKey();
 }
 
 bool IsConfirmKey(int key) { return key == key::Enter || key == key::CtrlEnter; }

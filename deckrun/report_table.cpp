@@ -3,14 +3,13 @@
 #include <string>
 
 #include "deckrun/definition_form.h"
+#include "deckrun/help_key.h"
 #include "deckrun/line_file.h"
 #include "deckrun/maker_notice.h"
 #include "deckrun/print_dialogs.h"
 #include "deckrun/records.h"
 #include "framework/browse_record_cursor.h"
 #include "framework/globals.h"
-#include "platform/control/help_request.h"
-#include "platform/input/keycodes.h"
 #include "platform/screen/screen.h"
 
 namespace deckrun {
@@ -97,12 +96,6 @@ bool TableHotWord() {
   return true;
 }
 
-bool TableKey(int key) {
-  if (key != key::F(1)) return false;
-  control::ShowHelp();
-  return true;
-}
-
 }  // namespace
 
 bool IsPrintWord(std::string_view hot_word) { return hot_word == "PRINT" || hot_word == "ALT_P"; }
@@ -118,7 +111,7 @@ framework::BrowseTableSpec ReportTableSpec() {
   spec.scroll_bar_offset = -15;
   spec.update_form = RWSETUPF1;
   spec.hot_words = TableHotWord;
-  spec.extra_keys = TableKey;
+  spec.extra_keys = [](int key) { return ShowHelpOnF1(key); };
   return spec;
 }
 

@@ -124,7 +124,7 @@ class DeckrunScreenTest : public ::testing::Test {
   void NoteField() {
     terminal.PushCall([this] { visited.push_back(screen::CurrentField()); });
   }
-  void Keys(std::initializer_list<int> keys) {
+  void Keys(const std::vector<int>& keys) {
     for (int key : keys) terminal.PushKey(key);
   }
   void At(std::function<void()> call) { terminal.PushCall(std::move(call)); }

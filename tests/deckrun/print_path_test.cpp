@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "deckrun/definition_form.h"
+#include "deckrun/dialog_layouts.h"
 #include "deckrun/report_sender.h"
 #include "deckrun/report_table.h"
 #include "deckrun_screen_fixture.h"
@@ -344,6 +346,44 @@ TEST_F(PrintPathTest, AfterTheRunTheMouseIsSetUpAsAtStartWithTheMarkerFilesAsThe
     ASSERT_TRUE(RWSETUP.Delete().ok());
     kits::AKAMOUSE_OFF();
   }
+}
+
+TEST_F(PrintPathTest, AfterF1EachScreenGoesOnAtTheFieldItWasOn) {
+  std::filesystem::copy_file(DECKRUN_HELP_SOURCE, folder.File("DECKRUNG.HLP"));
+  Definition d = Ranged("D1");
+  d.start = dates::DayNumber(1, 1, 1993);
+  d.end = dates::DayNumber(1, 31, 1993);
+  Add(d);
+  struct Case {
+    const char* screen;
+    std::vector<int> to_field;  // from the table to the field F1 is pressed on
+    int field;
+    std::vector<int> out;  // from there back to the table
+  };
+  const std::vector<Case> cases = {
+      // A filled definition file is passed over: the report name goes on to the port name.
+      {"definition form", {key::Enter, key::Enter}, definition_field::kPortName, {key::Esc}},
+      {"print direction", {key::Alt('P')}, print_field::kDestination, {key::Esc}},
+      {"date range", {key::Alt('P'), key::Enter, key::Enter}, date_field::kEnd, {key::Esc}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    visited.clear();
+    bool help = false;
+    Keys(c.to_field);
+    NoteField();
+    Keys({key::F(1)});
+    At([&] { help = ScreenShows("Deckrun: the report menu"); });
+    Keys({key::Esc});  // closes the help window
+    NoteField();
+    Keys(c.out);
+    Keys({key::Esc});
+    REPORTST1();
+    EXPECT_TRUE(terminal.ScriptEmpty());
+    EXPECT_TRUE(help);
+    EXPECT_EQ(visited, (std::vector<int>{c.field, c.field}));
+  }
+  EXPECT_FALSE(folder.Exists("RRUN.LOG"));
 }
 
 TEST_F(PrintPathTest, WhileAnotherStationPrintsTheSendingWindowStaysUpAndTheRunWaits) {

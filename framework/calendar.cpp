@@ -280,6 +280,11 @@ void MTCAL(int32_t& date) {
       MOUSEASK();
       SetText(HOTWORD, kits::Shared().hot_word, kHotWordWidth);
       outcome = calendar.Handle(input::KEYCODE());
+      // Only six digits reach the field; a date they would not stand for is refused, not typed.
+      if (outcome == Outcome::Select && !SelectionReadsBack(calendar.current())) {
+        kits::CHIRP();
+        outcome = Outcome::Stay;
+      }
     }
   }
   date = calendar.current();

@@ -89,4 +89,10 @@ std::string SelectionKeys(int32_t day_number) {
   return text;
 }
 
+bool SelectionReadsBack(int32_t day_number) {
+  if (!IsValidDay(day_number)) return false;
+  int year = dates::DateOf(day_number).year;
+  return dates::FullYearFromTwoDigits(year % 100) == year;
+}
+
 }  // namespace framework

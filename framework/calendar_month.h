@@ -34,4 +34,9 @@ int32_t ToMonthOfYear(int32_t day_number, int month);
 // The six characters mmddyy a selection types, two digits each with leading zeros.
 std::string SelectionKeys(int32_t day_number);
 
+// Whether the six characters a selection types read back as the same date: its year must lie in
+// the hundred years that a typed two-digit year stands for. A date outside them would be stored
+// a century away from the one picked.
+bool SelectionReadsBack(int32_t day_number);
+
 }  // namespace framework

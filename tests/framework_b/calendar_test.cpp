@@ -260,6 +260,27 @@ TEST_F(CalendarTest, ClicksOnDaysAndEmptyCells) {
   EXPECT_EQ(StuffedKeys(), expected);
 }
 
+TEST_F(CalendarTest, ADateSixDigitsCannotStandForIsRefusedNotTyped) {
+  // In 2026 a typed "50" is 1950, so 2050 cannot be selected; moving back into the window can.
+  date = Day(6, 1, 2050);
+  size_t beeps_after_enter = 0;
+  terminal.PushKey(key::Enter);
+  Expect([&] { beeps_after_enter = terminal.beeps().size(); });
+  Click(ScreenRow(19), ScreenColumn(24));  // "last yeaR", four times: 2046
+  Click(ScreenRow(19), ScreenColumn(24));
+  Click(ScreenRow(19), ScreenColumn(24));
+  Click(ScreenRow(19), ScreenColumn(24));
+  terminal.PushKey(key::Enter);
+  RunCalendar();
+  ASSERT_TRUE(returned);
+  EXPECT_EQ(beeps_after_enter, 1u);
+  EXPECT_EQ(date, Day(6, 1, 2046));
+  std::vector<int> expected;
+  for (char c : std::string("060146")) expected.push_back(c);
+  expected.push_back(key::Enter);
+  EXPECT_EQ(StuffedKeys(), expected);
+}
+
 TEST_F(CalendarTest, SelectionIsTypedIntoTheDateField) {
   for (bool typed_first : {false, true}) {
     field_date = 0;

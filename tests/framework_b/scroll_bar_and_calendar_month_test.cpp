@@ -132,6 +132,28 @@ TEST(CalendarMonth, StartingDate) {
   platform::SetClock(nullptr);
 }
 
+TEST(CalendarMonth, ASelectionReadsBackOnlyWithinTheTwoDigitYearWindow) {
+  platform::TestClock clock({2026, 12, 22, 10, 0, 0, 0});
+  platform::SetClock(&clock);
+  struct Case {
+    int month, day, year;
+    bool reads_back;
+  };
+  const Case cases[] = {
+      {1, 1, 1947, true},     // the window's first year in 2026
+      {12, 31, 1946, false},  // "46" would be 2046
+      {12, 31, 2046, true},   // its last year
+      {1, 1, 2047, false},    // "47" would be 1947
+      {1, 1, 1801, false},   {12, 31, 2099, false}, {12, 22, 2026, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(framework::SelectionReadsBack(dates::DayNumber(c.month, c.day, c.year)), c.reads_back)
+        << c.month << "/" << c.day << "/" << c.year;
+  }
+  EXPECT_FALSE(framework::SelectionReadsBack(0));
+  platform::SetClock(nullptr);
+}
+
 TEST(CalendarMonth, SelectionKeysAndNames) {
   EXPECT_EQ(framework::SelectionKeys(dates::DayNumber(1, 5, 1993)), "010593");
   EXPECT_EQ(framework::SelectionKeys(dates::DayNumber(12, 22, 2026)), "122226");

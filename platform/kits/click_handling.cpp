@@ -50,6 +50,12 @@ void StoreShownWord(const std::string& word) {
   text.resize(kTextAreaWidth, ' ');
 }
 
+void StartDrag(KitState& kit, int thumb_row) {
+  kit.dragging = true;
+  kit.drag_start_row = thumb_row;
+  kit.drag_row = thumb_row;
+}
+
 void PressOnBar(KitState& kit, BarPart part, int row) {
   ScrollBarGroup& bar = *kit.bar;
   switch (part) {
@@ -60,8 +66,7 @@ void PressOnBar(KitState& kit, BarPart part, int row) {
       DeliverKey(part == BarPart::UpArrow ? key::CtrlRight : key::CtrlLeft, true);
       return;
     case BarPart::Thumb:
-      kit.dragging = true;
-      kit.drag_start_row = bar.thumb_row;
+      StartDrag(kit, bar.thumb_row);
       return;
     case BarPart::Track:
       if (bar.record_count <= 0) return;
@@ -70,6 +75,9 @@ void PressOnBar(KitState& kit, BarPart part, int row) {
       kit.shared->event.code = kEventScrollBar;
       kit.shared->event.thumb_row = bar.thumb_row;
       DeliverKey(kMouseEventKey, false);
+      // The thumb is now under the held button: moving on drags it, as from a press on it. A
+      // press just beside the thumb (it moved a row since the user looked) still drags.
+      StartDrag(kit, bar.thumb_row);
       return;
     case BarPart::None:
       return;
@@ -79,16 +87,19 @@ void PressOnBar(KitState& kit, BarPart part, int row) {
 void DragTo(KitState& kit, int row) {
   ScrollBarGroup& bar = *kit.bar;
   const auto thumb = static_cast<int16_t>(ClampThumbRow(bar, row));
+  kit.drag_row = thumb;
   if (thumb == bar.thumb_row) return;
   bar.thumb_row = thumb;
   DrawScrollBar(screen::Current(), bar, kit.display);
 }
 
+// The row reported is where the pointer let the thumb go, not where the table last drew it (the
+// table redraws the bar from its own arithmetic while the button is down).
 void ReleaseThumb(KitState& kit) {
   kit.dragging = false;
-  if (!kit.bar || kit.bar->thumb_row == kit.drag_start_row) return;
+  if (!kit.bar || kit.drag_row == kit.drag_start_row) return;
   kit.shared->event.code = kEventScrollBar;
-  kit.shared->event.thumb_row = kit.bar->thumb_row;
+  kit.shared->event.thumb_row = static_cast<int16_t>(kit.drag_row);
   DeliverKey(kMouseEventKey, false);
 }
 

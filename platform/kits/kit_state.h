@@ -50,7 +50,8 @@ struct KitState {
 
   // Scroll-bar drag and held arrows.
   bool dragging = false;
-  int drag_start_row = 0;
+  int drag_start_row = 0;  // the thumb's row when the drag began
+  int drag_row = 0;        // the row the pointer has put the thumb on since
   BarPart held_arrow = BarPart::None;
   int64_t held_since_ms = 0;
 

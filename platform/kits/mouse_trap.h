@@ -4,8 +4,9 @@
 // How a left click is read (CHECKBUTTON takes the terminal's mouse events and turns them into
 // stuffed keys):
 //  - on the scroll bar: the arrows stuff the mouse-scroll keys (Ctrl-Right one row up, Ctrl-Left
-//    one row down, repeated each second while held); a click on the track moves the thumb there
-//    and a dragged thumb is let go; both give event 90 with the thumb row;
+//    one row down, repeated each second while held); a press on the track moves the thumb there
+//    (event 90 at once) and, while the button stays down, drags it on like a press on the thumb;
+//    a dragged thumb let go on another row than it started gives event 90 with that row;
 //  - on a filled row of the accepting form's table (its point field): event 91 with the row; a
 //    second click on the same row within half a second stuffs Enter instead;
 //  - on another field of the accepting form (directly or through a hot spot that names it): that

@@ -107,6 +107,63 @@ TEST_F(ScrollBarTest, TheThumbFollowsThePointerWhileItIsDragged) {
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{kMouseEventKey});
 }
 
+TEST_F(ScrollBarTest, APressOnTheTrackGrabsTheThumbItMovedThere) {
+  struct Case {
+    int press_row;
+    std::vector<int> moves;
+    int release_row;
+    int let_go_row;  // the thumb row of the second event 90; 0: no second event
+  };
+  const std::vector<Case> cases = {
+      {8, {9, 10, 11, 12, 13, 14}, 14, 14},  // just below the thumb, dragged six rows on
+      {12, {11, 10}, 10, 10},                // dragged back up
+      {12, {13, 12}, 12, 0},                 // let go where it was pressed
+      {15, {20}, 20, 17},                    // below the bar: the track's end
+      {9, {}, 9, 0},                         // a plain click on the track
+  };
+  for (const Case& c : cases) {
+    group.thumb_row = 7;
+    SCROLLBAR(group);
+    ClearMouseEvent();
+    Mouse(Action::Press, c.press_row, 60);
+    terminal.PushWait(1);
+    terminal.PushCall([&] {
+      EXPECT_EQ(Shared().event.code, kEventScrollBar) << c.press_row;
+      EXPECT_EQ(Shared().event.thumb_row, c.press_row);
+      EXPECT_EQ(screen::Current().CharAt(c.press_row, 60), kThumbChar);
+    });
+    for (int row : c.moves) Mouse(Action::Move, row, 60, 0);
+    Mouse(Action::Release, c.release_row, 60);
+    const std::vector<int> keys = KeysAfterInput();
+    if (c.let_go_row == 0) {
+      EXPECT_EQ(keys, std::vector<int>{kMouseEventKey}) << c.press_row;
+      EXPECT_EQ(Shared().event.thumb_row, c.press_row);
+    } else {
+      EXPECT_EQ(keys, (std::vector<int>{kMouseEventKey, kMouseEventKey})) << c.press_row;
+      EXPECT_EQ(Shared().event.thumb_row, c.let_go_row);
+      EXPECT_EQ(screen::Current().CharAt(c.let_go_row, 60), kThumbChar);
+    }
+  }
+  // Once let go, moving the pointer over the bar moves nothing.
+  Mouse(Action::Move, 16, 60, -1);
+  EXPECT_TRUE(KeysAfterInput().empty());
+  EXPECT_NE(screen::Current().CharAt(16, 60), kThumbChar);
+}
+
+TEST_F(ScrollBarTest, TheRowLetGoOnIsReportedWhenTheBarWasRedrawnDuringTheDrag) {
+  SCROLLBAR(group);
+  Mouse(Action::Press, 7, 60);
+  Mouse(Action::Move, 9, 60);
+  Mouse(Action::Move, 10, 60);
+  terminal.PushWait(1);
+  // The program redraws its bar from its own place meanwhile, the thumb back at the start.
+  terminal.PushCall([&] { SCROLLBAR(group); });
+  Mouse(Action::Release, 10, 60);
+  EXPECT_EQ(KeysAfterInput(), std::vector<int>{kMouseEventKey});
+  EXPECT_EQ(Shared().event.code, kEventScrollBar);
+  EXPECT_EQ(Shared().event.thumb_row, 10);
+}
+
 TEST_F(ScrollBarTest, ArrowsStuffTheMouseScrollKeysAndRepeatWhileHeld) {
   SCROLLBAR(group);
   Click(6, 60);

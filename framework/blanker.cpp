@@ -66,6 +66,9 @@ void MTBLANK(std::string_view title) {
   if (idle / 100 < kBlankDelaySeconds) return;
   if (kits::Shared().blanking_suppressed != 0) return;
 
+  // A wait underneath (the mouse check, the required box) may have asked for clicks as keys;
+  // hiding the pointer and the blanking's own click take that away, so it is given back after.
+  uint8_t caller_click_as_key = kits::Shared().click_as_key;
   kits::MOUSEHIDE();
   screen::Screen& screen = screen::Current();
   bool cursor_was_visible = screen.CursorVisible();
@@ -92,6 +95,7 @@ void MTBLANK(std::string_view title) {
   blank.Close();
   screen.ShowCursor(cursor_was_visible);
   kits::MOUSESHOW();
+  kits::Shared().click_as_key = caller_click_as_key;
 }
 
 }  // namespace framework

@@ -2,6 +2,7 @@
 
 #include "framework/kit_blocks.h"
 #include "framework/mouse_check.h"
+#include "framework/mouse_idle.h"
 #include "framework/run_program.h"
 #include "framework_fixture.h"
 #include "platform/dates/time_of_day.h"
@@ -68,6 +69,25 @@ TEST_F(MouseCheck, EscOrTheRightButtonAsksForTheBlockCursorAndEndsTheProgram) {
     EXPECT_FALSE(reached);
     EXPECT_TRUE(std::filesystem::exists("NOAKAM")) << (right_button ? "right button" : "Esc");
   }
+}
+
+TEST_F(MouseCheck, TheRightButtonStillAnswersAfterTheScreenWasBlanked) {
+  framework::ProgramDescription program;
+  program.blanker_title = "Sermora!";
+  framework::SetProgram(program);
+  input::SetIdleProcedure(framework::MOUSEIDLE, 0);
+  terminal.PushWait(301 * 1000);
+  terminal.PushCall([this] { EXPECT_FALSE(Shows("Some Monitors")) << "blanked"; });
+  terminal.PushClick(5, 5);  // a button ends the blanking only
+  terminal.PushWait(100);
+  terminal.PushCall([this] { EXPECT_TRUE(Shows("Some Monitors")) << "the check is back"; });
+  terminal.PushClick(10, 10, 2);
+  terminal.PushWait(1);
+  Check();
+  EXPECT_FALSE(reached);
+  EXPECT_TRUE(std::filesystem::exists("NOAKAM"));
+  input::SetIdleProcedure(nullptr, 0);
+  framework::SetProgram(framework::ProgramDescription{});
 }
 
 TEST_F(MouseCheck, WithoutAMouseNothingIsShownOrCreated) {

@@ -330,8 +330,7 @@ TEST_F(E2eDeckrunScrollBar, TheDownArrowMovesOneReportOn) {
       << session_->ScreenWithEscapes();
 }
 
-// Disabled: after a click on an arrow of the scroll bar, dragging the thumb does nothing.
-TEST_F(E2eDeckrunScrollBar, DISABLED_TheThumbStillDragsAfterAnArrowClick) {
+TEST_F(E2eDeckrunScrollBar, TheThumbStillDragsAfterAnArrowClick) {
   ClickDownArrow();
   ASSERT_TRUE(TerminalSession::WaitUntil([&] { return Highlighted() == "Report 02"; }));
   std::this_thread::sleep_for(milliseconds(600));

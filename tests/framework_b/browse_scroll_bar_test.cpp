@@ -80,6 +80,34 @@ TEST_F(ScrollBarTest, ClickingTheTrackAndDraggingTheThumbMoveTheTable) {
   EXPECT_TRUE(left_normally);
 }
 
+TEST_F(ScrollBarTest, AfterAnArrowClickTheThumbStillDragsFromWhereItWas) {
+  AddNames(30);
+  constexpr int kDownArrow = kTableTop + kPageRows - 2;
+  terminal.PushClick(kDownArrow, kBarColumn);
+  terminal.PushWait(600);
+  // One step of 30 moves the thumb a row: the user's press lands where it stood, on the track.
+  Expect([&] {
+    EXPECT_EQ(Highlighted(), NameNumber(1));
+    EXPECT_EQ(ThumbRow(), kThumbFirst + 1);
+  });
+  terminal.PushMouse({term::MouseEvent::Action::Press, 0, kThumbFirst, kBarColumn});
+  for (int row = kThumbFirst + 1; row <= kThumbFirst + 6; ++row) {
+    terminal.PushWait(30);
+    terminal.PushMouse({term::MouseEvent::Action::Move, 0, row, kBarColumn});
+  }
+  terminal.PushMouse({term::MouseEvent::Action::Release, 0, kThumbFirst + 6, kBarColumn});
+  terminal.PushWait(600);
+  // Six rows of ten: entry 6 x 30 / 10 = 18 starts the page, and the thumb stays where let go.
+  Expect([&] {
+    EXPECT_EQ(ShownRows(), Range(17, kPageRows));
+    EXPECT_EQ(Highlighted(), NameNumber(17));
+    EXPECT_EQ(ThumbRow(), kThumbFirst + 6);
+  });
+  terminal.PushKey(key::Esc);
+  RunTable(Spec());
+  EXPECT_TRUE(left_normally);
+}
+
 TEST_F(ScrollBarTest, ClickingARowHighlightsIt) {
   AddNames(30);
   terminal.PushClick(kTableTop + 6, kTableColumn + 4);

@@ -165,6 +165,11 @@ void BrowseTable::PrepareAccept() {
   }
   screen::DISPLAY();
   kits::ClearMouseEvent();
+  if (locator_.waiting_click) {
+    // A click that ended the locator's pause is still to be taken.
+    kits::Shared().event = *locator_.waiting_click;
+    locator_.waiting_click.reset();
+  }
   kits::SETCLMGROUP(spec_.window.hot_spots, form_->rect().row, form_->rect().column);
   for (int key : {int{key::PseudoAdd}, int{key::PseudoChange}, int{key::PseudoDelete},
                   int{key::CtrlLeft}, int{key::CtrlRight}, int{key::KeypadStar}}) {

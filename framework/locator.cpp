@@ -7,6 +7,7 @@
 #include "platform/dates/time_of_day.h"
 #include "platform/input/input.h"
 #include "platform/input/keycodes.h"
+#include "platform/kits/mouse_trap.h"
 #include "platform/screen/screen.h"
 
 namespace framework {
@@ -25,8 +26,9 @@ int32_t LeadingNumber(std::string_view text) {
 
 // Takes the next key when it is one for the locator; any other key stays where it was, in front
 // of everything typed after it. (The keyboard offers no look at a key without taking it, so the
-// keys ready now are taken and stuffed back in their order.)
-int TakeLocatorKey() {
+// keys ready now are taken and stuffed back in their order.) A click among them keeps the kit's
+// record of it in waiting_click.
+int TakeLocatorKey(std::optional<kits::MouseEventRecord>& waiting_click) {
   int key = input::AskKey();
   if (IsLocatorKey(key)) return key;
   std::vector<int> ahead{key};
@@ -37,16 +39,19 @@ int TakeLocatorKey() {
   } catch (const input::EndOfInput&) {
     // The terminal is gone; the next wait reports it again, after the keys put back are used.
   }
-  for (int waiting : ahead) input::StuffKey(waiting);
+  for (int waiting : ahead) {
+    input::StuffKey(waiting);
+    if (waiting == kits::kMouseEventKey) waiting_click = kits::Shared().event;
+  }
   return 0;
 }
 
 // Waits until more than the pause has passed or a key is waiting; returns the waiting key when
 // it belongs to the locator, else 0.
-int NextKeyWithinPause() {
+int NextKeyWithinPause(std::optional<kits::MouseEventRecord>& waiting_click) {
   int32_t start = dates::TimeOfDay();
   while (dates::ElapsedHundredths(start, dates::TimeOfDay()) <= kLocatorPauseHundredths) {
-    if (input::KeyWaiting()) return TakeLocatorKey();
+    if (input::KeyWaiting()) return TakeLocatorKey(waiting_click);
   }
   return 0;
 }
@@ -115,7 +120,7 @@ int LOCATOR(LocatorState& state, int key, const LocatorPlace& place, BrowseCurso
     if (redisplay) redisplay();
     screen.SetCursor(place.row, place.column + state.length);
     if (state.length == 0) return 0;
-    key = NextKeyWithinPause();
+    key = NextKeyWithinPause(state.waiting_click);
     if (key == 0) break;
   }
   cursor.SeekFirstComponent(LocatorSearchValue(state));

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "framework/browse_cursor.h"
+#include "platform/kits/kit_blocks.h"
 
 namespace framework {
 
@@ -21,6 +23,9 @@ struct LocatorState {
   int32_t date_flag = 0;  // -1 for a date locator, else the key field's length
   int32_t capacity = 0;   // the locator text field's length: no more characters than this
   bool restart = true;    // raised when the locator field is left; the next call starts afresh
+  // A click that ended the pause: its key is put back, and the kit's record of what it did is
+  // kept here for the table to put back after it clears the record before its next accept step.
+  std::optional<kits::MouseEventRecord> waiting_click;
 };
 
 // Steps 2 to 4 of typing, without waiting or searching: a printable key (32..254) is appended

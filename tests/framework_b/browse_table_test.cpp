@@ -245,6 +245,22 @@ TEST_F(BrowseTableTest, AKeyPressedDuringTheLocatorPauseIsHandledAfterTheJump) {
   EXPECT_TRUE(left_normally);
 }
 
+TEST_F(BrowseTableTest, ARowClickedDuringTheLocatorPauseIsTakenAfterTheJump) {
+  AddNames(60);
+  terminal.PushText("NAME003");
+  // Within the pause: the click ends the typing; the table jumps, then takes the click.
+  terminal.PushClick(kTableTop + 4, kTableColumn + 4);
+  terminal.PushWait(600);
+  Expect([&] {
+    EXPECT_EQ(ShownRows(), Range(30, kPageRows));
+    EXPECT_EQ(BarRow(), 5);
+    EXPECT_EQ(Highlighted(), NameNumber(34));
+  });
+  terminal.PushKey(key::Esc);
+  RunTable(Spec());
+  EXPECT_TRUE(left_normally);
+}
+
 TEST_F(BrowseTableTest, LocatorBeyondTheLastKeyShowsTheLastRecord) {
   AddNames(40);
   terminal.PushText("zz");

@@ -224,16 +224,23 @@ uint32_t KeyTree::LeafLowerBound(const Page& page, const uint8_t* e, bool strict
   return lo;
 }
 
-Result<bool> KeyTree::FirstFrom(const uint8_t* e, bool strict, uint8_t* out, LeafPlace* place) {
-  if (header_.root == 0) return {Status(), false};
+Result<uint32_t> KeyTree::LeafFor(const uint8_t* e, bool strict) {
   uint32_t number = header_.root;
   for (uint32_t depth = 1; depth < header_.height; ++depth) {
     auto page = Fetch(number, kInner);
-    if (!page.ok()) return {page.status, false};
-    uint32_t child = ChildFor(*page.value, e, false);
+    if (!page.ok()) return {page.status, 0};
+    uint32_t child = ChildFor(*page.value, e, strict);
     number = bytes::GetLe32(page.value->bytes.data() + kNodeHeader +
                             child * (entry_length_ + kChildFixed));
   }
+  return {Status(), number};
+}
+
+Result<bool> KeyTree::FirstFrom(const uint8_t* e, bool strict, uint8_t* out, LeafPlace* place) {
+  if (header_.root == 0) return {Status(), false};
+  Result<uint32_t> found = LeafFor(e, false);
+  if (!found.ok()) return {found.status, false};
+  const uint32_t number = found.value;
   auto leaf = Fetch(number, kLeaf);
   if (!leaf.ok()) return {leaf.status, false};
   uint32_t at = LeafLowerBound(*leaf.value, e, strict);
@@ -253,14 +260,9 @@ Result<bool> KeyTree::FirstFrom(const uint8_t* e, bool strict, uint8_t* out, Lea
 
 Result<bool> KeyTree::LastBelow(const uint8_t* e, uint8_t* out, LeafPlace* place) {
   if (header_.root == 0) return {Status(), false};
-  uint32_t number = header_.root;
-  for (uint32_t depth = 1; depth < header_.height; ++depth) {
-    auto page = Fetch(number, kInner);
-    if (!page.ok()) return {page.status, false};
-    uint32_t child = ChildFor(*page.value, e, true);
-    number = bytes::GetLe32(page.value->bytes.data() + kNodeHeader +
-                            child * (entry_length_ + kChildFixed));
-  }
+  Result<uint32_t> found = LeafFor(e, true);
+  if (!found.ok()) return {found.status, false};
+  const uint32_t number = found.value;
   auto leaf = Fetch(number, kLeaf);
   if (!leaf.ok()) return {leaf.status, false};
   uint32_t at = LeafLowerBound(*leaf.value, e, false);

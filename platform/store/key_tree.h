@@ -108,6 +108,8 @@ class KeyTree {
   Status Corrupt(const std::string& why) const;
   // Child slot for e in an inner page: the last child whose separator is <= e (< e when strict).
   uint32_t ChildFor(const Page& page, const uint8_t* e, bool strict) const;
+  // The leaf a descent for e reaches (the root must exist); strict as for ChildFor.
+  Result<uint32_t> LeafFor(const uint8_t* e, bool strict);
   uint32_t LeafLowerBound(const Page& page, const uint8_t* e, bool strict) const;
 
   uint32_t entry_length_;

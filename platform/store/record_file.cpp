@@ -465,17 +465,22 @@ Status RecordFile::Impl::Add() {
   return status;
 }
 
-Status RecordFile::Impl::Put() {
-  const auto position = static_cast<uint32_t>(owner_.current_position_);
-  if (open_ && position == 0) return Status(kRecordNotAvailable, owner_.path_);
-  OpLock lock;
+Status RecordFile::Impl::BeginRewrite(uint32_t position, OpLock& lock,
+                                      std::vector<uint8_t>& old_record) {
   Status status = Begin(LockKind::kExclusive, lock);
   if (!status.ok()) return status;
   Result<bool> held = data_.file().LockedByOther(HoldLock(position), LockKind::kExclusive);
   if (!held.ok()) return held.status;
   if (held.value) return Status(kRecordIsAlreadyHeld, owner_.path_);
+  return ReadSlotRecord(position, old_record);
+}
+
+Status RecordFile::Impl::Put() {
+  const auto position = static_cast<uint32_t>(owner_.current_position_);
+  if (open_ && position == 0) return Status(kRecordNotAvailable, owner_.path_);
+  OpLock lock;
   std::vector<uint8_t> old_record;
-  status = ReadSlotRecord(position, old_record);
+  Status status = BeginRewrite(position, lock, old_record);
   if (!status.ok()) return status;
   std::vector<std::vector<uint8_t>> old_entries, new_entries;
   for (size_t k = 0; k < codecs_.size(); ++k) {
@@ -523,13 +528,8 @@ Status RecordFile::Impl::Delete() {
   const auto position = static_cast<uint32_t>(owner_.current_position_);
   if (open_ && position == 0) return Status(kRecordNotAvailable, owner_.path_);
   OpLock lock;
-  Status status = Begin(LockKind::kExclusive, lock);
-  if (!status.ok()) return status;
-  Result<bool> held = data_.file().LockedByOther(HoldLock(position), LockKind::kExclusive);
-  if (!held.ok()) return held.status;
-  if (held.value) return Status(kRecordIsAlreadyHeld, owner_.path_);
   std::vector<uint8_t> old_record;
-  status = ReadSlotRecord(position, old_record);
+  Status status = BeginRewrite(position, lock, old_record);
   if (!status.ok()) return status;
   status = BeginChange();
   for (size_t k = 0; k < trees_.size() && status.ok(); ++k) {

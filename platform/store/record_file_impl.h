@@ -82,6 +82,9 @@ class RecordFile::Impl {
   Status Get(uint32_t position);
   Status GetByKey(size_t key);
   Status Add();
+  // Takes the exclusive change lock for a rewrite or delete of the record at position: refuses
+  // it (43) while another station holds the record, and reads what the slot holds now.
+  Status BeginRewrite(uint32_t position, OpLock& lock, std::vector<uint8_t>& old_record);
   Status Put();
   Status Delete();
 

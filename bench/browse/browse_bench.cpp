@@ -21,6 +21,7 @@
 #include "framework/browse_scroll_bar.h"
 #include "platform/dates/dates.h"
 #include "platform/store/record_file.h"
+#include "sermora/records.h"
 
 namespace {
 
@@ -29,19 +30,8 @@ constexpr int32_t kFirstDay = 40000;
 constexpr int32_t kDays = 60000;
 const char* const kTimes[] = {"8:00am", "9:30am", "10:30am", "11:00AM", "6:00pm", "7:30pm"};
 
-store::FileDecl TapesDecl() {
-  store::FileDecl decl{"TAP", 96, {}, {}};
-  decl.fields = {store::LongField("DATE", 0),
-                 store::StringField("TIME", 4, 8),
-                 store::StringField("SPEAKER", 12, 25),
-                 store::StringField("TITLE", 37, 35),
-                 store::StringField("CATEGORY", 72, 20),
-                 store::StringField("SETNO1", 92, 2),
-                 store::StringField("SETNO2", 94, 2)};
-  decl.keys = {{"DATEK1", {"DATE", "TIME"}, true, true},
-               {"CATEGORYK1", {"CATEGORY", "DATE"}, true, true}};
-  return decl;
-}
+// The catalog's own tape declaration, so the figures are for the records the program keeps.
+store::FileDecl TapesDecl() { return sermora::TapesDecl(); }
 
 struct Tape {
   int32_t date;

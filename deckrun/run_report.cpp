@@ -1,5 +1,8 @@
 #include "deckrun/run_report.h"
 
+#include <optional>
+#include <string>
+
 #include "deckrun/deckrun_globals.h"
 #include "deckrun/notice_box.h"
 #include "deckrun/records.h"
@@ -52,6 +55,13 @@ const char* TitleFor(SendOutcome::Kind kind) {
   }
 }
 
+// The batch file for a serial printer is a DOS batch file: only the interpreter COMSPEC names
+// can run it (the plain shell used without COMSPEC cannot).
+bool HasBatchInterpreter() {
+  std::optional<std::string> comspec = dos::CurrentEnvironment().Variable("COMSPEC");
+  return comspec && comspec->find_first_not_of(' ') != std::string::npos;
+}
+
 }  // namespace
 
 bool KeepWaitingForOtherStation() {
@@ -69,6 +79,10 @@ void CREATEARF() {
   std::string refusal = ReasonNotToSend(settings, PRINT_DESTINATION);
   if (!refusal.empty()) {
     ShowNotice(TitleFor(SendOutcome::Kind::kRefused), refusal);
+    return;
+  }
+  if (WritesBatchFile(settings) && !HasBatchInterpreter()) {
+    ShowNotice(TitleFor(SendOutcome::Kind::kNotWritten), kNoBatchInterpreterMessage);
     return;
   }
 

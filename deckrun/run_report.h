@@ -7,6 +7,11 @@
 
 namespace deckrun {
 
+// Shown instead of a serial printer's run when no COMSPEC names an interpreter for RWSER.BAT.
+inline constexpr const char* kNoBatchInterpreterMessage =
+    "A serial printer's report runs the batch file RWSER.BAT, which needs a DOS command "
+    "interpreter. Set COMSPEC to one and print again.";
+
 // How long a station waiting for another station's report run pauses between tries.
 inline constexpr int kSendLockPollMs = 100;
 
@@ -14,7 +19,8 @@ inline constexpr int kSendLockPollMs = 100;
 // REQACTION to none before and after. Shows the "Sending " window while the files are written
 // and the command runs; while another station in the same folder is still running a report the
 // window stays up and the run waits (Esc gives up). Values that must not be sent, a file that
-// cannot be written in full, or giving up the wait: a box says why and nothing runs.
+// cannot be written in full, a serial report without an interpreter for its batch file (no
+// COMSPEC), or giving up the wait: a box says why and nothing runs.
 void CREATEARF();
 
 // The waiting step of CREATEARF between two tries for the send lock: shows the screen, takes a

@@ -260,6 +260,27 @@ TEST_F(PrintPathTest, AnUnsafeSerialValueShowsWhyAndRunsNothing) {
   EXPECT_EQ(folder.Read("RWSER.BAT"), "old\r\n");
 }
 
+// Without COMSPEC nothing could run the DOS batch file: a box says so and nothing is written or
+// run, so the old batch file stays as it was.
+TEST_F(PrintPathTest, ASerialReportWithoutAnInterpreterShowsWhyAndRunsNothing) {
+  folder.Write("RWSER.BAT", "old\r\n");
+  Add({.name = "Serial",
+       .output = "SER",
+       .serport = "COM1",
+       .baud = "9600",
+       .databits = "8",
+       .parity = "N",
+       .stopbits = "1"});
+  bool notice = false;
+  Keys({key::Alt('P'), key::Enter});
+  At([&] { notice = ScreenShows("needs a DOS command"); });
+  Keys({key::Enter, key::Esc});
+  REPORTST1();
+  EXPECT_TRUE(notice);
+  EXPECT_FALSE(folder.Exists("RRUN.LOG"));
+  EXPECT_EQ(folder.Read("RWSER.BAT"), "old\r\n");
+}
+
 TEST_F(PrintPathTest, ARangeChangedByAnotherStationIsShownAndStoredOnlyOnTheSecondOk) {
   Definition d = Ranged("D1");
   d.start = dates::DayNumber(1, 1, 1993);

@@ -23,8 +23,10 @@ class EndOfInput : public std::runtime_error {
   EndOfInput() : std::runtime_error("end of input") {}
 };
 
-// How long the key-waiting test waits on the terminal before it answers "no key".
-inline constexpr int kLookAheadWaitMs = 5;
+// How long the key-waiting test waits on the terminal before it answers "no key". A key or a mouse
+// event ends the wait at once, so this only sets how often an idle loop wakes (the once-a-second
+// work needs no finer steps).
+inline constexpr int kLookAheadWaitMs = 20;
 // Room in the program-side keyboard buffer and in the mouse-event queue.
 inline constexpr int kKeyBufferSize = 64;
 inline constexpr int kMouseQueueSize = 256;

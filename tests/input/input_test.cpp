@@ -60,13 +60,14 @@ TEST_F(InputTest, AliasesApplyToPressedKeysOnly) {
 }
 
 TEST_F(InputTest, TheKeyWaitingTestBlocksBrieflyAndDoesNotTakeTheKey) {
-  terminal.PushWait(8);
+  const int key_arrives_ms = kLookAheadWaitMs + 3;
+  terminal.PushWait(key_arrives_ms);
   terminal.PushKey('k');
   EXPECT_FALSE(KeyWaiting());
   EXPECT_EQ(clock.MonotonicMs(), kLookAheadWaitMs);
   EXPECT_EQ(terminal.blocking_reads(), 1);
   EXPECT_FALSE(KeyWaiting()) << "the wait ends in this read";
-  EXPECT_EQ(clock.MonotonicMs(), 8);
+  EXPECT_EQ(clock.MonotonicMs(), key_arrives_ms);
   EXPECT_TRUE(KeyWaiting());
   EXPECT_TRUE(KeyWaiting());
   EXPECT_EQ(AskKey(), 'k');

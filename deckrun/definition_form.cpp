@@ -88,8 +88,8 @@ void FieldAccepted(framework::UpdateForm& form, int field) {
 }  // namespace
 
 screen::FormSpec DefinitionFormSpec() {
-  screen::FormSpec spec = style::ShadowedWindow(kHeight, kWidth, style::kFormColour);
-  spec.decorations = {
+  screen::FormSpec layout = style::ShadowedWindow(kHeight, kWidth, style::kFormColour);
+  layout.decorations = {
       screen::FrameBox{Rect{1, 1, kHeight, kWidth}, screen::BoxStyle::Single, style::kFormColour},
       screen::RepeatedChar{1, 2, kSingleHorizontal, kWidth - 2, false, style::kTitleRowColour},
       style::Title(" Report Definition Entry Form "),
@@ -110,7 +110,7 @@ screen::FormSpec DefinitionFormSpec() {
       style::Button(16, 46, "  Help  "),
   };
   const uint8_t text = style::kFormValueColour, editing = style::kEditingColour;
-  spec.fields = {
+  layout.fields = {
       screen::HiddenField(),
       screen::EntryField(4, 29, "@S40", BindStringField(RWS.REPDESC), text, editing),
       screen::EntryField(5, 29, "@S12", BindStringField(RWS.REPDEF), text, editing),
@@ -127,25 +127,25 @@ screen::FormSpec DefinitionFormSpec() {
       screen::PauseField(16, 18),
       screen::HiddenField(),
   };
-  spec.hot_spots = {{4, 29, 1, 40, f::kReportName}, {5, 29, 1, 12, f::kDefinitionFile}};
-  return spec;
+  layout.hot_spots = {{4, 29, 1, 40, f::kReportName}, {5, 29, 1, 12, f::kDefinitionFile}};
+  return layout;
 }
 
 void RWSETUPF1() {
-  framework::UpdateFormSpec spec;
-  spec.window = DefinitionFormSpec();
-  spec.shadow_options = framework::kShadowRight | framework::kShadowBottom;
-  spec.record_name = "Report";
-  spec.procedure_name = "RWSETUPF1";
-  spec.file = &RWSETUP;
-  spec.key_field = RWS.FieldIndex("REPDESC");
-  spec.first_data_field = f::kReportName;
-  spec.delete_confirm_field = f::kCommands;
-  spec.field_completed = FieldAccepted;
+  framework::UpdateFormSpec layout;
+  layout.window = DefinitionFormSpec();
+  layout.shadow_options = framework::kShadowRight | framework::kShadowBottom;
+  layout.record_name = "Report";
+  layout.procedure_name = "RWSETUPF1";
+  layout.file = &RWSETUP;
+  layout.key_field = RWS.FieldIndex("REPDESC");
+  layout.first_data_field = f::kReportName;
+  layout.delete_confirm_field = f::kCommands;
+  layout.field_completed = FieldAccepted;
   AlertHelpKey();
   // A new definition never carries the reserved field, not even one added as a copy.
   if (framework::REQACTION == framework::kActionAdd) RWS.GIVERNAME.Clear();
-  framework::UpdateForm form(std::move(spec));
+  framework::UpdateForm form(std::move(layout));
   form.Run();
 }
 

@@ -45,7 +45,7 @@ bool CommonEvent() {
 void PrepareAccept(const screen::OpenForm& form) {
   screen::DISPLAY();
   kits::ClearMouseEvent();
-  kits::SETCLMGROUP(form.spec().hot_spots, form.rect().row, form.rect().column);
+  kits::SETCLMGROUP(form.layout().hot_spots, form.rect().row, form.rect().column);
   AlertHelpKey();
 }
 

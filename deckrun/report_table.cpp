@@ -101,24 +101,24 @@ bool TableHotWord() {
 bool IsPrintWord(std::string_view hot_word) { return hot_word == "PRINT" || hot_word == "ALT_P"; }
 
 framework::BrowseTableSpec ReportTableSpec() {
-  framework::BrowseTableSpec spec;
-  spec.procedure_name = "REPORTST1";
-  spec.help_topic = "REPMNU";
-  spec.window = Window();
-  spec.locator_picture = "@S40";
-  spec.row_text = [] { return RWS.REPDESC.GetString(); };
-  spec.has_scroll_bar = true;
-  spec.scroll_bar_offset = -15;
-  spec.update_form = RWSETUPF1;
-  spec.hot_words = TableHotWord;
-  spec.extra_keys = [](int key) { return ShowHelpOnF1(key); };
-  return spec;
+  framework::BrowseTableSpec layout;
+  layout.procedure_name = "REPORTST1";
+  layout.help_topic = "REPMNU";
+  layout.window = Window();
+  layout.locator_picture = "@S40";
+  layout.row_text = [] { return RWS.REPDESC.GetString(); };
+  layout.has_scroll_bar = true;
+  layout.scroll_bar_offset = -15;
+  layout.update_form = RWSETUPF1;
+  layout.hot_words = TableHotWord;
+  layout.extra_keys = [](int key) { return ShowHelpOnF1(key); };
+  return layout;
 }
 
 void REPORTST1() {
-  framework::BrowseTableSpec spec = ReportTableSpec();
+  framework::BrowseTableSpec layout = ReportTableSpec();
   framework::RecordCursor cursor(RWSETUP, RwSetupFile::BY_DESC);
-  framework::RunBrowseTable(spec, cursor);
+  framework::RunBrowseTable(layout, cursor);
   framework::REQACTION = framework::kActionNone;
 }
 

@@ -8,22 +8,22 @@
 namespace deckrun::style {
 
 screen::FormSpec ShadowedWindow(int height, int width, uint8_t attr) {
-  screen::FormSpec spec;
-  spec.height = height + 1;
-  spec.width = width + 1;
-  spec.attr = attr;
-  return spec;
+  screen::FormSpec layout;
+  layout.height = height + 1;
+  layout.width = width + 1;
+  layout.attr = attr;
+  return layout;
 }
 
-void AddDialogFrame(screen::FormSpec& spec, int height, int width, uint8_t attr,
+void AddDialogFrame(screen::FormSpec& layout, int height, int width, uint8_t attr,
                     std::string_view title) {
   for (screen::Decoration& part : framework::BlockFrame(1, 1, height, width, attr)) {
-    spec.decorations.push_back(std::move(part));
+    layout.decorations.push_back(std::move(part));
   }
   // The title row takes the place of the frame's top edge.
-  spec.decorations.push_back(
+  layout.decorations.push_back(
       screen::FilledArea{screen::Rect{1, 1, 1, width}, ' ', kTitleRowColour});
-  spec.decorations.push_back(Title(title));
+  layout.decorations.push_back(Title(title));
 }
 
 screen::Decoration Title(std::string_view title) {

@@ -47,10 +47,11 @@ void ChooseClickedOption(int field) {
   screen::OpenForm* form = screen::OpenForm::Top();
   const kits::MouseEventRecord& event = kits::Shared().event;
   if (form == nullptr || event.option_position < 1) return;
-  const screen::Field* spec = form->Spec(field);
-  if (spec == nullptr || spec->kind != screen::FieldKind::Choice || !spec->value.set_text) return;
-  if (event.option_position > static_cast<int>(spec->options.size())) return;
-  spec->value.set_text(spec->options[event.option_position - 1].text);
+  const screen::Field* layout = form->Layout(field);
+  if (layout == nullptr || layout->kind != screen::FieldKind::Choice || !layout->value.set_text)
+    return;
+  if (event.option_position > static_cast<int>(layout->options.size())) return;
+  layout->value.set_text(layout->options[event.option_position - 1].text);
   screen::DISPLAY(field);
 }
 

@@ -24,7 +24,7 @@ namespace {
 // One run of a browse table: the steps of its loop, each a member.
 class BrowseTable {
  public:
-  BrowseTable(const BrowseTableSpec& spec, BrowseCursor& cursor);
+  BrowseTable(const BrowseTableSpec& layout, BrowseCursor& cursor);
   void Run();
 
  private:
@@ -77,19 +77,20 @@ class BrowseTable {
   bool picked_ = false;
 };
 
-int TablePageRows(const BrowseTableSpec& spec) {
-  if (spec.table_field < 1 || spec.table_field > static_cast<int>(spec.window.fields.size())) {
+int TablePageRows(const BrowseTableSpec& layout) {
+  if (layout.table_field < 1 ||
+      layout.table_field > static_cast<int>(layout.window.fields.size())) {
     return 1;
   }
-  return spec.window.fields[static_cast<size_t>(spec.table_field - 1)].rows.height;
+  return layout.window.fields[static_cast<size_t>(layout.table_field - 1)].rows.height;
 }
 
-BrowseTable::BrowseTable(const BrowseTableSpec& spec, BrowseCursor& cursor)
-    : spec_(spec),
+BrowseTable::BrowseTable(const BrowseTableSpec& layout, BrowseCursor& cursor)
+    : spec_(layout),
       cursor_(cursor),
-      page_(cursor, TablePageRows(spec), spec.row_text),
+      page_(cursor, TablePageRows(layout), layout.row_text),
       page_rows_(page_.page_rows()) {
-  if (std::optional<screen::Picture> picture = screen::ParsePicture(spec.locator_picture)) {
+  if (std::optional<screen::Picture> picture = screen::ParsePicture(layout.locator_picture)) {
     locator_width_ = picture->width;
     date_locator_ = picture->kind == screen::Picture::Kind::Date;
   }
@@ -443,8 +444,8 @@ void BrowseTable::Run() {
 
 }  // namespace
 
-void RunBrowseTable(const BrowseTableSpec& spec, BrowseCursor& cursor) {
-  BrowseTable table(spec, cursor);
+void RunBrowseTable(const BrowseTableSpec& layout, BrowseCursor& cursor) {
+  BrowseTable table(layout, cursor);
   table.Run();
 }
 

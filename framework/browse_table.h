@@ -56,6 +56,6 @@ struct BrowseTableSpec {
 // returns REQACTION 0 with the picked record in the file's buffer. TABLESTART chooses where the
 // first build starts (3 the last page; 0 with REQACTION 4 the record matching the buffer; else
 // the first page) and is 0 again once the table field has been reached.
-void RunBrowseTable(const BrowseTableSpec& spec, BrowseCursor& cursor);
+void RunBrowseTable(const BrowseTableSpec& layout, BrowseCursor& cursor);
 
 }  // namespace framework

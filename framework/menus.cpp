@@ -69,9 +69,10 @@ void ASSIGNMENU(int field, std::string& variable) {
     screen::OpenForm* form = screen::OpenForm::Top();
     if (form == nullptr || !clicked_here) return;
     if (click.option_position < 1 || click.option_position > 40) return;
-    const screen::Field* spec = form->Spec(field);
-    if (spec == nullptr || click.option_position > static_cast<int>(spec->options.size())) return;
-    SetVariable(variable, spec->options[click.option_position - 1].text);
+    const screen::Field* layout = form->Layout(field);
+    if (layout == nullptr || click.option_position > static_cast<int>(layout->options.size()))
+      return;
+    SetVariable(variable, layout->options[click.option_position - 1].text);
     screen::DISPLAY(field);
     return;
   }

@@ -26,7 +26,7 @@ std::unique_ptr<screen::OpenForm> OPENSCREEN(screen::FormSpec window, uint8_t op
   HILIGHTMENU(std::string_view());
   auto form = std::make_unique<screen::OpenForm>(std::move(window), row, column);
   screen::Rect rect = form->rect();
-  kits::SHADOW(rect.row, rect.column, rect.height, rect.width, options, form->spec().hot_spots);
+  kits::SHADOW(rect.row, rect.column, rect.height, rect.width, options, form->layout().hot_spots);
   if (rectangle) {
     *rectangle = rect;
     if (options & kShadowBottom) rectangle->height -= 1;

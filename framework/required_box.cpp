@@ -53,8 +53,8 @@ int REQUIRED(std::string_view fields) {
   int field = screen::FIELD();
   bool listed = fields.empty() || fields.find(static_cast<char>(field)) != std::string_view::npos;
   bool forward = screen::CurrentField() >= field;
-  const screen::Field* spec = form->Spec(field);
-  if (!listed || !forward || spec == nullptr || !IsMissing(*spec)) return 0;
+  const screen::Field* layout = form->Layout(field);
+  if (!listed || !forward || layout == nullptr || !IsMissing(*layout)) return 0;
 
   screen::Current().Beep(800, 100);
   screen::Rect at = form->FieldRect(field);
@@ -63,7 +63,7 @@ int REQUIRED(std::string_view fields) {
   {
     std::unique_ptr<screen::OpenForm> box = OPENSCREEN(RequiredBox(), kBoxShadow);
     if (box) {
-      kits::SETCLMGROUP(box->spec().hot_spots, box->rect().row, box->rect().column);
+      kits::SETCLMGROUP(box->layout().hot_spots, box->rect().row, box->rect().column);
       kits::Shared().click_as_key = 1;
       MOUSEASK();
     }

@@ -28,7 +28,7 @@ void Beep() { screen::Current().Beep(kBeepFrequency, kBeepMs); }
 
 }  // namespace
 
-UpdateForm::UpdateForm(UpdateFormSpec spec) : spec_(std::move(spec)) {}
+UpdateForm::UpdateForm(UpdateFormSpec layout) : spec_(std::move(layout)) {}
 
 UpdateForm::~UpdateForm() = default;
 
@@ -65,7 +65,7 @@ void UpdateForm::Run() {
     }
     screen::DISPLAY();
     kits::ClearMouseEvent();
-    kits::SETCLMGROUP(form_->spec().hot_spots, rect_.row, rect_.column);
+    kits::SETCLMGROUP(form_->layout().hot_spots, rect_.row, rect_.column);
     MESSAGE_LINE = CenteredText(MESSAGE_LINE, kMessageLineWidth);
     int outcome = ACCEPT_TEST(target_, spec_.procedure_name, rect_);
     if (outcome == kAcceptLeave) break;

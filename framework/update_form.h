@@ -42,7 +42,7 @@ struct UpdateFormSpec {
 
 class UpdateForm {
  public:
-  explicit UpdateForm(UpdateFormSpec spec);
+  explicit UpdateForm(UpdateFormSpec layout);
   ~UpdateForm();
   UpdateForm(const UpdateForm&) = delete;
   UpdateForm& operator=(const UpdateForm&) = delete;

@@ -30,20 +30,20 @@ void CATEGORYF1() {
     if (CONFIRMATION != 0) control::RestartAt(MTMAIN);
   }
   HelpTopicScope help("002");
-  framework::UpdateFormSpec spec;
-  spec.window = CategoryFormSpec();
-  spec.record_name = "Category";
-  spec.procedure_name = "CATEGORYF1";
-  spec.file = &CAT;
-  spec.key_field = kCategoryFieldIndex;
-  spec.first_data_field = category_field::kCategory;
-  spec.delete_confirm_field = category_field::kDeleteConfirmation;
-  spec.after_write = CarryOverToTapes;
-  spec.field_completed = [](framework::UpdateForm&, int) {
+  framework::UpdateFormSpec layout;
+  layout.window = CategoryFormSpec();
+  layout.record_name = "Category";
+  layout.procedure_name = "CATEGORYF1";
+  layout.file = &CAT;
+  layout.key_field = kCategoryFieldIndex;
+  layout.first_data_field = category_field::kCategory;
+  layout.delete_confirm_field = category_field::kDeleteConfirmation;
+  layout.after_write = CarryOverToTapes;
+  layout.field_completed = [](framework::UpdateForm&, int) {
     HandleHelpOrCalendarKey(framework::LASTKEY);
   };
   AlertHelpAndCalendarKeys();
-  framework::UpdateForm form(std::move(spec));
+  framework::UpdateForm form(std::move(layout));
   form.Run();
 }
 

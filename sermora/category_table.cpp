@@ -21,11 +21,11 @@ screen::FormSpec CategoryTableWindow(std::string& locator_text) {
   const uint8_t window = colour::Attr(colour::LightCyan, colour::Blue);
   const uint8_t frame = colour::Attr(colour::Yellow, colour::Blue);
   const uint8_t button = colour::Attr(colour::Black, colour::LightGrey);
-  screen::FormSpec spec;
-  spec.height = 24;
-  spec.width = 27;
-  spec.attr = window;
-  spec.decorations = {
+  screen::FormSpec layout;
+  layout.height = 24;
+  layout.width = 27;
+  layout.attr = window;
+  layout.decorations = {
       screen::FrameBox{Rect{1, 1, 16, 27}, screen::BoxStyle::Single, frame},
       screen::RepeatedChar{16, 1, kTeeLeft, 1, false, frame},
       screen::RepeatedChar{16, 27, kTeeRight, 1, false, frame},
@@ -40,12 +40,12 @@ screen::FormSpec CategoryTableWindow(std::string& locator_text) {
   rows.height = kListRows;
   rows.width = kBarWidth;
   rows.bar_attr = colour::Attr(colour::Black, colour::LightGrey);
-  spec.fields = {
+  layout.fields = {
       screen::HiddenField(),
       screen::DisplayField(2, 4, "@S20", screen::BindText(locator_text, 20)),
       screen::PointField(3, 3, rows, screen::Binding{}),
   };
-  spec.hot_spots = {
+  layout.hot_spots = {
       {3, 3, kListRows, kBarWidth, 3},
       {18, 5, 1, 8, 0},
       {18, 15, 1, 8, 0},
@@ -53,7 +53,7 @@ screen::FormSpec CategoryTableWindow(std::string& locator_text) {
       {20, 15, 1, 8, 0},
       {22, 10, 1, 8, 0},
   };
-  return spec;
+  return layout;
 }
 
 }  // namespace
@@ -61,17 +61,17 @@ screen::FormSpec CategoryTableWindow(std::string& locator_text) {
 void CATEGORYT1() {
   HelpTopicScope help("004");
   std::string locator_text(20, ' ');
-  framework::BrowseTableSpec spec;
-  spec.procedure_name = "CATEGORYT1";
-  spec.window = CategoryTableWindow(locator_text);
-  spec.locator_picture = "@S20";
-  spec.row_text = [] { return " " + CAT.CATEGORY.GetString() + " "; };
-  spec.has_scroll_bar = true;
-  spec.scroll_bar_offset = -1;
-  spec.update_form = CATEGORYF1;
-  spec.extra_keys = [](int key) { return key == key::F(1) && HandleHelpOrCalendarKey(key); };
+  framework::BrowseTableSpec layout;
+  layout.procedure_name = "CATEGORYT1";
+  layout.window = CategoryTableWindow(locator_text);
+  layout.locator_picture = "@S20";
+  layout.row_text = [] { return " " + CAT.CATEGORY.GetString() + " "; };
+  layout.has_scroll_bar = true;
+  layout.scroll_bar_offset = -1;
+  layout.update_form = CATEGORYF1;
+  layout.extra_keys = [](int key) { return key == key::F(1) && HandleHelpOrCalendarKey(key); };
   framework::RecordCursor cursor(CAT, CategoryFile::CATEGORYK1);
-  framework::RunBrowseTable(spec, cursor);
+  framework::RunBrowseTable(layout, cursor);
 }
 
 }  // namespace sermora

@@ -24,16 +24,16 @@ screen::Binding MessageBinding() {
 // Row and column 0 leave the place to the window placement of the caller.
 screen::FormSpec FramedWindow(const Rect& place, uint8_t window, screen::BoxStyle frame_style,
                               uint8_t frame) {
-  screen::FormSpec spec;
-  spec.row = place.row;
-  spec.column = place.column;
-  spec.height = place.height;
-  spec.width = place.width;
-  spec.attr = window;
-  spec.decorations = {
+  screen::FormSpec layout;
+  layout.row = place.row;
+  layout.column = place.column;
+  layout.height = place.height;
+  layout.width = place.width;
+  layout.attr = window;
+  layout.decorations = {
       screen::FrameBox{Rect{1, 1, place.height, place.width}, frame_style, frame},
   };
-  return spec;
+  return layout;
 }
 
 // The text cut to the room left before the window's right frame.
@@ -47,28 +47,28 @@ std::string Fit(std::string text, int column, int window_width) {
 }  // namespace
 
 screen::FormSpec NameFormSpec() {
-  screen::FormSpec spec =
+  screen::FormSpec layout =
       FramedWindow(Rect{7, 15, 6, 53}, colour::Attr(colour::White, colour::Blue),
                    screen::BoxStyle::Double, colour::Attr(colour::Yellow, colour::Blue));
-  spec.decorations.push_back(
+  layout.decorations.push_back(
       screen::FixedText{4, 4, "Church Name:", colour::Attr(colour::LightCyan, colour::Blue)});
-  spec.fields = {
+  layout.fields = {
       screen::HiddenField(),
       screen::EntryField(4, 16, "@S35", BindStringField(NAM.NAME)),
       screen::DisplayField(2, 13, "@S30", MessageBinding(),
                            colour::Attr(colour::Yellow, colour::Blue)),
       screen::HiddenField(),
   };
-  spec.hot_spots = {{4, 16, 1, 35, name_field::kName}};
-  return spec;
+  layout.hot_spots = {{4, 16, 1, 35, name_field::kName}};
+  return layout;
 }
 
 screen::FormSpec CategoryFormSpec() {
-  screen::FormSpec spec =
+  screen::FormSpec layout =
       FramedWindow(Rect{0, 0, 6, 36}, colour::Attr(colour::White, colour::Red),
                    screen::BoxStyle::Single, colour::Attr(colour::Black, colour::Red));
-  spec.decorations.push_back(screen::FixedText{4, 4, "Category:", 0});
-  spec.fields = {
+  layout.decorations.push_back(screen::FixedText{4, 4, "Category:", 0});
+  layout.fields = {
       screen::HiddenField(),
       screen::EntryField(4, 13, "@S20", BindStringField(CAT.CATEGORY)),
       screen::DisplayField(2, 4, "@S30", MessageBinding(),
@@ -76,20 +76,20 @@ screen::FormSpec CategoryFormSpec() {
       screen::PauseField(),
       screen::HiddenField(),
   };
-  spec.hot_spots = {{4, 13, 1, 20, category_field::kCategory}};
-  return spec;
+  layout.hot_spots = {{4, 13, 1, 20, category_field::kCategory}};
+  return layout;
 }
 
 screen::FormSpec VerifyDeleteSpec() {
   const uint8_t window = colour::Attr(colour::White, colour::Red);
   const uint8_t frame = colour::Attr(colour::White, colour::Red);
-  screen::FormSpec spec;
-  spec.row = 8;
-  spec.column = 24;
-  spec.height = 11;
-  spec.width = 35;
-  spec.attr = window;
-  spec.decorations = {
+  screen::FormSpec layout;
+  layout.row = 8;
+  layout.column = 24;
+  layout.height = 11;
+  layout.width = 35;
+  layout.attr = window;
+  layout.decorations = {
       screen::RepeatedChar{1, 1, kFullBlock, 35, false, frame},
       screen::RepeatedChar{11, 1, kFullBlock, 35, false, frame},
       screen::RepeatedChar{2, 1, kFullBlock, 9, true, frame},
@@ -104,39 +104,39 @@ screen::FormSpec VerifyDeleteSpec() {
       screen::FixedText{8, 8, "  Yes  ", kButtonColour},
       screen::FixedText{8, 20, "   No   ", kButtonColour},
   };
-  spec.fields = {screen::PauseField()};
-  return spec;
+  layout.fields = {screen::PauseField()};
+  return layout;
 }
 
 screen::FormSpec HowManySpec(int16_t& copies) {
-  screen::FormSpec spec =
+  screen::FormSpec layout =
       FramedWindow(Rect{9, 29, 3, 25}, colour::Attr(colour::LightCyan, colour::Blue),
                    screen::BoxStyle::Single, colour::Attr(colour::Yellow, colour::Blue));
-  spec.decorations.push_back(screen::FixedText{2, 3, "How many copies?:", 0});
-  spec.fields = {screen::EntryField(2, 21, "@N3", screen::BindNumber(copies))};
-  spec.hot_spots = {{2, 21, 1, 3, copies_field::kCopies}};
-  return spec;
+  layout.decorations.push_back(screen::FixedText{2, 3, "How many copies?:", 0});
+  layout.fields = {screen::EntryField(2, 21, "@N3", screen::BindNumber(copies))};
+  layout.hot_spots = {{2, 21, 1, 3, copies_field::kCopies}};
+  return layout;
 }
 
 screen::FormSpec AboutSpec() {
   const uint8_t maker = colour::Attr(colour::Yellow, colour::Blue);
   constexpr int kWidth = 35;
-  screen::FormSpec spec =
+  screen::FormSpec layout =
       FramedWindow(Rect{5, 24, 14, kWidth}, colour::Attr(colour::LightCyan, colour::Blue),
                    screen::BoxStyle::Double, colour::Attr(colour::White, colour::Blue));
-  spec.decorations.insert(spec.decorations.end(),
-                          {
-                              screen::FixedText{2, 6, "Sermora", 0},
-                              screen::FixedText{3, 12, "Version 1.0", 0},
-                              screen::FixedText{5, 4, Fit(kMakerNotice, 4, kWidth), maker},
-                              screen::FixedText{7, 9, Fit(kMakerFirm, 9, kWidth), maker},
-                              screen::FixedText{8, 9, Fit(kMakerStreet, 9, kWidth), 0},
-                              screen::FixedText{9, 9, Fit(kMakerTown, 9, kWidth), 0},
-                              screen::FixedText{10, 9, Fit(kMakerPhone, 9, kWidth), 0},
-                              screen::FixedText{12, 14, "   Ok   ", kButtonColour},
-                          });
-  spec.fields = {screen::PauseField()};
-  return spec;
+  layout.decorations.insert(layout.decorations.end(),
+                            {
+                                screen::FixedText{2, 6, "Sermora", 0},
+                                screen::FixedText{3, 12, "Version 1.0", 0},
+                                screen::FixedText{5, 4, Fit(kMakerNotice, 4, kWidth), maker},
+                                screen::FixedText{7, 9, Fit(kMakerFirm, 9, kWidth), maker},
+                                screen::FixedText{8, 9, Fit(kMakerStreet, 9, kWidth), 0},
+                                screen::FixedText{9, 9, Fit(kMakerTown, 9, kWidth), 0},
+                                screen::FixedText{10, 9, Fit(kMakerPhone, 9, kWidth), 0},
+                                screen::FixedText{12, 14, "   Ok   ", kButtonColour},
+                            });
+  layout.fields = {screen::PauseField()};
+  return layout;
 }
 
 }  // namespace sermora

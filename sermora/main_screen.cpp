@@ -45,7 +45,7 @@ int asked_for_row = -1;
 int BarRow() {
   screen::OpenForm* form = screen::OpenForm::Top();
   if (form == nullptr || form->Kind(kTableField) != screen::FieldKind::Point) return -1;
-  const screen::Field* table = form->Spec(kTableField);
+  const screen::Field* table = form->Layout(kTableField);
   if (table == nullptr || !table->value.get_number) return -1;
   return static_cast<int>(table->value.get_number());
 }
@@ -100,25 +100,25 @@ bool MenuWord() {
 bool MainScreenKey(int key) { return key == key::F(1) && HandleHelpOrCalendarKey(key); }
 
 screen::FormSpec MainScreenWindow(int32_t& locator_date) {
-  screen::FormSpec spec;
-  spec.row = 1;
-  spec.column = 1;
-  spec.clear = false;  // the picture is drawn beneath it and stays
+  screen::FormSpec layout;
+  layout.row = 1;
+  layout.column = 1;
+  layout.clear = false;  // the picture is drawn beneath it and stays
   screen::PointRows rows;
   rows.height = kTableRows;
   rows.width = kTableWidth;
   rows.bar_attr = kTableBarColour;
-  spec.fields = {
+  layout.fields = {
       screen::HiddenField(),
       screen::DisplayField(kLocatorRow, kLocatorColumn, "@D1", screen::BindNumber(locator_date)),
       screen::PointField(kTableTopRow, kTableLeftColumn, rows, screen::Binding{}),
   };
   for (const MenuItem& item : kMenuItems) {
-    spec.hot_spots.push_back(
+    layout.hot_spots.push_back(
         {1, item.column, 1, static_cast<int>(std::string_view(item.text).size()), 0});
   }
-  spec.hot_spots.push_back({kTableTopRow, kTableLeftColumn, kTableRows, kTableWidth, 3});
-  return spec;
+  layout.hot_spots.push_back({kTableTopRow, kTableLeftColumn, kTableRows, kTableWidth, 3});
+  return layout;
 }
 
 }  // namespace
@@ -132,18 +132,18 @@ void MTMAIN() {
   DrawMainScreen(screen::Current());
   if (!NAM.Get(kChurchNameRecord).ok()) NAM.ClearRecord();
   int32_t locator_date = 0;
-  framework::BrowseTableSpec spec;
-  spec.procedure_name = "MTMAIN";
-  spec.window = MainScreenWindow(locator_date);
-  spec.locator_picture = "@D1";
-  spec.row_text = TapeRow;
-  spec.update_form = TAPEF1;
-  spec.hot_words = MenuWord;
-  spec.extra_keys = MainScreenKey;
-  spec.on_highlight = RefreshPreview;
+  framework::BrowseTableSpec layout;
+  layout.procedure_name = "MTMAIN";
+  layout.window = MainScreenWindow(locator_date);
+  layout.locator_picture = "@D1";
+  layout.row_text = TapeRow;
+  layout.update_form = TAPEF1;
+  layout.hot_words = MenuWord;
+  layout.extra_keys = MainScreenKey;
+  layout.on_highlight = RefreshPreview;
   framework::TABLESTART = kOpenOnLastPage;
   framework::RecordCursor cursor(TAPES, TapesFile::DATEK1);
-  framework::RunBrowseTable(spec, cursor);
+  framework::RunBrowseTable(layout, cursor);
 }
 
 }  // namespace sermora

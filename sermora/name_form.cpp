@@ -22,18 +22,18 @@ void NAMEF1() {
     }
   }
   HelpTopicScope help("005");
-  framework::UpdateFormSpec spec;
-  spec.window = NameFormSpec();
-  spec.record_name = "Church Name";
-  spec.procedure_name = "NAMEF1";
-  spec.file = &NAM;
-  spec.first_data_field = name_field::kName;
+  framework::UpdateFormSpec layout;
+  layout.window = NameFormSpec();
+  layout.record_name = "Church Name";
+  layout.procedure_name = "NAMEF1";
+  layout.file = &NAM;
+  layout.first_data_field = name_field::kName;
   framework::REQACTION = framework::kActionChange;
-  spec.field_completed = [](framework::UpdateForm&, int) {
+  layout.field_completed = [](framework::UpdateForm&, int) {
     HandleHelpOrCalendarKey(framework::LASTKEY);
   };
   AlertHelpAndCalendarKeys();
-  framework::UpdateForm form(std::move(spec));
+  framework::UpdateForm form(std::move(layout));
   form.Run();
   // Whatever happened in the form, the buffer shows the name as it is stored now.
   if (framework::REQACTION != framework::kActionNone) NAM.Get(kChurchNameRecord);

@@ -42,19 +42,19 @@ void CheckCategory() {
 
 void TAPEF1() {
   HelpTopicScope help("003");
-  framework::UpdateFormSpec spec;
-  spec.window = TapeFormSpec();
-  spec.record_name = kRecordName;
-  spec.procedure_name = "TAPEF1";
-  spec.file = &TAP;
-  spec.first_data_field = tape_field::kTitle;
-  spec.delete_confirm_field = tape_field::kDeleteConfirmation;
-  spec.field_completed = [](framework::UpdateForm&, int field) {
+  framework::UpdateFormSpec layout;
+  layout.window = TapeFormSpec();
+  layout.record_name = kRecordName;
+  layout.procedure_name = "TAPEF1";
+  layout.file = &TAP;
+  layout.first_data_field = tape_field::kTitle;
+  layout.delete_confirm_field = tape_field::kDeleteConfirmation;
+  layout.field_completed = [](framework::UpdateForm&, int field) {
     if (HandleHelpOrCalendarKey(framework::LASTKEY)) return;
     if (field == tape_field::kCategory) CheckCategory();
   };
   AlertHelpAndCalendarKeys();
-  framework::UpdateForm form(std::move(spec));
+  framework::UpdateForm form(std::move(layout));
   form.Run();
 }
 

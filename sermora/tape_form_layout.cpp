@@ -59,20 +59,20 @@ const char* TapeFieldPrompt(int field) {
 }
 
 screen::FormSpec TapeFormSpec() {
-  screen::FormSpec spec;
-  spec.row = kTapeFormRow;
-  spec.column = kTapeFormColumn;
-  spec.height = 13;
-  spec.width = 54;
-  spec.attr = kFormColour;
-  spec.transparent = kTransparent;
-  for (const Rect& cell : kBlanked) spec.decorations.push_back(screen::FilledArea{cell, ' ', 0});
-  spec.decorations.push_back(
+  screen::FormSpec layout;
+  layout.row = kTapeFormRow;
+  layout.column = kTapeFormColumn;
+  layout.height = 13;
+  layout.width = 54;
+  layout.attr = kFormColour;
+  layout.transparent = kTransparent;
+  for (const Rect& cell : kBlanked) layout.decorations.push_back(screen::FilledArea{cell, ' ', 0});
+  layout.decorations.push_back(
       screen::FixedText{kPromptRow, 1, "Entry Prompt =", kPromptCaptionColour});
-  spec.decorations.push_back(
+  layout.decorations.push_back(
       screen::FixedText{kPromptRow, 15, std::string(1, static_cast<char>(kRightTriangle)), 0});
 
-  spec.fields = {
+  layout.fields = {
       screen::HiddenField(),
       screen::EntryField(1, 20, "@S35", BindStringField(TAP.TITLE)),
       screen::EntryField(2, 20, "@S25", BindStringField(TAP.SPEAKER)),
@@ -89,13 +89,13 @@ screen::FormSpec TapeFormSpec() {
       screen::PauseField(),
       screen::HiddenField(),
   };
-  spec.hot_spots = {
+  layout.hot_spots = {
       {1, 20, 1, 35, tape_field::kTitle},   {2, 20, 1, 25, tape_field::kSpeaker},
       {2, 46, 1, 8, tape_field::kDate},     {4, 50, 1, 2, tape_field::kSetNumber},
       {4, 53, 1, 2, tape_field::kSetTotal}, {8, 22, 1, 20, tape_field::kCategory},
       {8, 45, 1, 8, tape_field::kTime},
   };
-  return spec;
+  return layout;
 }
 
 std::string PromptLineText(int current_field) {

@@ -30,20 +30,21 @@ struct Wiring {
 };
 
 screen::FormSpec EntryForm(std::string (&texts)[6]) {
-  screen::FormSpec spec;
-  spec.row = 3;
-  spec.column = 5;
-  spec.height = 18;
-  spec.width = 70;
-  spec.attr = 0x3F;
-  spec.decorations.push_back(
+  screen::FormSpec layout;
+  layout.row = 3;
+  layout.column = 5;
+  layout.height = 18;
+  layout.width = 70;
+  layout.attr = 0x3F;
+  layout.decorations.push_back(
       screen::FrameBox{screen::Rect{1, 1, 18, 70}, screen::BoxStyle::Double, 0});
   for (int i = 0; i < 6; ++i) {
-    spec.decorations.push_back(screen::FixedText{3 + 2 * i, 4, "Caption " + std::to_string(i), 0});
-    spec.fields.push_back(
+    layout.decorations.push_back(
+        screen::FixedText{3 + 2 * i, 4, "Caption " + std::to_string(i), 0});
+    layout.fields.push_back(
         screen::EntryField(3 + 2 * i, 20, "@S40", screen::BindText(texts[i], 40), 0x3E, 0x70));
   }
-  return spec;
+  return layout;
 }
 
 void BM_KeyThatMovesToTheNextField(benchmark::State& state) {
@@ -81,16 +82,16 @@ BENCHMARK(BM_TypedCharacterAndCompletion);
 void BM_KeyThatMovesTheTableBar(benchmark::State& state) {
   Wiring w;
   int row = 1;
-  screen::FormSpec spec;
-  spec.height = 25;
-  spec.width = 80;
+  screen::FormSpec layout;
+  layout.height = 25;
+  layout.width = 80;
   screen::PointRows rows;
   rows.height = 17;
   rows.width = 20;
   rows.row_text = [](int r) { return " 1/05/93  7:00pm " + std::to_string(r); };
   rows.row_count = [] { return 17; };
-  spec.fields = {screen::PointField(7, 2, rows, screen::BindNumber(row))};
-  screen::OpenForm form(spec);
+  layout.fields = {screen::PointField(7, 2, rows, screen::BindNumber(row))};
+  screen::OpenForm form(layout);
   form.Display();
   screen::Current().Present();
   w.terminal.ResetCounters();

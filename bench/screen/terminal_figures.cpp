@@ -90,21 +90,21 @@ int main(int argc, char** argv) {
   screen::AttachBackend(&timing);
 
   std::string texts[6];
-  screen::FormSpec spec;
-  spec.row = 3;
-  spec.column = 5;
-  spec.height = 18;
-  spec.width = 70;
-  spec.attr = 0x3F;
-  spec.decorations.push_back(
+  screen::FormSpec layout;
+  layout.row = 3;
+  layout.column = 5;
+  layout.height = 18;
+  layout.width = 70;
+  layout.attr = 0x3F;
+  layout.decorations.push_back(
       screen::FrameBox{screen::Rect{1, 1, 18, 70}, screen::BoxStyle::Double, 0});
-  spec.decorations.push_back(screen::FixedText{1, 3, " Idle and keystroke figures ", 0x0F});
+  layout.decorations.push_back(screen::FixedText{1, 3, " Idle and keystroke figures ", 0x0F});
   for (int i = 0; i < 6; ++i) {
-    spec.decorations.push_back(screen::FixedText{3 + 2 * i, 4, "Field " + std::to_string(i), 0});
-    spec.fields.push_back(
+    layout.decorations.push_back(screen::FixedText{3 + 2 * i, 4, "Field " + std::to_string(i), 0});
+    layout.fields.push_back(
         screen::EntryField(3 + 2 * i, 20, "@S40", screen::BindText(texts[i], 40), 0x3E, 0x70));
   }
-  screen::OpenForm form(spec);
+  screen::OpenForm form(layout);
   form.Display();
 
   // The idle procedure: loops until a key is waiting; after the idle time it ends the run.

@@ -29,7 +29,7 @@ struct ChildExit {
 
 // Starts the child with default handling of every signal and an empty signal mask, so Ctrl-C in
 // the terminal reaches it normally. Returns the process id, or -1 with errno_out set.
-pid_t StartChild(const ChildSpec& spec, int& errno_out);
+pid_t StartChild(const ChildSpec& layout, int& errno_out);
 
 // Waits for the child to end, retrying when a signal interrupts the wait.
 ChildExit WaitForChild(pid_t pid);

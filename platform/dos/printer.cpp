@@ -119,15 +119,15 @@ PrintOutcome DeliverToCommand(std::vector<std::string> argv, const std::string& 
   int null_fd = said_fd < 0 ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
   int output_fd = said_fd >= 0 ? said_fd : null_fd;
 
-  ChildSpec spec;
-  spec.argv = std::move(argv);
-  spec.environment = environment.Variables();
-  spec.stdin_fd = pipe_ends[0];
-  spec.stdout_fd = output_fd;
-  spec.stderr_fd = output_fd;
-  spec.own_process_group = true;  // so a stalled command is stopped with all it started
+  ChildSpec layout;
+  layout.argv = std::move(argv);
+  layout.environment = environment.Variables();
+  layout.stdin_fd = pipe_ends[0];
+  layout.stdout_fd = output_fd;
+  layout.stderr_fd = output_fd;
+  layout.own_process_group = true;  // so a stalled command is stopped with all it started
   int start_error = 0;
-  pid_t pid = StartChild(spec, start_error);
+  pid_t pid = StartChild(layout, start_error);
   close(pipe_ends[0]);
   if (null_fd >= 0) close(null_fd);
   PrintOutcome outcome{true, ""};
@@ -145,7 +145,7 @@ PrintOutcome DeliverToCommand(std::vector<std::string> argv, const std::string& 
     std::optional<ChildExit> ended =
         write_error == ETIMEDOUT ? std::nullopt : WaitForChildWithin(pid, stall_ms);
     if (!ended) {
-      StopChild(pid, spec.own_process_group);
+      StopChild(pid, layout.own_process_group);
       outcome = {false, name + " did not finish the job in time (printer not ready?)"};
     } else if (ChildExit exit = *ended; !exit.Succeeded()) {
       std::string detail = said_fd >= 0 ? FirstLineOf(said_fd) : std::string();

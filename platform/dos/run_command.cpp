@@ -42,24 +42,24 @@ std::string TrimCommandLine(std::string_view command_line) {
 ChildSpec CommandSpec(std::string_view command_line, const Environment& environment) {
   std::string search_path =
       PathWithFolderFirst(environment.ProgramFolder(), environment.Variable("PATH").value_or(""));
-  ChildSpec spec;
-  spec.environment = WithVariable(environment.Variables(), "PATH", search_path);
+  ChildSpec layout;
+  layout.environment = WithVariable(environment.Variables(), "PATH", search_path);
   std::string line = TrimCommandLine(command_line);
   std::string comspec = environment.Variable("COMSPEC").value_or("");
   if (comspec.empty()) {
-    spec.argv = {"/bin/sh", "-c", line};
-    return spec;
+    layout.argv = {"/bin/sh", "-c", line};
+    return layout;
   }
   std::string interpreter = FindProgram(comspec, search_path);
-  if (!interpreter.empty()) spec.argv = {interpreter, "/C", line};
-  return spec;
+  if (!interpreter.empty()) layout.argv = {interpreter, "/C", line};
+  return layout;
 }
 
 ChildExit RunCommand(std::string_view command_line, term::Backend* terminal,
                      const Environment& environment) {
-  ChildSpec spec = CommandSpec(command_line, environment);
+  ChildSpec layout = CommandSpec(command_line, environment);
   ChildExit outcome;
-  if (spec.argv.empty()) {
+  if (layout.argv.empty()) {
     outcome.start_error = ENOENT;
     return outcome;
   }
@@ -71,7 +71,7 @@ ChildExit RunCommand(std::string_view command_line, term::Backend* terminal,
   {
     InterruptsIgnored while_the_command_runs;
     int start_error = 0;
-    pid_t pid = StartChild(spec, start_error);
+    pid_t pid = StartChild(layout, start_error);
     if (pid < 0) {
       outcome.start_error = start_error;
     } else {

@@ -121,8 +121,8 @@ bool ClickableKind(screen::FieldKind kind) {
 void ClickOnTable(KitState& kit, screen::OpenForm& form, int field, int row, bool is_double) {
   const screen::Rect rect = form.FieldRect(field);
   const int table_row = row - rect.row + 1;
-  const screen::Field* spec = form.Spec(field);
-  const int filled = (spec && spec->rows.row_count) ? spec->rows.row_count() : rect.height;
+  const screen::Field* layout = form.Layout(field);
+  const int filled = (layout && layout->rows.row_count) ? layout->rows.row_count() : rect.height;
   MouseEventRecord& event = kit.shared->event;
   event.clicked_field = static_cast<int16_t>(field);
   if (table_row < 1 || table_row > filled) {
@@ -146,9 +146,9 @@ void ClickOnField(KitState& kit, screen::OpenForm& form, int field, int row, int
   if (kind == screen::FieldKind::Choice) {
     const int option = form.OptionAt(field, row, column);
     event.option_position = static_cast<int16_t>(option);
-    const screen::Field* spec = form.Spec(field);
-    if (option >= 1 && spec && option <= static_cast<int>(spec->options.size())) {
-      const std::string& text = spec->options[option - 1].text;
+    const screen::Field* layout = form.Layout(field);
+    if (option >= 1 && layout && option <= static_cast<int>(layout->options.size())) {
+      const std::string& text = layout->options[option - 1].text;
       StoreShownWord(text);
       kit.shared->hot_word = UpperCase(text).substr(0, kHotWordWidth);
     }

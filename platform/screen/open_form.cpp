@@ -49,7 +49,7 @@ struct OpenForm::FieldState {
   std::optional<FieldEditor> editor;
 };
 
-OpenForm::OpenForm(FormSpec spec, int row, int column) : spec_(std::move(spec)) {
+OpenForm::OpenForm(FormSpec layout, int row, int column) : spec_(std::move(layout)) {
   const Rect rect{Placement(row, spec_.row, spec_.height, kRows),
                   Placement(column, spec_.column, spec_.width, kColumns), spec_.height,
                   spec_.width};
@@ -100,18 +100,18 @@ void OpenForm::DrawDecorations() {
   }
 }
 
-const screen::Field* OpenForm::Spec(int n) const {
+const screen::Field* OpenForm::Layout(int n) const {
   if (n < 1 || n > FieldCount()) return nullptr;
   return &spec_.fields[static_cast<size_t>(n - 1)];
 }
 
 FieldKind OpenForm::Kind(int n) const {
-  const screen::Field* f = Spec(n);
+  const screen::Field* f = Layout(n);
   return f ? f->kind : FieldKind::Hidden;
 }
 
 Rect OpenForm::FieldRect(int n) const {
-  const screen::Field* f = Spec(n);
+  const screen::Field* f = Layout(n);
   if (f == nullptr || f->kind == FieldKind::Hidden) return Rect{0, 0, 0, 0};
   const Rect w = window_->rect();
   const int height = f->kind == FieldKind::Point ? f->rows.height : 1;
@@ -119,7 +119,7 @@ Rect OpenForm::FieldRect(int n) const {
 }
 
 int OpenForm::OptionAt(int n, int row, int column) const {
-  const screen::Field* f = Spec(n);
+  const screen::Field* f = Layout(n);
   if (f == nullptr || f->kind != FieldKind::Choice) return 0;
   const Rect w = window_->rect();
   for (size_t i = 0; i < f->options.size(); ++i) {
@@ -138,20 +138,20 @@ int OpenForm::FieldAt(int row, int column) const {
       if (OptionAt(n, row, column) != 0) return n;
       continue;
     }
-    if (kind == FieldKind::Pause && Spec(n)->row == 0) continue;
+    if (kind == FieldKind::Pause && Layout(n)->row == 0) continue;
     if (FieldRect(n).Contains(row, column)) return n;
   }
   return 0;
 }
 
 const Picture* OpenForm::FieldPicture(int n) const {
-  if (Spec(n) == nullptr) return nullptr;
+  if (Layout(n) == nullptr) return nullptr;
   const FieldState& s = fields_[static_cast<size_t>(n - 1)];
   return s.picture ? &*s.picture : nullptr;
 }
 
 std::string OpenForm::ScreenText(int n) const {
-  const screen::Field* f = Spec(n);
+  const screen::Field* f = Layout(n);
   if (f == nullptr) return {};
   const FieldState& s = fields_[static_cast<size_t>(n - 1)];
   if (s.editor) return s.editor->text();
@@ -170,19 +170,19 @@ std::vector<HotSpot> OpenForm::HotSpots() const {
 }
 
 int OpenForm::PointRow(int n) const {
-  const screen::Field& f = *Spec(n);
+  const screen::Field& f = *Layout(n);
   const int64_t row = ReadNumber(f.value);
   return static_cast<int>(std::clamp<int64_t>(row, 1, std::max(f.rows.height, 1)));
 }
 
 int OpenForm::FilledRows(int n) const {
-  const screen::Field& f = *Spec(n);
+  const screen::Field& f = *Layout(n);
   const int count = f.rows.row_count ? f.rows.row_count() : f.rows.height;
   return std::clamp(count, 0, f.rows.height);
 }
 
 void OpenForm::DrawPointRows(int n) {
-  const screen::Field& f = *Spec(n);
+  const screen::Field& f = *Layout(n);
   const uint8_t attr = f.attr != 0 ? f.attr : spec_.attr;
   const int bar = FilledRows(n) > 0 ? PointRow(n) : 0;
   for (int r = 1; r <= f.rows.height; ++r) {
@@ -193,7 +193,7 @@ void OpenForm::DrawPointRows(int n) {
 }
 
 void OpenForm::MoveBar(int n, int new_row) {
-  const screen::Field& f = *Spec(n);
+  const screen::Field& f = *Layout(n);
   const uint8_t attr = f.attr != 0 ? f.attr : spec_.attr;
   const Rect rect = FieldRect(n);
   Current().Paint(Rect{rect.row + PointRow(n) - 1, rect.column, 1, rect.width}, attr);
@@ -202,7 +202,7 @@ void OpenForm::MoveBar(int n, int new_row) {
 }
 
 void OpenForm::DrawField(int n, bool editing) {
-  const screen::Field& f = *Spec(n);
+  const screen::Field& f = *Layout(n);
   FieldState& s = fields_[static_cast<size_t>(n - 1)];
   const uint8_t attr = f.attr != 0 ? f.attr : spec_.attr;
   switch (f.kind) {
@@ -228,7 +228,7 @@ void OpenForm::DrawField(int n, bool editing) {
 }
 
 void OpenForm::PlaceCursor(int n) {
-  const screen::Field& f = *Spec(n);
+  const screen::Field& f = *Layout(n);
   const FieldState& s = fields_[static_cast<size_t>(n - 1)];
   Screen& screen = Current();
   const Rect w = window_->rect();
@@ -266,7 +266,7 @@ void OpenForm::Display() {
 }
 
 void OpenForm::Display(int n) {
-  const screen::Field* f = Spec(n);
+  const screen::Field* f = Layout(n);
   if (f == nullptr) return;
   FieldState& s = fields_[static_cast<size_t>(n - 1)];
   switch (f->kind) {
@@ -291,7 +291,7 @@ void OpenForm::Display(int n) {
 }
 
 bool OpenForm::StoreField(int n) {
-  const screen::Field* f = Spec(n);
+  const screen::Field* f = Layout(n);
   if (f == nullptr) return true;
   FieldState& s = fields_[static_cast<size_t>(n - 1)];
   switch (f->kind) {
@@ -360,7 +360,7 @@ int OpenForm::NextBackward(int n) const {
 
 void OpenForm::StartEditing(int n) {
   editing_field_ = n;
-  const screen::Field& f = *Spec(n);
+  const screen::Field& f = *Layout(n);
   FieldState& s = fields_[static_cast<size_t>(n - 1)];
   if (f.kind == FieldKind::Entry) {
     s.editor.emplace(*s.picture);
@@ -415,7 +415,7 @@ OpenForm::Step OpenForm::HandleEntryKey(int n, int key) {
 }
 
 void OpenForm::Choose(int n, int option) {
-  const screen::Field& f = *Spec(n);
+  const screen::Field& f = *Layout(n);
   FieldState& s = fields_[static_cast<size_t>(n - 1)];
   s.highlight = option;
   s.choice_value = std::string(TrimRight(f.options[static_cast<size_t>(option)].text));
@@ -423,7 +423,7 @@ void OpenForm::Choose(int n, int option) {
 }
 
 OpenForm::Step OpenForm::HandleChoiceKey(int n, int key) {
-  const screen::Field& f = *Spec(n);
+  const screen::Field& f = *Layout(n);
   const FieldState& s = fields_[static_cast<size_t>(n - 1)];
   const int count = static_cast<int>(f.options.size());
   switch (key) {

@@ -21,9 +21,9 @@ namespace screen {
 class OpenForm {
  public:
   // Opens the form's window and draws its fixed parts (fields are drawn by Display()). row and
-  // column place it on the screen; 0 = the spec's own placement. The form starts on field 1 (or
+  // column place it on the screen; 0 = the layout's own placement. The form starts on field 1 (or
   // the first field after it that is not a display field).
-  explicit OpenForm(FormSpec spec, int row = 0, int column = 0);
+  explicit OpenForm(FormSpec layout, int row = 0, int column = 0);
   ~OpenForm();
   OpenForm(const OpenForm&) = delete;
   OpenForm& operator=(const OpenForm&) = delete;
@@ -71,7 +71,7 @@ class OpenForm {
 
   // Queries for the framework and the mouse kit. Field numbers out of range give neutral values.
   FieldKind Kind(int n) const;
-  const screen::Field* Spec(int n) const;
+  const screen::Field* Layout(int n) const;
   // The field's cells in screen coordinates (a point field: all its rows; a choice field: the
   // span of its options; hidden: width 0).
   Rect FieldRect(int n) const;
@@ -86,7 +86,7 @@ class OpenForm {
   std::string ScreenText(int n) const;
   // The mouse hot spots in screen coordinates.
   std::vector<HotSpot> HotSpots() const;
-  const FormSpec& spec() const { return spec_; }
+  const FormSpec& layout() const { return spec_; }
   Window& window() { return *window_; }
   Rect rect() const { return window_->rect(); }
 

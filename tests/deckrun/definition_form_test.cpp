@@ -96,8 +96,8 @@ TEST_F(DefinitionFormTest, ParAfterSerBlanksTheFiveSerialFields) {
     for (int n = definition_field::kSerialPort; n <= definition_field::kStopBits; ++n) {
       serial_on_screen += RWSETUP.FieldAt(static_cast<size_t>(n - 1))
                               .GetString();  // form field n shows record field n - 1
-      const screen::Field* spec = form->Spec(n);
-      for (const screen::ChoiceOption& option : spec->options) {
+      const screen::Field* layout = form->Layout(n);
+      for (const screen::ChoiceOption& option : layout->options) {
         // No option of a serial field shows as chosen any more.
         if (screen::Current().AttrAt(form->rect().row + option.row - 1,
                                      form->rect().column + option.column - 1) != 0x70) {

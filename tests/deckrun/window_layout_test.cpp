@@ -27,12 +27,12 @@ class WindowLayoutTest : public DeckrunScreenTest {
  protected:
   // Checks the window's size (height by width, declared with one more row and column for its
   // shadow) and colour, opens it, draws its fields and checks every cell of the table.
-  void ExpectWindow(screen::FormSpec spec, int height, int width, uint8_t attr,
+  void ExpectWindow(screen::FormSpec layout, int height, int width, uint8_t attr,
                     const std::vector<Cell>& cells) {
-    EXPECT_EQ(spec.height, height + 1);
-    EXPECT_EQ(spec.width, width + 1);
-    EXPECT_EQ(spec.attr, attr);
-    screen::OpenForm form(std::move(spec), kTop, kLeft);
+    EXPECT_EQ(layout.height, height + 1);
+    EXPECT_EQ(layout.width, width + 1);
+    EXPECT_EQ(layout.attr, attr);
+    screen::OpenForm form(std::move(layout), kTop, kLeft);
     screen::DISPLAY();
     for (const Cell& c : cells) {
       const int row = kTop + c.row - 1, column = kLeft + c.column - 1;

@@ -14,12 +14,12 @@ class AcceptStep : public FrameworkTest {
  protected:
   AcceptStep() {
     input::SetIdleProcedure(framework::MOUSEIDLE, 0);
-    spec.row = 5;
-    spec.column = 10;
-    spec.height = 8;
-    spec.width = 30;
+    layout.row = 5;
+    layout.column = 10;
+    layout.height = 8;
+    layout.width = 30;
     for (int i = 0; i < 4; ++i) {
-      spec.fields.push_back(screen::EntryField(2 + i, 3, "@S5", screen::BindText(values[i], 5)));
+      layout.fields.push_back(screen::EntryField(2 + i, 3, "@S5", screen::BindText(values[i], 5)));
     }
   }
   // Runs accept steps until one returns leave, noting (field, key, result) of each.
@@ -28,7 +28,7 @@ class AcceptStep : public FrameworkTest {
     bool operator==(const Step&) const = default;
   };
   std::vector<Step> RunSteps(int limit = 20) {
-    std::unique_ptr<screen::OpenForm> form = framework::OPENSCREEN(spec, 0, std::nullopt, &rect);
+    std::unique_ptr<screen::OpenForm> form = framework::OPENSCREEN(layout, 0, std::nullopt, &rect);
     std::vector<Step> steps;
     int16_t target = 0;
     for (int i = 0; i < limit; ++i) {
@@ -49,7 +49,7 @@ class AcceptStep : public FrameworkTest {
     }
   }
 
-  screen::FormSpec spec;
+  screen::FormSpec layout;
   screen::Rect rect;
   std::string values[4] = {"     ", "     ", "     ", "     "};
 };
@@ -112,7 +112,7 @@ TEST_F(AcceptStep, AClickOnALaterFieldRunsTheFieldsBetween) {
 }
 
 TEST_F(AcceptStep, AStepThatStartsOnADisplayFieldIsNoMouseMove) {
-  spec.fields[0] = screen::DisplayField(2, 3, "@S5", screen::BindText(values[0], 5));
+  layout.fields[0] = screen::DisplayField(2, 3, "@S5", screen::BindText(values[0], 5));
   terminal.PushWait(50);  // the idle loop runs while the step waits on field 2
   terminal.PushKey(key::Enter);
   terminal.PushKey(key::Esc);
@@ -184,11 +184,11 @@ class Menus : public FrameworkTest {
  protected:
   Menus() {
     input::SetIdleProcedure(framework::MOUSEIDLE, 0);
-    spec.row = 4;
-    spec.column = 10;
-    spec.height = 8;
-    spec.width = 40;
-    spec.fields = {
+    layout.row = 4;
+    layout.column = 10;
+    layout.height = 8;
+    layout.width = 40;
+    layout.fields = {
         screen::HiddenField(),
         screen::EntryField(2, 3, "@S1", screen::BindText(mark_shown, 1)),
         screen::ChoiceField({{"Printer", 4, 3}, {"Screen", 4, 13}, {"File", 4, 23}},
@@ -201,7 +201,7 @@ class Menus : public FrameworkTest {
   // variable after each event.
   std::vector<std::string> Run() {
     screen::Rect rect;
-    auto form = framework::OPENSCREEN(spec, 0, std::nullopt, &rect);
+    auto form = framework::OPENSCREEN(layout, 0, std::nullopt, &rect);
     std::vector<std::string> seen;
     int16_t target = 0;
     for (int i = 0; i < 12; ++i) {
@@ -219,7 +219,7 @@ class Menus : public FrameworkTest {
     return seen;
   }
 
-  screen::FormSpec spec;
+  screen::FormSpec layout;
   std::string mark_shown = " ", choice_shown = "       ";
   std::string tick = " ", choice = "Printer", far_field = "abc";
 };
@@ -284,7 +284,7 @@ namespace {
 
 TEST_F(Menus, SpaceIsTypedAsUsualInATextFieldAfterACheckBox) {
   std::string words = "     ";
-  spec.fields[2] = screen::EntryField(4, 3, "@S5", screen::BindText(words, 5));
+  layout.fields[2] = screen::EntryField(4, 3, "@S5", screen::BindText(words, 5));
   terminal.PushKey(' ');         // ticks the box
   terminal.PushKey(key::Enter);  // on to the text field
   terminal.PushText("a b");

@@ -34,13 +34,13 @@ class UpdateFormTest : public FrameworkTest {
 
   // The category form: hidden first field, the name, the delete confirmation, the completion.
   framework::UpdateFormSpec CategoryForm() {
-    framework::UpdateFormSpec spec;
-    spec.window.row = 5;
-    spec.window.column = 10;
-    spec.window.height = 6;
-    spec.window.width = 36;
-    spec.window.attr = 0x4F;
-    spec.window.fields = {
+    framework::UpdateFormSpec layout;
+    layout.window.row = 5;
+    layout.window.column = 10;
+    layout.window.height = 6;
+    layout.window.width = 36;
+    layout.window.attr = 0x4F;
+    layout.window.fields = {
         screen::HiddenField(),
         screen::EntryField(4, 13, "@S20",
                            screen::BindChars(reinterpret_cast<char*>(file.Record().data()), 20)),
@@ -50,22 +50,22 @@ class UpdateFormTest : public FrameworkTest {
         screen::PauseField(),
         screen::HiddenField(),
     };
-    spec.record_name = "Category";
-    spec.procedure_name = "CATEGORYF1";
-    spec.file = &file;
-    spec.key_field = 0;
-    spec.first_data_field = 2;
-    spec.delete_confirm_field = 4;  // after the message line, which the cursor passes over
-    return spec;
+    layout.record_name = "Category";
+    layout.procedure_name = "CATEGORYF1";
+    layout.file = &file;
+    layout.key_field = 0;
+    layout.first_data_field = 2;
+    layout.delete_confirm_field = 4;  // after the message line, which the cursor passes over
+    return layout;
   }
 
-  void RunForm(int16_t action, int32_t position, framework::UpdateFormSpec spec) {
+  void RunForm(int16_t action, int32_t position, framework::UpdateFormSpec layout) {
     if (position != 0)
       ASSERT_TRUE(file.Get(position).ok());
     else
       file.ClearRecord();
     REQACTION = action;
-    framework::UpdateForm form(std::move(spec));
+    framework::UpdateForm form(std::move(layout));
     form.Run();
   }
   void RunForm(int16_t action, int32_t position) { RunForm(action, position, CategoryForm()); }
@@ -134,12 +134,12 @@ TEST_F(UpdateFormTest, TheSecondStationToCompleteSeesTheFirstStationsValues) {
     EXPECT_FALSE(terminal.beeps().empty());
   });
   Type("Teens");  // the user applies the change again over the new values
-  framework::UpdateFormSpec spec = CategoryForm();
+  framework::UpdateFormSpec layout = CategoryForm();
   std::string old_name_at_write;
-  spec.after_write = [&old_name_at_write](framework::UpdateForm& form) {
+  layout.after_write = [&old_name_at_write](framework::UpdateForm& form) {
     old_name_at_write = framework::Trimmed(form.old_key_value());
   };
-  RunForm(framework::kActionChange, positions[0], std::move(spec));
+  RunForm(framework::kActionChange, positions[0], std::move(layout));
   EXPECT_EQ(REQACTION, framework::kActionNone);
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Teens"}));
   // The children now carry the other station's name, so that is the one to replace.
@@ -274,21 +274,21 @@ TEST_F(UpdateFormTest, ARecordStillHeldAfterTheWaitKeepsTheUsersEditsAndWritesNo
 class RunThroughTest : public UpdateFormTest {
  protected:
   framework::UpdateFormSpec ThreeFieldForm() {
-    framework::UpdateFormSpec spec = CategoryForm();
-    spec.window.height = 10;
-    spec.window.fields = {
+    framework::UpdateFormSpec layout = CategoryForm();
+    layout.window.height = 10;
+    layout.window.fields = {
         screen::HiddenField(),
         screen::EntryField(2, 3, "@S5", screen::BindText(first, 5)),
         screen::EntryField(3, 3, "@S5", screen::BindText(second, 5)),
         screen::EntryField(4, 3, "@S5", screen::BindText(third, 5)),
         screen::HiddenField(),
     };
-    spec.delete_confirm_field = 0;
-    spec.field_completed = [this](framework::UpdateForm&, int field) {
+    layout.delete_confirm_field = 0;
+    layout.field_completed = [this](framework::UpdateForm&, int field) {
       checked.push_back(field);
       if (field == 3) framework::REQUIRED(std::string(1, '\x03'));
     };
-    return spec;
+    return layout;
   }
   std::string first = "     ", second = "     ", third = "     ";
   std::vector<int> checked;

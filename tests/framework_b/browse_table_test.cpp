@@ -42,7 +42,7 @@ TEST_F(BrowseTableTest, FirstPageThenLastPageAndBack) {
     ++checks;
   });
   terminal.PushKey(key::Esc);
-  RunTable(Spec());
+  RunTable(Layout());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(checks, 4);
   EXPECT_EQ(framework::REQACTION, 0);
@@ -56,7 +56,7 @@ TEST_F(BrowseTableTest, TableStartThreeOpensOnTheLastPage) {
     EXPECT_EQ(Highlighted(), NameNumber(39));
   });
   terminal.PushKey(key::Esc);
-  RunTable(Spec());
+  RunTable(Layout());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(framework::TABLESTART, 0);  // reset once the table field was reached
 }
@@ -66,7 +66,7 @@ TEST_F(BrowseTableTest, PageDownWithExactlyOnePageKeepsIt) {
   terminal.PushKey(key::PgDn);
   Expect([&] { EXPECT_EQ(ShownRows(), Range(0, kPageRows)); });
   terminal.PushKey(key::Esc);
-  RunTable(Spec());
+  RunTable(Layout());
   EXPECT_TRUE(left_normally);
 }
 
@@ -82,7 +82,7 @@ TEST_F(BrowseTableTest, DownAtTheEndIsSilentButTheMouseScrollKeyBeeps) {
   });
   terminal.PushKey(key::CtrlLeft);
   terminal.PushKey(key::Esc);
-  RunTable(Spec());
+  RunTable(Layout());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(beeps_after_down, 0u);
   ASSERT_EQ(terminal.beeps().size(), 1u);
@@ -106,7 +106,7 @@ TEST_F(BrowseTableTest, StepsScrollAndMouseScrollKeysMoveTheBarInsideThePage) {
   terminal.PushKey(key::CtrlRight);  // at the start: the bar moves up instead
   Expect([&] { EXPECT_EQ(BarRow(), kPageRows - 1); });
   terminal.PushKey(key::Esc);
-  RunTable(Spec());
+  RunTable(Layout());
   EXPECT_TRUE(left_normally);
   EXPECT_TRUE(terminal.beeps().empty());
 }
@@ -129,7 +129,7 @@ TEST_F(BrowseTableTest, DeleteOnRowFiveKeepsTheHighlightOnRowFive) {
     EXPECT_EQ(ShownRows(), expected);
   });
   terminal.PushKey(key::Esc);
-  RunTable(Spec());
+  RunTable(Layout());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(form_calls, 1);
 }
@@ -152,7 +152,7 @@ TEST_F(BrowseTableTest, AChangeThatMovesTheKeyRebuildsAtThatRecord) {
     EXPECT_EQ(ShownRows(), expected);
   });
   terminal.PushKey(key::Esc);
-  RunTable(Spec());
+  RunTable(Layout());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(form_actions, std::vector<int16_t>{framework::kActionChange});
 }
@@ -178,7 +178,7 @@ TEST_F(BrowseTableTest, AddAndCopyAddCallTheFormWithTheRightBufferAndShowTheNewR
   terminal.PushKey(key::KeypadStar);  // copy of the highlighted record
   Expect([&] { EXPECT_EQ(Highlighted(), "NAME0002B"); });
   terminal.PushKey(key::Esc);
-  RunTable(Spec());
+  RunTable(Layout());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(buffers, (std::vector<std::string>{"", NameNumber(2)}));
   EXPECT_EQ(form_actions, (std::vector<int16_t>{framework::kActionAdd, framework::kActionAdd}));
@@ -187,11 +187,11 @@ TEST_F(BrowseTableTest, AddAndCopyAddCallTheFormWithTheRightBufferAndShowTheNewR
 
 TEST_F(BrowseTableTest, SwitchedOffActionsChirpAndCallNoForm) {
   AddNames(5);
-  framework::BrowseTableSpec spec = Spec();
-  spec.may_add = spec.may_change = spec.may_delete = false;
+  framework::BrowseTableSpec layout = Layout();
+  layout.may_add = layout.may_change = layout.may_delete = false;
   for (int key : {key::Ins, key::Enter, key::Del, key::KeypadStar}) terminal.PushKey(key);
   terminal.PushKey(key::Esc);
-  RunTable(spec);
+  RunTable(layout);
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(form_calls, 0);
   EXPECT_EQ(terminal.beeps().size(), 4u);  // the kit's chirp, once for each refused key
@@ -225,7 +225,7 @@ TEST_F(BrowseTableTest, LocatorTypedFastJumpsOnceTypedSlowlyJumpsTwice) {
   terminal.PushWait(400);
   Expect([&] { EXPECT_EQ(Highlighted(), "Gamma"); });
   terminal.PushKey(key::Esc);
-  RunTable(Spec());
+  RunTable(Layout());
   EXPECT_TRUE(left_normally);
 }
 
@@ -241,7 +241,7 @@ TEST_F(BrowseTableTest, AKeyPressedDuringTheLocatorPauseIsHandledAfterTheJump) {
     EXPECT_EQ(Highlighted(), NameNumber(32));
   });
   terminal.PushKey(key::Esc);
-  RunTable(Spec());
+  RunTable(Layout());
   EXPECT_TRUE(left_normally);
 }
 
@@ -257,7 +257,7 @@ TEST_F(BrowseTableTest, ARowClickedDuringTheLocatorPauseIsTakenAfterTheJump) {
     EXPECT_EQ(Highlighted(), NameNumber(34));
   });
   terminal.PushKey(key::Esc);
-  RunTable(Spec());
+  RunTable(Layout());
   EXPECT_TRUE(left_normally);
 }
 
@@ -270,7 +270,7 @@ TEST_F(BrowseTableTest, LocatorBeyondTheLastKeyShowsTheLastRecord) {
     EXPECT_EQ(ShownRows(), Range(40 - kPageRows, kPageRows));
   });
   terminal.PushKey(key::Esc);
-  RunTable(Spec());
+  RunTable(Layout());
   EXPECT_TRUE(left_normally);
 }
 
@@ -285,7 +285,7 @@ TEST_F(BrowseTableTest, SelectModeOpensAtTheBufferValueAndEnterPicksIt) {
   });
   terminal.PushKey(key::Down);
   terminal.PushKey(key::Enter);
-  RunTable(Spec());
+  RunTable(Layout());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(framework::REQACTION, 0);
   EXPECT_EQ(BufferName(), NameNumber(42));
@@ -299,7 +299,7 @@ TEST_F(BrowseTableTest, SelectModeEscKeepsTheAction) {
   framework::REQACTION = framework::kActionSelect;
   Expect([&] { EXPECT_EQ(Highlighted(), NameNumber(0)); });
   terminal.PushKey(key::Esc);
-  RunTable(Spec());
+  RunTable(Layout());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(framework::REQACTION, framework::kActionSelect);
 }
@@ -326,7 +326,7 @@ TEST_F(BrowseTableTest, RecordsAddedByAnotherStationAppearAtTheNextFill) {
     EXPECT_EQ(ShownRows(), expected);
   });
   terminal.PushKey(key::Esc);
-  RunTable(Spec());
+  RunTable(Layout());
   EXPECT_TRUE(left_normally);
 }
 
@@ -348,7 +348,7 @@ TEST_F(BrowseTableTest, ARowDeletedByAnotherStationIsNeitherChangedNorDeleted) {
     EXPECT_EQ(ShownRows(), expected);
   });
   terminal.PushKey(key::Esc);
-  RunTable(Spec());
+  RunTable(Layout());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(form_calls, 0);
 }
@@ -373,7 +373,7 @@ TEST_F(BrowseTableTest, EmptyTablePromptAddCancelledShowsThePromptAgain) {
   terminal.PushKey('x');  // refused with the chirp, the prompt stays
   Expect([&] { prompts += prompt_shown(); });
   terminal.PushKey(key::Esc);
-  RunTable(Spec());
+  RunTable(Layout());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(prompts, 3);
   EXPECT_EQ(form_calls, 1);
@@ -393,7 +393,7 @@ TEST_F(BrowseTableTest, EmptyTablePromptAddThatWritesShowsTheRecord) {
     EXPECT_EQ(BarRow(), 1);
   });
   terminal.PushKey(key::Esc);
-  RunTable(Spec());
+  RunTable(Layout());
   EXPECT_TRUE(left_normally);
 }
 
@@ -405,7 +405,7 @@ TEST_F(BrowseTableTest, AProcedureThatUnwindsPastTheTableLeavesItCleanly) {
   terminal.PushHangUp();
   bool restarted = false;
   try {
-    framework::RunBrowseTable(Spec(), *cursor);
+    framework::RunBrowseTable(Layout(), *cursor);
   } catch (const control::RestartRequest&) {
     restarted = true;
   }
@@ -420,7 +420,7 @@ TEST_F(BrowseTableTest, EmptyTablePromptButtonClickAdds) {
                      framework::kEmptyPromptButtonArea.column + 1);  // the button's leading blank
   terminal.PushWait(600);
   terminal.PushKey(key::Esc);  // leaves the prompt shown again after the cancelled add
-  RunTable(Spec());
+  RunTable(Layout());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(form_actions, std::vector<int16_t>{framework::kActionAdd});
 }
@@ -432,8 +432,8 @@ TEST_F(BrowseTableTest, HotKeysRunTheProgramsHandlersAndAWordNobodyTakesChirps) 
                           ++handled;
                           framework::SHOWRECORD = positions[NameNumber(40)];
                         }}};
-  framework::BrowseTableSpec spec = Spec();
-  spec.window.decorations.push_back(screen::FixedText{23, 4, "Other", 0x1B});
+  framework::BrowseTableSpec layout = Layout();
+  layout.window.decorations.push_back(screen::FixedText{23, 4, "Other", 0x1B});
   terminal.PushKey(key::F(9));  // the kit names it F9_KEY; the program's handler takes it
   Expect([&] {
     EXPECT_EQ(Highlighted(), NameNumber(40));
@@ -445,7 +445,7 @@ TEST_F(BrowseTableTest, HotKeysRunTheProgramsHandlersAndAWordNobodyTakesChirps) 
   terminal.PushWait(600);
   Expect([&] { EXPECT_EQ(Highlighted(), NameNumber(40)); });
   terminal.PushKey(key::Esc);
-  RunTable(spec);
+  RunTable(layout);
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(handled, 1);
   EXPECT_EQ(terminal.beeps().size(), beeps_before + 1);

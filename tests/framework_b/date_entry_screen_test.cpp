@@ -20,11 +20,11 @@ class DateEntryScreen : public ::testing::Test {
     framework::ResetGlobals();
     screen::AttachBackend(&terminal);
     input::Reset();
-    spec.row = 5;
-    spec.column = 10;
-    spec.height = 3;
-    spec.width = 20;
-    spec.fields = {screen::EntryField(2, 3, "@P##/##/##P", screen::BindNumber(entry))};
+    layout.row = 5;
+    layout.column = 10;
+    layout.height = 3;
+    layout.width = 20;
+    layout.fields = {screen::EntryField(2, 3, "@P##/##/##P", screen::BindNumber(entry))};
   }
   ~DateEntryScreen() override {
     screen::AttachBackend(nullptr);
@@ -46,13 +46,13 @@ class DateEntryScreen : public ::testing::Test {
 
   platform::TestClock clock{{2026, 12, 22, 10, 0, 0, 0}};
   term::HeadlessBackend terminal;
-  screen::FormSpec spec;
+  screen::FormSpec layout;
   int32_t entry = 0;
   int32_t day_number = 0;
 };
 
 TEST_F(DateEntryScreen, J2SShowsTheDayAndAnEmptyFieldForNoDate) {
-  screen::OpenForm form(spec);
+  screen::OpenForm form(layout);
   framework::J2S(entry, 1, dates::DayNumber(1, 5, 1993));
   EXPECT_EQ(entry, 10593);
   EXPECT_EQ(Shown(), " 1/05/93");  // digits fill from the right
@@ -62,7 +62,7 @@ TEST_F(DateEntryScreen, J2SShowsTheDayAndAnEmptyFieldForNoDate) {
 }
 
 TEST_F(DateEntryScreen, MonthAndDayGetTheNearestYearOnTheScreenToo) {
-  screen::OpenForm form(spec);
+  screen::OpenForm form(layout);
   form.Display();
   TypeAndConvert("1225", key::Enter);
   EXPECT_EQ(day_number, dates::DayNumber(12, 25, 2026));
@@ -71,7 +71,7 @@ TEST_F(DateEntryScreen, MonthAndDayGetTheNearestYearOnTheScreenToo) {
 }
 
 TEST_F(DateEntryScreen, TypedTwoDigitYearsFollowTheWindow) {
-  screen::OpenForm form(spec);
+  screen::OpenForm form(layout);
   form.Display();
   TypeAndConvert("122226", key::Enter);
   EXPECT_EQ(day_number, dates::DayNumber(12, 22, 2026));
@@ -80,7 +80,7 @@ TEST_F(DateEntryScreen, TypedTwoDigitYearsFollowTheWindow) {
 }
 
 TEST_F(DateEntryScreen, KeypadPlusMovesTheStoredDateWithoutReadingTheText) {
-  screen::OpenForm form(spec);
+  screen::OpenForm form(layout);
   day_number = dates::DayNumber(12, 31, 2026);
   framework::J2S(entry, 1, day_number);
   TypeAndConvert("", key::KeypadPlus);

@@ -30,15 +30,15 @@ class DateLocatorTest : public TableScreenTest {
     }
   }
   framework::BrowseTableSpec DateSpec() {
-    framework::BrowseTableSpec spec = Spec();
-    spec.locator_picture = "@D1";
-    spec.has_scroll_bar = false;
-    spec.row_text = [this] {
+    framework::BrowseTableSpec layout = Layout();
+    layout.locator_picture = "@D1";
+    layout.has_scroll_bar = false;
+    layout.row_text = [this] {
       std::string time = dated->FieldAt(1).GetString();
       return " " + dates::FormatDate(static_cast<int32_t>(dated->FieldAt(0).GetLong()), 1) + "  " +
              time;
     };
-    return spec;
+    return layout;
   }
   std::string Locator() const { return terminal.ShownText(kWindowRow + 1, kWindowColumn + 3, 8); }
 

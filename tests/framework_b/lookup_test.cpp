@@ -46,7 +46,7 @@ class LookupTest : public TableScreenTest {
     screen::ACCEPT();
     framework::LASTKEY = static_cast<int16_t>(input::KEYCODE());
   }
-  void PickTable() { RunBrowseTable(Spec(), *cursor); }
+  void PickTable() { RunBrowseTable(Layout(), *cursor); }
 
   std::unique_ptr<store::RecordFile> tapes;
   screen::FormSpec form_spec;

@@ -135,17 +135,17 @@ TEST_F(FloatingPointerTest, AnIdleLoopShowingThePointerAgainSendsNothingNew) {
 TEST_F(FloatingPointerTest, RebulletBringsTheMarksInTheFormsFieldsUpToTheBlock) {
   std::string first = "( )", second = std::string("(") + '\x07' + ")", third = "[X]";
   std::string outside = "[X]";
-  screen::FormSpec spec;
-  spec.row = 2;
-  spec.column = 2;
-  spec.height = 8;
-  spec.width = 30;
-  spec.fields = {
+  screen::FormSpec layout;
+  layout.row = 2;
+  layout.column = 2;
+  layout.height = 8;
+  layout.width = 30;
+  layout.fields = {
       screen::DisplayField(2, 2, "@S3", screen::BindText(first, 3)),
       screen::DisplayField(3, 2, "@S3", screen::BindText(second, 3)),
       screen::DisplayField(4, 2, "@S3", screen::BindText(third, 3)),
   };
-  screen::OpenForm form(spec);
+  screen::OpenForm form(layout);
   form.Display();
   screen::Current().Write(7, 10, outside, 0x07);  // text of the window, no field
   ASSERT_EQ(AKAMOUSE_ON(CursorSet(1)), 1);

@@ -20,33 +20,33 @@ using kits_test::KitTest;
 class FormClicksTest : public KitTest {
  protected:
   FormClicksTest() {
-    spec.row = 3;
-    spec.column = 5;
-    spec.height = 12;
-    spec.width = 40;
-    spec.attr = 0x1F;
+    layout.row = 3;
+    layout.column = 5;
+    layout.height = 12;
+    layout.width = 40;
+    layout.attr = 0x1F;
     screen::PointRows rows;
     rows.height = 5;
     rows.width = 20;
     rows.row_text = [](int row) { return "row " + std::to_string(row); };
     rows.row_count = [this] { return filled_rows; };
-    spec.fields = {
+    layout.fields = {
         screen::EntryField(2, 3, "@S10", screen::BindText(locator, 10)),  // 1
         screen::PointField(4, 3, rows, screen::BindNumber(current_row)),  // 2
         screen::ChoiceField({{"Printer", 10, 3}, {"Screen", 10, 13}, {"File", 10, 22}},
                             screen::BindNumber(choice)),               // 3
         screen::EntryField(11, 3, "@S5", screen::BindText(other, 5)),  // 4
     };
-    spec.hot_spots = {screen::HotSpot{2, 20, 1, 8, 1}};  // spot that moves to the locator
+    layout.hot_spots = {screen::HotSpot{2, 20, 1, 8, 1}};  // spot that moves to the locator
   }
 
-  screen::FormSpec spec;
+  screen::FormSpec layout;
   std::string locator, other;
   int current_row = 1, choice = 1, filled_rows = 3;
 };
 
 TEST_F(FormClicksTest, AClickOnATableRowGivesEvent91WithTheRow) {
-  screen::OpenForm form(spec);
+  screen::OpenForm form(layout);
   form.Display();
   for (int row = 1; row <= 3; ++row) {
     Click(3 + 4 - 1 + row - 1, 10);
@@ -60,7 +60,7 @@ TEST_F(FormClicksTest, AClickOnATableRowGivesEvent91WithTheRow) {
 }
 
 TEST_F(FormClicksTest, AClickOnAnEmptyRowOfThePageIsRefused) {
-  screen::OpenForm form(spec);
+  screen::OpenForm form(layout);
   form.Display();
   Click(3 + 3 + 4, 10);  // table row 5 of 5, only 3 filled
   EXPECT_TRUE(KeysAfterInput().empty());
@@ -69,7 +69,7 @@ TEST_F(FormClicksTest, AClickOnAnEmptyRowOfThePageIsRefused) {
 }
 
 TEST_F(FormClicksTest, TwoClicksOnARowWithinHalfASecondAreADoubleClick) {
-  screen::OpenForm form(spec);
+  screen::OpenForm form(layout);
   form.Display();
   struct Case {
     int64_t gap_ms;
@@ -91,7 +91,7 @@ TEST_F(FormClicksTest, TwoClicksOnARowWithinHalfASecondAreADoubleClick) {
 }
 
 TEST_F(FormClicksTest, ClicksOnDifferentRowsAreNoDoubleClick) {
-  screen::OpenForm form(spec);
+  screen::OpenForm form(layout);
   form.Display();
   Click(6, 10);
   Click(7, 10);
@@ -101,7 +101,7 @@ TEST_F(FormClicksTest, ClicksOnDifferentRowsAreNoDoubleClick) {
 }
 
 TEST_F(FormClicksTest, AClickOnAnotherFieldMakesItCurrentWithoutAKey) {
-  screen::OpenForm form(spec);
+  screen::OpenForm form(layout);
   form.Display();
   ASSERT_EQ(form.CurrentField(), 1);
   Click(13, 8);  // field 4
@@ -117,7 +117,7 @@ TEST_F(FormClicksTest, AClickOnAnotherFieldMakesItCurrentWithoutAKey) {
 }
 
 TEST_F(FormClicksTest, AClickOnAChoiceOptionReportsTheOptionAndItsWord) {
-  screen::OpenForm form(spec);
+  screen::OpenForm form(layout);
   form.Display();
   form.Select(3);
   Click(12, 18);  // "Screen", the current field's second option
@@ -129,7 +129,7 @@ TEST_F(FormClicksTest, AClickOnAChoiceOptionReportsTheOptionAndItsWord) {
 }
 
 TEST_F(FormClicksTest, AClickInsideTheCurrentEntryFieldStaysThereUnlessItIsACheckBox) {
-  screen::OpenForm form(spec);
+  screen::OpenForm form(layout);
   form.Display();
   form.Select(4);
   Click(13, 9);
@@ -141,7 +141,7 @@ TEST_F(FormClicksTest, AClickInsideTheCurrentEntryFieldStaysThereUnlessItIsAChec
 }
 
 TEST_F(FormClicksTest, APlainWindowOverTheFormShieldsItsFields) {
-  screen::OpenForm form(spec);
+  screen::OpenForm form(layout);
   form.Display();
   screen::Window box(screen::Rect{5, 8, 6, 30});
   Click(7, 10);  // a table row beneath the box
@@ -150,7 +150,7 @@ TEST_F(FormClicksTest, APlainWindowOverTheFormShieldsItsFields) {
 }
 
 TEST_F(FormClicksTest, ClickingMovesTheCursorWhileTheAcceptStepWaits) {
-  screen::OpenForm form(spec);
+  screen::OpenForm form(layout);
   form.Display();
   screen::ALERT(key::PseudoMouseJump);
   // What the idle loop does: when the current field is no longer the one the step began on, it

@@ -19,15 +19,15 @@ struct Record {
 };
 
 FormSpec SmallForm(Record& r) {
-  FormSpec spec;
-  spec.row = 5;
-  spec.column = 10;
-  spec.height = 8;
-  spec.width = 40;
-  spec.attr = 0x1F;
-  spec.decorations.push_back(FrameBox{Rect{1, 1, 8, 40}, BoxStyle::Single, 0});
-  spec.decorations.push_back(FixedText{2, 3, "Title:", 0x1E});
-  spec.fields = {
+  FormSpec layout;
+  layout.row = 5;
+  layout.column = 10;
+  layout.height = 8;
+  layout.width = 40;
+  layout.attr = 0x1F;
+  layout.decorations.push_back(FrameBox{Rect{1, 1, 8, 40}, BoxStyle::Single, 0});
+  layout.decorations.push_back(FixedText{2, 3, "Title:", 0x1E});
+  layout.fields = {
       HiddenField(),                                              // 1
       EntryField(2, 10, "@S20", BindText(r.title, 20), 0, 0x70),  // 2
       DisplayField(3, 10, "@S10", BindText(r.shown)),             // 3
@@ -36,8 +36,8 @@ FormSpec SmallForm(Record& r) {
       HiddenField(),                                              // 6 completion
       PauseField(7, 3),                                           // 7 confirmation
   };
-  spec.hot_spots = {HotSpot{2, 10, 1, 20, 2}, HotSpot{4, 10, 1, 10, 4}};
-  return spec;
+  layout.hot_spots = {HotSpot{2, 10, 1, 20, 2}, HotSpot{4, 10, 1, 10, 4}};
+  return layout;
 }
 
 class AcceptTest : public HeadlessTest {
@@ -263,9 +263,9 @@ TEST_F(AcceptTest, UpdateNeverCutsTheVariableOfADisplayField) {
 
 TEST_F(AcceptTest, AnUneditedEntryFieldLeavesAWiderVariableWhole) {
   std::string wide = "Pastor Johannes Smithfield";
-  FormSpec spec;
-  spec.fields = {EntryField(1, 1, "@S10", BindText(wide))};
-  OpenForm form(spec);
+  FormSpec layout;
+  layout.fields = {EntryField(1, 1, "@S10", BindText(wide))};
+  OpenForm form(layout);
   form.Display();
   form.Update();
   terminal.PushKey(key::Enter);
@@ -395,19 +395,19 @@ struct Settings {
 };
 
 FormSpec ChoiceForm(Settings& s) {
-  FormSpec spec;
-  spec.row = 1;
-  spec.column = 1;
-  spec.height = 5;
-  spec.width = 60;
-  spec.attr = 0x3F;
-  spec.fields = {
+  FormSpec layout;
+  layout.row = 1;
+  layout.column = 1;
+  layout.height = 5;
+  layout.width = 60;
+  layout.attr = 0x3F;
+  layout.fields = {
       HiddenField(),
       ChoiceField({{"LPT1", 2, 10}, {"LPT2", 2, 18}, {"LPT3", 2, 26}}, BindText(s.port, 4), 0x30,
                   0x70),
       ChoiceField({{"N", 3, 10}, {"E", 3, 15}, {"O", 3, 20}}, BindText(s.parity, 1), 0x30, 0x70),
   };
-  return spec;
+  return layout;
 }
 
 class ChoiceTest : public HeadlessTest {
@@ -474,21 +474,21 @@ TEST_F(ChoiceTest, TheChosenOptionShowsInItsColourAndClicksFindIt) {
 class PointTest : public HeadlessTest {
  protected:
   FormSpec TableForm() {
-    FormSpec spec;
-    spec.row = 2;
-    spec.column = 2;
-    spec.height = 8;
-    spec.width = 20;
-    spec.attr = 0x07;
+    FormSpec layout;
+    layout.row = 2;
+    layout.column = 2;
+    layout.height = 8;
+    layout.width = 20;
+    layout.attr = 0x07;
     PointRows rows;
     rows.height = 5;
     rows.width = 10;
     rows.bar_attr = 0x70;
     rows.row_text = [this](int r) { return r <= filled ? "row " + std::to_string(r) : ""; };
     rows.row_count = [this] { return filled; };
-    spec.fields = {HiddenField(), DisplayField(1, 1, "@S5", BindText(locator)),
-                   PointField(3, 2, rows, BindNumber(current_row))};
-    return spec;
+    layout.fields = {HiddenField(), DisplayField(1, 1, "@S5", BindText(locator)),
+                     PointField(3, 2, rows, BindNumber(current_row))};
+    return layout;
   }
   int filled = 3;
   int current_row = 1;
@@ -549,12 +549,12 @@ TEST_F(PointTest, RowsShowTheirTextCutToTheWidth) {
 }
 
 TEST_F(AcceptTest, AFormWithoutPlacementIsCentred) {
-  FormSpec spec;
-  spec.height = 5;
-  spec.width = 20;
-  OpenForm form(spec);
+  FormSpec layout;
+  layout.height = 5;
+  layout.width = 20;
+  OpenForm form(layout);
   EXPECT_EQ(form.rect(), (Rect{11, 31, 5, 20}));
-  OpenForm placed(spec, 3, 4);
+  OpenForm placed(layout, 3, 4);
   EXPECT_EQ(placed.rect(), (Rect{3, 4, 5, 20}));
 }
 
@@ -577,18 +577,18 @@ class TransparentFormTest : public HeadlessTest {};
 TEST_F(TransparentFormTest, FieldsAndBlankedCellsCoverThePictureTheRestShowsThrough) {
   for (int r = 1; r <= kRows; ++r) Current().Write(r, 1, std::string(kColumns, '.'), 0x06);
   std::string title = "Sunday service";
-  FormSpec spec;
-  spec.row = 7;
-  spec.column = 23;
-  spec.height = 3;
-  spec.width = 20;
-  spec.attr = 0x0F;
-  spec.transparent = {Rect{1, 1, 3, 5}, Rect{3, 6, 1, 15}};
-  spec.decorations.push_back(FilledArea{Rect{2, 5, 1, 1}, ' ', 0});  // blanked inside a hole
-  spec.fields = {HiddenField(), EntryField(1, 3, "@S10", BindText(title, 10))};
+  FormSpec layout;
+  layout.row = 7;
+  layout.column = 23;
+  layout.height = 3;
+  layout.width = 20;
+  layout.attr = 0x0F;
+  layout.transparent = {Rect{1, 1, 3, 5}, Rect{3, 6, 1, 15}};
+  layout.decorations.push_back(FilledArea{Rect{2, 5, 1, 1}, ' ', 0});  // blanked inside a hole
+  layout.fields = {HiddenField(), EntryField(1, 3, "@S10", BindText(title, 10))};
   const Image before = Current().Save();
   {
-    OpenForm form(spec);
+    OpenForm form(layout);
     form.Display();
     EXPECT_EQ(Row(7, 23, 20), "..Sunday ser        ");
     EXPECT_EQ(Row(8, 23, 20), "....                ");

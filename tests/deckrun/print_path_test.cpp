@@ -51,6 +51,27 @@ class PrintPathTest : public DeckrunScreenTest {
                  "mkdir -p SNAP && cp RWSETUP.* SNAP/\n");
   }
 
+  // Prints a serial report with that baud rate; a box must show notice, nothing may run and the
+  // old batch file must stay as it was.
+  void ExpectSerialRefused(const char* baud, const char* notice_text) {
+    folder.Write("RWSER.BAT", "old\r\n");
+    Add({.name = "Serial",
+         .output = "SER",
+         .serport = "COM1",
+         .baud = baud,
+         .databits = "8",
+         .parity = "N",
+         .stopbits = "1"});
+    bool notice = false;
+    Keys({key::Alt('P'), key::Enter});
+    At([&] { notice = ScreenShows(notice_text); });
+    Keys({key::Enter, key::Esc});
+    REPORTST1();
+    EXPECT_TRUE(notice) << notice_text;
+    EXPECT_FALSE(folder.Exists("RRUN.LOG"));
+    EXPECT_EQ(folder.Read("RWSER.BAT"), "old\r\n");
+  }
+
   Definition Ranged(const char* type) {
     return {.name = "Offering", .file = "OFFER.RPT", .range = "Y", .datetype = type};
   }
@@ -242,43 +263,13 @@ TEST_F(PrintPathTest, ASerialReportRunsTheBatchFileThroughTheInterpreter) {
 }
 
 TEST_F(PrintPathTest, AnUnsafeSerialValueShowsWhyAndRunsNothing) {
-  folder.Write("RWSER.BAT", "old\r\n");
-  Add({.name = "Serial",
-       .output = "SER",
-       .serport = "COM1",
-       .baud = "9&ex",
-       .databits = "8",
-       .parity = "N",
-       .stopbits = "1"});
-  bool notice = false;
-  Keys({key::Alt('P'), key::Enter});
-  At([&] { notice = ScreenShows("Baud Rate is not one of its"); });
-  Keys({key::Enter, key::Esc});
-  REPORTST1();
-  EXPECT_TRUE(notice);
-  EXPECT_FALSE(folder.Exists("RRUN.LOG"));
-  EXPECT_EQ(folder.Read("RWSER.BAT"), "old\r\n");
+  ExpectSerialRefused("9&ex", "Baud Rate is not one of its");
 }
 
 // Without COMSPEC nothing could run the DOS batch file: a box says so and nothing is written or
-// run, so the old batch file stays as it was.
+// run.
 TEST_F(PrintPathTest, ASerialReportWithoutAnInterpreterShowsWhyAndRunsNothing) {
-  folder.Write("RWSER.BAT", "old\r\n");
-  Add({.name = "Serial",
-       .output = "SER",
-       .serport = "COM1",
-       .baud = "9600",
-       .databits = "8",
-       .parity = "N",
-       .stopbits = "1"});
-  bool notice = false;
-  Keys({key::Alt('P'), key::Enter});
-  At([&] { notice = ScreenShows("needs a DOS command"); });
-  Keys({key::Enter, key::Esc});
-  REPORTST1();
-  EXPECT_TRUE(notice);
-  EXPECT_FALSE(folder.Exists("RRUN.LOG"));
-  EXPECT_EQ(folder.Read("RWSER.BAT"), "old\r\n");
+  ExpectSerialRefused("9600", "needs a DOS command");
 }
 
 TEST_F(PrintPathTest, ARangeChangedByAnotherStationIsShownAndStoredOnlyOnTheSecondOk) {

@@ -71,8 +71,18 @@ ChildWalkCounts WalkChildren(int action, const std::string& saved, const std::st
   store::Field field = child_file.FieldAt(child_field);
   child_file.ClearRecord();
   bool held = false;
+  // Thousands of children are rewritten in runs that share the store's locks and marks.
+  store::RecordFile::ChangeBatch batch(child_file);
+  auto finish = [&batch, &counts] {
+    store::Status ended = batch.End();
+    if (!ended.ok()) {
+      ++counts.failed;
+      counts.last_error = ended.code();
+    }
+    return counts;
+  };
   if (!child_key) {
-    if (!child_file.SetRecordOrder(1).ok()) return counts;
+    if (!child_file.SetRecordOrder(1).ok()) return finish();
     while (NextHeld(child_file, held).ok()) {
       ++counts.read;
       if (SameKeyValue(field.GetString(), saved)) {
@@ -82,10 +92,10 @@ ChildWalkCounts WalkChildren(int action, const std::string& saved, const std::st
       }
       if (progress) progress(counts);
     }
-    return counts;
+    return finish();
   }
   field.SetString(saved);
-  if (!child_file.SetKeyToValue(*child_key).ok()) return counts;
+  if (!child_file.SetKeyToValue(*child_key).ok()) return finish();
   // The first record past the children ends the walk; it is no child, so it is not counted.
   while (NextHeld(child_file, held).ok()) {
     if (!SameKeyValue(field.GetString(), saved)) {
@@ -96,7 +106,7 @@ ChildWalkCounts WalkChildren(int action, const std::string& saved, const std::st
     ActOnChild(action, new_value, child_file, field, held, counts);
     if (progress) progress(counts);
   }
-  return counts;
+  return finish();
 }
 
 namespace {

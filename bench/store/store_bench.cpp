@@ -1,7 +1,8 @@
 // The record store and SQLite (WAL, synchronous=OFF, one transaction per write) on the same tape
 // records with the same two keys: adds, a seek followed by 17 reads (one table page), the
-// ordinal position of a record and positioning at the n-th entry, a rebuild of all keys, and
-// opening a clean file. Arguments are the record counts.
+// ordinal position of a record and positioning at the n-th entry, a rebuild of all keys,
+// opening a clean file, and renaming a category on its records (one fortieth of them), the
+// store's way one record at a time and in a change batch. Arguments are the record counts.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -304,6 +306,65 @@ void BM_StoreOpenClean(benchmark::State& state) {
 
 const std::vector<int64_t> kSizes = {10'000, 100'000, 1'000'000};
 
+// The category of every record of one category changed, back and forth, through the category
+// key: each record read held and rewritten, as the program's cascade does.
+void StoreRenameCategory(benchmark::State& state, bool in_batch) {
+  store::RecordFile file(StoreCopyOf(state.range(0)), TapesDecl());
+  file.Open(store::Access::kShared);
+  const std::string names[2] = {"CATEGORY 7", "CATEGORY 7 MOVED"};
+  int from = 0;
+  int64_t renamed = 0;
+  for (auto _ : state) {
+    std::optional<store::RecordFile::ChangeBatch> batch;
+    if (in_batch) batch.emplace(file);
+    file.ClearRecord();
+    file.FieldAt(4).SetString(names[from]);
+    file.SetKeyToValue(1);
+    for (;;) {
+      file.Hold(0);
+      if (!file.Next().ok()) break;
+      std::string category = file.FieldAt(4).GetString();
+      category.erase(category.find_last_not_of(' ') + 1);
+      if (category != names[from]) {
+        file.Release();
+        break;
+      }
+      file.FieldAt(4).SetString(names[1 - from]);
+      if (!file.Put().ok()) state.SkipWithError("rewrite failed");
+      ++renamed;
+    }
+    if (batch && !batch->End().ok()) state.SkipWithError("batch failed");
+    from = 1 - from;
+  }
+  state.counters["records"] =
+      benchmark::Counter(static_cast<double>(renamed), benchmark::Counter::kAvgIterations);
+}
+
+void BM_StoreRenameCategory(benchmark::State& state) { StoreRenameCategory(state, false); }
+void BM_StoreRenameCategoryInChangeBatch(benchmark::State& state) {
+  StoreRenameCategory(state, true);
+}
+
+void BM_SqliteRenameCategory(benchmark::State& state) {
+  sqlite3* db = SqliteCopyOf(state.range(0));
+  sqlite3_stmt* update;
+  sqlite3_prepare_v2(db, "UPDATE tapes SET category = ? WHERE category = ? COLLATE NOCASE", -1,
+                     &update, nullptr);
+  const char* names[2] = {"CATEGORY 7", "CATEGORY 7 MOVED"};
+  int from = 0;
+  for (auto _ : state) {
+    Exec(db, "BEGIN");
+    sqlite3_bind_text(update, 1, names[1 - from], -1, SQLITE_STATIC);
+    sqlite3_bind_text(update, 2, names[from], -1, SQLITE_STATIC);
+    sqlite3_step(update);
+    sqlite3_reset(update);
+    Exec(db, "COMMIT");
+    from = 1 - from;
+  }
+  sqlite3_finalize(update);
+  sqlite3_close(db);
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int64_t n : kSizes) b->Arg(n);
 }
@@ -318,6 +379,9 @@ BENCHMARK(BM_SqliteOrdinalAndNth)->Apply(Sizes);
 BENCHMARK(BM_StoreRebuild)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SqliteReindex)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_StoreOpenClean)->Apply(Sizes);
+BENCHMARK(BM_StoreRenameCategory)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreRenameCategoryInChangeBatch)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteRenameCategory)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

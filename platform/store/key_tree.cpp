@@ -95,6 +95,8 @@ Status KeyTree::Open(const std::string& path) {
 void KeyTree::Close() {
   file_.Close();
   cache_.Clear();
+  holding_writes_ = false;
+  held_pages_.clear();
 }
 
 Status KeyTree::Corrupt(const std::string& why) const {
@@ -127,6 +129,9 @@ Status KeyTree::WriteHeader() {
 }
 
 Result<std::shared_ptr<Page>> KeyTree::Load(uint32_t number) {
+  if (auto held = held_pages_.find(number); held != held_pages_.end()) {
+    return {Status(), held->second.page};  // newer than the file, and perhaps out of the cache
+  }
   std::shared_ptr<Page> page = cache_.Find(number);
   if (page) return {Status(), std::move(page)};
   page = std::make_shared<Page>();
@@ -164,8 +169,13 @@ Result<std::shared_ptr<Page>> KeyTree::Allocate(uint8_t type) {
     uint32_t number = header_.free_head;
     if (number >= header_.page_count) return {Corrupt("free page out of range"), nullptr};
     uint8_t raw[8];
-    Status status = file_.ReadAt(uint64_t{number} * kPageSize, raw, sizeof raw);
-    if (!status.ok()) return {status, nullptr};
+    if (auto held = held_pages_.find(number); held != held_pages_.end()) {
+      std::memcpy(raw, held->second.page->bytes.data(), sizeof raw);  // freed in this run
+      held->second.page = page;
+    } else {
+      Status status = file_.ReadAt(uint64_t{number} * kPageSize, raw, sizeof raw);
+      if (!status.ok()) return {status, nullptr};
+    }
     if (raw[0] != kFree) return {Corrupt("free chain damaged"), nullptr};
     header_.free_head = bytes::GetLe32(raw + 4);
     page->number = number;
@@ -182,12 +192,37 @@ Status KeyTree::FreePage(const std::shared_ptr<Page>& page) {
   page->bytes[0] = kFree;
   bytes::PutLe32(page->bytes.data() + 4, header_.free_head);
   header_.free_head = page->number;
-  return WriteRange(*page, 0, kNodeHeader);
+  return WriteRange(page, 0, kNodeHeader);
 }
 
-Status KeyTree::WriteRange(const Page& page, size_t from, size_t to) {
-  return file_.WriteAt(uint64_t{page.number} * kPageSize + from, page.bytes.data() + from,
+Status KeyTree::WriteRange(const std::shared_ptr<Page>& page, size_t from, size_t to) {
+  if (holding_writes_) {
+    auto [at, added] = held_pages_.try_emplace(page->number, HeldPage{page, from, to});
+    if (!added) {
+      at->second.page = page;
+      at->second.from = std::min(at->second.from, from);
+      at->second.to = std::max(at->second.to, to);
+    }
+    return Status();
+  }
+  return file_.WriteAt(uint64_t{page->number} * kPageSize + from, page->bytes.data() + from,
                        to - from);
+}
+
+Status KeyTree::WriteHeldPages() {
+  holding_writes_ = false;
+  Status status;
+  for (const auto& [number, held] : held_pages_) {
+    if (status.ok()) status = WriteRange(held.page, held.from, held.to);
+  }
+  held_pages_.clear();
+  return status;
+}
+
+void KeyTree::DiscardWrites() {
+  holding_writes_ = false;
+  held_pages_.clear();
+  cache_.Clear();  // the cached pages may hold the half-made change
 }
 
 uint32_t KeyTree::ChildFor(const Page& page, const uint8_t* e, bool strict) const {
@@ -374,6 +409,8 @@ Status KeyTree::MarkDirty() {
 }
 
 Status KeyTree::FinishChange(uint64_t data_counter) {
+  Status status = WriteHeldPages();
+  if (!status.ok()) return status;
   header_.flags &= ~kKeyDirty;
   header_.data_counter = data_counter;
   return WriteHeader();
@@ -398,7 +435,7 @@ Status KeyTree::InsertInto(uint32_t number, uint32_t depth, const uint8_t* e, Sp
       std::memcpy(base + at * entry_length_, e, entry_length_);
       SetCount(*page, count + 1);
       cache_.Insert(page);
-      return WriteRange(*page, 0, kNodeHeader + (count + 1) * entry_length_);
+      return WriteRange(page, 0, kNodeHeader + (count + 1) * entry_length_);
     }
     std::vector<uint8_t> all((count + 1) * size_t{entry_length_});
     std::memcpy(all.data(), base, at * entry_length_);
@@ -417,7 +454,7 @@ Status KeyTree::InsertInto(uint32_t number, uint32_t depth, const uint8_t* e, Sp
       auto after = Fetch(NextOf(*page), kLeaf);
       if (!after.ok()) return after.status;
       SetPrev(*after.value, right->number);
-      Status status = WriteRange(*after.value, 4, 8);
+      Status status = WriteRange(after.value, 4, 8);
       if (!status.ok()) return status;
     }
     SetNext(*page, right->number);
@@ -426,8 +463,8 @@ Status KeyTree::InsertInto(uint32_t number, uint32_t depth, const uint8_t* e, Sp
     std::memcpy(right->bytes.data() + kNodeHeader, all.data() + left * entry_length_,
                 (total - left) * entry_length_);
     SetCount(*right, total - left);
-    Status status = WriteRange(*right, 0, kNodeHeader + (total - left) * entry_length_);
-    if (status.ok()) status = WriteRange(*page, 0, kNodeHeader + left * entry_length_);
+    Status status = WriteRange(right, 0, kNodeHeader + (total - left) * entry_length_);
+    if (status.ok()) status = WriteRange(page, 0, kNodeHeader + left * entry_length_);
     if (!status.ok()) return status;
     split.happened = true;
     split.right_page = right->number;
@@ -447,7 +484,7 @@ Status KeyTree::InsertInto(uint32_t number, uint32_t depth, const uint8_t* e, Sp
   if (!below.happened) {
     uint8_t* count_at = base + child * stride + 4;
     bytes::PutLe32(count_at, bytes::GetLe32(count_at) + 1);
-    return WriteRange(*page, kNodeHeader + child * stride + 4, kNodeHeader + child * stride + 8);
+    return WriteRange(page, kNodeHeader + child * stride + 4, kNodeHeader + child * stride + 8);
   }
   bytes::PutLe32(base + child * stride + 4, static_cast<uint32_t>(below.left_total));
   std::vector<uint8_t> added(stride);
@@ -459,7 +496,7 @@ Status KeyTree::InsertInto(uint32_t number, uint32_t depth, const uint8_t* e, Sp
     std::memmove(base + (at + 1) * stride, base + at * stride, (count - at) * stride);
     std::memcpy(base + at * stride, added.data(), stride);
     SetCount(*page, count + 1);
-    return WriteRange(*page, 0, kNodeHeader + (count + 1) * stride);
+    return WriteRange(page, 0, kNodeHeader + (count + 1) * stride);
   }
   std::vector<uint8_t> all((count + 1) * stride);
   std::memcpy(all.data(), base, at * stride);
@@ -484,8 +521,8 @@ Status KeyTree::InsertInto(uint32_t number, uint32_t depth, const uint8_t* e, Sp
     (i < left ? split.left_total : split.right_total) +=
         bytes::GetLe32(all.data() + i * stride + 4);
   }
-  status = WriteRange(*right, 0, kNodeHeader + (total - left) * stride);
-  if (status.ok()) status = WriteRange(*page, 0, kNodeHeader + left * stride);
+  status = WriteRange(right, 0, kNodeHeader + (total - left) * stride);
+  if (status.ok()) status = WriteRange(page, 0, kNodeHeader + left * stride);
   return status;
 }
 
@@ -496,7 +533,7 @@ Status KeyTree::Insert(const uint8_t* e) {
     std::shared_ptr<Page> root = allocated.value;
     std::memcpy(root->bytes.data() + kNodeHeader, e, entry_length_);
     SetCount(*root, 1);
-    Status status = WriteRange(*root, 0, kNodeHeader + entry_length_);
+    Status status = WriteRange(root, 0, kNodeHeader + entry_length_);
     if (!status.ok()) return status;
     header_.root = root->number;
     header_.height = 1;
@@ -518,7 +555,7 @@ Status KeyTree::Insert(const uint8_t* e) {
     bytes::PutLe32(base + stride + 4, static_cast<uint32_t>(split.right_total));
     std::memcpy(base + stride + kChildFixed, split.separator.data(), entry_length_);
     SetCount(*root, 2);
-    status = WriteRange(*root, 0, kNodeHeader + 2 * stride);
+    status = WriteRange(root, 0, kNodeHeader + 2 * stride);
     if (!status.ok()) return status;
     header_.root = root->number;
     ++header_.height;
@@ -548,7 +585,7 @@ Status KeyTree::EraseFrom(uint32_t number, uint32_t depth, const uint8_t* e, boo
       std::memmove(base + at * entry_length_, base + (at + 1) * entry_length_,
                    (count - at - 1) * entry_length_);
       SetCount(*page, count - 1);
-      return WriteRange(*page, 0, kNodeHeader + (count - 1) * entry_length_);
+      return WriteRange(page, 0, kNodeHeader + (count - 1) * entry_length_);
     }
     // The leaf is empty: unlink it from its neighbours and free it.
     emptied = true;
@@ -558,7 +595,7 @@ Status KeyTree::EraseFrom(uint32_t number, uint32_t depth, const uint8_t* e, boo
       if (!other.ok()) return other.status;
       bytes::PutLe32(other.value->bytes.data() + offset,
                      offset == 8 ? NextOf(*page) : PrevOf(*page));
-      Status status = WriteRange(*other.value, offset, offset + 4);
+      Status status = WriteRange(other.value, offset, offset + 4);
       if (!status.ok()) return status;
     }
     return FreePage(page);
@@ -574,7 +611,7 @@ Status KeyTree::EraseFrom(uint32_t number, uint32_t depth, const uint8_t* e, boo
   if (!child_emptied) {
     uint8_t* count_at = base + child * stride + 4;
     bytes::PutLe32(count_at, bytes::GetLe32(count_at) - 1);
-    return WriteRange(*page, kNodeHeader + child * stride + 4, kNodeHeader + child * stride + 8);
+    return WriteRange(page, kNodeHeader + child * stride + 4, kNodeHeader + child * stride + 8);
   }
   if (count == 1) {
     emptied = true;
@@ -582,7 +619,7 @@ Status KeyTree::EraseFrom(uint32_t number, uint32_t depth, const uint8_t* e, boo
   }
   std::memmove(base + child * stride, base + (child + 1) * stride, (count - child - 1) * stride);
   SetCount(*page, count - 1);
-  return WriteRange(*page, 0, kNodeHeader + (count - 1) * stride);
+  return WriteRange(page, 0, kNodeHeader + (count - 1) * stride);
 }
 
 Result<bool> KeyTree::Erase(const uint8_t* e) {

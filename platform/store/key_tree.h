@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,10 +78,17 @@ class KeyTree {
 
   // Changes, between MarkDirty and FinishChange.
   Status MarkDirty();
+  // From now until FinishChange (or DiscardWrites) changed pages stay in memory and are written
+  // once at the end, instead of at every change: a run of many changes writes each page once.
+  // The key file is marked dirty meanwhile, so a writer that dies leaves it to be rebuilt.
+  void HoldWrites() { holding_writes_ = true; }
+  // Forgets the held writes after a change failed halfway (the key file stays dirty).
+  void DiscardWrites();
   Status Insert(const uint8_t* e);
   // False when the entry is not there.
   Result<bool> Erase(const uint8_t* e);
-  // Writes the header clean with the new counts and the data file's counter.
+  // Writes any held pages, then the header clean with the new counts and the data file's
+  // counter.
   Status FinishChange(uint64_t data_counter);
 
   // Writes a whole key file at path from sorted entries (count of them, entry_length each),
@@ -100,7 +108,8 @@ class KeyTree {
   bool WellFormed(const Page& page, int expected_type) const;
   Result<std::shared_ptr<Page>> Allocate(uint8_t type);
   Status FreePage(const std::shared_ptr<Page>& page);
-  Status WriteRange(const Page& page, size_t from, size_t to);
+  Status WriteRange(const std::shared_ptr<Page>& page, size_t from, size_t to);
+  Status WriteHeldPages();
   Status WriteHeader();
   Status InsertInto(uint32_t page_number, uint32_t depth, const uint8_t* e, Split& split);
   Status EraseFrom(uint32_t page_number, uint32_t depth, const uint8_t* e, bool& found,
@@ -118,6 +127,15 @@ class KeyTree {
   OsFile file_;
   KeyHeader header_;
   PageCache cache_{kDefaultCachePages};
+  // The pages changed while writes are held, with the part of each that changed; kept here too,
+  // so that the cache may drop them.
+  struct HeldPage {
+    std::shared_ptr<Page> page;
+    size_t from = 0;
+    size_t to = 0;
+  };
+  bool holding_writes_ = false;
+  std::map<uint32_t, HeldPage> held_pages_;
 };
 
 }  // namespace store

@@ -19,6 +19,9 @@ using namespace platform::error;
 Status RecordFile::Impl::Begin(LockKind kind, OpLock& lock, bool share_scope) {
   if (!open_) return Status(kFileNotOpen, owner_.path_);
   if (needs_build_) return Status(kKeyFileMustBeRebuilt, owner_.path_);
+  // A change batch's run keeps the exclusive lock and an up-to-date header. (Asking for the
+  // shared lock again would even turn the exclusive lock into a shared one.)
+  if (run_open_) return Status();
   if (owner_.access_ == Access::kExclusive) return Status();  // nobody else can change it
   // Inside a read scope plain reads share the first read's lock and header check; a write or a
   // held read (which may wait for another station) goes back to taking the lock itself.
@@ -98,6 +101,42 @@ Status RecordFile::Impl::EndChange() {
   header.change_counter = final_counter;
   seen_counter_ = final_counter;
   return data_.WriteHeader();
+}
+
+Status RecordFile::Impl::StartChange(OpLock& lock) {
+  if (run_open_) return Status();
+  Status status = BeginChange();
+  if (!status.ok() || batch_depth_ == 0) return status;
+  // The batch keeps the change lock and the marks for the writes that follow.
+  run_open_ = true;
+  run_writes_ = 0;
+  lock.Set(nullptr);
+  for (auto& tree : trees_) tree->HoldWrites();
+  return status;
+}
+
+Status RecordFile::Impl::CompleteChange() {
+  if (!run_open_) return EndChange();
+  if (++run_writes_ < kBatchRunWrites) return Status();
+  return EndRun();
+}
+
+void RecordFile::Impl::FailChange() {
+  if (!run_open_) return;
+  run_open_ = false;
+  for (auto& tree : trees_) tree->DiscardWrites();
+  if (owner_.access_ == Access::kShared) data_.file().Unlock(kChangeLock);
+}
+
+Status RecordFile::Impl::EndRun() {
+  if (!run_open_) return Status();
+  run_open_ = false;
+  Status status = EndChange();
+  if (!status.ok()) {
+    for (auto& tree : trees_) tree->DiscardWrites();
+  }
+  if (owner_.access_ == Access::kShared) data_.file().Unlock(kChangeLock);
+  return status;
 }
 
 Status CheckKeyHeader(const KeyHeader& h, size_t k, const FileDecl& decl, const DataHeader& d,
@@ -190,6 +229,8 @@ Status RecordFile::Impl::Open(Access access) {
 }
 
 void RecordFile::Impl::Close() {
+  if (data_.file().is_open()) EndRun();
+  batch_depth_ = 0;
   if (owner_.held_position_ != 0 && data_.file().is_open()) {
     data_.file().Unlock(HoldLock(static_cast<uint32_t>(owner_.held_position_)));
   }
@@ -230,6 +271,8 @@ Status RecordFile::Impl::TakeHold(uint32_t position, OpLock& lock) {
   Result<bool> taken = file.Lock(HoldLock(position), LockKind::kExclusive, 0);
   if (taken.ok() && !taken.value && hold_wait_ > 0) {
     // Wait without the change lock, so that the holder can finish its write meanwhile.
+    Status ended = EndRun();
+    if (!ended.ok()) return ended;
     if (owner_.access_ == Access::kShared) {
       file.Unlock(kChangeLock);
       lock.Set(nullptr);
@@ -447,20 +490,24 @@ Status RecordFile::Impl::Add() {
       }
     }
   }
-  status = BeginChange();
+  status = StartChange(lock);
+  if (!status.ok()) return status;
   for (size_t k = 0; k < trees_.size() && status.ok(); ++k)
     status = trees_[k]->Insert(entries[k].data());
   slot_[0] = kSlotUsed;
   std::copy(owner_.record_.begin(), owner_.record_.end(), slot_.begin() + 1);
   if (status.ok()) status = data_.WriteSlot(position, slot_.data());
-  if (!status.ok()) return status;
+  if (!status.ok()) {
+    FailChange();
+    return status;
+  }
   ++header.record_count;
   if (position == header.free_head) {
     header.free_head = next_free;
   } else {
     header.slot_count = position;
   }
-  status = EndChange();
+  status = CompleteChange();
   if (status.ok()) owner_.current_position_ = static_cast<int32_t>(position);
   return status;
 }
@@ -469,9 +516,12 @@ Status RecordFile::Impl::BeginRewrite(uint32_t position, OpLock& lock,
                                       std::vector<uint8_t>& old_record) {
   Status status = Begin(LockKind::kExclusive, lock);
   if (!status.ok()) return status;
-  Result<bool> held = data_.file().LockedByOther(HoldLock(position), LockKind::kExclusive);
-  if (!held.ok()) return held.status;
-  if (held.value) return Status(kRecordIsAlreadyHeld, owner_.path_);
+  // A record this station holds cannot be held by another.
+  if (owner_.held_position_ != static_cast<int32_t>(position)) {
+    Result<bool> held = data_.file().LockedByOther(HoldLock(position), LockKind::kExclusive);
+    if (!held.ok()) return held.status;
+    if (held.value) return Status(kRecordIsAlreadyHeld, owner_.path_);
+  }
   return ReadSlotRecord(position, old_record);
 }
 
@@ -500,7 +550,8 @@ Status RecordFile::Impl::Put() {
     }
   }
   if (old_record != owner_.record_) {
-    status = BeginChange();
+    status = StartChange(lock);
+    if (!status.ok()) return status;
     for (size_t k = 0; k < trees_.size() && status.ok(); ++k) {
       if (old_entries[k] == new_entries[k]) continue;
       Result<bool> erased = trees_[k]->Erase(old_entries[k].data());
@@ -514,7 +565,11 @@ Status RecordFile::Impl::Put() {
     slot_[0] = kSlotUsed;
     std::copy(owner_.record_.begin(), owner_.record_.end(), slot_.begin() + 1);
     if (status.ok()) status = data_.WriteSlot(position, slot_.data());
-    if (status.ok()) status = EndChange();
+    if (!status.ok()) {
+      FailChange();
+      return status;
+    }
+    status = CompleteChange();
     if (!status.ok()) return status;
   }
   if (owner_.held_position_ == static_cast<int32_t>(position)) {
@@ -531,7 +586,8 @@ Status RecordFile::Impl::Delete() {
   std::vector<uint8_t> old_record;
   Status status = BeginRewrite(position, lock, old_record);
   if (!status.ok()) return status;
-  status = BeginChange();
+  status = StartChange(lock);
+  if (!status.ok()) return status;
   for (size_t k = 0; k < trees_.size() && status.ok(); ++k) {
     std::vector<uint8_t> entry(codecs_[k].entry_length());
     codecs_[k].EncodeEntry(old_record, position, entry.data());
@@ -546,10 +602,13 @@ Status RecordFile::Impl::Delete() {
   slot_[0] = kSlotFree;
   bytes::PutLe32(slot_.data() + 1, header.free_head);
   if (status.ok()) status = data_.WriteSlot(position, slot_.data());
-  if (!status.ok()) return status;
+  if (!status.ok()) {
+    FailChange();
+    return status;
+  }
   header.free_head = position;
   --header.record_count;
-  status = EndChange();
+  status = CompleteChange();
   if (!status.ok()) return status;
   if (owner_.held_position_ == static_cast<int32_t>(position)) {
     data_.file().Unlock(HoldLock(position));

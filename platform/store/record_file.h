@@ -188,6 +188,30 @@ class RecordFile {
     RecordFile& file_;
   };
 
+  // ---- Change batches ----
+  // Lets a long run of this station's writes (a cascade over many child records) share the
+  // change lock, the in-progress marks and the key pages instead of taking and writing them for
+  // each write. Each write still checks and refuses exactly as it does alone, and its record is
+  // in the data file when it returns. The lock is let go after every few hundred writes, before
+  // a held read waits for another station, and when the batch ends, so other stations wait
+  // only milliseconds; meanwhile they see none of the batch's writes. A station that dies
+  // inside a batch leaves the file to be rebuilt, as one that dies inside a single write does.
+  // Batches nest; Close ends them.
+  class ChangeBatch {
+   public:
+    explicit ChangeBatch(RecordFile& file);
+    ~ChangeBatch();  // ends the batch as End does
+    ChangeBatch(const ChangeBatch&) = delete;
+    ChangeBatch& operator=(const ChangeBatch&) = delete;
+    // Writes what the batch holds back and lets the change lock go; the error, if that fails
+    // (the file then needs a rebuild). Ending twice does nothing.
+    Status End();
+
+   private:
+    RecordFile& file_;
+    bool ended_ = false;
+  };
+
   // ---- Read cache ----
   // Lets key k keep up to that fraction of its key file's pages in memory (bounded by a fixed
   // ceiling), so that walking a table re-reads little. Pages are dropped whenever another

@@ -335,4 +335,23 @@ RecordFile::ReadScope::~ReadScope() {
   if (impl.read_scope_depth_ > 0 && --impl.read_scope_depth_ == 0) impl.DropScopeLock();
 }
 
+RecordFile::ChangeBatch::ChangeBatch(RecordFile& file) : file_(file) {
+  if (file_.impl_) ++file_.impl_->batch_depth_;
+}
+
+RecordFile::ChangeBatch::~ChangeBatch() {
+  // An error here has nowhere to go but the next call, which finds the file to be rebuilt.
+  const int code = ::ERRORCODE();
+  End();
+  platform::SetErrorCode(code);
+}
+
+Status RecordFile::ChangeBatch::End() {
+  if (ended_ || !file_.impl_) return Status();
+  ended_ = true;
+  RecordFile::Impl& impl = *file_.impl_;
+  if (impl.batch_depth_ == 0 || --impl.batch_depth_ > 0) return Done(Status());
+  return Done(impl.EndRun());
+}
+
 }  // namespace store

@@ -14,6 +14,9 @@ namespace store {
 // A single change never takes long; a station that keeps the change lock longer than this is
 // stuck, and the caller gets an error instead of hanging with it.
 inline constexpr double kChangeLockWait = 30.0;
+// The most writes a change batch makes before it lets the change lock go for a moment, so that
+// other stations are kept waiting no more than a few milliseconds.
+inline constexpr int kBatchRunWrites = 256;
 // The most pages a requested read cache may keep per key (64 MiB).
 inline constexpr size_t kMaxCachePages = 16384;
 
@@ -67,6 +70,16 @@ class RecordFile::Impl {
   Status CheckHeaderUnderLock();
   Status BeginChange();
   Status EndChange();
+  // A write's change, inside or outside a change batch: StartChange marks the file as changing
+  // (inside a batch only for its first write of a run, keeping lock for the run), CompleteChange
+  // marks it finished (inside a batch only when the run is long enough), FailChange gives up a
+  // change that went wrong halfway (the marks stay, so the file is rebuilt).
+  Status StartChange(OpLock& lock);
+  Status CompleteChange();
+  void FailChange();
+  // Ends the batch's run of writes: writes the held pages and the finished marks, lets the
+  // change lock go. Nothing to do outside a run.
+  Status EndRun();
   Status Build();
 
   // The entry (key sequences) and position the next read in that direction would return;
@@ -99,6 +112,9 @@ class RecordFile::Impl {
   bool hold_armed_ = false;
   int read_scope_depth_ = 0;
   bool scope_locked_ = false;  // a read scope keeps the shared change lock
+  int batch_depth_ = 0;
+  bool run_open_ = false;  // a change batch keeps the exclusive change lock and the marks
+  int run_writes_ = 0;
   double hold_wait_ = 0;
   std::vector<uint8_t> slot_;
   // Scratch space of the reads, kept so that a read allocates nothing.

@@ -1,12 +1,15 @@
 // A writing process killed with SIGKILL at random moments. After every kill the file is reopened
 // (rebuilt on 46): every change the writer reported is there, nothing else is (apart from the one
-// change that was under way), and both keys agree with the data.
+// change that was under way), and both keys agree with the data. The writer works either one
+// change at a time or inside change batches of random length, whose key pages and counts reach
+// the files only when a run of writes ends.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -33,11 +36,19 @@ store::FileDecl SerialDecl() {
 
 // The writer: random adds, rewrites and deletes; after each one that succeeded it reports
 // "A|P|D position serial" on the pipe.
-[[noreturn]] void Writer(const std::string& path, int report_fd, uint32_t seed, int serial) {
+[[noreturn]] void Writer(const std::string& path, int report_fd, uint32_t seed, int serial,
+                         bool in_change_batches) {
   RecordFile file(path, SerialDecl());
   if (!file.Open(Access::kShared).ok()) ::_exit(90);
   std::mt19937 random(seed);
+  std::optional<RecordFile::ChangeBatch> batch;
+  int left_in_batch = 0;
   for (;;) {
+    if (in_change_batches && left_in_batch-- <= 0) {
+      batch.reset();
+      batch.emplace(file);
+      left_in_batch = static_cast<int>(random() % 600);
+    }
     int choice = static_cast<int>(random() % 10);
     int64_t count = file.RecordCount().value;
     char line[64];
@@ -77,7 +88,9 @@ std::map<int32_t, int32_t> ActualRecords(RecordFile& file) {
   return records;
 }
 
-TEST(CrashTest, KilledWriterLosesNoReportedChange) {
+class CrashTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CrashTest, KilledWriterLosesNoReportedChange) {
   ScratchFolder folder;
   const std::string path = folder.File("S.DAT");
   {
@@ -95,7 +108,7 @@ TEST(CrashTest, KilledWriterLosesNoReportedChange) {
     pid_t child = ::fork();
     if (child == 0) {
       ::close(fds[0]);
-      Writer(path, fds[1], static_cast<uint32_t>(random()), serial_base);
+      Writer(path, fds[1], static_cast<uint32_t>(random()), serial_base, GetParam());
     }
     ::close(fds[1]);
     std::this_thread::sleep_for(std::chrono::microseconds(300 + random() % 3000));
@@ -158,5 +171,9 @@ TEST(CrashTest, KilledWriterLosesNoReportedChange) {
   EXPECT_GT(rebuilds, 5);
   EXPECT_GT(expected.size(), 100u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Writes, CrashTest, ::testing::Bool(), [](const auto& info) {
+  return info.param ? "InChangeBatches" : "OneByOne";
+});
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Random adds, rewrites and deletes against a reference model (an ordered set of entries), with
-// a long key so that pages split and empty often. After every batch the walk in both directions,
+// a long key so that pages split and empty often. After every round the walk in both directions,
 // ordinals, n-th entries and seeks must agree with the model, also after reopening and rebuilding.
+// The same changes are also made inside change batches, whose key pages are written only when a
+// run of writes ends: reads in the middle of a run and the files after it must agree all the same.
 #include <map>
 #include <optional>
 #include <random>
@@ -72,14 +74,20 @@ void CheckAgainstModel(RecordFile& file, const Model& model) {
   }
 }
 
-TEST(DifferentialTest, RandomChangesAgreeWithTheModel) {
+class DifferentialTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DifferentialTest, RandomChangesAgreeWithTheModel) {
+  const bool in_change_batches = GetParam();
   ScratchFolder folder;
   RecordFile file(folder.File("W.DAT"), WideDecl());
   CreateAndOpen(file);
   Model model;
   std::mt19937 random(20261222);
   const char* names[] = {"alpha", "Beta", "gamma", "DELTA", "epsilon", "mu", "Zeta", "b", "m"};
+  // A batch lasts four rounds, so its writes cross the end of a run several times.
+  std::optional<RecordFile::ChangeBatch> change_batch;
   for (int batch = 0; batch < 12; ++batch) {
+    if (in_change_batches && !change_batch) change_batch.emplace(file);
     for (int step = 0; step < 250; ++step) {
       int choice = static_cast<int>(random() % 10);
       if (choice < 5 || model.records.empty()) {
@@ -116,6 +124,11 @@ TEST(DifferentialTest, RandomChangesAgreeWithTheModel) {
     }
     CheckAgainstModel(file, model);
     if (batch % 4 == 3) {
+      if (change_batch) {
+        ASSERT_TRUE(change_batch->End().ok()) << ERROR();
+        change_batch.reset();
+        CheckAgainstModel(file, model);
+      }
       // Reopen, and every other time rebuild: the trees must come back the same.
       ASSERT_TRUE(file.Close().ok());
       ASSERT_TRUE(file.Open(Access::kExclusive).ok()) << ERROR();
@@ -139,6 +152,10 @@ TEST(DifferentialTest, RandomChangesAgreeWithTheModel) {
   ASSERT_TRUE(file.Add().ok());
   EXPECT_EQ(file.RecordCount().value, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Writes, DifferentialTest, ::testing::Bool(), [](const auto& info) {
+  return info.param ? "InChangeBatches" : "OneByOne";
+});
 
 }  // namespace
 
@@ -224,5 +241,57 @@ TEST_P(WalkDuringChangesTest, EachStepReturnsTheNeighbourOfTheLastEntryInTheMode
 INSTANTIATE_TEST_SUITE_P(Writers, WalkDuringChangesTest, ::testing::Bool(), [](const auto& info) {
   return info.param ? "OtherStation" : "SameStation";
 });
+
+}  // namespace
+
+namespace {
+
+// A change batch whose reads between writes sweep a key larger than the page cache: the pages
+// the batch has changed but not yet written drop out of the cache, and must not be read back
+// from the file as they were.
+TEST(ChangeBatchTest, PagesChangedInARunSurviveTheCacheLettingThemGo) {
+  ScratchFolder folder;
+  RecordFile file(folder.File("W.DAT"), WideDecl());
+  CreateAndOpen(file);
+  Model model;
+  std::mt19937 random(99);
+  auto random_name = [&] { return "n" + std::to_string(random() % 1000000); };
+  {
+    RecordFile::ChangeBatch batch(file);
+    for (int i = 0; i < 24000; ++i) {
+      file.ClearRecord();
+      const std::string name = random_name();
+      file.FieldAt(0).SetString(name);
+      ASSERT_TRUE(file.Add().ok()) << ERROR();
+      model.records[file.CurrentPosition()] = {name, 0};
+      model.by_name.insert({Upper(name), 0, file.CurrentPosition()});
+    }
+    ASSERT_TRUE(batch.End().ok()) << ERROR();
+  }
+  RecordFile::ChangeBatch batch(file);
+  for (int round = 0; round < 6; ++round) {
+    for (int change = 0; change < 20; ++change) {
+      auto victim = model.records.begin();
+      std::advance(victim, random() % model.records.size());
+      ASSERT_TRUE(file.Get(victim->first).ok()) << ERROR();
+      model.by_name.erase({Upper(victim->second.first), 0, victim->first});
+      const std::string name = random_name();
+      file.FieldAt(0).SetString(name);
+      ASSERT_TRUE(file.Put().ok()) << ERROR();
+      victim->second.first = name;
+      model.by_name.insert({Upper(name), 0, victim->first});
+    }
+    // Every leaf once: more pages than the cache keeps.
+    ASSERT_TRUE(file.SetKeyStart(0).ok());
+    size_t walked = 0;
+    while (file.Next().ok()) ++walked;
+    ASSERT_EQ(walked, model.records.size());
+  }
+  ASSERT_TRUE(batch.End().ok()) << ERROR();
+  CheckAgainstModel(file, model);
+  ASSERT_TRUE(file.Close().ok());
+  ASSERT_TRUE(file.Open(Access::kShared).ok()) << ERROR();
+  CheckAgainstModel(file, model);
+}
 
 }  // namespace

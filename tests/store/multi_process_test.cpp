@@ -19,6 +19,7 @@
 
 #include "platform/store/error_code.h"
 #include "platform/store/os_file.h"
+#include "platform/store/record_file_impl.h"
 #include "tests/store/store_fixture.h"
 
 namespace {
@@ -401,6 +402,84 @@ TEST_P(MultiProcessTest, RecordRewrittenByAnotherStationIsNotServedFromMemory) {
   ASSERT_EQ(ExitCode(child), 0);
   ASSERT_TRUE(mine.Get(4).ok());
   EXPECT_EQ(Title(mine), "rewritten elsewhere");
+}
+
+}  // namespace
+
+namespace {
+
+// Rewrites record position's title, as a cascade does inside its batch.
+void Rewrite(RecordFile& file, int32_t position, const std::string& title) {
+  ASSERT_TRUE(file.Get(position).ok()) << ERROR();
+  file.FieldAt(kTitle).SetString(title);
+  ASSERT_TRUE(file.Put().ok()) << ERROR();
+}
+
+// Another station waits while a batch's run keeps the change lock, and only then: when a run
+// has made its share of writes it lets the lock go, and the writes are there to read.
+TEST_P(MultiProcessTest, ChangeBatchLetsOtherStationsInBetweenRuns) {
+  RecordFile mine(path_, TapesDecl());
+  ASSERT_TRUE(mine.Open(Access::kShared).ok());
+  RecordFile::ChangeBatch batch(mine);
+  for (int n = 1; n <= store::kBatchRunWrites; ++n) Rewrite(mine, 1 + n % 10, std::to_string(n));
+  const int32_t last = 1 + store::kBatchRunWrites % 10;
+  pid_t reader = Spawn([&] {
+    RecordFile other(path_, TapesDecl());
+    if (!other.Open(Access::kShared).ok() || !other.Get(last).ok()) return 90;
+    return Title(other) == std::to_string(store::kBatchRunWrites) ? 0 : 91;
+  });
+  ASSERT_EQ(ExitCode(reader), 0);
+
+  Rewrite(mine, 3, "in an open run");
+  Signal started, read;
+  reader = Spawn([&] {
+    started.Raise();
+    RecordFile other(path_, TapesDecl());
+    if (!other.Open(Access::kShared).ok() || !other.Get(3).ok()) return 90;
+    read.Raise();
+    return Title(other) == "in an open run" ? 0 : 91;
+  });
+  started.Wait();
+  EXPECT_FALSE(read.RaisedWithin(200));
+  ASSERT_TRUE(batch.End().ok()) << ERROR();
+  EXPECT_TRUE(read.RaisedWithin(5000));
+  EXPECT_EQ(ExitCode(reader), 0);
+}
+
+// A held read inside a batch that has to wait for another station's hold lets the change lock
+// go first, so the holder can write (else both would wait for each other), and reads what the
+// holder wrote.
+TEST_P(MultiProcessTest, HeldReadInsideAChangeBatchWaitsWithoutTheChangeLock) {
+  Signal held;
+  pid_t holder = Spawn([&] {
+    RecordFile other(path_, TapesDecl());
+    if (!other.Open(Access::kShared).ok()) return 90;
+    other.Hold(0);
+    if (!other.Get(5).ok()) return 91;
+    held.Raise();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    other.FieldAt(kTitle).SetString("written by the holder");
+    return other.Put().ok() ? 0 : 92;
+  });
+  held.Wait();
+  RecordFile mine(path_, TapesDecl());
+  ASSERT_TRUE(mine.Open(Access::kShared).ok());
+  RecordFile::ChangeBatch batch(mine);
+  Rewrite(mine, 1, "first of the batch");
+  ASSERT_TRUE(mine.Hold(20).ok());
+  ASSERT_TRUE(mine.Get(5).ok()) << ERROR();
+  EXPECT_EQ(Title(mine), "written by the holder");
+  EXPECT_EQ(mine.HeldPosition(), 5);
+  mine.FieldAt(kTitle).SetString("cascaded");
+  ASSERT_TRUE(mine.Put().ok()) << ERROR();
+  ASSERT_TRUE(batch.End().ok()) << ERROR();
+  EXPECT_EQ(ExitCode(holder), 0);
+  RecordFile check(path_, TapesDecl());
+  ASSERT_TRUE(check.Open(Access::kShared).ok()) << ERROR();
+  ASSERT_TRUE(check.Get(5).ok());
+  EXPECT_EQ(Title(check), "cascaded");
+  ASSERT_TRUE(check.Get(1).ok());
+  EXPECT_EQ(Title(check), "first of the batch");
 }
 
 }  // namespace

@@ -173,6 +173,8 @@ store::Status GenerateCatalog(const std::string& folder, const CatalogOptions& o
 
   sermora::TapesFile tapes((base / "TAPES.DAT").string());
   status = CreateAndOpen(tapes);
+  // A million adds write each key page once per run of adds instead of once per add.
+  store::RecordFile::ChangeBatch batch(tapes);
   for (int64_t n = 0; status.ok() && n < options.tapes; ++n) {
     const TapeValues tape = MakeTape(n, options);
     tapes.ClearRecord();
@@ -186,7 +188,9 @@ store::Status GenerateCatalog(const std::string& folder, const CatalogOptions& o
     status = tapes.Add();
     if (progress && (n + 1) % 10000 == 0) progress(n + 1);
   }
+  store::Status ended = batch.End();
   if (!status.ok()) return status;
+  if (!ended.ok()) return ended;
   return tapes.Close();
 }
 

@@ -303,6 +303,8 @@ int Import(const std::string& path, const std::string& csv_path, std::ostream& o
     columns.push_back(*index);
   }
   int added = 0, refused = 0;
+  // The rows go in as runs of adds that share the file's locks and marks.
+  store::RecordFile::ChangeBatch batch(*file);
   for (size_t r = 1; r < rows.size(); ++r) {
     const CsvRow& row = rows[r];
     if (row.fields.size() == 1 && row.fields[0].empty()) continue;  // a blank line
@@ -332,6 +334,10 @@ int Import(const std::string& path, const std::string& csv_path, std::ostream& o
   }
   if (!parse_error.empty()) {
     err << "recfile: " << csv_path << " " << parse_error << "; the rest was not read\n";
+    ++refused;
+  }
+  if (Status ended = batch.End(); !ended.ok()) {
+    err << "recfile: " << path << ": " << Describe(ended) << "; rebuild the keys before use\n";
     ++refused;
   }
   out << path << ": " << added << " rows added, " << refused << " refused\n";

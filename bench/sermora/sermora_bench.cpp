@@ -4,8 +4,8 @@
 // 10^6 as a ratio of the same path at 10^4, beside the goal it must meet.
 //
 // The catalogs are generated on first use into the folder named by SERMORA_BENCH_CATALOGS (or
-// the build's bench-catalogs folder) and kept for later runs; 10^6 tapes take about half a
-// minute. The rename benchmarks change a category back and forth, so the catalog stays as made.
+// the build's bench-catalogs folder) and kept for later runs; 10^6 tapes take about 15
+// seconds. The rename benchmarks change a category back and forth, so the catalog stays as made.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -86,7 +86,8 @@ class RecordFile {
   // 51 "FILE ALREADY OPEN" when this object is open already. After success every key sequence
   // is at its start and no record is current.
   Status Open(Access access);
-  // Closes the file, releasing a hold and the open lock. Closing a closed file succeeds.
+  // Closes the file, releasing a hold and the open lock. Closing a closed file succeeds. Ends
+  // any change batch first; its error, when writing what it held back fails.
   Status Close();
   // Creates an empty data file with empty key files (permissions rw for owner and group, read for
   // others, less the umask). An existing data file is never overwritten: Create then leaves it as

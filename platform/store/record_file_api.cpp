@@ -84,8 +84,11 @@ Status RecordFile::Open(Access access) {
 }
 
 Status RecordFile::Close() {
-  if (impl_) impl_->Close();
-  return Done(Status());
+  if (!impl_) return Done(Status());
+  // A change batch still open writes what it holds back first; if that fails, say so.
+  Status ended = impl_->EndRun();
+  impl_->Close();
+  return Done(ended);
 }
 
 Status RecordFile::Create() {

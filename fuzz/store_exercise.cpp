@@ -1,5 +1,6 @@
 #include "fuzz/store_exercise.h"
 
+#include <optional>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
@@ -72,6 +73,10 @@ void ExerciseOpenFile(store::RecordFile& file, int64_t entry_limit,
     (void)file.GetByKey(key);
   }
 
+  // The writes below, one at a time or inside a change batch as a cascade makes them.
+  std::optional<store::RecordFile::ChangeBatch> batch;
+  if (pick.Next() & 1) batch.emplace(file);
+
   // Reads by position, held, and a change written back: the update form's path.
   int32_t position = static_cast<int32_t>(pick.Next() % 64) + 1;
   if (file.Hold(0).ok() && file.Get(position).ok()) {
@@ -87,6 +92,11 @@ void ExerciseOpenFile(store::RecordFile& file, int64_t entry_limit,
   for (size_t i = 0; i < record.size() && i < 16; ++i) record[i] = static_cast<uint8_t>('A' + i);
   if (file.Add().ok()) (void)file.Delete();
   if (file.Get(static_cast<int32_t>(pick.Next() % 64) + 1).ok()) (void)file.Delete();
+  if (batch) {
+    // Only a failed write to the disk could keep a batch from ending.
+    store::Status ended = batch->End();
+    if (!ended.ok()) Fail("a change batch did not end: " + ended.ToString());
+  }
   (void)file.RecordCount();
   for (size_t key = 0; key < keys; ++key) WalkKey(file, key, entry_limit);
 }

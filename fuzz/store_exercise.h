@@ -1,6 +1,6 @@
 // Uses an opened record file the way the programs do, whatever its files hold: walks every key
 // both ways and in record order, jumps to ordinals and values, reads by position, then adds,
-// changes and deletes a record. Damage may make any call fail; none may crash, hang or read
+// changes and deletes a record, one write at a time or inside a change batch. Damage may make any call fail; none may crash, hang or read
 // outside its buffers, and no walk may return more entries than the files can hold.
 #pragma once
 

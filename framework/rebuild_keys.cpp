@@ -6,6 +6,7 @@
 #include "framework/globals.h"
 #include "framework/open_screen.h"
 #include "framework/station_check.h"
+#include "platform/clock/clock.h"
 #include "platform/control/stop_window.h"
 #include "platform/screen/window.h"
 #include "platform/store/error_code.h"
@@ -132,6 +133,9 @@ screen::FormSpec ProgressWindow(std::string_view word) {
   return window;
 }
 
+// How often the progress window's counts are sent to the terminal while the walk goes on.
+constexpr int64_t kProgressShowIntervalMs = 100;
+
 std::string ThreeDigits(int count) {
   std::string digits = std::to_string(count);
   return digits.size() >= 3 ? digits : std::string(3 - digits.size(), ' ') + digits;
@@ -150,16 +154,25 @@ void MTREFINT(const std::string& saved, const store::Field& parent, store::Recor
   std::unique_ptr<screen::OpenForm> window =
       OPENSCREEN(ProgressWindow(action == kActionChange ? "Changed" : "Deleted"),
                  kShadowRight | kShadowBottom);
-  auto show = [&window](const ChildWalkCounts& counts) {
+  // The counts change with every child, but reach the terminal only a few times a second, and
+  // never while the walk's change batch keeps other stations waiting: a terminal that has
+  // stalled may hold up this station, not the others.
+  int64_t last_shown = platform::CurrentClock().MonotonicMs();
+  auto show = [&](const ChildWalkCounts& counts, bool now) {
     if (!window) return;
     window->window().Write(2, 34, ThreeDigits(counts.read), kCountAttr);
     window->window().Write(3, 34, ThreeDigits(counts.changed), kCountAttr);
+    const int64_t time = platform::CurrentClock().MonotonicMs();
+    if (!now && time - last_shown < kProgressShowIntervalMs) return;
+    last_shown = time;
+    child_file.PauseChangeBatch();  // an error comes back from the batch's end
     screen::Current().Present();
   };
-  show(ChildWalkCounts{});
+  show(ChildWalkCounts{}, true);
   ChildWalkCounts counts =
-      WalkChildren(action, saved, new_value, child_file, child_field, child_key, show);
-  show(counts);
+      WalkChildren(action, saved, new_value, child_file, child_field, child_key,
+                   [&show](const ChildWalkCounts& so_far) { show(so_far, false); });
+  show(counts, true);
   window.reset();
   if (counts.failed > 0) {
     control::Stop(std::to_string(counts.failed) + " child records not updated: " +

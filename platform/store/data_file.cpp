@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -11,13 +12,34 @@
 
 #include "platform/store/byte_order.h"
 #include "platform/store/crc32.h"
+#include "platform/store/error_code.h"
 
 namespace store {
 namespace {
 
 constexpr char kMagic[8] = {'R', 'E', 'C', 'D', 'A', 'T', 'A', '1'};
+constexpr char kJournalMagic[8] = {'R', 'E', 'C', 'J', 'R', 'N', 'L', '1'};
+constexpr size_t kJournalHead = 36;
+// The smallest page the system writes in one piece.
+constexpr uint64_t kWritePage = 4096;
+
+std::string JournalPath(const std::string& data_path) { return BasePath(data_path) + ".JNL"; }
+
+// The checksum of a journal entry: its file id, change counter, position and slot length, and
+// the slot.
+uint32_t JournalCrc(const uint8_t* entry, size_t slot_length) {
+  return Crc32(std::string_view(reinterpret_cast<const char*>(entry + 8), 24)) ^
+         Crc32(std::string_view(reinterpret_cast<const char*>(entry + kJournalHead), slot_length));
+}
 
 }  // namespace
+
+std::string BasePath(const std::string& data_path) {
+  if (data_path.size() < 4) return data_path;
+  std::string tail = data_path.substr(data_path.size() - 4);
+  for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return tail == ".DAT" ? data_path.substr(0, data_path.size() - 4) : data_path;
+}
 
 void EncodeDataHeader(const DataHeader& h, uint8_t* out) {
   std::memcpy(out, kMagic, 8);
@@ -111,7 +133,22 @@ Status DataFile::ReadSlot(uint32_t position, uint8_t* slot) const {
 Status DataFile::WriteSlot(uint32_t position, const uint8_t* slot) const {
   // Forget the slot first: after a failed write the file may hold either version.
   slot_cache_.Forget(position);
-  Status status = file_.WriteAt(SlotOffset(position), slot, header_.slot_length);
+  const uint64_t offset = SlotOffset(position);
+  Status status;
+  if (offset / kWritePage != (offset + header_.slot_length - 1) / kWritePage) {
+    if (!journal_.is_open()) status = journal_.Open(JournalPath(file_.path()), /*create=*/true);
+    std::vector<uint8_t> entry(kJournalHead + header_.slot_length);
+    std::memcpy(entry.data(), kJournalMagic, 8);
+    bytes::PutLe64(entry.data() + 8, header_.file_id);
+    bytes::PutLe64(entry.data() + 16, header_.change_counter);
+    bytes::PutLe32(entry.data() + 24, position);
+    bytes::PutLe32(entry.data() + 28, header_.slot_length);
+    std::memcpy(entry.data() + kJournalHead, slot, header_.slot_length);
+    bytes::PutLe32(entry.data() + 32, JournalCrc(entry.data(), header_.slot_length));
+    if (status.ok()) status = journal_.WriteAt(0, entry.data(), entry.size());
+    if (!status.ok()) return status;
+  }
+  status = file_.WriteAt(offset, slot, header_.slot_length);
   if (!status.ok()) return status;
   slot_cache_.Prepare(header_.slot_length, std::max(header_.slot_count, position));
   if (uint8_t* place = slot_cache_.PlaceFor(position)) {
@@ -119,6 +156,35 @@ Status DataFile::WriteSlot(uint32_t position, const uint8_t* slot) const {
     slot_cache_.Keep(position);
   }
   return status;
+}
+
+Status DataFile::ReplayJournal() const {
+  OsFile journal;
+  Status status = journal.Open(JournalPath(file_.path()));
+  if (status.code() == platform::error::kFileNotFound) return Status();
+  if (!status.ok()) return status;
+  std::vector<uint8_t> entry(kJournalHead + header_.slot_length);
+  size_t got = 0;
+  status = journal.ReadAt(0, entry.data(), entry.size(), &got);
+  if (!status.ok()) return status;
+  // Only the change left unfinished can have cut its slot: an entry of an earlier change (or of
+  // a file restored from a backup) was followed by the whole slot. An entry cut short, or of
+  // another data file, was never followed by its slot write at all.
+  if (got < entry.size() || std::memcmp(entry.data(), kJournalMagic, 8) != 0 ||
+      bytes::GetLe64(entry.data() + 8) != header_.file_id ||
+      bytes::GetLe64(entry.data() + 16) != header_.change_counter ||
+      !(header_.flags & kFlagChanging) ||
+      bytes::GetLe32(entry.data() + 28) != header_.slot_length ||
+      bytes::GetLe32(entry.data() + 32) != JournalCrc(entry.data(), header_.slot_length)) {
+    return Status();
+  }
+  const uint32_t position = bytes::GetLe32(entry.data() + 24);
+  Result<uint64_t> size = file_.Size();
+  if (!size.ok()) return size.status;
+  // Its slot lies within the file, or is the one being added at its end.
+  if (position == 0 || SlotOffset(position) > size.value) return Status();
+  slot_cache_.Forget(position);
+  return file_.WriteAt(SlotOffset(position), entry.data() + kJournalHead, header_.slot_length);
 }
 
 uint64_t DataFile::NewFileId() {

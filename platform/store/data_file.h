@@ -27,6 +27,10 @@ inline constexpr uint32_t kFormatVersion = 1;
 // about 150 000 tapes).
 inline constexpr size_t kSlotCacheBytes = size_t{16} << 20;
 
+// The name of a record file's companion files: the data file's path without ".DAT" (in any
+// letter case), for example "TAPES" for "TAPES.DAT".
+std::string BasePath(const std::string& data_path);
+
 struct DataHeader {
   uint32_t header_length = 0;
   uint32_t record_length = 0;
@@ -46,6 +50,7 @@ class DataFile {
   Status Open(const std::string& path) { return file_.Open(path); }
   void Close() {
     file_.Close();
+    journal_.Close();
     DropSlotCache();
   }
   const OsFile& file() const { return file_; }
@@ -66,7 +71,13 @@ class DataFile {
   Status ReadSlot(uint32_t position, uint8_t* slot) const;
   // The same without a copy: the bytes stay valid until the next slot call on this file.
   Result<const uint8_t*> SlotBytes(uint32_t position) const;
+  // A slot that crosses a 4 KiB boundary is written by the system in two pieces, and a process
+  // killed between them would leave half a new record over half the old one. Its new bytes go
+  // to the journal beside the data file (BASE.JNL) first, with the change counter of the change
+  // under way; ReplayJournal, run by a rebuild, writes that slot again when the journal's entry
+  // belongs to the change left unfinished.
   Status WriteSlot(uint32_t position, const uint8_t* slot) const;
+  Status ReplayJournal() const;
   void DropSlotCache() const { slot_cache_.Clear(); }
   const SlotCache& slot_cache() const { return slot_cache_; }
 
@@ -83,6 +94,7 @@ class DataFile {
   DataHeader header_;
   mutable SlotCache slot_cache_{kSlotCacheBytes};
   mutable std::vector<uint8_t> spare_slot_;  // where a slot is read when the cache has no room
+  mutable OsFile journal_;                    // opened at the first slot that needs it
 };
 
 // Encodes / decodes the fixed 64 header bytes.

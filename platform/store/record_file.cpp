@@ -134,6 +134,7 @@ Status RecordFile::Impl::EndRun() {
   Status status = EndChange();
   if (!status.ok()) {
     for (auto& tree : trees_) tree->DiscardWrites();
+    if (batch_error_.ok()) batch_error_ = status;
   }
   if (owner_.access_ == Access::kShared) data_.file().Unlock(kChangeLock);
   return status;
@@ -231,6 +232,7 @@ Status RecordFile::Impl::Open(Access access) {
 void RecordFile::Impl::Close() {
   if (data_.file().is_open()) EndRun();
   batch_depth_ = 0;
+  batch_error_ = Status();
   if (owner_.held_position_ != 0 && data_.file().is_open()) {
     data_.file().Unlock(HoldLock(static_cast<uint32_t>(owner_.held_position_)));
   }

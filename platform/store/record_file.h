@@ -204,14 +204,19 @@ class RecordFile {
     ~ChangeBatch();  // ends the batch as End does
     ChangeBatch(const ChangeBatch&) = delete;
     ChangeBatch& operator=(const ChangeBatch&) = delete;
-    // Writes what the batch holds back and lets the change lock go; the error, if that fails
-    // (the file then needs a rebuild). Ending twice does nothing.
+    // Writes what the batch holds back and lets the change lock go; the first error of the
+    // batch's writing back, if any (the file then needs a rebuild). Ending twice does nothing.
     Status End();
 
    private:
     RecordFile& file_;
     bool ended_ = false;
   };
+
+  // Ends the current run of a change batch now: what it holds back is written and the change
+  // lock let go; the batch goes on with its next write. For a batch about to do something that
+  // may wait, such as drawing on a terminal that may have stalled. Outside a run it does nothing.
+  Status PauseChangeBatch();
 
   // ---- Read cache ----
   // Lets key k keep up to that fraction of its key file's pages in memory (bounded by a fixed

@@ -23,13 +23,6 @@ Result<T> Done(Result<T> result) {
   return result;
 }
 
-bool EndsWithDat(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string tail = path.substr(path.size() - 4);
-  for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return tail == ".DAT";
-}
-
 }  // namespace
 
 void SetLockWait(double seconds) { lock_wait_seconds = seconds > 0 ? seconds : 0; }
@@ -46,8 +39,7 @@ RecordFile::~RecordFile() {
 }
 
 std::string RecordFile::KeyFilePath(size_t key) const {
-  std::string base = EndsWithDat(path_) ? path_.substr(0, path_.size() - 4) : path_;
-  return base + "." + (key < decl_.keys.size() ? decl_.keys[key].name : "?") + ".KEY";
+  return BasePath(path_) + "." + (key < decl_.keys.size() ? decl_.keys[key].name : "?") + ".KEY";
 }
 
 bool RecordFile::IsOpen() const { return impl_ && impl_->open_; }
@@ -87,6 +79,7 @@ Status RecordFile::Close() {
   if (!impl_) return Done(Status());
   // A change batch still open writes what it holds back first; if that fails, say so.
   Status ended = impl_->EndRun();
+  if (ended.ok()) ended = impl_->batch_error_;
   impl_->Close();
   return Done(ended);
 }
@@ -354,7 +347,15 @@ Status RecordFile::ChangeBatch::End() {
   ended_ = true;
   RecordFile::Impl& impl = *file_.impl_;
   if (impl.batch_depth_ == 0 || --impl.batch_depth_ > 0) return Done(Status());
-  return Done(impl.EndRun());
+  Status status = impl.EndRun();
+  if (status.ok()) status = impl.batch_error_;
+  impl.batch_error_ = Status();
+  return Done(status);
+}
+
+Status RecordFile::PauseChangeBatch() {
+  if (!impl_) return Done(Status());
+  return Done(impl_->EndRun());
 }
 
 }  // namespace store

@@ -53,6 +53,9 @@ Status RecordFile::Impl::Build() {
   lock.Set(&file);
 
   DataHeader& header = data_.header();
+  // A writer that died in the middle of a slot written in two pieces left half of it.
+  Status replayed = data_.ReplayJournal();
+  if (!replayed.ok()) return replayed;
   Result<uint64_t> size = file.Size();
   if (!size.ok()) return size.status;
   const uint64_t slots = size.value > header.header_length

@@ -115,6 +115,7 @@ class RecordFile::Impl {
   int batch_depth_ = 0;
   bool run_open_ = false;  // a change batch keeps the exclusive change lock and the marks
   int run_writes_ = 0;
+  Status batch_error_;  // the first failed end of a run, for the batch's End
   double hold_wait_ = 0;
   std::vector<uint8_t> slot_;
   // Scratch space of the reads, kept so that a read allocates nothing.

@@ -3,6 +3,8 @@
 #include <map>
 
 #include "framework_fixture.h"
+#include "platform/store/data_file.h"
+#include "platform/store/os_file.h"
 
 namespace framework_test {
 namespace {
@@ -154,6 +156,49 @@ TEST_F(ChildCascade, TheWalkLeavesNoRecordHeld) {
       other.Release();
     }
   }
+}
+
+// A clock on which a tenth of a second passes at every look, so that every count is due.
+class RushingClock : public platform::Clock {
+ public:
+  int64_t MonotonicMs() override { return now_ms_ += 150; }
+  platform::LocalDateTime Now() override { return {}; }
+
+ private:
+  int64_t now_ms_ = 0;
+};
+
+// A terminal that notes, at every write, whether another station could read TAPES.DAT now.
+class LockWatchingTerminal : public term::HeadlessBackend {
+ public:
+  explicit LockWatchingTerminal(const std::string& path) { probe_.Open(path); }
+  void WriteRun(int row, int column, const term::Cell* cells, int count) override {
+    store::Result<bool> locked = probe_.LockedByOther(store::kChangeLock, store::LockKind::kShared);
+    ++writes_;
+    if (!locked.ok() || locked.value) ++writes_while_locked_;
+    HeadlessBackend::WriteRun(row, column, cells, count);
+  }
+  int writes_ = 0;
+  int writes_while_locked_ = 0;
+
+ private:
+  store::OsFile probe_;
+};
+
+// The walk rewrites in a change batch, which keeps other stations out while a run lasts; the
+// progress window must reach the terminal only between runs, or a stalled terminal would hold
+// up every station.
+TEST_F(ChildCascade, TheProgressWindowIsNeverSentWhileOtherStationsAreKeptOut) {
+  RushingClock rushing;
+  platform::SetClock(&rushing);
+  LockWatchingTerminal watching("TAPES.DAT");
+  screen::AttachBackend(&watching);
+  REQACTION = framework::kActionChange;
+  framework::MTREFINT("Youth", Parent("Young Adults"), tapes, 1, std::optional<std::size_t>(0));
+  screen::AttachBackend(&terminal);
+  EXPECT_EQ(TapesOnFile()["Youth60"], "Young Adults");
+  EXPECT_GT(watching.writes_, 4) << "the counts were shown as the walk went";
+  EXPECT_EQ(watching.writes_while_locked_, 0);
 }
 
 }  // namespace

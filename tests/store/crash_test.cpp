@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <random>
@@ -175,5 +177,145 @@ TEST_P(CrashTest, KilledWriterLosesNoReportedChange) {
 INSTANTIATE_TEST_SUITE_P(Writes, CrashTest, ::testing::Bool(), [](const auto& info) {
   return info.param ? "InChangeBatches" : "OneByOne";
 });
+
+}  // namespace
+
+namespace {
+
+// Raw bytes of a file, read and written in place, to leave it as a killed writer would.
+std::vector<uint8_t> ReadBytes(const std::string& path, uint64_t at, size_t count) {
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(at));
+  std::vector<uint8_t> bytes(count);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+  return bytes;
+}
+
+void WriteBytes(const std::string& path, uint64_t at, const std::vector<uint8_t>& bytes) {
+  std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(static_cast<std::streamoff>(at));
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The system writes a slot that crosses a 4 KiB boundary in two pieces, and a writer killed
+// between them leaves the first piece new and the rest as it was (or, at the end of the file,
+// missing). The rebuild that follows the crash must finish that slot from the journal.
+TEST(TornSlotTest, TheRebuildFinishesASlotCutAtAPageBoundary) {
+  enum class Write { kRewrite, kAddIntoFreeSlot, kAddAtTheEnd, kRewriteWithDamagedJournal };
+  for (Write write : {Write::kRewrite, Write::kAddIntoFreeSlot, Write::kAddAtTheEnd,
+                      Write::kRewriteWithDamagedJournal}) {
+    SCOPED_TRACE(static_cast<int>(write));
+    ScratchFolder folder;
+    const std::string path = folder.File("S.DAT");
+    RecordFile file(path, SerialDecl());
+    ASSERT_TRUE(file.Create().ok());
+    ASSERT_TRUE(file.Open(Access::kShared).ok());
+    const uint32_t header_length = ReadBytes(path, 12, 1)[0] | ReadBytes(path, 13, 1)[0] << 8;
+    const uint32_t slot_length = 49;
+    // A slot cut before its serial (slot bytes 45 to 48), so that a torn write shows.
+    auto offset = [&](int32_t p) { return header_length + uint64_t(p - 1) * slot_length; };
+    int32_t cut = 1;
+    while (!(offset(cut) / 4096 != (offset(cut) + slot_length - 1) / 4096 &&
+             (offset(cut) / 4096 + 1) * 4096 - offset(cut) <= 45)) {
+      ++cut;
+    }
+    const uint64_t boundary = (offset(cut) / 4096 + 1) * 4096;
+    auto add = [&](int32_t serial) {
+      file.ClearRecord();
+      file.FieldAt(0).SetString("name " + std::to_string(serial));
+      file.FieldAt(2).SetLong(serial);
+      ASSERT_TRUE(file.Add().ok()) << ERROR();
+    };
+    const int32_t last = write == Write::kAddAtTheEnd ? cut - 1 : cut + 1;
+    for (int32_t p = 1; p <= last; ++p) add(p);
+    if (write == Write::kAddIntoFreeSlot) {
+      ASSERT_TRUE(file.Get(cut).ok());
+      ASSERT_TRUE(file.Delete().ok());
+    }
+    const std::vector<uint8_t> before =
+        ReadBytes(path, boundary, static_cast<size_t>(offset(cut) + slot_length - boundary));
+    if (write == Write::kRewrite || write == Write::kRewriteWithDamagedJournal) {
+      ASSERT_TRUE(file.Get(cut).ok());
+      file.FieldAt(2).SetLong(777);
+      ASSERT_TRUE(file.Put().ok());
+    } else {
+      add(777);
+      ASSERT_EQ(file.CurrentPosition(), cut);
+    }
+    ASSERT_TRUE(file.Close().ok());
+
+    // The kill: the slot's second piece as before, the change left unfinished.
+    if (write == Write::kAddAtTheEnd) {
+      // The header still counts the slots before it, as when the change began.
+      std::filesystem::resize_file(path, boundary);
+      const auto old = static_cast<uint8_t>(cut - 1);
+      WriteBytes(path, 36, {old, 0, 0, 0, old, 0, 0, 0});
+    } else {
+      WriteBytes(path, boundary, before);
+    }
+    // The header as the change began: marked in progress, with the counter it had then.
+    std::vector<uint8_t> counter = ReadBytes(path, 24, 8);
+    for (uint8_t& byte : counter) {
+      if (byte-- != 0) break;
+    }
+    WriteBytes(path, 24, counter);
+    WriteBytes(path, 32, {1});
+    if (write == Write::kRewriteWithDamagedJournal) {
+      const std::string journal = folder.File("S.JNL");
+      WriteBytes(journal, 40, {static_cast<uint8_t>(ReadBytes(journal, 40, 1)[0] ^ 0xFF)});
+    }
+
+    ASSERT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
+    ASSERT_TRUE(file.Build().ok()) << ERROR();
+    ASSERT_TRUE(file.Get(cut).ok()) << ERROR();
+    if (write == Write::kRewriteWithDamagedJournal) {
+      // An entry that fails its check is not applied: the slot stays as the kill left it.
+      EXPECT_EQ(file.FieldAt(2).GetLong(), cut);
+    } else {
+      EXPECT_EQ(file.FieldAt(2).GetLong(), 777);
+      EXPECT_EQ(file.FieldAt(0).GetString().substr(0, 5), "name ");
+    }
+    EXPECT_EQ(file.RecordCount().value, last + (write == Write::kAddAtTheEnd ? 1 : 0));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A data file put back from a backup, with its key files deleted as the user guide says, keeps
+// its own records: the journal beside it holds a newer image of one slot, which is not applied.
+TEST(TornSlotTest, ARestoredBackupIsNotGivenTheJournalsNewerSlot) {
+  ScratchFolder folder;
+  const std::string path = folder.File("S.DAT");
+  RecordFile file(path, SerialDecl());
+  ASSERT_TRUE(file.Create().ok());
+  ASSERT_TRUE(file.Open(Access::kShared).ok());
+  for (int32_t serial = 1; serial <= 200; ++serial) {
+    file.ClearRecord();
+    file.FieldAt(2).SetLong(serial);
+    ASSERT_TRUE(file.Add().ok());
+  }
+  ASSERT_TRUE(file.Close().ok());
+  std::filesystem::copy_file(path, folder.File("backup"));
+  ASSERT_TRUE(file.Open(Access::kShared).ok());
+  for (int32_t position = 1; position <= 200; ++position) {
+    ASSERT_TRUE(file.Get(position).ok());
+    file.FieldAt(2).SetLong(1000 + position);
+    ASSERT_TRUE(file.Put().ok());
+  }
+  ASSERT_TRUE(file.Close().ok());
+  ASSERT_TRUE(std::filesystem::exists(folder.File("S.JNL")));
+
+  std::filesystem::copy_file(folder.File("backup"), path,
+                             std::filesystem::copy_options::overwrite_existing);
+  for (size_t key = 0; key < 2; ++key) std::filesystem::remove(file.KeyFilePath(key));
+  ASSERT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
+  ASSERT_TRUE(file.Build().ok()) << ERROR();
+  for (int32_t position = 1; position <= 200; ++position) {
+    ASSERT_TRUE(file.Get(position).ok());
+    EXPECT_EQ(file.FieldAt(2).GetLong(), position);
+  }
+}
 
 }  // namespace

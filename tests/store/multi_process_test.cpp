@@ -430,20 +430,25 @@ TEST_P(MultiProcessTest, ChangeBatchLetsOtherStationsInBetweenRuns) {
   });
   ASSERT_EQ(ExitCode(reader), 0);
 
-  Rewrite(mine, 3, "in an open run");
-  Signal started, read;
-  reader = Spawn([&] {
-    started.Raise();
-    RecordFile other(path_, TapesDecl());
-    if (!other.Open(Access::kShared).ok() || !other.Get(3).ok()) return 90;
-    read.Raise();
-    return Title(other) == "in an open run" ? 0 : 91;
-  });
-  started.Wait();
-  EXPECT_FALSE(read.RaisedWithin(200));
-  ASSERT_TRUE(batch.End().ok()) << ERROR();
-  EXPECT_TRUE(read.RaisedWithin(5000));
-  EXPECT_EQ(ExitCode(reader), 0);
+  // A station that reads while a run is open waits until the run ends: paused, or at the end.
+  for (bool pause : {true, false}) {
+    SCOPED_TRACE(pause ? "paused" : "ended");
+    const std::string title = pause ? "before the pause" : "before the end";
+    Rewrite(mine, 3, title);
+    Signal started, read;
+    reader = Spawn([&] {
+      started.Raise();
+      RecordFile other(path_, TapesDecl());
+      if (!other.Open(Access::kShared).ok() || !other.Get(3).ok()) return 90;
+      read.Raise();
+      return Title(other) == title ? 0 : 91;
+    });
+    started.Wait();
+    EXPECT_FALSE(read.RaisedWithin(200));
+    ASSERT_TRUE((pause ? mine.PauseChangeBatch() : batch.End()).ok()) << ERROR();
+    EXPECT_TRUE(read.RaisedWithin(5000));
+    EXPECT_EQ(ExitCode(reader), 0);
+  }
 }
 
 // A held read inside a batch that has to wait for another station's hold lets the change lock

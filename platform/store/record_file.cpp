@@ -140,6 +140,13 @@ Status RecordFile::Impl::EndRun() {
   return status;
 }
 
+Status RecordFile::Impl::EndBatch() {
+  EndRun();  // a failure is kept in batch_error_
+  Status first = batch_error_;
+  batch_error_ = Status();
+  return first;
+}
+
 Status CheckKeyHeader(const KeyHeader& h, size_t k, const FileDecl& decl, const DataHeader& d,
                       const std::string& path) {
   std::string why;

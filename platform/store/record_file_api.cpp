@@ -78,8 +78,7 @@ Status RecordFile::Open(Access access) {
 Status RecordFile::Close() {
   if (!impl_) return Done(Status());
   // A change batch still open writes what it holds back first; if that fails, say so.
-  Status ended = impl_->EndRun();
-  if (ended.ok()) ended = impl_->batch_error_;
+  Status ended = impl_->EndBatch();
   impl_->Close();
   return Done(ended);
 }
@@ -347,10 +346,7 @@ Status RecordFile::ChangeBatch::End() {
   ended_ = true;
   RecordFile::Impl& impl = *file_.impl_;
   if (impl.batch_depth_ == 0 || --impl.batch_depth_ > 0) return Done(Status());
-  Status status = impl.EndRun();
-  if (status.ok()) status = impl.batch_error_;
-  impl.batch_error_ = Status();
-  return Done(status);
+  return Done(impl.EndBatch());
 }
 
 Status RecordFile::PauseChangeBatch() {

@@ -80,6 +80,8 @@ class RecordFile::Impl {
   // Ends the batch's run of writes: writes the held pages and the finished marks, lets the
   // change lock go. Nothing to do outside a run.
   Status EndRun();
+  // Ends the run and hands back the batch's first error of writing back (clearing it).
+  Status EndBatch();
   Status Build();
 
   // The entry (key sequences) and position the next read in that direction would return;

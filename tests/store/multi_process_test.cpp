@@ -12,9 +12,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <fstream>
-#include <set>
-#include <sstream>
 #include <thread>
 
 #include "platform/store/error_code.h"
@@ -99,22 +96,31 @@ INSTANTIATE_TEST_SUITE_P(Locks, MultiProcessTest,
                                                                     : "ProcessLocks";
                          });
 
-// The kinds of lock the system lists for a file ("OFDLCK", "POSIX"), from /proc/locks.
-std::multiset<std::string> LockKindsOn(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0);
-  std::ostringstream inode;
-  inode << ":" << info.st_ino << " ";
-  std::multiset<std::string> kinds;
-  std::ifstream locks("/proc/locks");
-  for (std::string line; std::getline(locks, line);) {
-    if (line.find(inode.str()) == std::string::npos) continue;
-    std::istringstream fields(line);
-    std::string number, kind;
-    fields >> number >> kind;
-    kinds.insert(kind);
+// What another process learns of the lock on one byte of the file with a classic F_GETLK: the
+// kernel reports a description lock with l_pid -1 and a process lock with its owner's pid, so the
+// answer tells which kind the store took. 0 means the byte is free, -2 that the query failed.
+pid_t LockOwnerSeenByAnotherProcess(const std::string& path, uint64_t offset) {
+  int answer[2];
+  EXPECT_EQ(::pipe(answer), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    pid_t seen = -2;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(offset);
+    lock.l_len = 1;
+    if (fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0) seen = lock.l_type == F_UNLCK ? 0 : lock.l_pid;
+    ssize_t written = ::write(answer[1], &seen, sizeof seen);
+    ::_exit(written == sizeof seen ? 0 : 1);
   }
-  return kinds;
+  ::close(answer[1]);
+  pid_t seen = -2;
+  EXPECT_EQ(::read(answer[0], &seen, sizeof seen), static_cast<ssize_t>(sizeof seen));
+  ::close(answer[0]);
+  EXPECT_EQ(ExitCode(child), 0);
+  return seen;
 }
 
 // The other cases would pass on description locks alone; this one shows which kind is in force.
@@ -123,10 +129,11 @@ TEST_P(MultiProcessTest, StationsLockWithTheKindTheFileSystemAccepts) {
   ASSERT_TRUE(mine.Open(Access::kShared).ok());
   ASSERT_TRUE(mine.Hold(0).ok());
   ASSERT_TRUE(mine.Get(2).ok());
-  const std::multiset<std::string> kinds = LockKindsOn(path_);
-  const std::string expected = GetParam() == Locks::kDescription ? "OFDLCK" : "POSIX";
-  EXPECT_EQ(kinds.count(expected), 2u);  // the open and the hold
-  EXPECT_EQ(kinds.size(), 2u);
+  const uint64_t kLockBase = uint64_t{1} << 62;
+  const pid_t expected = GetParam() == Locks::kDescription ? -1 : ::getpid();
+  EXPECT_EQ(LockOwnerSeenByAnotherProcess(path_, kLockBase), expected);            // the open
+  EXPECT_EQ(LockOwnerSeenByAnotherProcess(path_, kLockBase + 256 + 2), expected);  // the hold
+  EXPECT_EQ(LockOwnerSeenByAnotherProcess(path_, kLockBase + 256 + 3), 0);         // no other
 }
 
 TEST_P(MultiProcessTest, HeldRecordMakesAnotherHoldWaitThenFailWith43) {

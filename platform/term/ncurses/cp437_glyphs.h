@@ -1,6 +1,6 @@
-// How the code-page-437 characters of the screen are drawn on a terminal. The 256-entry table
-// to Unicode lives here and nowhere else; a glyph table starts from it and lets the floating
-// cursor kit redraw some codes as other glyphs.
+// How the code-page-437 characters of the screen are drawn on a terminal. The table to Unicode
+// is platform/text's; a glyph table starts from it and lets the floating cursor kit redraw some
+// codes as other glyphs.
 #pragma once
 
 #include <array>

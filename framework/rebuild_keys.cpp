@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "framework/block_frame.h"
+#include "framework/file_failure_text.h"
 #include "framework/globals.h"
 #include "framework/open_screen.h"
 #include "framework/station_check.h"
@@ -59,6 +60,7 @@ void ActOnChild(int action, const std::string& new_value, store::RecordFile& chi
     if (held) child_file.Release();
     ++counts.failed;
     counts.last_error = status.code();
+    counts.last_status = status;
   }
 }
 
@@ -79,6 +81,7 @@ ChildWalkCounts WalkChildren(int action, const std::string& saved, const std::st
     if (!ended.ok()) {
       ++counts.failed;
       counts.last_error = ended.code();
+      counts.last_status = ended;
     }
     return counts;
   };
@@ -176,7 +179,7 @@ void MTREFINT(const std::string& saved, const store::Field& parent, store::Recor
   window.reset();
   if (counts.failed > 0) {
     control::Stop(std::to_string(counts.failed) + " child records not updated: " +
-                  std::string(platform::ErrorText(counts.last_error)));
+                  FileFailureText(counts.last_status));
   }
 }
 

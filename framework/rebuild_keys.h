@@ -35,6 +35,7 @@ struct ChildWalkCounts {
   int changed = 0;  // children rewritten or deleted
   int failed = 0;   // rewrites or deletes the store refused
   int last_error = 0;
+  store::Status last_status;  // the last refusal itself, for its file and the system's error
 };
 
 // The walk itself, without any window: action 2 rewrites, 3 deletes; progress is called after

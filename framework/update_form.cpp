@@ -4,6 +4,7 @@
 
 #include "framework/accept_test.h"
 #include "framework/center_text.h"
+#include "framework/file_failure_text.h"
 #include "framework/form_message.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
@@ -146,7 +147,7 @@ bool UpdateForm::Complete() {
         screen::DISPLAY();
         return false;
       case StationCheck::kNotRead:
-        SendBack(platform::ErrorText(check.error_code));
+        SendBack(ShortFileFailureText(check.status, kMessageLineWidth));
         Beep();
         return false;
       case StationCheck::kDeletedAlready:
@@ -172,7 +173,7 @@ bool UpdateForm::Complete() {
   if (!written.ok()) {
     if (holding) file.Release();
     target_ = 0;
-    control::Stop(written.text());
+    control::Stop(FileFailureText(written));
     return false;
   }
 

@@ -152,8 +152,14 @@ void MTREFINT(const std::string& saved, const store::Field& parent, store::Recor
   if (REQACTION == kActionAdd) return;
   if (REQACTION == kActionChange && Trimmed(new_value) == Trimmed(saved)) return;
   if (REQACTION != kActionChange && REQACTION != kActionDelete) return;
-  int action = REQACTION;
+  CascadeInProgressWindow(REQACTION, saved, new_value, child_file, child_field, child_key, {});
+}
 
+ChildWalkCounts CascadeInProgressWindow(int action, const std::string& saved,
+                                        const std::string& new_value,
+                                        store::RecordFile& child_file, std::size_t child_field,
+                                        std::optional<std::size_t> child_key,
+                                        const std::function<void(const ChildWalkCounts&)>& after_each) {
   std::unique_ptr<screen::OpenForm> window =
       OPENSCREEN(ProgressWindow(action == kActionChange ? "Changed" : "Deleted"),
                  kShadowRight | kShadowBottom);
@@ -174,13 +180,17 @@ void MTREFINT(const std::string& saved, const store::Field& parent, store::Recor
   show(ChildWalkCounts{}, true);
   ChildWalkCounts counts =
       WalkChildren(action, saved, new_value, child_file, child_field, child_key,
-                   [&show](const ChildWalkCounts& so_far) { show(so_far, false); });
+                   [&show, &after_each](const ChildWalkCounts& so_far) {
+                     show(so_far, false);
+                     if (after_each) after_each(so_far);
+                   });
   show(counts, true);
   window.reset();
   if (counts.failed > 0) {
     control::Stop(std::to_string(counts.failed) + " child records not updated: " +
                   FileFailureText(counts.last_status));
   }
+  return counts;
 }
 
 }  // namespace framework

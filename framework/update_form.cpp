@@ -162,9 +162,16 @@ bool UpdateForm::Complete() {
     }
   }
 
-  store::Status written = write_operation == kActionAdd      ? file.Add()
-                          : write_operation == kActionChange ? file.Put()
-                                                             : file.Delete();
+  auto write = [&file, write_operation] {
+    return write_operation == kActionAdd      ? file.Add()
+           : write_operation == kActionChange ? file.Put()
+                                              : file.Delete();
+  };
+  store::Status written =
+      spec_.cascade && spec_.key_field
+          ? WriteParentWithCascade(file, *spec_.key_field, spec_.record_name, *spec_.cascade,
+                                   file_operation_, old_key_value_, record_position_, write)
+          : write();
   if (written.code() == platform::error::kCreatesDuplicateKey) {
     SendBack(written.text());
     if (holding) file.Release();

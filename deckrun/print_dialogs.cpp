@@ -11,6 +11,7 @@
 #include "deckrun/run_report.h"
 #include "framework/accept_test.h"
 #include "framework/date_entry.h"
+#include "framework/file_failure_text.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
 #include "framework/open_screen.h"
@@ -65,7 +66,8 @@ bool StoreRange(int32_t position, std::vector<uint8_t>& shown_image) {
       Beep();
       return false;
     case StationCheck::kNotRead:
-      framework::SetText(framework::MESSAGE_LINE, platform::ErrorText(check.error_code),
+      framework::SetText(framework::MESSAGE_LINE,
+                         framework::ShortFileFailureText(check.status, framework::kMessageLineWidth),
                          framework::kMessageLineWidth);
       Beep();
       return false;
@@ -80,7 +82,7 @@ bool StoreRange(int32_t position, std::vector<uint8_t>& shown_image) {
   }
   if (!written.ok()) {
     RWSETUP.Release();
-    control::Stop(written.text());
+    control::Stop(framework::FileFailureText(written));
     return false;
   }
   return true;

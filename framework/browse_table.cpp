@@ -231,7 +231,13 @@ void BrowseTable::HotWord() {
   TABLESTART = 0;
   SHOWRECORD = 0;
   screen::UPDATE();
-  page_.ReadHighlighted();
+  if (!page_.empty() && !page_.ReadHighlighted()) {
+    // The highlighted row's record has gone or changed since it was shown: no menu word may act
+    // on whatever the slot holds now. The table shows the file as it is; the user chooses again.
+    page_.Refresh(0);
+    kits::CHIRP();
+    return;
+  }
   int16_t handled = 0;
   GLOBALHOT2(handled);
   kits::GLOBALHOT(handled);

@@ -4,6 +4,7 @@
 
 #include "framework/accept_test.h"
 #include "framework/center_text.h"
+#include "framework/file_failure_text.h"
 #include "framework/form_message.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
@@ -146,7 +147,7 @@ bool UpdateForm::Complete() {
         screen::DISPLAY();
         return false;
       case StationCheck::kNotRead:
-        SendBack(platform::ErrorText(check.error_code));
+        SendBack(ShortFileFailureText(check.status, kMessageLineWidth));
         Beep();
         return false;
       case StationCheck::kDeletedAlready:
@@ -161,9 +162,16 @@ bool UpdateForm::Complete() {
     }
   }
 
-  store::Status written = write_operation == kActionAdd      ? file.Add()
-                          : write_operation == kActionChange ? file.Put()
-                                                             : file.Delete();
+  auto write = [&file, write_operation] {
+    return write_operation == kActionAdd      ? file.Add()
+           : write_operation == kActionChange ? file.Put()
+                                              : file.Delete();
+  };
+  store::Status written =
+      spec_.cascade && spec_.key_field
+          ? WriteParentWithCascade(file, *spec_.key_field, spec_.record_name, *spec_.cascade,
+                                   file_operation_, old_key_value_, record_position_, write)
+          : write();
   if (written.code() == platform::error::kCreatesDuplicateKey) {
     SendBack(written.text());
     if (holding) file.Release();
@@ -172,7 +180,7 @@ bool UpdateForm::Complete() {
   if (!written.ok()) {
     if (holding) file.Release();
     target_ = 0;
-    control::Stop(written.text());
+    control::Stop(FileFailureText(written));
     return false;
   }
 

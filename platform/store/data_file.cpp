@@ -23,8 +23,6 @@ constexpr size_t kJournalHead = 36;
 // The smallest piece the disk writes whole: a power cut can tear a write at any sector.
 constexpr uint64_t kSector = 512;
 
-std::string JournalPath(const std::string& data_path) { return BasePath(data_path) + ".JNL"; }
-
 // The checksum of a journal entry: its file id, change counter, position and slot length, and
 // the slot.
 uint32_t JournalCrc(const uint8_t* entry, size_t slot_length) {
@@ -33,6 +31,8 @@ uint32_t JournalCrc(const uint8_t* entry, size_t slot_length) {
 }
 
 }  // namespace
+
+std::string JournalPath(const std::string& data_path) { return BasePath(data_path) + ".JNL"; }
 
 std::string BasePath(const std::string& data_path) {
   if (data_path.size() < 4) return data_path;

@@ -31,6 +31,8 @@ inline constexpr size_t kSlotCacheBytes = size_t{16} << 20;
 // The name of a record file's companion files: the data file's path without ".DAT" (in any
 // letter case), for example "TAPES" for "TAPES.DAT".
 std::string BasePath(const std::string& data_path);
+// The journal beside the data file: "TAPES.JNL" for "TAPES.DAT".
+std::string JournalPath(const std::string& data_path);
 
 struct DataHeader {
   uint32_t header_length = 0;

@@ -23,7 +23,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(data_file key_file help_file csv_import input_decoder)
+[ ${#targets[@]} -gt 0 ] || targets=(data_file key_file help_file csv_import input_decoder escp_stream)
 
 # libFuzzer comes with clang's runtime package; without both there is nothing to run.
 probe=$(mktemp -d)

@@ -44,8 +44,7 @@ void ShowNameRemains(std::string_view record_name, std::string_view children_nam
                              (action == kActionDelete ? "deleted" : "changed") + ". Press a key.";
   window.decorations.push_back(screen::FixedText{2, 3, first.substr(0, 36), kWindowAttr});
   window.decorations.push_back(screen::FixedText{3, 3, second.substr(0, 36), kWindowAttr});
-  std::unique_ptr<screen::OpenForm> open =
-      OPENSCREEN(window, kShadowRight | kShadowBottom);
+  std::unique_ptr<screen::OpenForm> open = OPENSCREEN(window, kShadowRight | kShadowBottom);
   if (!open) return;
   screen::Current().Present();
   MOUSEASK();
@@ -134,9 +133,9 @@ void SetCascadeStepHook(std::function<void(std::string_view step)> hook) {
   StepHook() = std::move(hook);
 }
 
-bool ParentValueRemains(store::RecordFile& parent, std::size_t parent_key,
-                        std::size_t parent_field, const std::string& old_value,
-                        const std::string& new_value, int32_t position) {
+bool ParentValueRemains(store::RecordFile& parent, std::size_t parent_key, std::size_t parent_field,
+                        const std::string& old_value, const std::string& new_value,
+                        int32_t position) {
   const std::vector<uint8_t> saved(parent.Record().begin(), parent.Record().end());
   const int32_t current = parent.CurrentPosition();
   store::Field field = parent.FieldAt(parent_field);
@@ -166,10 +165,9 @@ store::Status WriteParentWithCascade(store::RecordFile& parent, std::size_t pare
                                      const std::function<store::Status()>& write_parent) {
   const std::string new_value =
       action == kActionDelete ? std::string() : parent.FieldAt(parent_field).GetString();
-  const bool cascades =
-      children.child_file != nullptr &&
-      (action == kActionDelete ||
-       (action == kActionChange && Trimmed(new_value) != Trimmed(old_value)));
+  const bool cascades = children.child_file != nullptr &&
+                        (action == kActionDelete ||
+                         (action == kActionChange && Trimmed(new_value) != Trimmed(old_value)));
   if (!cascades) return write_parent();
 
   store::RecordFile& child_file = *children.child_file;

@@ -52,7 +52,7 @@ void ShowNameRemains(std::string_view record_name, std::string_view children_nam
 
 // Carries a recorded intent out: the children follow unless the old value lives on in another
 // parent record. The intent goes when nothing is left to do.
-void CarryOut(CascadeIntentFile& intent_file, store::RecordFile& parent, std::size_t parent_key,
+bool CarryOut(CascadeIntentFile& intent_file, store::RecordFile& parent, std::size_t parent_key,
               std::size_t parent_field, store::RecordFile& child_file, std::size_t child_field,
               std::optional<std::size_t> child_key, int32_t written_at,
               std::string_view record_name, std::string_view children_name, bool tell_when_kept) {
@@ -61,14 +61,16 @@ void CarryOut(CascadeIntentFile& intent_file, store::RecordFile& parent, std::si
                          written_at)) {
     if (tell_when_kept) ShowNameRemains(record_name, children_name, intent.action);
     intent_file.Finish();
-    return;
+    return true;
   }
   ChildWalkCounts counts = CascadeInProgressWindow(
       intent.action, intent.old_value, intent.new_value, child_file, child_field, child_key,
       [](const ChildWalkCounts&) { Step("child"); });
   Step("done");
   // Children another station kept held were not updated: the intent stays for the next start.
-  if (counts.failed == 0) intent_file.Finish();
+  if (counts.failed != 0) return false;
+  intent_file.Finish();
+  return true;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -108,23 +110,23 @@ class CascadeFile {
   std::unique_ptr<store::RecordFile> owned_;
 };
 
-void FinishOne(CascadeIntentFile& intent_file, const std::vector<store::RecordFile*>& open_files) {
+bool FinishOne(CascadeIntentFile& intent_file, const std::vector<store::RecordFile*>& open_files) {
   const CascadeIntent& intent = intent_file.intent();
-  if (intent.action != kActionChange && intent.action != kActionDelete) return;
+  if (intent.action != kActionChange && intent.action != kActionDelete) return false;
   CascadeFile parent(intent.parent_file, open_files);
   CascadeFile child(intent.child_file, open_files);
-  if (parent.get() == nullptr || child.get() == nullptr) return;
+  if (parent.get() == nullptr || child.get() == nullptr) return false;
   std::optional<std::size_t> parent_key = parent.get()->KeyIndex(intent.parent_key);
   std::optional<std::size_t> parent_field = parent.get()->FieldIndex(intent.parent_field);
   std::optional<std::size_t> child_field = child.get()->FieldIndex(intent.child_field);
   std::optional<std::size_t> child_key;
   if (!intent.child_key.empty()) {
     child_key = child.get()->KeyIndex(intent.child_key);
-    if (!child_key) return;
+    if (!child_key) return false;
   }
-  if (!parent_key || !parent_field || !child_field) return;
-  CarryOut(intent_file, *parent.get(), *parent_key, *parent_field, *child.get(), *child_field,
-           child_key, intent.parent_position, "", "", false);
+  if (!parent_key || !parent_field || !child_field) return false;
+  return CarryOut(intent_file, *parent.get(), *parent_key, *parent_field, *child.get(),
+                  *child_field, child_key, intent.parent_position, "", "", false);
 }
 
 }  // namespace
@@ -202,7 +204,8 @@ store::Status WriteParentWithCascade(store::RecordFile& parent, std::size_t pare
   return written;
 }
 
-void FinishInterruptedCascades(const std::vector<store::RecordFile*>& open_files) {
+int FinishInterruptedCascades(const std::vector<store::RecordFile*>& open_files) {
+  int finished = 0;
   std::set<std::string> folders;
   for (store::RecordFile* file : open_files) {
     if (file == nullptr) continue;
@@ -212,9 +215,10 @@ void FinishInterruptedCascades(const std::vector<store::RecordFile*>& open_files
   for (const std::string& folder : folders) {
     for (std::unique_ptr<CascadeIntentFile>& intent_file :
          CascadeIntentFile::ClaimAbandoned(folder)) {
-      FinishOne(*intent_file, open_files);
+      if (FinishOne(*intent_file, open_files)) ++finished;
     }
   }
+  return finished;
 }
 
 }  // namespace framework

@@ -52,7 +52,8 @@ bool ParentValueRemains(store::RecordFile& parent, std::size_t parent_key, std::
 // with the progress window; called whenever the program has opened its files. A file among
 // open_files is used as it is; the other parent or child files are opened for the time it takes
 // (from their own declaration). A cascade that cannot be finished now is left for a later start.
-void FinishInterruptedCascades(const std::vector<store::RecordFile*>& open_files);
+// Returns how many it finished.
+int FinishInterruptedCascades(const std::vector<store::RecordFile*>& open_files);
 
 // For the crash tests: called at each step of a cascade ("intent", "parent", "child", "done"),
 // so that a test can end the process at any of them.

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -244,11 +245,15 @@ TEST_F(CascadeTest, ACascadeKilledAtAnyStepIsFinishedExactlyOnceAtTheNextOpening
   const unsigned seed = random();
   SCOPED_TRACE("seed " + std::to_string(seed));
   random.seed(seed);
-  for (int i = 0; i < 6; ++i) {
+  // CASCADE_KILL_TRIALS asks for more random trials (the figures in bench/README.md).
+  const char* more = std::getenv("CASCADE_KILL_TRIALS");
+  const int random_trials = more != nullptr ? std::atoi(more) : 6;
+  for (int i = 0; i < random_trials; ++i) {
     const int extra = 600;  // more children than one run of the store's change batch
     trials.push_back({i % 2 == 0 ? kActionChange : kActionDelete, extra,
                       std::uniform_int_distribution<int>(1, extra + 7)(random)});
   }
+  int killed_before_write = 0, killed_after_write = 0, not_killed = 0, rebuilt = 0;
   for (const Trial& trial : trials) {
     SCOPED_TRACE((trial.action == kActionChange ? "rename, " : "delete, ") +
                  std::to_string(trial.extra_youth) + " more, killed at step " +
@@ -282,6 +287,8 @@ TEST_F(CascadeTest, ACascadeKilledAtAnyStepIsFinishedExactlyOnceAtTheNextOpening
     const bool killed = WIFSIGNALED(status);
 
     // The next start: the files opened (keys rebuilt where the kill left them unfinished).
+    store::Result<store::FileReport> report = store::InspectFile("TAPES.DAT");
+    if (report.ok() && report.value.unfinished_change) ++rebuilt;
     Open();
     framework::FinishInterruptedCascades({&tapes, &categories});
     const std::vector<std::string> names = CategoriesOnFile();
@@ -305,10 +312,15 @@ TEST_F(CascadeTest, ACascadeKilledAtAnyStepIsFinishedExactlyOnceAtTheNextOpening
     }
     EXPECT_EQ(TapesOnFile(), expected);
     EXPECT_EQ(IntentFiles(), 0);
+    ++(killed ? (written ? killed_after_write : killed_before_write) : not_killed);
     // Once done, another opening finds nothing more to do.
     framework::FinishInterruptedCascades({&tapes, &categories});
     EXPECT_EQ(TapesOnFile(), expected);
   }
+  std::printf(
+      "cascade kills: %zu trials, %d killed before the category was written, %d after, "
+      "%d ran to the end; %d left the tapes' keys to rebuild\n",
+      trials.size(), killed_before_write, killed_after_write, not_killed, rebuilt);
 }
 
 }  // namespace

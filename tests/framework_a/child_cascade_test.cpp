@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -249,11 +251,14 @@ TEST_F(CascadeTest, ACascadeKilledAtAnyStepIsFinishedExactlyOnceAtTheNextOpening
   const char* more = std::getenv("CASCADE_KILL_TRIALS");
   const int random_trials = more != nullptr ? std::atoi(more) : 6;
   for (int i = 0; i < random_trials; ++i) {
-    const int extra = 600;  // more children than one run of the store's change batch
+    // More children than one run of the store's change batch; CASCADE_KILL_TAPES for more.
+    const char* tapes_asked = std::getenv("CASCADE_KILL_TAPES");
+    const int extra = tapes_asked != nullptr ? std::atoi(tapes_asked) : 600;
     trials.push_back({i % 2 == 0 ? kActionChange : kActionDelete, extra,
                       std::uniform_int_distribution<int>(1, extra + 7)(random)});
   }
   int killed_before_write = 0, killed_after_write = 0, not_killed = 0, rebuilt = 0;
+  double slowest_start = 0;  // seconds: opening (with the rebuild) and finishing, the longest
   for (const Trial& trial : trials) {
     SCOPED_TRACE((trial.action == kActionChange ? "rename, " : "delete, ") +
                  std::to_string(trial.extra_youth) + " more, killed at step " +
@@ -289,8 +294,12 @@ TEST_F(CascadeTest, ACascadeKilledAtAnyStepIsFinishedExactlyOnceAtTheNextOpening
     // The next start: the files opened (keys rebuilt where the kill left them unfinished).
     store::Result<store::FileReport> report = store::InspectFile("TAPES.DAT");
     if (report.ok() && report.value.unfinished_change) ++rebuilt;
+    const auto started = std::chrono::steady_clock::now();
     Open();
     framework::FinishInterruptedCascades({&tapes, &categories});
+    slowest_start =
+        std::max(slowest_start,
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     const std::vector<std::string> names = CategoriesOnFile();
     std::map<std::string, std::string> expected = before;
     const bool written = names != std::vector<std::string>{"Advent", "Youth"};
@@ -319,8 +328,8 @@ TEST_F(CascadeTest, ACascadeKilledAtAnyStepIsFinishedExactlyOnceAtTheNextOpening
   }
   std::printf(
       "cascade kills: %zu trials, %d killed before the category was written, %d after, "
-      "%d ran to the end; %d left the tapes' keys to rebuild\n",
-      trials.size(), killed_before_write, killed_after_write, not_killed, rebuilt);
+      "%d ran to the end; %d left the tapes' keys to rebuild; slowest next start %.3f s\n",
+      trials.size(), killed_before_write, killed_after_write, not_killed, rebuilt, slowest_start);
 }
 
 }  // namespace

@@ -149,7 +149,11 @@ void DATEFORM() {
           field == date_field::kStart ? RWSETUP.START_DATE : RWSETUP.END_DATE;
       int32_t& entry = field == date_field::kStart ? start_entry : end_entry;
       int32_t day_number = stored;
-      framework::S2J(day_number, entry);
+      if (!framework::S2J(day_number, entry)) {
+        target = 0;  // refused: the cursor stays for the date to be typed again
+        screen::SELECT(field);
+        continue;
+      }
       stored = day_number;
       if (key == key::KeypadPlus || key == key::KeypadMinus) {
         screen::SELECT(field);

@@ -4,6 +4,7 @@
 
 #include "framework/accept_test.h"
 #include "framework/center_text.h"
+#include "framework/date_entry.h"
 #include "framework/file_failure_text.h"
 #include "framework/form_message.h"
 #include "framework/globals.h"
@@ -108,7 +109,8 @@ void UpdateForm::Run() {
       if (Complete()) break;
       continue;
     }
-    // 8. The checks of a data field.
+    // 8. The checks of a data field; keypad + and - in a date field move its date a day.
+    if (StepDateField(field)) continue;
     if (spec_.field_completed) spec_.field_completed(*this, field);
   }
 
@@ -122,6 +124,18 @@ int UpdateForm::NextVisitedField() const {
   int n = form_->CurrentField();
   while (n < form_->FieldCount() && form_->Kind(n) == screen::FieldKind::Display) ++n;
   return n;
+}
+
+bool UpdateForm::StepDateField(int field) {
+  const screen::Picture* picture = form_->FieldPicture(field);
+  if (picture == nullptr || picture->kind != screen::Picture::Kind::Date) return false;
+  const screen::Binding& value = form_->Layout(field)->value;
+  int32_t day_number = static_cast<int32_t>(screen::ReadNumber(value));
+  if (!StepDateByKeypad(day_number, LASTKEY)) return false;
+  screen::StoreNumber(value, day_number);
+  target_ = 0;
+  screen::SELECT(field);
+  return true;
 }
 
 void UpdateForm::SendBack(std::string_view message) {

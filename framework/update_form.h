@@ -68,6 +68,9 @@ class UpdateForm {
   // The completion field: the check, the write and what follows. True when the form is done.
   bool Complete();
   void SendBack(std::string_view message);
+  // Keypad + or - ended a date field: its date moves a day and the cursor stays. False for any
+  // other field or key.
+  bool StepDateField(int field);
   // The field the next accept step edits: the current one, display fields passed over.
   int NextVisitedField() const;
 

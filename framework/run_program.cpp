@@ -55,10 +55,14 @@ dos::CommandOutcome MTRUN(std::string_view command_line) {
   screen::Window box(screen::Rect{12, 36, 3, 11});
   DrawLoadingBox(box);
   screen::Current().Present();
+  // The screen as it stands stays while the command runs, and under anything said afterwards: a
+  // kit that paints its background when reset (Deckrun's) must not take it away.
+  const screen::Image shown = screen::Current().Save();
 
   kits::MOUSEEXIT2();
   if (CURSOR_KIT != 0) kits::AKAMOUSE_OFF();
   ResetMouseKit();
+  screen::Current().Restore(shown);
   G_OPENFILES(1);
 
   dos::CommandOutcome outcome = dos::RunCommand(command_line, screen::Current().backend());
@@ -66,6 +70,7 @@ dos::CommandOutcome MTRUN(std::string_view command_line) {
   if (outcome.ended_for != 0) throw input::EndOfInput();
 
   ResetMouseKit();
+  screen::Current().Restore(shown);
   if (CURSOR_KIT != 0) {
     // The style stays the one decided at start: storing the switch-on result instead would bring
     // the floating arrow back for a user who chose the block cursor (or runs under a host that

@@ -216,5 +216,19 @@ TEST_F(RunProgram, AHangUpWhileTheCommandRunsEndsTheProgram) {
   EXPECT_FALSE(std::filesystem::exists("survived"));
 }
 
+// Deckrun's kit paints its background whenever it is reset: the screen the user saw still stands
+// after the run, under anything MTRUN says, until the caller redraws.
+TEST_F(RunProgram, AKitThatPaintsItsBackgroundDoesNotTakeTheScreenAway) {
+  framework::MOUSE_BLOCK.keep_screen = 0;
+  screen::Current().Write(5, 10, "the caller's screen", 0x1E);
+  screen::Current().Present();
+  std::string under_box;
+  terminal.PushCall([&] { under_box = terminal.ShownRow(5); });
+  terminal.PushKey(key::Enter);
+  framework::MTRUN("exit 2");
+  EXPECT_NE(under_box.find("the caller's screen"), std::string::npos) << under_box;
+  EXPECT_NE(screen::Current().RowText(5).find("the caller's screen"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace framework_test

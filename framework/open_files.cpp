@@ -11,7 +11,6 @@
 #include "framework/main_procedure.h"
 #include "platform/control/program_control.h"
 #include "platform/control/stop_window.h"
-#include "platform/dates/time_of_day.h"
 #include "platform/input/input.h"
 #include "platform/input/keycodes.h"
 #include "platform/screen/screen.h"
@@ -87,8 +86,9 @@ bool InUseElsewhere(const store::Status& status) {
 store::Status OpenWaitingForOthers(store::RecordFile& file, store::Access access,
                                    std::string_view title, ProgressLine* progress,
                                    bool& gave_up) {
-  const double wait_seconds = store::LockWait();
-  const int32_t started = dates::TimeOfDay();
+  // Real time, as the store's own lock waits count it.
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::microseconds(static_cast<int64_t>(store::LockWait() * 1e6));
   struct NoWaitInside {
     double saved = store::LockWait();
     NoWaitInside() { store::SetLockWait(0); }
@@ -99,9 +99,7 @@ store::Status OpenWaitingForOthers(store::RecordFile& file, store::Access access
   for (;;) {
     store::Status status = file.Open(access);
     if (!InUseElsewhere(status)) return status;
-    if (dates::ElapsedHundredths(started, dates::TimeOfDay()) >= wait_seconds * 100) {
-      return status;
-    }
+    if (std::chrono::steady_clock::now() >= deadline) return status;
     if (!waiting_shown && progress != nullptr) {
       const std::string name(Trimmed(title));
       progress->ShowWaiting(access == store::Access::kExclusive

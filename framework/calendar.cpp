@@ -300,7 +300,8 @@ void MTCAL(int32_t& date) {
   // Only a date field's digits are a date: elsewhere the calendar starts where it was last left.
   const bool date_field = target == CalendarTarget::kDateField;
   const int32_t field_day = date_field ? DateFieldDayNumber(*under) : 0;
-  Calendar calendar(field_day != 0 ? field_day : CalendarStart(date_field ? FieldDigits() : 0, date));
+  Calendar calendar(field_day != 0 ? field_day
+                                   : CalendarStart(date_field ? FieldDigits() : 0, date));
   Outcome outcome = Outcome::Stay;
   {
     CalendarSession session;

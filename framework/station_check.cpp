@@ -46,7 +46,8 @@ StationCheckResult CheckChangedByAnotherStation(store::RecordFile& file, int32_t
 
   file.Hold(kFirstHoldWaitSeconds);
   store::Status read = file.Get(position);
-  if (read.code() == platform::error::kRecordIsAlreadyHeld) read = WaitForHeldRecord(file, position);
+  if (read.code() == platform::error::kRecordIsAlreadyHeld)
+    read = WaitForHeldRecord(file, position);
 
   StationCheckResult result;
   if (read.code() == platform::error::kRecordNotFound) {

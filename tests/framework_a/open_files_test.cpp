@@ -173,10 +173,10 @@ class OtherStation {
 
 TEST_F(OpenFiles, TheWaitForOtherStationsSaysWhatItWaitsForAndEscGivesUp) {
   struct Case {
-    store::Access other;   // how the other station has the file
-    bool keys_lost;        // this station finds the keys damaged and must rebuild them
-    const char* waiting;   // what row 25 says meanwhile
-    const char* stop;      // the stop window after Esc
+    store::Access other;  // how the other station has the file
+    bool keys_lost;       // this station finds the keys damaged and must rebuild them
+    const char* waiting;  // what row 25 says meanwhile
+    const char* stop;     // the stop window after Esc
   };
   const Case cases[] = {
       {store::Access::kExclusive, false,

@@ -62,7 +62,8 @@ TEST_F(MouseCheck, ClicksAwayFromOkAndOtherKeysAreTheUserTryingTheMouse) {
   terminal.PushWait(600);
   terminal.PushKey('x');
   terminal.PushKey(key::Down);
-  terminal.PushCall([this] { EXPECT_TRUE(Shows("Test your mouse on this screen.")) << "still asking"; });
+  terminal.PushCall(
+      [this] { EXPECT_TRUE(Shows("Test your mouse on this screen.")) << "still asking"; });
   terminal.PushClick(22, 40);  // "Ok" at last
   terminal.PushWait(1);
   Check();
@@ -200,8 +201,8 @@ TEST_F(RunProgram, ACommandThatDidNotRunOrFailedIsReportedInABox) {
       {"no-such-rrun A=RWARF.ARF", "Command Not Run",
        "\"no-such-rrun A=RWARF.ARF\" could not be run:", "no-such-rrun was not found."},
       {"exit 3", "Command Failed", "\"exit 3\" failed:", "It ended with exit status 3."},
-      {"kill -KILL $$", "Command Failed", "\"kill -KILL $$\" failed:",
-       "It was killed by signal 9 (Killed)."},
+      {"kill -KILL $$", "Command Failed",
+       "\"kill -KILL $$\" failed:", "It was killed by signal 9 (Killed)."},
   };
   for (const Case& c : cases) {
     std::string shown;

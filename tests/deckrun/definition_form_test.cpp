@@ -306,5 +306,22 @@ TEST_F(DefinitionFormTest, ParChosenWithTheMouseBlanksTheSerialFieldsOfTheStored
                                          "", "N", "", "0", "0"}}));
 }
 
+// "   Ok   " and " Cancel " answer on their padding as on their letters.
+TEST_F(DefinitionFormTest, TheCommandWordsAnswerOnTheirPadding) {
+  Add({.name = "Deposits"});
+  Keys({key::Enter});
+  terminal.PushText("Renamed");
+  terminal.PushClick(FormRow(16), FormColumn(25));  // the last blank of "   Ok   "
+  terminal.PushWait(1000);
+  Keys({key::Enter});
+  terminal.PushText("Never");
+  terminal.PushClick(FormRow(16), FormColumn(32));  // the first blank of " Cancel "
+  terminal.PushWait(1000);
+  Keys({key::Esc});
+  REPORTST1();
+  ASSERT_EQ(Stored().size(), 1u);
+  EXPECT_EQ(Stored()[0][0], "Renamed");
+}
+
 }  // namespace
 }  // namespace deckrun

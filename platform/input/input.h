@@ -80,11 +80,16 @@ std::optional<term::MouseEvent> TakeMouseEvent();
 // there). Empty function: none.
 void SetMousePump(std::function<void()> pump);
 
+// Called when a character was typed that the screen's code page cannot hold (the euro sign, a
+// CJK character): the character is not taken, and this handler sounds the refusal (the mouse
+// kit installs its chirp). Empty function: the refusal is silent.
+void SetRefusedKeyHandler(std::function<void()> handler);
+
 // True when the terminal accepted mouse reporting (false without a backend).
 bool HasMouse();
 
-// Forgets all input state: buffer, aliases, current key, idle procedure, mouse queue and pump
-// (the backend and the before-wait hook stay). For tests and program restarts.
+// Forgets all input state: buffer, aliases, current key, idle procedure, mouse queue and pump,
+// the refusal handler (the backend and the before-wait hook stay). For tests and program restarts.
 void Reset();
 
 }  // namespace input

@@ -158,6 +158,44 @@ TEST(RealTerminal, KeysArriveAsTheirKeyCodes) {
   EXPECT_EQ(status, 0) << ReadFile(folder.File("out"));
 }
 
+// tmux passes modified keys on when the program asks for them (extended-keys on): Ctrl-Enter
+// arrives as Ctrl-Enter, not as Enter, Shift-Enter as Shift-Enter, Alt as Alt; plain keys stay
+// as they were. After the program ends the request is withdrawn: the shell gets no report for
+// Ctrl-Enter again (tmux sends nothing for it then).
+TEST(RealTerminal, CtrlEnterAndAltArriveWithTmuxExtendedKeys) {
+  ScratchFolder folder;
+  TmuxSession session(
+      "TERM=xterm-256color " + kDemo +
+          "; echo exit=$?; read -r line; echo \"line length=${#line}.\"; exec sleep 60",
+      80, 25, "set -s extended-keys on\n");
+  SKIP_WITHOUT_TMUX(session);
+  ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
+  struct Case {
+    const char* tmux_key;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"C-Enter", "Last key: Ctrl-Enter (280)"},  {"Enter", "Last key: Enter (257)"},
+      {"S-Enter", "Last key: Shift-Enter (274)"}, {"M-t", "Last key: Alt-T (1108)"},
+      {"M-P", "Last key: Alt-P (1104)"},          {"C-a", "Last key: Ctrl-A (577)"},
+      {"C-j", "Last key: Ctrl-Enter (280)"},      {"Escape", "Last key: Esc (256)"},
+  };
+  for (const Case& c : cases) {
+    session.Keys("F12");  // something else in between, so each key is seen arriving
+    ASSERT_TRUE(session.WaitFor("Last key: F12")) << session.Screen();
+    session.Keys(c.tmux_key);
+    EXPECT_TRUE(session.WaitFor(c.shown)) << c.tmux_key << ": " << session.Screen();
+  }
+  session.Keys("C-q");
+  ASSERT_TRUE(session.WaitFor("exit=0")) << session.Screen();
+  EXPECT_EQ(session.Format(kModes), kModesOfAShell);
+  session.Literal("x");
+  session.Keys("C-Enter");
+  session.Keys("Enter");
+  EXPECT_TRUE(session.WaitFor("line length=1."))
+      << "Ctrl-Enter still reported as a modified key: " << session.Screen();
+}
+
 TEST(RealTerminal, MouseReportsLandOnScreenCellsOfACentredScreen) {
   // 100x31: the 80x25 screen starts at terminal column 11, row 4.
   TmuxSession session("TERM=xterm-256color exec " + kDemo, 100, 31);
@@ -261,15 +299,37 @@ TEST(RealTerminalRefusal, RedirectedInputAndOutputGiveAClearMessage) {
             "output redirected.\n");
 }
 
-TEST(RealTerminalRefusal, UnknownTerminalTypeIsNamed) {
-  ScratchFolder folder;
-  TmuxSession session("TERM=no-such-terminal " + kDemo + " 2> " + folder.File("err") +
-                      "; echo exit=$?; exec sleep 60");
-  SKIP_WITHOUT_TMUX(session);
-  ASSERT_TRUE(session.WaitFor("exit=1")) << session.Screen();
-  EXPECT_EQ(ReadFile(folder.File("err")),
-            "The terminal type \"no-such-terminal\" is not known on this computer.\n");
-  EXPECT_EQ(session.Format(kModes), kModesOfAShell);
+// TERM unset, unknown or naming a terminal that cannot show a full screen: refused with what
+// to do, and the terminal is left alone.
+TEST(RealTerminalRefusal, UnusableTerminalTypesAreRefusedWithWhatToDo) {
+  struct Case {
+    const char* environment;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"TERM=no-such-terminal",
+       "The terminal type \"no-such-terminal\" is not known on this computer. Install the "
+       "package ncurses-term, which describes many more terminals, or start the program with "
+       "TERM=xterm-256color.\n"},
+      {"TERM=dumb",
+       "The terminal type \"dumb\" cannot show a full screen (it cannot move the cursor). "
+       "Start the program in a terminal window, or with TERM=xterm-256color.\n"},
+      {"TERM=",
+       "The terminal type is not set (the TERM environment variable is empty). Start the "
+       "program in a terminal window, or with TERM=xterm-256color.\n"},
+      {"-u TERM",
+       "The terminal type is not set (the TERM environment variable is empty). Start the "
+       "program in a terminal window, or with TERM=xterm-256color.\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    TmuxSession session("env " + std::string(c.environment) + " " + kDemo + " 2> " +
+                        folder.File("err") + "; echo exit=$?; exec sleep 60");
+    SKIP_WITHOUT_TMUX(session);
+    ASSERT_TRUE(session.WaitFor("exit=1")) << c.environment << ": " << session.Screen();
+    EXPECT_EQ(ReadFile(folder.File("err")), c.message) << c.environment;
+    EXPECT_EQ(session.Format(kModes), kModesOfAShell) << c.environment;
+  }
 }
 
 }  // namespace

@@ -254,6 +254,9 @@ int main(int argc, char** argv) {
       case term::InputEvent::Type::Resize:
         ++resizes;
         break;
+      case term::InputEvent::Type::Refused:
+        screen.PutLine(12, "  Last key: refused (no such character)", 0x0F);
+        break;
       case term::InputEvent::Type::Mouse:
         screen.PutLine(13, "  " + MouseText(event.mouse), 0x0F);
         break;

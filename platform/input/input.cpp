@@ -148,11 +148,13 @@ void ClearKeyboard() {
   S().typed.clear();
 }
 
-bool KeyWaiting() {
+bool KeyWaiting() { return WaitForKey(kLookAheadWaitMs); }
+
+bool WaitForKey(int timeout_ms) {
   if (KeyReady()) {
     return true;
   }
-  return PollTerminal(kLookAheadWaitMs) || KeyReady();
+  return PollTerminal(timeout_ms < 1 ? 1 : timeout_ms) || KeyReady();
 }
 
 int AskKey() {

@@ -51,6 +51,10 @@ void ClearKeyboard();
 // kLookAheadWaitMs on the terminal (taking in mouse events meanwhile). Throws EndOfInput on
 // hang-up. Never calls the idle procedure.
 bool KeyWaiting();
+// The same with a wait of up to timeout_ms, for a loop that has nothing to do before then: it
+// blocks on the terminal until a key arrives (true), mouse events arrive (false, after the mouse
+// pump ran) or the time is up (false).
+bool WaitForKey(int timeout_ms);
 
 // Waits for one key and returns it; it also becomes the current key code. While waiting it calls
 // the idle procedure (see SetIdleProcedure) and otherwise blocks on the terminal. Throws

@@ -36,9 +36,16 @@ int32_t DayNumberOfTypedDate(int32_t entry) {
   return dates::DayNumber(month, day, dates::FullYearFromTwoDigits(entry % 100));
 }
 
+int DayStepOfKey(int key) {
+  if (key == key::KeypadPlus || key == '+') return +1;
+  if (key == key::KeypadMinus || key == '-') return -1;
+  return 0;
+}
+
 DateEntryOutcome DecideDateEntry(int32_t day_number, int32_t entry, int ending_key) {
-  if (ending_key == key::KeypadPlus) return {StepDay(day_number, +1), entry, false};
-  if (ending_key == key::KeypadMinus) return {StepDay(day_number, -1), entry, false};
+  if (int step = DayStepOfKey(ending_key); step != 0) {
+    return {StepDay(day_number, step), entry, false};
+  }
   if (entry == 0) return {0, 0, false};
   if (entry > 0 && entry < 10000) {
     int month = entry / 100;

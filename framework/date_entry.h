@@ -2,9 +2,19 @@
 // ##/##/##) and the day number stored behind it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "platform/input/keycodes.h"
+
 namespace framework {
+
+// The keys that move a date one day: keypad + and -, and for keyboards without a keypad the
+// plain + and - keys (a date entry takes only digits, so they mean nothing else there).
+inline constexpr std::array<int, 4> kDayStepKeys = {key::KeypadPlus, key::KeypadMinus, '+', '-'};
+
+// +1 for a key that moves a date one day forward, -1 for one back, 0 for any other key.
+int DayStepOfKey(int key);
 
 // What a date entry field stands for once its entry has ended.
 struct DateEntryOutcome {
@@ -14,7 +24,7 @@ struct DateEntryOutcome {
 };
 
 // Decides the day number for a date entry that ended with ending_key:
-// - keypad + / keypad - move day_number one day forward / back without reading entry (a field
+// - keypad + / keypad - (or + / -) move day_number one day forward / back without reading entry (a field
 //   without a date stays without one, and the move never leaves the valid dates);
 // - entry 0 is no date;
 // - entry below 10000 is month and day (mmdd): the year that puts it nearest to today is filled

@@ -71,7 +71,7 @@ DateEntryOutcome DecideDateEntry(int32_t day_number, int32_t entry, int ending_k
 }
 
 bool StepDateByKeypad(int32_t& day_number, int key) {
-  if (key != key::KeypadPlus && key != key::KeypadMinus) return false;
+  if (DayStepOfKey(key) == 0) return false;
   day_number = DecideDateEntry(day_number, 0, key).day_number;
   return true;
 }

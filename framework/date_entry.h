@@ -43,8 +43,8 @@ DateEntryOutcome DecideDateEntry(int32_t day_number, int32_t entry, int ending_k
 // reads it when no keypad key ended the entry; 0 for entry 0 or for what is not a date.
 int32_t DayNumberOfTypedDate(int32_t entry);
 
-// Keypad + and - in a date field: moves day_number a day forward / back as DecideDateEntry does
-// and returns true. Any other key returns false and leaves day_number alone.
+// Keypad + and - (or + and -) in a date field: moves day_number a day forward / back as
+// DecideDateEntry does and returns true. Any other key returns false and leaves day_number alone.
 bool StepDateByKeypad(int32_t& day_number, int key);
 
 // Sets entry to the six-digit form of day_number (0 when day_number is 0 or not a valid date)

@@ -25,7 +25,8 @@ struct DateEntryOutcome {
 };
 
 // Decides the day number for a date entry that ended with ending_key:
-// - keypad + / keypad - (or + / -) move day_number one day forward / back without reading entry (a field
+// - keypad + / keypad - (or + / -) move day_number one day forward / back without reading entry (a
+// field
 //   without a date stays without one, and the move never leaves the valid dates);
 // - an entry that is the six-digit form of day_number (the text as it was shown) keeps
 //   day_number, whatever century its two-digit year would read as;

@@ -73,7 +73,8 @@ TEST_F(MouseCheck, ClicksAwayFromOkAndOtherKeysAreTheUserTryingTheMouse) {
   terminal.PushWait(600);
   terminal.PushKey('x');
   terminal.PushKey(key::Down);
-  terminal.PushCall([this] { EXPECT_TRUE(Shows("Test your mouse on this screen.")) << "still asking"; });
+  terminal.PushCall(
+      [this] { EXPECT_TRUE(Shows("Test your mouse on this screen.")) << "still asking"; });
   terminal.PushClick(22, 40);  // "Ok" at last
   terminal.PushWait(1);
   Check();

@@ -160,14 +160,9 @@ TEST(RealTerminal, KeysArriveAsTheirKeyCodes) {
 
 // tmux passes modified keys on when the program asks for them (extended-keys on): Ctrl-Enter
 // arrives as Ctrl-Enter, not as Enter, Shift-Enter as Shift-Enter, Alt as Alt; plain keys stay
-// as they were. After the program ends the request is withdrawn: the shell gets no report for
-// Ctrl-Enter again (tmux sends nothing for it then).
+// as they were.
 TEST(RealTerminal, CtrlEnterAndAltArriveWithTmuxExtendedKeys) {
-  ScratchFolder folder;
-  TmuxSession session(
-      "TERM=xterm-256color " + kDemo +
-          "; echo exit=$?; read -r line; echo \"line length=${#line}.\"; exec sleep 60",
-      80, 25, "set -s extended-keys on\n");
+  TmuxSession session("TERM=xterm-256color exec " + kDemo, 80, 25, "set -s extended-keys on\n");
   SKIP_WITHOUT_TMUX(session);
   ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
   struct Case {
@@ -186,14 +181,50 @@ TEST(RealTerminal, CtrlEnterAndAltArriveWithTmuxExtendedKeys) {
     session.Keys(c.tmux_key);
     EXPECT_TRUE(session.WaitFor(c.shown)) << c.tmux_key << ": " << session.Screen();
   }
-  session.Keys("C-q");
-  ASSERT_TRUE(session.WaitFor("exit=0")) << session.Screen();
-  EXPECT_EQ(session.Format(kModes), kModesOfAShell);
-  session.Literal("x");
-  session.Keys("C-Enter");
-  session.Keys("Enter");
-  EXPECT_TRUE(session.WaitFor("line length=1."))
-      << "Ctrl-Enter still reported as a modified key: " << session.Screen();
+}
+
+// Whatever way the program leaves the terminal (its end, a termination signal, a crash, or a
+// command it runs), the request for modified keys is withdrawn: the shell or the command gets
+// no report for Ctrl-Enter (tmux sends nothing for it then), so a line typed with it is just
+// the text.
+TEST(RealTerminal, ModifiedKeysAreSwitchedOffOnEveryWayOut) {
+  struct Case {
+    const char* name;
+    const char* keys;  // what ends the program or starts the command
+    bool kill;         // end it with SIGTERM instead
+  };
+  const Case cases[] = {
+      {"normal end", "C-q", false},
+      {"termination signal", nullptr, true},
+      {"crash", "C-k", false},
+      {"running a command", "C-r", false},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    TmuxSession session("TERM=xterm-256color " + kDemo + " --pid-file " + folder.File("pid") +
+                            "; echo ended; read -r line; echo \"got $line (${#line} characters)\";"
+                            " exec sleep 60",
+                        80, 25, "set -s extended-keys on\n");
+    SKIP_WITHOUT_TMUX(session);
+    ASSERT_TRUE(session.WaitFor("Terminal check")) << c.name << ": " << session.Screen();
+    if (c.kill) {
+      ASSERT_EQ(kill(DemoPid(folder), SIGTERM), 0) << c.name;
+    } else {
+      session.Keys(c.keys);
+    }
+    ASSERT_TRUE(session.WaitFor(std::string(c.keys && c.keys[2] == 'r' ? "CHILD-RAN" : "ended")))
+        << c.name << ": " << session.Screen();
+    session.Literal("x");
+    session.Keys("C-Enter");
+    session.Keys("Enter");
+    // The command's lines stay on the normal screen when the program takes the terminal back
+    // (tmux keeps that screen while the alternate one shows).
+    auto normal_screen = [&] { return session.Screen() + session.Tmux("capture-pane -a -p -t 0"); };
+    EXPECT_TRUE(TmuxSession::WaitUntil([&] {
+      return normal_screen().find("got x (1 characters)") != std::string::npos;
+    })) << c.name
+        << ": Ctrl-Enter still reported as a modified key: " << normal_screen();
+  }
 }
 
 TEST(RealTerminal, MouseReportsLandOnScreenCellsOfACentredScreen) {

@@ -272,8 +272,9 @@ int main(int argc, char** argv) {
           backend->SetCursor(term::kRows, 1, true, false);
           backend->Flush();
           backend->Suspend();
-          int status =
-              std::system("printf 'CHILD-RAN, type a line: '; read line; echo \"got $line\"");
+          int status = std::system(
+              "printf 'CHILD-RAN, type a line: '; read -r line; "
+              "echo \"got $line (${#line} characters)\"");
           (void)status;
           backend->Resume();
           ++runs;

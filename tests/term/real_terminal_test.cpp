@@ -22,6 +22,8 @@ const char* kModes =
     "#{cursor_flag}";
 constexpr const char* kModesWhileRunning = "111111";
 constexpr const char* kModesOfAShell = "000001";
+// A command the program runs gets a shell's modes on the program's screen as it stood.
+constexpr const char* kModesHandedOver = "000011";
 
 // The demo under a shell that notes the terminal settings before and after it, and then stays,
 // so its screen and modes can be read after the demo ended.
@@ -201,7 +203,8 @@ TEST(RealTerminal, ModifiedKeysAreSwitchedOffOnEveryWayOut) {
   };
   for (const Case& c : cases) {
     ScratchFolder folder;
-    TmuxSession session("TERM=xterm-256color " + kDemo + " --pid-file " + folder.File("pid") +
+    TmuxSession session("DEMO_CHILD_NOTES=" + folder.File("child") + " TERM=xterm-256color " +
+                            kDemo + " --pid-file " + folder.File("pid") +
                             "; echo ended; read -r line; echo \"got $line (${#line} characters)\";"
                             " exec sleep 60",
                         80, 25, "set -s extended-keys on\n");
@@ -217,13 +220,12 @@ TEST(RealTerminal, ModifiedKeysAreSwitchedOffOnEveryWayOut) {
     session.Literal("x");
     session.Keys("C-Enter");
     session.Keys("Enter");
-    // The command's lines stay on the normal screen when the program takes the terminal back
-    // (tmux keeps that screen while the alternate one shows).
-    auto normal_screen = [&] { return session.Screen() + session.Tmux("capture-pane -a -p -t 0"); };
+    // The command notes its line in a file too: the program's screen comes back over its output.
+    auto seen = [&] { return session.Screen() + ReadFile(folder.File("child")); };
     EXPECT_TRUE(TmuxSession::WaitUntil([&] {
-      return normal_screen().find("got x (1 characters)") != std::string::npos;
+      return seen().find("got x (1 characters)") != std::string::npos;
     })) << c.name
-        << ": Ctrl-Enter still reported as a modified key: " << normal_screen();
+        << ": Ctrl-Enter still reported as a modified key: " << seen();
   }
 }
 
@@ -301,7 +303,9 @@ TEST(RealTerminal, RunningACommandHandsTheTerminalOverAndTakesItBack) {
   ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
   session.Keys("C-r");
   ASSERT_TRUE(session.WaitFor("CHILD-RAN")) << session.Screen();
-  EXPECT_EQ(session.Format(kModes), kModesOfAShell) << "the command gets a plain terminal";
+  EXPECT_EQ(session.Format(kModes), kModesHandedOver) << "the command gets a plain terminal";
+  EXPECT_NE(session.Screen().find("Terminal check"), std::string::npos)
+      << "the program's screen stays while the command runs: " << session.Screen();
   session.Literal("hello");
   session.Keys("Enter");
   ASSERT_TRUE(session.WaitFor("Commands run: 1")) << session.Screen();

@@ -58,8 +58,10 @@ class NcursesBackend : public Backend {
   void Beep(int frequency, int duration_ms) override;
   // Redraws the cells showing code at once.
   void SetGlyph(uint8_t code, char32_t glyph) override;
-  // Suspend: mouse reporting and the input modes off, normal screen, shell modes. Resume: the
-  // program's modes back, typed-ahead input dropped, the size checked, everything redrawn.
+  // Suspend: mouse reporting and the input modes off, attributes off, cursor visible, shell
+  // tty modes; the screen stays as it is (alternate screen kept), so the other program starts on
+  // it. Resume: the program's modes and the alternate screen back, typed-ahead input dropped,
+  // the size checked, everything redrawn.
   void Suspend() override;
   void Resume() override;
   bool HasMouse() const override { return mouse_available_ && mouse_reporting_; }
@@ -91,6 +93,7 @@ class NcursesBackend : public Backend {
   // Every mode the program switches on in the terminal (input modes, and mouse reporting when
   // it is on), on or off; the start, the end and the hand-over to a child all go through here.
   void SwitchTerminalModes(bool on);
+  std::string HandOverModes() const;  // attributes off, cursor normal
   void ReadAvailable();
   void TakeDecoded(std::vector<InputEvent>& events);
   void Enqueue(const InputEvent& event);

@@ -274,7 +274,8 @@ int main(int argc, char** argv) {
           backend->Suspend();
           int status = std::system(
               "printf 'CHILD-RAN, type a line: '; read -r line; "
-              "echo \"got $line (${#line} characters)\"");
+              "echo \"got $line (${#line} characters)\" | tee -a "
+              "\"${DEMO_CHILD_NOTES:-/dev/null}\"");
           (void)status;
           backend->Resume();
           ++runs;

@@ -114,6 +114,17 @@ TEST(RealTerminal, LocaleWithoutUtf8DrawsLineCharacters) {
   EXPECT_NE(session.Row(8).find("CueaaaAOU"), std::string::npos) << session.Row(8);
 }
 
+// A UTF-8 locale named but not generated on this machine: the program still speaks UTF-8 (the
+// C.UTF-8 locale stands in), so frames are drawn and typed accents are not lost.
+TEST(RealTerminal, LocaleThatIsNotGeneratedFallsBackToUtf8) {
+  TmuxSession session("env -u LC_ALL -u LC_CTYPE LANG=xx_XX.UTF-8 TERM=xterm-256color " + kDemo);
+  SKIP_WITHOUT_TMUX(session);
+  ASSERT_TRUE(session.WaitFor("16 colours, UTF-8")) << session.Screen();
+  EXPECT_EQ(session.Row(1).substr(0, 9), "╔══");
+  session.Literal("é");
+  EXPECT_TRUE(session.WaitFor("Last key: character 130")) << session.Screen();
+}
+
 // Keys pressed on the terminal, scripted through the shared tui-run tool.
 TEST(RealTerminal, KeysArriveAsTheirKeyCodes) {
   if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";

@@ -45,6 +45,17 @@ TEST_F(MouseCheck, OkKeepsTheArrowAndTheCheckIsNotShownAgain) {
   EXPECT_TRUE(reached);
 }
 
+// A terminal that cannot draw the floating arrow (no UTF-8): no question about it, the block
+// pointer stays, and no marker is left, so the check comes at a start where the arrow can show.
+TEST_F(MouseCheck, WithoutUtf8ThereIsNoArrowToAskAbout) {
+  terminal.SetDrawsUtf8(false);
+  ExpectWindow(false);
+  Check();
+  EXPECT_TRUE(reached);
+  EXPECT_FALSE(std::filesystem::exists("CHECKAKA"));
+  EXPECT_FALSE(std::filesystem::exists("NOAKAM"));
+}
+
 TEST_F(MouseCheck, ClickingOkKeepsTheArrow) {
   ExpectWindow(true);
   terminal.PushClick(22, 40);  // "Ok" on the window's row 21

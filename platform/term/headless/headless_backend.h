@@ -39,6 +39,8 @@ class HeadlessBackend : public Backend {
   void PushCall(std::function<void()> call);
   void PushResize();
   void PushHangUp();
+  // A character typed that the code page cannot hold (the terminal decoder reports it so).
+  void PushRefusedCharacter();
   bool ScriptEmpty() const { return script_.empty(); }
   // When the script runs out: false (default) reports a hang-up; true answers "no event", moving
   // the clock by the timeout.

@@ -140,8 +140,7 @@ void DATEFORM() {
     framework::J2S(start_entry, date_field::kStart, RWSETUP.START_DATE);
     framework::J2S(end_entry, date_field::kEnd, RWSETUP.END_DATE);
     PrepareAccept(*form);
-    screen::ALERT(key::KeypadPlus);
-    screen::ALERT(key::KeypadMinus);
+    for (int day_step : framework::kDayStepKeys) screen::ALERT(day_step);
     int result = framework::ACCEPT_TEST(target, "DATEFORM", rect);
     if (result == framework::kAcceptLeave) return cancel();
     if (result == framework::kAcceptRestart) continue;
@@ -160,7 +159,7 @@ void DATEFORM() {
         continue;
       }
       stored = day_number;
-      if (key == key::KeypadPlus || key == key::KeypadMinus) {
+      if (framework::DayStepOfKey(key) != 0) {
         screen::SELECT(field);
         continue;
       }

@@ -213,11 +213,12 @@ TEST_F(PrintPathTest, TheStoredRangeIsOfferedAgainAndKeypadKeysMoveIt) {
   std::string shown_start;
   Keys({key::Alt('P'), key::Enter});
   At([&] { shown_start = screen::OpenForm::Top()->ScreenText(2); });
-  Keys({key::KeypadPlus, key::KeypadPlus, key::Enter, key::KeypadMinus, key::Enter});
+  // Keypad + twice, and the plain + once (a keyboard without a keypad); then - for the end.
+  Keys({key::KeypadPlus, key::KeypadPlus, '+', key::Enter, key::KeypadMinus, '-', key::Enter});
   Keys({key::Esc});
   REPORTST1();
   EXPECT_EQ(shown_start, " 1/01/93");
-  EXPECT_NE(RuntimeLog().find("V=\"Start Date\" \" 1/03/93\"\r\nV=\"End Date\" \" 1/30/93\""),
+  EXPECT_NE(RuntimeLog().find("V=\"Start Date\" \" 1/04/93\"\r\nV=\"End Date\" \" 1/29/93\""),
             std::string::npos)
       << RuntimeLog();
 }

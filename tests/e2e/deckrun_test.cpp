@@ -384,8 +384,8 @@ TEST_F(E2eDeckrun, ARuntimeThatIsMissingOrFailsIsReportedAndDeckrunGoesOn) {
     const char* runtime;  // nullptr: no RRUN on the search path
     const char* reason;
   };
-  for (const Case& c : {Case{nullptr, "RRUN was not found."},
-                        Case{"exit 3", "It ended with exit status 3."}}) {
+  for (const Case& c :
+       {Case{nullptr, "RRUN was not found."}, Case{"exit 3", "It ended with exit status 3."}}) {
     if (c.runtime) AddStandIn("RRUN", c.runtime);
     session->Key("M-p");
     ASSERT_TRUE(session->WaitFor("Print Direction")) << session->Describe();

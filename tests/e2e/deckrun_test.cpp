@@ -355,15 +355,16 @@ TEST_F(E2eDeckrun, WhileTheRuntimeRunsTheSendingWindowStaysOnScreen) {
   session->Key("Enter");
   ASSERT_TRUE(TerminalSession::WaitUntil([&] { return !ReadFile(notes).empty(); }))
       << session->Describe();
-  std::string during = session->Screen();
-  EXPECT_NE(during.find("Sending"), std::string::npos) << during;
-  EXPECT_NE(during.find("Please Wait"), std::string::npos) << during;
-  EXPECT_NE(during.find("Loading"), std::string::npos) << during;
-  EXPECT_NE(during.find("Print Direction"), std::string::npos) << during;
+  // The runtime is still running (it waits for the release): the screen cannot change by itself.
+  for (const char* shown : {"Sending", "Please Wait", "Loading", "Print Direction"}) {
+    EXPECT_TRUE(session->WaitFor(shown)) << shown << " " << session->Describe();
+  }
   // On the program's screen, with a shell's modes: mouse off, keypad local, cursor shown.
-  EXPECT_EQ(session->PaneFormat("#{alternate_on}"), "1");
-  EXPECT_EQ(session->PaneFormat("#{mouse_any_flag}#{mouse_button_flag}#{keypad_flag}"), "000");
-  EXPECT_EQ(session->PaneFormat("#{cursor_flag}"), "1");
+  const std::string modes =
+      "#{alternate_on}#{mouse_any_flag}#{mouse_button_flag}#{keypad_flag}"
+      "#{cursor_flag}";
+  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return session->PaneFormat(modes) == "10001"; }))
+      << session->PaneFormat(modes);
   EXPECT_EQ(ReadFile(notes + "-modes").substr(0, session->TerminalSettingsBefore().size()),
             session->TerminalSettingsBefore())
       << "the runtime gets the terminal's settings as the shell had them";
@@ -371,7 +372,9 @@ TEST_F(E2eDeckrun, WhileTheRuntimeRunsTheSendingWindowStaysOnScreen) {
   WriteFile(release, "");
   ASSERT_TRUE(session->WaitForGone("Please Wait")) << session->Describe();
   EXPECT_TRUE(session->WaitFor("Monthly Giving")) << session->Describe();
-  EXPECT_EQ(session->PaneFormat("#{mouse_any_flag}"), "1") << "the program's modes are back";
+  EXPECT_TRUE(TerminalSession::WaitUntil([&] {
+    return session->PaneFormat("#{mouse_any_flag}") == "1";
+  })) << "the program's modes are back";
   session->Key("Escape");
   ExpectTerminalRestored(*session);
 }

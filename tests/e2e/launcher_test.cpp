@@ -39,10 +39,12 @@ TEST_F(E2eLauncher, TheTapeListStaysWhileDeckrunRunsAndAFailureIsReported) {
   session->Key("M-u");
   ASSERT_TRUE(TerminalSession::WaitUntil([&] { return !ReadFile(running).empty(); }))
       << session->Describe();
-  std::string during = session->Screen();
-  EXPECT_NE(during.find("Loading"), std::string::npos) << during;
-  EXPECT_NE(during.find("Pop up calendar"), std::string::npos) << during;
-  EXPECT_EQ(session->PaneFormat("#{alternate_on}#{mouse_any_flag}"), "10");
+  // DECKRUN is still running (it waits for the release): the screen cannot change by itself.
+  EXPECT_TRUE(session->WaitFor("Loading")) << session->Describe();
+  EXPECT_TRUE(session->WaitFor("Pop up calendar")) << session->Describe();
+  EXPECT_TRUE(TerminalSession::WaitUntil([&] {
+    return session->PaneFormat("#{alternate_on}#{mouse_any_flag}") == "10";
+  })) << session->PaneFormat("#{alternate_on}#{mouse_any_flag}");
 
   WriteFile(release, "");
   ASSERT_TRUE(session->WaitFor("It ended with exit status 3.")) << session->Describe();

@@ -43,10 +43,10 @@ class ProgressLine {
   screen::Window window_;
 };
 
-// The stop window for a file that cannot be used, then the end of the program.
+// The stop window for a file that cannot be used, then the end of the program (a failure, for
+// whoever started it).
 [[noreturn]] void StopAndEnd(const store::Status& status, std::string_view title) {
-  control::Stop(std::string(status.text()) + " in " + std::string(title));
-  control::RestartAt(BAILOUT);
+  control::FatalStop(std::string(status.text()) + " in " + std::string(title));
 }
 
 }  // namespace

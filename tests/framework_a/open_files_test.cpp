@@ -159,7 +159,7 @@ TEST_F(OpenFiles, ARebuildThatFailsEndsTheProgramInsteadOfGoingOnWithoutKeys) {
   std::filesystem::remove("CATEGORY.CATEGORYK1.KEY");
   store::RecordFile file("CATEGORY.DAT", CategoryDecl());
   AnswerStop(key::Enter);
-  OpenInProgram(file, "Category");
+  EXPECT_EQ(OpenInProgram(file, "Category"), control::kStopExitCode);
   EXPECT_FALSE(reached);
   EXPECT_FALSE(file.IsOpen());
   EXPECT_NE(stop_text.find(" in Category'"), std::string::npos) << stop_text;
@@ -182,9 +182,9 @@ TEST_F(OpenFiles, AFileThatCannotBeUsedStopsAndEndsTheProgram) {
     std::filesystem::remove("CATEGORY.DAT");
     if (c.contents) std::ofstream("CATEGORY.DAT") << c.contents;
     store::RecordFile file("CATEGORY.DAT", CategoryDecl());
-    AnswerStop(key::Enter);  // Enter continues, and the program still ends
+    AnswerStop(key::Enter);  // Enter continues, and the program still ends, as a failure
     CREATE_MISSING = 0;
-    OpenInProgram(file, "Category");
+    EXPECT_EQ(OpenInProgram(file, "Category"), control::kStopExitCode);
     EXPECT_FALSE(reached);
     EXPECT_NE(stop_text.find(c.message), std::string::npos) << stop_text;
   }

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/file_error_text.h"
+#include "framework/file_failure_text.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
 #include "platform/control/program_control.h"
@@ -46,10 +46,8 @@ class ProgressLine {
 
 // The stop window for a file that cannot be used, then the end of the program (a failure, for
 // whoever started it).
-[[noreturn]] void StopAndEnd(const store::Status& status, const store::RecordFile& file,
-                             std::string_view title) {
-  control::FatalStop(std::string(status.text()) + " in " + std::string(title) +
-                     AccessRefusalDetail(status, file.path()));
+[[noreturn]] void StopAndEnd(const store::Status& status, std::string_view title) {
+  control::FatalStop(FileFailureText(status, title));
 }
 
 }  // namespace
@@ -73,24 +71,25 @@ void OPEN1FILE(store::RecordFile& file, std::optional<std::string_view> title, u
     store::Status rebuilt = file.Build();
     file.Close();
     // A rebuild that failed leaves the keys unusable: say so rather than go on with a closed file.
-    if (!rebuilt.ok()) StopAndEnd(rebuilt, file, name);
+    if (!rebuilt.ok()) StopAndEnd(rebuilt, name);
     status = file.Open(store::Access::kShared);
-    if (!status.ok()) StopAndEnd(status, file, name);
+    if (!status.ok()) StopAndEnd(status, name);
   } else if (status.code() == platform::error::kFileNotFound && CREATE_MISSING == 1) {
     file.Close();
     store::Status created = file.Create();
     if (!created.ok()) {
-      control::Stop("Can't Create " + std::string(Trimmed(name)) + " " +
-                    FileErrorText(created, file.path()));
+      const std::string reason = HasPlainCause(created) ? ": " + FileFailureText(created)
+                                                        : " " + std::string(created.text());
+      control::Stop("Can't Create " + std::string(Trimmed(name)) + reason);
       file.Close();
       file.Open(store::Access::kShared);
     } else {
       file.Close();
       status = file.Open(store::Access::kShared);
-      if (!status.ok()) StopAndEnd(status, file, name);
+      if (!status.ok()) StopAndEnd(status, name);
     }
   } else if (!status.ok()) {
-    StopAndEnd(status, file, name);
+    StopAndEnd(status, name);
   }
   CREATE_MISSING = 0;
 }

@@ -166,9 +166,8 @@ std::optional<CascadeIntent> ParseCascadeIntent(const std::string& text) {
     values[line.substr(0, equals)] = *value;
   }
   if (!ended) return std::nullopt;
-  for (const char* name : {"action", "parent_file", "parent_key", "parent_field",
-                           "parent_position", "child_file", "child_key", "child_field",
-                           "old_value", "new_value"}) {
+  for (const char* name : {"action", "parent_file", "parent_key", "parent_field", "parent_position",
+                           "child_file", "child_key", "child_field", "old_value", "new_value"}) {
     if (!values.count(name)) return std::nullopt;
   }
   CascadeIntent intent;

@@ -10,6 +10,7 @@
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
 #include "framework/menus.h"
+#include "framework/open_files.h"
 #include "framework/open_screen.h"
 #include "framework/rebuild_keys.h"
 #include "framework/station_check.h"
@@ -38,6 +39,11 @@ int UpdateForm::completion_field() const { return form_ ? form_->FieldCount() : 
 
 void UpdateForm::Run() {
   store::RecordFile& file = *spec_.file;
+  // A file that is not open takes nothing: say why before anything is typed in vain.
+  if (!file.IsOpen()) {
+    control::Stop(UnopenedFileText(file));
+    return;
+  }
   // 1. What the form started from.
   if (spec_.key_field) MTREFINT(old_key_value_, file.FieldAt(*spec_.key_field));
   shown_image_.assign(file.Record().begin(), file.Record().end());

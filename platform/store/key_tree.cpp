@@ -219,6 +219,11 @@ Status KeyTree::WriteHeldPages() {
   for (const auto& [number, held] : held_pages_) {
     if (status.ok()) status = WriteRange(held.page, held.from, held.to);
   }
+  if (!status.ok()) {
+    // Kept, so that the change can be undone in them and written again.
+    holding_writes_ = true;
+    return status;
+  }
   held_pages_.clear();
   return status;
 }

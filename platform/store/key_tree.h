@@ -79,7 +79,8 @@ class KeyTree {
   // Changes, between MarkDirty and FinishChange.
   Status MarkDirty();
   // From now until FinishChange (or DiscardWrites) changed pages stay in memory and are written
-  // once at the end, instead of at every change: a run of many changes writes each page once.
+  // once at the end: a run of many changes writes each page once, and a change that fails
+  // before its end has written none.
   // The key file is marked dirty meanwhile, so a writer that dies leaves it to be rebuilt.
   void HoldWrites() { holding_writes_ = true; }
   // Forgets the held writes after a change failed halfway (the key file stays dirty).
@@ -88,7 +89,8 @@ class KeyTree {
   // False when the entry is not there.
   Result<bool> Erase(const uint8_t* e);
   // Writes any held pages and syncs them, then the header clean with the new counts and the
-  // data file's counter.
+  // data file's counter. On a failure the pages stay held (an undo of the change goes into
+  // them and a second FinishChange writes them again).
   Status FinishChange(uint64_t data_counter);
 
   // Writes a whole key file at path from sorted entries (count of them, entry_length each),

@@ -133,12 +133,13 @@ Status RecordFile::Impl::PrepareChange(ChangeUndo& undo, uint32_t position) {
 Status RecordFile::Impl::StartChange(OpLock& lock) {
   if (run_open_) return Status();
   Status status = BeginChange();
+  // Key pages are written once the slot is on the disk, so a failure before has written none.
+  for (auto& tree : trees_) tree->HoldWrites();
   if (batch_depth_ == 0) return status;
   // The batch keeps the change lock and the marks for the writes that follow.
   run_open_ = true;
   run_writes_ = 0;
   lock.Set(nullptr);
-  for (auto& tree : trees_) tree->HoldWrites();
   data_.HoldSlots();
   return status;
 }

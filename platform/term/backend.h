@@ -50,8 +50,8 @@ class Backend {
   virtual void Beep(int frequency, int duration_ms) = 0;
   // Redefines how a character code is drawn (the floating cursor kit uses this).
   virtual void SetGlyph(uint8_t code, char32_t glyph) = 0;
-  // Hands the terminal to a child program (normal screen, modes off) and takes it back; after
-  // Resume the next frame is drawn in full.
+  // Hands the terminal to a child program (modes off, the screen left as it stands, so the child
+  // starts on it) and takes it back; after Resume the next frame is drawn in full.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
   // True when the terminal accepted mouse reporting.

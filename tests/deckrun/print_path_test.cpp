@@ -451,10 +451,13 @@ TEST_F(PrintPathTest, WhileAnotherStationPrintsTheSendingWindowStaysUpAndTheRunW
   Add({.name = "Deposit"});
   OtherStationLock other(folder.File("RWARF.ARF"));
   ASSERT_TRUE(other.locked());
-  bool sending = false, blinking = false, ran_early = true;
+  bool sending = false, blinking = false, ran_early = true, told_why = false;
   Keys({key::Alt('P'), key::Enter});
   At([&] {
     sending = ScreenShows("Sending ") && ScreenShows("Please Wait");
+    told_why = ScreenShows("Another station is printing a report.") &&
+               ScreenShows("This one is sent when it is done.") &&
+               ScreenShows("Press Esc to stop waiting.");
     for (int row = 1; row <= screen::kRows; ++row) {
       std::size_t at = screen::Current().RowText(row).find("Please Wait");
       if (at != std::string::npos) {
@@ -469,10 +472,12 @@ TEST_F(PrintPathTest, WhileAnotherStationPrintsTheSendingWindowStaysUpAndTheRunW
   REPORTST1();
   EXPECT_TRUE(sending);
   EXPECT_TRUE(blinking);
+  EXPECT_TRUE(told_why);
   EXPECT_FALSE(ran_early);
   EXPECT_EQ(RuntimeLog(), "args: A=RWARF.ARF\nR=DEPOSIT.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n");
   EXPECT_FALSE(ScreenShows("Sending "));
   EXPECT_FALSE(ScreenShows("Please Wait"));
+  EXPECT_FALSE(ScreenShows("Another station"));
   EXPECT_FALSE(environment.SleptMs().empty());
 }
 
@@ -488,6 +493,53 @@ TEST_F(PrintPathTest, EscStopsWaitingForAnotherStationAndPrintsNothing) {
   EXPECT_TRUE(notice);
   EXPECT_FALSE(folder.Exists("RRUN.LOG"));
   EXPECT_EQ(folder.Read("RWARF.ARF"), "the other station's\r\n");
+}
+
+// The runtime missing from the search path, or failing: a box names the command and the reason
+// over the Sending window, and the table goes on as before.
+TEST_F(PrintPathTest, ARuntimeThatIsMissingOrFailsIsReported) {
+  Add({.name = "Deposit"});
+  struct Case {
+    const char* runtime;  // nullptr: no RRUN anywhere
+    const char* title;
+    const char* first_line;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {nullptr, "Command Not Run", "\"RRUN A=RWARF.ARF\" could not be run:", "RRUN was not found."},
+      {"exit 3", "Command Failed", "\"RRUN A=RWARF.ARF\" failed:", "It ended with exit status 3."},
+  };
+  environment.Set("PATH", folder.File("bin") + ":/usr/bin:/bin");
+  for (const Case& c : cases) {
+    std::filesystem::remove(folder.File("bin/RRUN"));
+    if (c.runtime) {
+      folder.Write("bin/RRUN", std::string("#!/bin/sh\n") + c.runtime + "\n");
+      chmod(folder.File("bin/RRUN").c_str(), 0755);
+    }
+    bool box = false, sending_beneath = false, table_after = false;
+    Keys({key::Alt('P'), key::Enter});
+    At([&] {
+      box = ScreenShows(c.title) && ScreenShows(c.first_line) && ScreenShows(c.reason);
+      sending_beneath = ScreenShows("Sending ");
+    });
+    Keys({key::Enter});
+    At([&] { table_after = ScreenShows("Report Menu") && !ScreenShows(c.title); });
+    Keys({key::Esc});
+    REPORTST1();
+    EXPECT_TRUE(box) << c.reason;
+    EXPECT_TRUE(sending_beneath) << c.reason;
+    EXPECT_TRUE(table_after) << c.reason;
+  }
+}
+
+// A definition saved with Ok right after its name has no port type: it prints like "PAR", with
+// no batch file and no interpreter needed.
+TEST_F(PrintPathTest, ADefinitionWithoutAPortTypePrintsWithoutAnInterpreter) {
+  Add({.name = "Quick", .output = ""});
+  Keys({key::Alt('P'), key::Enter, key::Esc});
+  REPORTST1();
+  EXPECT_EQ(RuntimeLog(), "args: A=RWARF.ARF\nR=DEPOSIT.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n");
+  EXPECT_FALSE(folder.Exists("RWSER.BAT"));
 }
 
 }  // namespace

@@ -115,6 +115,22 @@ TEST_F(UpdateFormTest, AddWritesTheRecordAndReportsCompletion) {
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Easter", "Youth"}));
 }
 
+TEST_F(UpdateFormTest, AFileThatIsNotOpenRefusesTheFormBeforeAnythingIsTyped) {
+  SetUpFile(false, {"Easter"});
+  file.Close();
+  std::string stop;
+  bool form_shown = true;
+  terminal.PushCall([&] {
+    for (int row = 1; row <= term::kRows; ++row) stop += terminal.ShownRow(row);
+    form_shown = stop.find("Category will be Added") != std::string::npos;
+  });
+  terminal.PushKey(key::Enter);  // the stop window
+  RunForm(framework::kActionAdd, 0);
+  EXPECT_EQ(REQACTION, framework::kActionAdd) << "nothing written";
+  EXPECT_FALSE(form_shown);
+  EXPECT_NE(stop.find("is not open"), std::string::npos) << stop;
+}
+
 TEST_F(UpdateFormTest, EscLeavesWithTheActionItCameWith) {
   SetUpFile(false, {"Easter"});
   Type("Youth", key::Esc);

@@ -165,6 +165,12 @@ TEST(Soak, EightStationsOneKilledAtRandomNothingLostOrDoubled) {
         << "station " << s << " ended with status " << status;
   }
 
+  int cascades_left = 0;  // by a station killed when no restart followed, or refused by held tapes
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
+    if (entry.path().extension() == ".CASCADE") ++cascades_left;
+  }
+  std::printf("soak: %d category cascades left unfinished at the end\n", cascades_left);
+
   for (const char* name : {"TAPES.DAT", "CATEGORY.DAT", "NAME.DAT"}) {
     std::ostringstream out, err;
     EXPECT_EQ(recfile::Run({"verify", folder.File(name)}, out, err), 0)

@@ -15,9 +15,10 @@ namespace store_test {
 
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    char pattern[] = "/tmp/store-test-XXXXXX";
-    path_ = ::mkdtemp(pattern);
+  // In /tmp, or under root (a folder in memory such as /dev/shm, where syncs cost nothing).
+  explicit ScratchFolder(const std::string& root = "/tmp") {
+    std::string pattern = root + "/store-test-XXXXXX";
+    path_ = ::mkdtemp(pattern.data()) ? pattern : "";
   }
   ~ScratchFolder() { std::filesystem::remove_all(path_); }
   std::string File(const std::string& name) const { return path_ + "/" + name; }

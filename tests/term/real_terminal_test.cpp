@@ -22,6 +22,8 @@ const char* kModes =
     "#{cursor_flag}";
 constexpr const char* kModesWhileRunning = "111111";
 constexpr const char* kModesOfAShell = "000001";
+// A command the program runs gets a shell's modes on the program's screen as it stood.
+constexpr const char* kModesHandedOver = "000011";
 
 // The demo under a shell that notes the terminal settings before and after it, and then stays,
 // so its screen and modes can be read after the demo ended.
@@ -232,7 +234,9 @@ TEST(RealTerminal, RunningACommandHandsTheTerminalOverAndTakesItBack) {
   ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
   session.Keys("C-r");
   ASSERT_TRUE(session.WaitFor("CHILD-RAN")) << session.Screen();
-  EXPECT_EQ(session.Format(kModes), kModesOfAShell) << "the command gets a plain terminal";
+  EXPECT_EQ(session.Format(kModes), kModesHandedOver) << "the command gets a plain terminal";
+  EXPECT_NE(session.Screen().find("Terminal check"), std::string::npos)
+      << "the program's screen stays while the command runs: " << session.Screen();
   session.Literal("hello");
   session.Keys("Enter");
   ASSERT_TRUE(session.WaitFor("Commands run: 1")) << session.Screen();

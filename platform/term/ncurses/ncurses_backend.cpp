@@ -472,12 +472,23 @@ void NcursesBackend::SetGlyph(uint8_t code, char32_t glyph) {
 
 void NcursesBackend::Suspend() {
   if (closed_ || suspended_) return;
+  // The screen stays as it stands (a "Loading" box over the program's screen) and the other
+  // program starts on it: no endwin, which would leave the alternate screen and show the shell's
+  // old output instead. Only the modes go back to what a shell expects.
   wrefresh(stdscr);
-  if (mouse_reporting_) SendMouseModes(false);
-  WriteDirect(cursor_shape_reset_);
   def_prog_mode();
-  endwin();
+  if (mouse_reporting_) SendMouseModes(false);
+  curs_set(1);
+  cursor_mode_sent_ = 1;
+  WriteDirect(HandOverModes());
+  tcsetattr(in_fd_, TCSADRAIN, &shell_modes_);
   suspended_ = true;
+}
+
+std::string NcursesBackend::HandOverModes() const {
+  std::string modes;
+  for (const char* name : {"rmkx", "sgr0", "cnorm"}) modes += Capability(name).value_or("");
+  return modes + cursor_shape_reset_;
 }
 
 void NcursesBackend::Resume() {
@@ -490,6 +501,9 @@ void NcursesBackend::Resume() {
   queue_.clear();
   decoder_.Reset();
   signals::TakeSizeChange();
+  // A full-screen program that ended may have left the alternate screen: the program's screen
+  // goes back there, never over the shell's output.
+  WriteDirect(Capability("smcup").value_or(""));
   winsize size{};
   if (ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);

@@ -55,8 +55,10 @@ class NcursesBackend : public Backend {
   void Beep(int frequency, int duration_ms) override;
   // Redraws the cells showing code at once.
   void SetGlyph(uint8_t code, char32_t glyph) override;
-  // Suspend: mouse reporting and the keypad mode off, normal screen, shell modes. Resume: the
-  // program's modes back, typed-ahead input dropped, the size checked, everything redrawn.
+  // Suspend: mouse reporting and the keypad mode off, attributes off, cursor visible, shell tty
+  // modes; the screen stays as it is (alternate screen kept), so the other program starts on it.
+  // Resume: the program's modes and the alternate screen back, typed-ahead input dropped, the
+  // size checked, everything redrawn.
   void Suspend() override;
   void Resume() override;
   bool HasMouse() const override { return mouse_available_ && mouse_reporting_; }
@@ -85,6 +87,7 @@ class NcursesBackend : public Backend {
   void ApplyCursor();
   void WriteDirect(std::string_view bytes) const;
   void SendMouseModes(bool on);
+  std::string HandOverModes() const;  // keypad local, attributes off, cursor normal
   void ReadAvailable();
   void DecodePending(bool timed_out);
   void Enqueue(const InputEvent& event);

@@ -6,7 +6,9 @@
 # (plus apt-get -f install) and starts each installed program once in a data folder of its own.
 # Needs root (chroot) and a Debian mirror.
 # Usage: scripts/fresh-check.sh [ROOT_DIR]   (default /var/tmp/sermora-fresh-root, reused if present)
-#   FRESH_BRANCH=name  checks that branch instead of main; DEBIAN_MIRROR=url another mirror.
+#   FRESH_BRANCH=name  checks that branch instead of main; DEBIAN_MIRROR=url another mirror;
+#   FRESH_SKIP_TESTS=1 builds with scripts/build.sh instead of running ./test (for a second look
+#   at the rest once the suite has passed).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 root=${1:-/var/tmp/sermora-fresh-root}
@@ -36,7 +38,8 @@ done
 
 # The clone comes from a bundle of the branch, so the check sees exactly what is committed.
 git -C "$top" bundle create "$root/tmp/repo.bundle" "$branch"
-chroot "$root" /usr/bin/env FRESH_BRANCH="$branch" /bin/bash -eu -o pipefail -c '
+chroot "$root" /usr/bin/env FRESH_BRANCH="$branch" FRESH_SKIP_TESTS="${FRESH_SKIP_TESTS:-0}" \
+  /bin/bash -eu -o pipefail -c '
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq git >/dev/null
@@ -75,7 +78,7 @@ chroot "$root" /usr/bin/env FRESH_BRANCH="$branch" /bin/bash -eu -o pipefail -c 
     echo "fresh-check: $name: first screen seen, Esc left"
   }
 
-  ./test
+  if [ "$FRESH_SKIP_TESTS" = 1 ]; then scripts/install-packages.sh && scripts/build.sh; else ./test; fi
   # The README first command, on a fresh clone and again on the second start. The first start
   # may ask about the mouse; either way Esc leaves.
   first="Test your mouse|Press ESC to exit"

@@ -190,7 +190,7 @@ void BrowseTable::PrepareAccept() {
   }
   kits::SETCLMGROUP(spec_.window.hot_spots, form_->rect().row, form_->rect().column);
   for (int key : {int{key::PseudoAdd}, int{key::PseudoChange}, int{key::PseudoDelete},
-                  int{key::CtrlLeft}, int{key::CtrlRight}, int{key::KeypadStar}}) {
+                  int{key::CtrlLeft}, int{key::CtrlRight}, int{key::KeypadStar}, kCopyKey}) {
     screen::ALERT(key);
   }
   if (!selected_) screen::SELECT(spec_.locator_field);
@@ -403,7 +403,7 @@ void BrowseTable::TableEvent() {
       return;
     }
   }
-  int key = LASTKEY;
+  int key = LASTKEY == kCopyKey ? int{key::KeypadStar} : LASTKEY;
   LocatorPlace place;
   screen::Rect locator = form_->FieldRect(spec_.locator_field);
   place.row = locator.row;

@@ -11,7 +11,6 @@
 #include "framework/main_procedure.h"
 #include "platform/control/program_control.h"
 #include "platform/control/stop_window.h"
-#include "platform/dates/time_of_day.h"
 #include "platform/input/input.h"
 #include "platform/input/keycodes.h"
 #include "platform/screen/screen.h"
@@ -85,10 +84,10 @@ bool InUseElsewhere(const store::Status& status) {
 // lock-wait in force (120 seconds while the files are opened at start). Meanwhile row 25 says
 // what the program waits for, and Esc gives up (gave_up is then set).
 store::Status OpenWaitingForOthers(store::RecordFile& file, store::Access access,
-                                   std::string_view title, ProgressLine* progress,
-                                   bool& gave_up) {
-  const double wait_seconds = store::LockWait();
-  const int32_t started = dates::TimeOfDay();
+                                   std::string_view title, ProgressLine* progress, bool& gave_up) {
+  // Real time, as the store's own lock waits count it.
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::microseconds(static_cast<int64_t>(store::LockWait() * 1e6));
   struct NoWaitInside {
     double saved = store::LockWait();
     NoWaitInside() { store::SetLockWait(0); }
@@ -99,16 +98,13 @@ store::Status OpenWaitingForOthers(store::RecordFile& file, store::Access access
   for (;;) {
     store::Status status = file.Open(access);
     if (!InUseElsewhere(status)) return status;
-    if (dates::ElapsedHundredths(started, dates::TimeOfDay()) >= wait_seconds * 100) {
-      return status;
-    }
+    if (std::chrono::steady_clock::now() >= deadline) return status;
     if (!waiting_shown && progress != nullptr) {
       const std::string name(Trimmed(title));
-      progress->ShowWaiting(access == store::Access::kExclusive
-                                ? "WAITING FOR THE OTHER STATIONS TO CLOSE " + name +
-                                      "    Esc GIVES UP"
-                                : "WAITING: ANOTHER STATION HAS " + name +
-                                      " TO ITSELF    Esc GIVES UP");
+      progress->ShowWaiting(
+          access == store::Access::kExclusive
+              ? "WAITING FOR THE OTHER STATIONS TO CLOSE " + name + "    Esc GIVES UP"
+              : "WAITING: ANOTHER STATION HAS " + name + " TO ITSELF    Esc GIVES UP");
       waiting_shown = true;
     }
     // The look for a key waits a moment on the terminal: the pause between the tries.
@@ -141,8 +137,9 @@ void OPEN1FILE(store::RecordFile& file, std::optional<std::string_view> title, u
       OpenWaitingForOthers(file, store::Access::kShared, name, progress.get(), gave_up);
   if (gave_up) {
     file.Close();
-    NoteNotOpen(file, shown_name + " is not open: you stopped waiting for the station that had it "
-                                   "to itself. Start the program again when it is free.");
+    NoteNotOpen(file, shown_name +
+                          " is not open: you stopped waiting for the station that had it "
+                          "to itself. Start the program again when it is free.");
     control::Stop(WhyNotOpen()[&file]);
     return;
   }

@@ -21,9 +21,7 @@ namespace colour = screen::colour;
 constexpr uint8_t kFullBlock = 0xDB;
 constexpr uint8_t kButtonColour = colour::Attr(colour::Black, colour::LightGrey);
 
-screen::Binding MessageBinding() {
-  return framework::MessageLineBinding();
-}
+screen::Binding MessageBinding() { return framework::MessageLineBinding(); }
 
 // A window of the given place and colours framed all round; the caller adds its texts and fields.
 // Row and column 0 leave the place to the window placement of the caller.

@@ -43,10 +43,25 @@ class SystemEnvironment : public Environment {
   }
   std::vector<std::string> Variables() const override { return ProcessVariables(); }
   std::string ProgramFolder() const override { return RunningProgramFolder(); }
-  int64_t FreeMemoryBytes() const override { return AvailableMemory(); }
+  // The idle loop asks before every key; the figure is read again at most every few seconds.
+  int64_t FreeMemoryBytes() const override {
+    auto now = std::chrono::steady_clock::now();
+    if (!free_memory_read_ || now - free_memory_read_at_ >= kFreeMemoryMaxAge) {
+      free_memory_ = AvailableMemory();
+      free_memory_read_at_ = now;
+      free_memory_read_ = true;
+    }
+    return free_memory_;
+  }
   void SleepMs(int ms) override {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
+
+ private:
+  static constexpr std::chrono::seconds kFreeMemoryMaxAge{5};
+  mutable bool free_memory_read_ = false;
+  mutable std::chrono::steady_clock::time_point free_memory_read_at_{};
+  mutable int64_t free_memory_ = 0;
 };
 
 SystemEnvironment system_environment;

@@ -98,6 +98,9 @@ class KeyTree {
   // then renamed over path.
   static Status WriteSorted(const std::string& path, KeyHeader header, const uint8_t* entries,
                             uint64_t count);
+  // The same into this open key file, in place, while other stations keep it open (they drop
+  // their caches when they see the data file's counter change).
+  Status Rewrite(KeyHeader header, const uint8_t* entries, uint64_t count);
   // Removes the files that WriteSorted of processes no longer running left beside path.
   static void RemoveLeftovers(const std::string& path);
 
@@ -121,6 +124,9 @@ class KeyTree {
                    bool& emptied);
   Status Corrupt(const std::string& why) const;
   static std::string AsidePath(const std::string& path);
+  // Writes the tree into file from page 0, replacing what it held, and syncs it.
+  static Status WriteSortedInto(const OsFile& file, KeyHeader header, const uint8_t* entries,
+                                uint64_t count);
   // Child slot for e in an inner page: the last child whose separator is <= e (< e when strict).
   uint32_t ChildFor(const Page& page, const uint8_t* e, bool strict) const;
   // The leaf a descent for e reaches (the root must exist); strict as for ChildFor.

@@ -15,6 +15,9 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// The exit status of a program that found no usable terminal (both programs end with it).
+inline constexpr int kNoUsableTerminalStatus = 2;
+
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
 
@@ -27,7 +30,9 @@ struct MouseEvent {
 };
 
 struct InputEvent {
-  enum class Type { None, Key, Mouse, Resize, HangUp };
+  // Refused: a character was typed that the screen's code page cannot hold; it is not taken,
+  // and the program sounds its refusal.
+  enum class Type { None, Key, Mouse, Resize, HangUp, Refused };
   Type type = Type::None;
   int key = 0;  // a key code of keycodes.h for Type::Key
   MouseEvent mouse;

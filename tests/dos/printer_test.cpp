@@ -91,7 +91,12 @@ TEST_F(Printer, PdfDestinationsFromPrn) {
       {"lp+legal:x", Kind::PdfQueue, "x", Pages::Strip,
        "PRN lp+legal:x: no sheet called legal (letter or a4)"},
       {"|", Kind::Command, "", Pages::Strip, "No printer command after | in PRN"},
+      {"lp", Kind::Path, "lp", Pages::Strip,
+       "PRN lp needs a colon: lp: for the default queue, lp:QUEUE for another"},
+      {"pdf+a4", Kind::Path, "pdf+a4", Pages::Strip,
+       "PRN pdf+a4 needs a colon: pdf:FILE for a PDF file"},
       {"pdfs:x", Kind::Path, "pdfs:x", Pages::Strip, ""},
+      {"lpt1", Kind::Path, "lpt1", Pages::Strip, ""},
       {"/tmp/lp:1", Kind::Path, "/tmp/lp:1", Pages::Strip, ""},
   };
   for (const Case& c : cases) {

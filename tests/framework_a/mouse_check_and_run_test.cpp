@@ -45,6 +45,17 @@ TEST_F(MouseCheck, OkKeepsTheArrowAndTheCheckIsNotShownAgain) {
   EXPECT_TRUE(reached);
 }
 
+// A terminal that cannot draw the floating arrow (no UTF-8): no question about it, the block
+// pointer stays, and no marker is left, so the check comes at a start where the arrow can show.
+TEST_F(MouseCheck, WithoutUtf8ThereIsNoArrowToAskAbout) {
+  terminal.SetDrawsUtf8(false);
+  ExpectWindow(false);
+  Check();
+  EXPECT_TRUE(reached);
+  EXPECT_FALSE(std::filesystem::exists("CHECKAKA"));
+  EXPECT_FALSE(std::filesystem::exists("NOAKAM"));
+}
+
 TEST_F(MouseCheck, ClickingOkKeepsTheArrow) {
   ExpectWindow(true);
   terminal.PushClick(22, 40);  // "Ok" on the window's row 21
@@ -62,7 +73,8 @@ TEST_F(MouseCheck, ClicksAwayFromOkAndOtherKeysAreTheUserTryingTheMouse) {
   terminal.PushWait(600);
   terminal.PushKey('x');
   terminal.PushKey(key::Down);
-  terminal.PushCall([this] { EXPECT_TRUE(Shows("Test your mouse on this screen.")) << "still asking"; });
+  terminal.PushCall(
+      [this] { EXPECT_TRUE(Shows("Test your mouse on this screen.")) << "still asking"; });
   terminal.PushClick(22, 40);  // "Ok" at last
   terminal.PushWait(1);
   Check();
@@ -200,8 +212,8 @@ TEST_F(RunProgram, ACommandThatDidNotRunOrFailedIsReportedInABox) {
       {"no-such-rrun A=RWARF.ARF", "Command Not Run",
        "\"no-such-rrun A=RWARF.ARF\" could not be run:", "no-such-rrun was not found."},
       {"exit 3", "Command Failed", "\"exit 3\" failed:", "It ended with exit status 3."},
-      {"kill -KILL $$", "Command Failed", "\"kill -KILL $$\" failed:",
-       "It was killed by signal 9 (Killed)."},
+      {"kill -KILL $$", "Command Failed",
+       "\"kill -KILL $$\" failed:", "It was killed by signal 9 (Killed)."},
   };
   for (const Case& c : cases) {
     std::string shown;

@@ -174,10 +174,10 @@ class OtherStation {
 
 TEST_F(OpenFiles, TheWaitForOtherStationsSaysWhatItWaitsForAndEscGivesUp) {
   struct Case {
-    store::Access other;   // how the other station has the file
-    bool keys_lost;        // this station finds the keys damaged and must rebuild them
-    const char* waiting;   // what row 25 says meanwhile
-    const char* stop;      // the stop window after Esc
+    store::Access other;  // how the other station has the file
+    bool keys_lost;       // this station finds the keys damaged and must rebuild them
+    const char* waiting;  // what row 25 says meanwhile
+    const char* stop;     // the stop window after Esc
   };
   const Case cases[] = {
       {store::Access::kExclusive, false,
@@ -283,6 +283,12 @@ TEST_F(OpenFiles, ADataFileThatCannotBeCreatedIsReported) {
   CREATE_MISSING = 1;
   OpenInProgram(file, "Category");
   EXPECT_NE(stop_text.find("'Can't Create Category "), std::string::npos) << stop_text;
+  // The program goes on; what refuses work on the file later says why it is not open.
+  EXPECT_TRUE(reached);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_NE(framework::UnopenedFileText(file).find("Category is not open: it could not be created"),
+            std::string::npos)
+      << framework::UnopenedFileText(file);
 }
 
 TEST_F(OpenFiles, ProgramFilesOpenAndCloseTogetherUnlessTheDebugMarkerWasThere) {

@@ -256,13 +256,22 @@ class HeldByAnotherStation {
   pid_t child_ = -1;
 };
 
-TEST_F(UpdateFormTest, ARecordHeldByAnotherStationIsWaitedFor) {
+TEST_F(UpdateFormTest, ARecordHeldByAnotherStationIsWaitedForAndTheMessageLineSaysSo) {
   SetUpFile(false, {"Youth"});
+  std::string message_while_waiting;
+  terminal.SetOnFlush([&] {
+    const std::string row = terminal.ShownRow(6);  // the form's message line
+    if (row.find("Waiting for another station") != std::string::npos) {
+      message_while_waiting = row.substr(12, 30);
+    }
+  });
   {
     HeldByAnotherStation other(positions[0], 400);
     Type("Teens");
     RunForm(framework::kActionChange, positions[0]);
   }
+  terminal.SetOnFlush(nullptr);
+  EXPECT_EQ(message_while_waiting, "  Waiting for another station ");
   EXPECT_EQ(REQACTION, framework::kActionNone);
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Teens"}));
 }

@@ -179,12 +179,16 @@ TEST_F(BrowseTableTest, AddAndCopyAddCallTheFormWithTheRightBufferAndShowTheNewR
   terminal.PushKey(key::Down);
   terminal.PushKey(key::KeypadStar);  // copy of the highlighted record
   Expect([&] { EXPECT_EQ(Highlighted(), "NAME0002B"); });
+  terminal.PushKey(key::Up);
+  terminal.PushKey(key::Up);
+  terminal.PushKey(framework::kCopyKey);  // the same without a keypad
   terminal.PushKey(key::Esc);
   RunTable(Layout());
   EXPECT_TRUE(left_normally);
-  EXPECT_EQ(buffers, (std::vector<std::string>{"", NameNumber(2)}));
-  EXPECT_EQ(form_actions, (std::vector<int16_t>{framework::kActionAdd, framework::kActionAdd}));
-  EXPECT_EQ(cursor->Count(), 32);
+  EXPECT_EQ(buffers, (std::vector<std::string>{"", NameNumber(2), NameNumber(1)}));
+  EXPECT_EQ(form_actions, (std::vector<int16_t>{framework::kActionAdd, framework::kActionAdd,
+                                                framework::kActionAdd}));
+  EXPECT_EQ(cursor->Count(), 33);
 }
 
 TEST_F(BrowseTableTest, SwitchedOffActionsChirpAndCallNoForm) {

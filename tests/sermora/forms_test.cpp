@@ -172,6 +172,23 @@ TEST_F(TapeDateTest, KeypadPlusAndMinusMoveTheDateADay) {
   EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(1, 2, 2027));
 }
 
+// Without a keypad: + moves the date forward, - back while nothing is typed in the field; once
+// typing has begun, - separates month, day and year as it always did.
+TEST_F(TapeDateTest, PlainPlusAndMinusMoveTheDateUntilTypingBegins) {
+  const int32_t position = AddTape("Dated", "Adults", dates::DayNumber(12, 31, 2026));
+  std::string stepped;
+  Keys({key::Enter, key::Enter, '+', '+', '-'});
+  Check([&] { stepped = DateField(); });
+  Type("3-4-27");
+  Keys({key::CtrlEnter});
+  ASSERT_TRUE(TAP.Get(position).ok());
+  REQACTION = framework::kActionChange;
+  sermora::TAPEF1();
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(stepped, " 1/01/27");
+  EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(3, 4, 2027));
+}
+
 TEST_F(TapeDateTest, AnUnchangedDateKeepsItsCenturyThroughTheCalendar) {
   const int32_t position = AddTape("Old", "Adults", dates::DayNumber(1, 1, 1920));
   std::string title;

@@ -27,8 +27,6 @@ namespace fs = std::filesystem;
 
 std::string TimeOf(int i) { return "T" + std::to_string(1000 + i); }
 
-std::string MemoryRoot() { return fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp"; }
-
 // The events of one operation, and what the file may hold after a cut among them.
 struct Span {
   std::string what;

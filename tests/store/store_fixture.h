@@ -28,6 +28,12 @@ class ScratchFolder {
   std::string path_;
 };
 
+// A folder in memory when the system has one: for tests whose files need not reach a disk,
+// where every sync would cost them time.
+inline std::string MemoryRoot() {
+  return std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+}
+
 inline store::FileDecl TapesDecl() {
   store::FileDecl decl;
   decl.prefix = "TAP";

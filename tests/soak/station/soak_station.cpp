@@ -32,6 +32,7 @@
 #include "sermora/screens.h"
 #include "sermora/sermora_globals.h"
 #include "soak_log.h"
+#include "station/change_watch.h"
 
 namespace {
 
@@ -356,6 +357,8 @@ int main(int argc, char** argv) {
   sermora::ResetSermoraGlobals();
   screen::ALERT();
   store::SetLockWait(0);  // as the programs run once their files are open
+  // The station the soak kills says when it is inside a change (see change_watch.h).
+  soak::WatchChanges(soak::MapChangeControl(std::string("control-") + argv[2]));
 
   Station station(name, static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 10)), log_fd);
   station.OpenFiles();

@@ -229,8 +229,8 @@ TEST_F(RunCommand, EveryFailureIsNamedWithItsReason) {
 
 TEST_F(RunCommand, TheCommandLeadsAProcessGroupOfItsOwn) {
   // Field 5 of /proc/PID/stat is the process group.
-  dos::CommandOutcome outcome = dos::RunCommand(
-      "[ \"$(cut -d' ' -f5 /proc/$$/stat)\" = \"$$\" ]", nullptr, environment_);
+  dos::CommandOutcome outcome =
+      dos::RunCommand("[ \"$(cut -d' ' -f5 /proc/$$/stat)\" = \"$$\" ]", nullptr, environment_);
   EXPECT_TRUE(outcome.exit.Succeeded()) << dos::DescribeCommandFailure(outcome);
 }
 
@@ -273,8 +273,8 @@ TEST_F(RunCommandSignals, AHangUpOrTerminationIsPassedOnToTheCommandsGroup) {
   for (int signal_number : {SIGHUP, SIGTERM}) {
     g_signals_seen = 0;
     std::string marker = scratch_.File("survived-" + std::to_string(signal_number));
-    std::string line = "kill -" + std::to_string(signal_number) + " $PPID; sleep 60; touch " +
-                       marker;
+    std::string line =
+        "kill -" + std::to_string(signal_number) + " $PPID; sleep 60; touch " + marker;
     dos::CommandOutcome outcome = dos::RunCommand(line, nullptr, environment_);
     EXPECT_EQ(outcome.ended_for, signal_number);
     EXPECT_FALSE(outcome.exit.exited);

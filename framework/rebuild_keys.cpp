@@ -113,20 +113,25 @@ ChildWalkCounts WalkChildren(int action, const std::string& saved, const std::st
   return finish();
 }
 
-namespace {
-
-namespace colour = screen::colour;
-constexpr uint8_t kWindowAttr = colour::Attr(colour::White, colour::Blue);
-constexpr uint8_t kCountAttr = colour::Attr(colour::Black, colour::LightGrey);
-
-screen::FormSpec ProgressWindow(std::string_view word) {
+screen::FormSpec CascadeWindow() {
   screen::FormSpec window;
   window.row = 13;
   window.column = 26;
   window.height = 5;
   window.width = 40;
-  window.attr = kWindowAttr;
-  window.decorations = BlockFrame(1, 1, 4, 39, kWindowAttr);
+  window.attr = kCascadeWindowAttr;
+  window.decorations = BlockFrame(1, 1, 4, 39, kCascadeWindowAttr);
+  return window;
+}
+
+namespace {
+
+namespace colour = screen::colour;
+constexpr uint8_t kWindowAttr = kCascadeWindowAttr;
+constexpr uint8_t kCountAttr = colour::Attr(colour::Black, colour::LightGrey);
+
+screen::FormSpec ProgressWindow(std::string_view word) {
+  screen::FormSpec window = CascadeWindow();
   window.decorations.push_back(
       screen::FixedText{2, 3, "Rebuilding Child File  Checked:", kWindowAttr});
   std::string slot(word);

@@ -1,8 +1,9 @@
 #include "tools/recfile/command_support.h"
 
-#include <cctype>
 #include <fstream>
 #include <sstream>
+
+#include "platform/text/letter_case.h"
 
 namespace recfile {
 namespace {
@@ -20,21 +21,11 @@ bool GroupHoldsOtherFields(const store::FileDecl& decl, const FieldDecl& group) 
   return false;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The name without the file's prefix and its ':' or '.'.
 std::string_view WithoutPrefix(const store::FileDecl& decl, std::string_view name) {
   const size_t length = decl.prefix.size();
-  if (length > 0 && name.size() > length + 1 && SameName(name.substr(0, length), decl.prefix) &&
+  if (length > 0 && name.size() > length + 1 &&
+      text::SameIgnoringCase(name.substr(0, length), decl.prefix) &&
       (name[length] == ':' || name[length] == '.')) {
     return name.substr(length + 1);
   }
@@ -97,7 +88,7 @@ std::vector<size_t> ExportedFields(const store::FileDecl& decl) {
 std::optional<size_t> FieldByName(const store::FileDecl& decl, std::string_view name) {
   name = WithoutPrefix(decl, name);
   for (size_t i = 0; i < decl.fields.size(); ++i) {
-    if (SameName(decl.fields[i].name, name)) return i;
+    if (text::SameIgnoringCase(decl.fields[i].name, name)) return i;
   }
   return std::nullopt;
 }
@@ -105,7 +96,7 @@ std::optional<size_t> FieldByName(const store::FileDecl& decl, std::string_view 
 std::optional<size_t> KeyByName(const store::FileDecl& decl, std::string_view name) {
   name = WithoutPrefix(decl, name);
   for (size_t i = 0; i < decl.keys.size(); ++i) {
-    if (SameName(decl.keys[i].name, name)) return i;
+    if (text::SameIgnoringCase(decl.keys[i].name, name)) return i;
   }
   return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "platform/text/letter_case.h"
 
@@ -49,14 +50,20 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return text.str();
 }
 
-std::unique_ptr<store::RecordFile> OpenDescribed(const std::string& path, store::Access access,
-                                                 std::ostream& err, bool allow_rebuild_state) {
+std::optional<store::FileReport> InspectDescribed(const std::string& path, std::ostream& err) {
   store::Result<store::FileReport> report = store::InspectFile(path);
   if (!report.ok()) {
     err << "recfile: cannot read " << path << ": " << Describe(report.status) << "\n";
-    return nullptr;
+    return std::nullopt;
   }
-  auto file = std::make_unique<store::RecordFile>(path, report.value.decl);
+  return std::move(report.value);
+}
+
+std::unique_ptr<store::RecordFile> OpenDescribed(const std::string& path, store::Access access,
+                                                 std::ostream& err, bool allow_rebuild_state) {
+  std::optional<store::FileReport> report = InspectDescribed(path, err);
+  if (!report) return nullptr;
+  auto file = std::make_unique<store::RecordFile>(path, report->decl);
   store::Status status = file->Open(access);
   if (status.code() == platform::error::kKeyFileMustBeRebuilt && allow_rebuild_state &&
       file->IsOpen()) {

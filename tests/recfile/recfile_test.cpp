@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "tests/support/scratch_folder.h"
 #include "tools/recfile/commands.h"
 #include "tools/recfile/csv.h"
 
@@ -33,8 +34,6 @@ constexpr const char* kTapeHeader = "DATE,TIME,SPEAKER,TITLE,CATEGORY,SETNO1,SET
 class ToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/recfile-test-XXXXXX";
-    folder_ = ::mkdtemp(pattern);
     data_ = File("TAPES.DAT");
     Write("tapes.decl",
           "# the tape catalog\nprefix TAP\nrecord-length 96\nfield DATE LONG 0\n"
@@ -50,21 +49,13 @@ class ToolTest : public ::testing::Test {
     Write("categories.csv", "CATEGORY\nEaster\nYouth\n");
     ASSERT_EQ(Recfile({"import", File("CATEGORY.DAT"), File("categories.csv")}).status, 0);
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::string File(const std::string& name) const { return folder_ + "/" + name; }
-  void Write(const std::string& name, const std::string& text) {
-    std::ofstream(File(name), std::ios::binary) << text;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(File(name), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string File(const std::string& name) const { return folder_.File(name); }
+  void Write(const std::string& name, const std::string& text) { folder_.Write(name, text); }
+  std::string Read(const std::string& name) const { return folder_.Read(name); }
   // Every file of the folder but the CSV and declaration texts, byte for byte.
   std::map<std::string, std::string> StoreFiles() const {
     std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
       std::string name = entry.path().filename().string();
       if (name.ends_with(".csv") || name.ends_with(".decl")) continue;
       files[name] = Read(name);
@@ -79,7 +70,7 @@ class ToolTest : public ::testing::Test {
     return exported.out;
   }
 
-  std::string folder_;
+  test_support::ScratchFolder folder_{"recfile-test"};
   std::string data_;
 };
 

@@ -1,0 +1,52 @@
+// A fresh folder of a test's own under the system's temporary folder, removed with everything in
+// it when the object goes; with helpers to write and read its files byte for byte.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+namespace test_support {
+
+class ScratchFolder {
+ public:
+  // The folder is named prefix-XXXXXX, so a folder left by a killed run shows whose it was.
+  explicit ScratchFolder(const std::string& prefix = "test") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    // Without its folder a test would write wherever an empty path leads: it cannot go on.
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(File(name), std::ios::binary) << bytes;
+  }
+  // The whole file ("" when it cannot be read).
+  std::string Read(const std::string& name) const {
+    std::ifstream in(File(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  bool Exists(const std::string& name) const { return access(File(name).c_str(), F_OK) == 0; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace test_support

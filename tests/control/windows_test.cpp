@@ -20,17 +20,13 @@
 #include "platform/screen/screen.h"
 #include "scripted_terminal.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
 using control_test::ScriptedTerminal;
 
-bool ScreenShows(std::string_view text) {
-  for (int row = 1; row <= screen::kRows; ++row) {
-    if (screen::Current().RowText(row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
+using test_support::ScreenShows;
 
 class Windows : public ::testing::Test {
  protected:

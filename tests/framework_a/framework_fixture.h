@@ -20,6 +20,7 @@
 #include "platform/screen/screen.h"
 #include "platform/store/record_file.h"
 #include "platform/term/headless/headless_backend.h"
+#include "tests/support/screen_text.h"
 
 namespace framework_test {
 
@@ -70,12 +71,7 @@ class FrameworkTest : public ::testing::Test {
     return false;
   }
   // True when the screen buffer (not yet presented) holds text somewhere.
-  static bool ScreenHolds(const std::string& text) {
-    for (int row = 1; row <= screen::kRows; ++row) {
-      if (screen::Current().RowText(row).find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
+  static bool ScreenHolds(const std::string& text) { return test_support::ScreenShows(text); }
   // Text without blanks around it.
   static std::string Stripped(const std::string& text) {
     std::size_t first = text.find_first_not_of(' ');

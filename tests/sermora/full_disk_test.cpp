@@ -73,10 +73,7 @@ TEST_F(FullDiskTest, AddingATapeSaysTheDiskIsFullAndWhichFile) {
     Keys({key::Enter});
     Keys({key::Enter});  // the time: the form completes and the write fails
     Pause();
-    Check([&] {
-      std::ofstream out(seen);
-      for (int row = 1; row <= 25; ++row) out << screen::Current().RowText(row) << "\n";
-    });
+    Check([&] { std::ofstream(seen) << ScreenText(); });
     Keys({key::Enter, key::Esc, key::Esc});
     Run();
     // Nothing reported failed is on file.
@@ -164,11 +161,6 @@ class InjectedFullDiskTest : public SermoraRunTest {
     }
     return TapesInDateOrder();
   }
-  std::string StopWindowText() {
-    std::string text;
-    for (int row = 1; row <= 25; ++row) text += screen::Current().RowText(row) + "\n";
-    return text;
-  }
 };
 
 TEST_F(InjectedFullDiskTest, TheStopWindowNamesTheCauseForEachKindOfRefusal) {
@@ -196,7 +188,7 @@ TEST_F(InjectedFullDiskTest, TheStopWindowNamesTheCauseForEachKindOfRefusal) {
     Type("Adults");
     Keys({key::Enter, key::Enter});
     Pause();
-    Check([&] { seen = StopWindowText(); });
+    Check([&] { seen = ScreenText(); });
     Keys({key::Enter, key::Esc});
     Pause();
     Check([&] { disk.armed = false; });
@@ -228,7 +220,7 @@ TEST_F(InjectedFullDiskTest, ARenameThatCannotRecordItsCascadeChangesNothing) {
   Type("Young Adults");
   Keys({key::Enter});
   Pause();
-  Check([&] { seen = StopWindowText(); });
+  Check([&] { seen = ScreenText(); });
   Keys({key::Enter, key::Esc, key::Esc});
   Pause();
   Check([&] { disk.armed = false; });

@@ -116,11 +116,7 @@ TEST_F(TwoStationsTest, ATapeWhoseSlotAnotherStationReusedIsNotTheOneChangedOrLa
   Pause();
   Check([&] {
     EXPECT_NE(Text(7, 42, 35).find("Annunciation"), std::string::npos);
-    bool asked = false;
-    for (int row = 1; row <= 25; ++row) {
-      asked = asked || screen::Current().RowText(row).find("How many copies") != std::string::npos;
-    }
-    EXPECT_TRUE(asked);
+    EXPECT_TRUE(ScreenShows("How many copies"));
   });
   Type("1");
   Keys({key::Enter});

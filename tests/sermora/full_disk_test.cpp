@@ -150,6 +150,16 @@ class FullDisk final : public store::FileSystem {
 class InjectedFullDiskTest : public SermoraRunTest {
  protected:
   ~InjectedFullDiskTest() override { store::SetFileSystem(nullptr); }
+  // Once the refusal has been seen: the disk has room again by the time the program is left,
+  // and the files are closed so the next start finds them as a new station would.
+  void MendTheDiskAndQuit(FullDisk& disk) {
+    Pause();
+    Check([&] { disk.armed = false; });
+    Keys({key::Esc});
+    Run();
+    store::SetFileSystem(nullptr);
+    CloseAll();
+  }
   // The tapes on file as the next start finds them (a refused change may leave keys to rebuild).
   static std::vector<std::string> TapesAtTheNextStart() {
     {
@@ -190,12 +200,7 @@ TEST_F(InjectedFullDiskTest, TheStopWindowNamesTheCauseForEachKindOfRefusal) {
     Pause();
     Check([&] { seen = ScreenText(); });
     Keys({key::Enter, key::Esc});
-    Pause();
-    Check([&] { disk.armed = false; });
-    Keys({key::Esc});
-    Run();
-    store::SetFileSystem(nullptr);
-    CloseAll();
+    MendTheDiskAndQuit(disk);
     EXPECT_NE(seen.find("Program Stop"), std::string::npos) << seen;
     EXPECT_NE(seen.find(c.shown), std::string::npos) << seen;
     EXPECT_EQ(seen.find("UNKNOWN DOS ERROR"), std::string::npos) << seen;
@@ -222,12 +227,7 @@ TEST_F(InjectedFullDiskTest, ARenameThatCannotRecordItsCascadeChangesNothing) {
   Pause();
   Check([&] { seen = ScreenText(); });
   Keys({key::Enter, key::Esc, key::Esc});
-  Pause();
-  Check([&] { disk.armed = false; });
-  Keys({key::Esc});
-  Run();
-  store::SetFileSystem(nullptr);
-  CloseAll();
+  MendTheDiskAndQuit(disk);
   EXPECT_NE(seen.find("The disk is full (CATEGORY.DAT)"), std::string::npos) << seen;
   EXPECT_EQ(Categories(), std::vector<std::string>{"Youth"});
   EXPECT_EQ(TapesAtTheNextStart(), std::vector<std::string>{"Smith/New Year/Youth"});

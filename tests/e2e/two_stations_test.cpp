@@ -1,4 +1,4 @@
-// Two stations working on the same files at once, and Sermora starting E2eDeckrun and coming back.
+// Two stations working on the same files at once, and Sermora starting Deckrun and coming back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -133,16 +133,16 @@ TEST_F(E2eTwoStations, SermoraStartsDeckrunAndComesBack) {
   // "laUncher" on the menu bar.
   session->Click(1, 35);
   ASSERT_TRUE(session->WaitFor("Report Menu")) << session->Describe();
-  EXPECT_TRUE(Exists("RWSETUP.DAT")) << "E2eDeckrun runs in the same folder";
-  // While E2eDeckrun runs, Sermora has closed its data files.
+  EXPECT_TRUE(Exists("RWSETUP.DAT")) << "Deckrun runs in the same folder";
+  // While Deckrun runs, Sermora has closed its data files.
   EXPECT_EQ(OpenDataFiles(session->ProgramPid()), std::vector<std::string>{});
-  session->Key("Escape");  // E2eDeckrun's table is empty: Esc leaves it
+  session->Key("Escape");  // Deckrun's table is empty: Esc leaves it
   ASSERT_TRUE(session->WaitFor("Pop up calendar")) << session->Describe();
   EXPECT_TRUE(session->WaitFor("Jones  4/05/93, 7:00pm")) << session->Describe();
   // Sermora has its files open again.
   session->Key("IC");
   ASSERT_TRUE(session->WaitFor("Label will be Added")) << session->Describe();
-  session->Type("After E2eDeckrun");
+  session->Type("After Deckrun");
   session->Key(kCtrlEnter);
   // The blank category opens the category table: choose the one there is.
   ASSERT_TRUE(session->WaitFor("Change    Delete")) << session->Describe();

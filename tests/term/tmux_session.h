@@ -6,11 +6,11 @@
 #include <string>
 
 #include "tests/support/scratch_folder.h"
+#include "tests/support/shell_command.h"
 
 namespace term_test {
 
-// The text in single quotes for a POSIX shell.
-std::string ShellQuoted(const std::string& text);
+using test_support::ShellQuoted;
 
 class TmuxSession {
  public:

@@ -46,12 +46,7 @@ void Today(int& year, int& month, int& day) {
   day = local.tm_mday;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ReadFile(const std::string& path) { return test_support::ReadWholeFile(path); }
 
 void WriteFile(const std::string& path, const std::string& content, bool executable) {
   {
@@ -62,18 +57,10 @@ void WriteFile(const std::string& path, const std::string& content, bool executa
 }
 
 EndToEnd::EndToEnd() {
-  std::string pattern = (fs::temp_directory_path() / "e2e-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make a scratch folder";
-  root_ = pattern;
   work_ = root_ + "/work";
   stand_ins_ = root_ + "/bin";
   fs::create_directories(work_);
   fs::create_directories(stand_ins_);
-}
-
-EndToEnd::~EndToEnd() {
-  std::error_code ignored;
-  fs::remove_all(root_, ignored);
 }
 
 bool EndToEnd::Exists(const std::string& name) const { return fs::exists(WorkFile(name)); }

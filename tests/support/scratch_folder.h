@@ -14,6 +14,12 @@
 
 namespace test_support {
 
+// The whole file, byte for byte ("" when it cannot be read).
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class ScratchFolder {
  public:
   // The folder is named prefix-XXXXXX, so a folder left by a killed run shows whose it was.
@@ -38,11 +44,7 @@ class ScratchFolder {
   void Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(File(name), std::ios::binary) << bytes;
   }
-  // The whole file ("" when it cannot be read).
-  std::string Read(const std::string& name) const {
-    std::ifstream in(File(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string Read(const std::string& name) const { return ReadWholeFile(File(name)); }
   bool Exists(const std::string& name) const { return access(File(name).c_str(), F_OK) == 0; }
 
  private:

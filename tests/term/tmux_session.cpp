@@ -90,11 +90,6 @@ bool TmuxSession::WaitUntil(const std::function<bool()>& condition, int timeout_
   }
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+std::string ReadFile(const std::string& path) { return test_support::ReadWholeFile(path); }
 
 }  // namespace term_test

@@ -342,7 +342,7 @@ Result<bool> RecordFile::Impl::Candidate(bool forward, std::vector<uint8_t>& ent
     *place = cursor_.place;
     Result<StepResult> step = tree.StepFrom(*place, cursor_.entry.data(), forward, entry.data());
     if (!step.ok()) return {step.status, false};
-    if (step.value == StepResult::kNone) return {Status(), false};
+    if (step.value == StepResult::kNone) return {ConfirmEnd(forward), false};
     if (step.value == StepResult::kFound) {
       position = EntryPosition(entry.data(), tree.entry_length());
       return {Status(), true};
@@ -378,7 +378,27 @@ Result<bool> RecordFile::Impl::Candidate(bool forward, std::vector<uint8_t>& ent
     }
   }
   if (found.ok() && found.value) position = EntryPosition(entry.data(), tree.entry_length());
+  if (found.ok() && !found.value) found.status = ConfirmEnd(forward);
   return found;
+}
+
+Status RecordFile::Impl::ConfirmEnd(bool forward) {
+  if (cursor_.mark == (forward ? Mark::kEnd : Mark::kStart)) return Status();
+  KeyTree& tree = *trees_[cursor_.key];
+  if (tree.header().entry_count == 0) return Status();
+  std::vector<uint8_t> edge(tree.entry_length());
+  Result<bool> found = forward ? tree.Last(edge.data()) : tree.First(edge.data());
+  if (!found.ok()) return found.status;
+  bool agrees = found.value && cursor_.mark != Mark::kStart && cursor_.mark != Mark::kEnd;
+  if (agrees) {
+    const int order = std::memcmp(edge.data(), cursor_.entry.data(), edge.size());
+    // Nothing after the mark: the last entry is below it (at it, for a mark after an entry).
+    const bool after = cursor_.mark == Mark::kAfter;
+    agrees = forward ? (after ? order <= 0 : order < 0) : order >= 0;
+  }
+  if (agrees) return Status();
+  return Status(kKeyFileMustBeRebuilt, owner_.KeyFilePath(cursor_.key))
+      .WithDetail("the walk stopped before the key's end");
 }
 
 Status RecordFile::Impl::Read(bool forward) {

@@ -99,6 +99,10 @@ class RecordFile {
   // Open(kExclusive) on a file that needs a rebuild gives 46 but leaves the file open
   // exclusively for this call. Slots that are neither a record nor free make it fail with 36.
   Status Build();
+  // Reads all of key k's file and checks it against itself: every page's checksum, the subtree
+  // counts, the separators, the order of the entries, the leaf links and the free pages. 46
+  // naming the first fault. For checking the data (it reads every page), not for everyday use.
+  Status CheckKeyFile(size_t key);
 
   // ---- Positioning (the next read follows the position) ----
   // Before the first / after the last entry of key k.
@@ -122,7 +126,8 @@ class RecordFile {
   // ---- Reading (into the record buffer) ----
   // The next / previous record in the sequence last set. 33 "RECORD NOT AVAILABLE" beyond the
   // end or the beginning (the buffer and the current position are then unchanged), 30 "ENTRY NOT
-  // FOUND" when no sequence was set. A record whose key was rewritten since the sequence last
+  // FOUND" when no sequence was set. A key walk that cannot go on (a damaged page, a count or
+  // link that disagrees) gives 46, never 33: the end is confirmed against the key's last entry. A record whose key was rewritten since the sequence last
   // returned it does not disturb the walk: the sequence continues after the entry it returned.
   // With a hold armed (Hold) the record read is held; 43 when another station holds it and the
   // wait ran out (buffer unchanged).

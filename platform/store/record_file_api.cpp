@@ -119,6 +119,15 @@ Status KeyCheck(const RecordFile& file, bool open, size_t key) {
 
 }  // namespace
 
+Status RecordFile::CheckKeyFile(size_t key) {
+  Status status = KeyCheck(*this, IsOpen(), key);
+  if (!status.ok()) return Done(status);
+  Impl::OpLock lock;
+  status = impl_->Begin(LockKind::kShared, lock);
+  if (!status.ok()) return Done(status);
+  return Done(impl_->trees_[key]->CheckStructure());
+}
+
 Status RecordFile::SetKeyStart(size_t key) {
   Status status = KeyCheck(*this, IsOpen(), key);
   if (status.ok()) impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kStart, {}, 1, {}};

@@ -88,6 +88,9 @@ class RecordFile::Impl {
   // *place (when given) receives where the entry sits.
   Result<bool> Candidate(bool forward, std::vector<uint8_t>& entry, uint32_t& position,
                          LeafPlace* place = nullptr);
+  // A key sequence found nothing more in that direction: 46 unless the key's first or last
+  // entry agrees, so that a walk cut short by damage is never taken for the end.
+  Status ConfirmEnd(bool forward);
   Status Read(bool forward);
   Status ReadSlotRecord(uint32_t position, std::vector<uint8_t>& record);
   // The slot of a live record (status byte and record), valid until the next slot call; 35 when

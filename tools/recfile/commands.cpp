@@ -24,7 +24,7 @@ constexpr const char* kUsage =
     "  info FILE                     declaration, record count and state of each key file\n"
     "  decl FILE                     the declaration as text\n"
     "  create FILE --decl DECLFILE   a new empty file from a declaration text\n"
-    "  verify FILE                   check that every key file matches the data file\n"
+    "  verify FILE                   check each key file's pages and its match with the data\n"
     "  rebuild FILE                  rebuild the key files (needs the file to itself)\n"
     "  export FILE [--key NAME]      CSV in that key's order, or in record order\n"
     "  import FILE CSVFILE           add the rows of a CSV file (header of field names)\n"
@@ -184,6 +184,11 @@ int Verify(const std::string& path, std::ostream& out, std::ostream& err) {
     good = false;
   }
   for (size_t k = 0; k < file.decl().keys.size(); ++k) {
+    if (Status pages = file.CheckKeyFile(k); !pages.ok()) {
+      err << "recfile: " << file.KeyFilePath(k) << ": " << Describe(pages) << "\n";
+      good = false;
+      continue;
+    }
     int64_t entries = 0;
     file.SetKeyStart(k);
     while ((status = file.Next()).ok()) ++entries;

@@ -193,7 +193,7 @@ uint64_t DataFile::NewFileId() {
 }
 
 Result<bool> DataFile::CreateEmpty(const std::string& path, const std::string& decl_text,
-                                   uint32_t record_length, uint64_t file_id) {
+                                   uint32_t record_length, uint64_t file_id, OsFile& created) {
   DataHeader h;
   h.header_length = static_cast<uint32_t>((kFixedHeaderBytes + decl_text.size() + 511) / 512 * 512);
   h.record_length = record_length;
@@ -209,15 +209,27 @@ Result<bool> DataFile::CreateEmpty(const std::string& path, const std::string& d
   Status status = file.Open(aside, /*create=*/true, /*exclusive_create=*/true);
   if (!status.ok()) return {status, false};
   status = file.WriteAt(0, raw.data(), raw.size());
-  file.Close();
+  // Nobody else knows the file yet, so the lock is free; it comes along when the file is linked.
+  if (status.ok()) {
+    Result<bool> locked = file.Lock(kChangeLock, LockKind::kExclusive, 0);
+    status = locked.status;
+    if (status.ok() && !locked.value) {
+      status = Status(platform::error::kFileIsAlreadyLocked, aside);
+    }
+  }
   if (!status.ok()) {
+    file.Close();
     ::unlink(aside.c_str());
     return {status, false};
   }
   int rc = ::link(aside.c_str(), path.c_str());
   int os_error = errno;
   ::unlink(aside.c_str());
-  if (rc == 0) return {Status(), true};
+  if (rc == 0) {
+    created = std::move(file);
+    return {Status(), true};
+  }
+  file.Close();
   if (os_error == EEXIST) return {Status(), false};
   return {Status(CodeForOpenError(os_error, path), path, os_error), false};
 }

@@ -83,9 +83,11 @@ class DataFile {
 
   // Writes a new data file with no records at path for the declaration text. The file appears
   // complete or not at all (written aside, then linked into place); an existing file is left
-  // untouched and gives false.
+  // untouched and gives false. On true, created stays open on the new file and keeps its change
+  // lock: stations that open it meanwhile wait until the creator has put the key files in
+  // place and closed created.
   static Result<bool> CreateEmpty(const std::string& path, const std::string& decl_text,
-                                  uint32_t record_length, uint64_t file_id);
+                                  uint32_t record_length, uint64_t file_id, OsFile& created);
   // A random id for a new data file.
   static uint64_t NewFileId();
 

@@ -89,19 +89,25 @@ Status RecordFile::Create() {
   if (impl_->open_) return Done(Status(kFileAlreadyOpen, path_));
   // Never overwrite: an existing data file (perhaps just made by another station) stays.
   if (FileExists(path_)) return Done(Status());
+  // The data file is linked into place first, so that of several stations creating at once
+  // exactly one wins, and only the winner writes key files. It keeps the new file's change
+  // lock until they are in place, so that a station opening the file meanwhile waits for them
+  // instead of finding them missing or another creator's.
   const uint64_t file_id = DataFile::NewFileId();
-  for (size_t k = 0; k < decl_.keys.size(); ++k) {
+  OsFile created;
+  Result<bool> made =
+      DataFile::CreateEmpty(path_, DeclToText(decl_), decl_.record_length, file_id, created);
+  if (!made.ok() || !made.value) return Done(made.status);
+  for (size_t k = 0; k < decl_.keys.size() && status.ok(); ++k) {
     KeyHeader header;
     header.key_index = static_cast<uint32_t>(k);
     header.entry_length = impl_->codecs_[k].entry_length();
     header.file_id = file_id;
     header.decl_crc = KeyDeclChecksum(decl_, k);
+    // A key file that could not be written is missing or stale, and the next open rebuilds it.
     status = KeyTree::WriteSorted(KeyFilePath(k), header, nullptr, 0);
-    if (!status.ok()) return Done(status);
   }
-  Result<bool> created =
-      DataFile::CreateEmpty(path_, DeclToText(decl_), decl_.record_length, file_id);
-  return Done(created.status);
+  return Done(status);
 }
 
 Status RecordFile::Build() {

@@ -241,6 +241,13 @@ int Create(const std::string& path, const std::string& decl_path, std::ostream& 
     err << "recfile: cannot create " << path << ": " << Describe(status) << "\n";
     return 2;
   }
+  // Another station may have made the file at the same moment; it is left as it is.
+  store::Result<store::FileReport> made = store::InspectFile(path);
+  if (made.ok() && !(made.value.decl == decl.value)) {
+    err << "recfile: " << path << " was just created by someone else with another declaration;"
+        << " it is left as it is\n";
+    return 2;
+  }
   out << path << ": created with " << decl.value.fields.size() << " fields and "
       << decl.value.keys.size() << " keys\n";
   return 0;

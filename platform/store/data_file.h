@@ -47,7 +47,9 @@ struct DataHeader {
 
 class DataFile {
  public:
-  Status Open(const std::string& path) { return file_.Open(path); }
+  Status Open(const std::string& path, bool read_only = false) {
+    return read_only ? file_.OpenReadOnly(path) : file_.Open(path);
+  }
   void Close() {
     file_.Close();
     journal_.Close();

@@ -76,9 +76,9 @@ bool KeyTree::DecodeHeader(const uint8_t* in, KeyHeader& h) {
          (h.root == 0) == (h.entry_count == 0);
 }
 
-Status KeyTree::Open(const std::string& path) {
+Status KeyTree::Open(const std::string& path, bool read_only) {
   cache_.Clear();
-  Status status = file_.Open(path);
+  Status status = read_only ? file_.OpenReadOnly(path) : file_.Open(path);
   if (!status.ok()) {
     if (status.code() == platform::error::kFileNotFound) {
       return Status(platform::error::kKeyFileMustBeRebuilt, path).WithDetail("key file missing");

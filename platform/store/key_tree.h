@@ -48,7 +48,7 @@ class KeyTree {
  public:
   explicit KeyTree(uint32_t entry_length);
 
-  Status Open(const std::string& path);
+  Status Open(const std::string& path, bool read_only = false);
   void Close();
   bool is_open() const { return file_.is_open(); }
   const KeyHeader& header() const { return header_; }

@@ -79,11 +79,17 @@ OsFile& OsFile::operator=(OsFile&& other) noexcept {
 }
 
 Status OsFile::Open(const std::string& path, bool create, bool exclusive_create) {
-  Close();
-  int flags = O_RDWR | O_CLOEXEC;
+  int flags = O_RDWR;
   if (create) flags |= O_CREAT;
   if (exclusive_create) flags |= O_EXCL;
-  int fd = ::open(path.c_str(), flags, 0664);
+  return OpenWithFlags(path, flags);
+}
+
+Status OsFile::OpenReadOnly(const std::string& path) { return OpenWithFlags(path, O_RDONLY); }
+
+Status OsFile::OpenWithFlags(const std::string& path, int flags) {
+  Close();
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0664);
   if (fd < 0) {
     int os_error = errno;
     return Status(CodeForOpenError(os_error, path), path, os_error);

@@ -35,6 +35,9 @@ class OsFile {
   // Opens read-write (creating with mode 0664 less the umask when create is set, failing when
   // the file exists and exclusive_create is set). Errors map to 2, 3, 4, 5, 45 or 14.
   Status Open(const std::string& path, bool create = false, bool exclusive_create = false);
+  // Opens for reading only: for files without write permission or on a read-only file system.
+  // Shared locks work on it; writes and exclusive locks fail.
+  Status OpenReadOnly(const std::string& path);
   void Close();
   bool is_open() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
@@ -57,6 +60,7 @@ class OsFile {
   bool uses_description_locks() const { return ofd_locks_; }
 
  private:
+  Status OpenWithFlags(const std::string& path, int flags);
   Result<bool> TryLock(uint64_t offset, LockKind kind) const;
   // One lock call in the kind of lock in use (description_command or process_command),
   // switching to process locks for good when the file system refuses the first kind. -1 and

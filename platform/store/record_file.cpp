@@ -19,6 +19,9 @@ using namespace platform::error;
 Status RecordFile::Impl::Begin(LockKind kind, OpLock& lock, bool share_scope) {
   if (!open_) return Status(kFileNotOpen, owner_.path_);
   if (needs_build_) return Status(kKeyFileMustBeRebuilt, owner_.path_);
+  if (kind == LockKind::kExclusive && owner_.access_ == Access::kReadOnly) {
+    return Status(kAccessDenied, owner_.path_).WithDetail("opened read-only");
+  }
   // A change batch's run keeps the exclusive lock and an up-to-date header. (Asking for the
   // shared lock again would even turn the exclusive lock into a shared one.)
   if (run_open_) return Status();
@@ -125,7 +128,7 @@ void RecordFile::Impl::FailChange() {
   if (!run_open_) return;
   run_open_ = false;
   for (auto& tree : trees_) tree->DiscardWrites();
-  if (owner_.access_ == Access::kShared) data_.file().Unlock(kChangeLock);
+  if (owner_.access_ != Access::kExclusive) data_.file().Unlock(kChangeLock);
 }
 
 Status RecordFile::Impl::EndRun() {
@@ -136,7 +139,7 @@ Status RecordFile::Impl::EndRun() {
     for (auto& tree : trees_) tree->DiscardWrites();
     if (batch_error_.ok()) batch_error_ = status;
   }
-  if (owner_.access_ == Access::kShared) data_.file().Unlock(kChangeLock);
+  if (owner_.access_ != Access::kExclusive) data_.file().Unlock(kChangeLock);
   return status;
 }
 
@@ -174,7 +177,7 @@ Status RecordFile::Impl::CheckKeyFiles() {
   }
   for (size_t k = 0; k < trees_.size(); ++k) {
     const std::string path = owner_.KeyFilePath(k);
-    Status status = trees_[k]->Open(path);
+    Status status = trees_[k]->Open(path, owner_.access_ == Access::kReadOnly);
     if (status.ok()) status = CheckKeyHeader(trees_[k]->header(), k, owner_.decl_, header, path);
     if (!status.ok() && first_problem.ok()) first_problem = status;
   }
@@ -185,9 +188,11 @@ Status RecordFile::Impl::Open(Access access) {
   if (open_) return Status(kFileAlreadyOpen, owner_.path_);
   Status status = ValidateDecl(owner_.decl_);
   if (!status.ok()) return status;
-  status = data_.Open(owner_.path_);
+  owner_.access_ = access;
+  const bool read_only = access == Access::kReadOnly;
+  status = data_.Open(owner_.path_, read_only);
   if (!status.ok()) return status;
-  const LockKind kind = access == Access::kShared ? LockKind::kShared : LockKind::kExclusive;
+  const LockKind kind = access == Access::kExclusive ? LockKind::kExclusive : LockKind::kShared;
   Result<bool> taken = data_.file().Lock(kOpenLock, kind, LockWait());
   if (!taken.ok() || !taken.value) {
     data_.Close();
@@ -218,7 +223,6 @@ Status RecordFile::Impl::Open(Access access) {
     }
     if (status.ok()) status = CheckKeyFiles();
   }
-  owner_.access_ = access;
   if (status.code() == kKeyFileMustBeRebuilt && access == Access::kExclusive) {
     open_ = true;  // left open for Build
     needs_build_ = true;
@@ -282,12 +286,12 @@ Status RecordFile::Impl::TakeHold(uint32_t position, OpLock& lock) {
     // Wait without the change lock, so that the holder can finish its write meanwhile.
     Status ended = EndRun();
     if (!ended.ok()) return ended;
-    if (owner_.access_ == Access::kShared) {
+    if (owner_.access_ != Access::kExclusive) {
       file.Unlock(kChangeLock);
       lock.Set(nullptr);
     }
     taken = file.Lock(HoldLock(position), LockKind::kExclusive, hold_wait_);
-    if (taken.ok() && owner_.access_ == Access::kShared) {
+    if (taken.ok() && owner_.access_ != Access::kExclusive) {
       OpLock again;
       Status status = Begin(LockKind::kShared, again, /*share_scope=*/false);
       if (!status.ok()) {

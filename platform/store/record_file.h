@@ -25,7 +25,10 @@
 
 namespace store {
 
-enum class Access { kShared, kExclusive };
+// kReadOnly: shared with other stations, and only reading. The files are opened read-only, so
+// that a file without write permission or on a read-only disk can be read; every write, hold
+// and rebuild then gives 5 "ACCESS DENIED".
+enum class Access { kShared, kExclusive, kReadOnly };
 
 // The lock-wait in force for the whole process: how long opening a file retries while another
 // station keeps it locked, and how long a hold waits when no wait is given. 0 = no waiting.
@@ -41,7 +44,7 @@ struct FileReport {
 };
 
 // Reads the declaration, the record count and the state of each key file without opening the
-// file for use (no locks are taken). 2, 3, 5 as for Open; 36 for a file that is not a data file.
+// file for use (no locks are taken, and the files are opened read-only). 2, 3, 5 as for Open; 36 for a file that is not a data file.
 Result<FileReport> InspectFile(const std::string& path);
 
 class RecordFile {
@@ -77,7 +80,7 @@ class RecordFile {
   std::vector<uint8_t> EncodedKey(size_t key) const;
 
   // ---- Opening and closing ----
-  // Opens for shared or exclusive use. Retries for the lock-wait in force while another station
+  // Opens for shared, exclusive or read-only use. Retries for the lock-wait in force while another station
   // holds a conflicting open, then 64 "SHARING VIOLATION". 2 "FILE NOT FOUND" when the data file
   // is missing, 3 "PATH NOT FOUND" when its folder is, 5 "ACCESS DENIED", 36 "INVALID DATA FILE"
   // for a file that is not a data file (or is truncated), 27 "DATA FILE DOES NOT MATCH PROGRAM"

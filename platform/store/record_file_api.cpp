@@ -280,6 +280,10 @@ Result<int64_t> RecordFile::RecordCount() {
 
 Status RecordFile::Hold(double wait_seconds) {
   if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
+  // A hold is a lock for writing, which a file opened for reading cannot take.
+  if (access_ == Access::kReadOnly) {
+    return Done(Status(kAccessDenied, path_).WithDetail("opened read-only"));
+  }
   if (held_position_ != 0) {
     impl_->data_.file().Unlock(HoldLock(static_cast<uint32_t>(held_position_)));
     held_position_ = 0;

@@ -169,7 +169,7 @@ int Verify(const std::string& path, std::ostream& out, std::ostream& err) {
   }
   if (!good) return 1;
   store::SetLockWait(5);
-  Status status = file.Open(store::Access::kShared);
+  Status status = file.Open(store::Access::kReadOnly);
   if (!status.ok()) {
     err << "recfile: cannot open " << path << ": " << Describe(status) << "\n";
     return 1;
@@ -255,7 +255,7 @@ int Create(const std::string& path, const std::string& decl_path, std::ostream& 
 
 int Export(const std::string& path, const std::optional<std::string>& key_name, std::ostream& out,
            std::ostream& err) {
-  auto file = OpenDescribed(path, store::Access::kShared, err);
+  auto file = OpenDescribed(path, store::Access::kReadOnly, err);
   if (!file) return 2;
   const std::vector<size_t> fields = ExportedFields(file->decl());
   std::vector<std::string> header;

@@ -158,15 +158,17 @@ Status DataFile::WriteSlot(uint32_t position, const uint8_t* slot) const {
   return status;
 }
 
-Status DataFile::ReplayJournal() const {
+Result<DataFile::JournalSlot> DataFile::ReadJournal() const {
+  Result<JournalSlot> result;
+  JournalSlot& journal_slot = result.value;
   OsFile journal;
-  Status status = journal.Open(JournalPath(file_.path()));
-  if (status.code() == platform::error::kFileNotFound) return Status();
-  if (!status.ok()) return status;
+  Status status = journal.OpenReadOnly(JournalPath(file_.path()));
+  if (status.code() == platform::error::kFileNotFound) return result;
+  if (!status.ok()) return {status, {}};
   std::vector<uint8_t> entry(kJournalHead + header_.slot_length);
   size_t got = 0;
   status = journal.ReadAt(0, entry.data(), entry.size(), &got);
-  if (!status.ok()) return status;
+  if (!status.ok()) return {status, {}};
   // Only the change left unfinished can have cut its slot: an entry of an earlier change (or of
   // a file restored from a backup) was followed by the whole slot. An entry cut short, or of
   // another data file, was never followed by its slot write at all.
@@ -176,15 +178,37 @@ Status DataFile::ReplayJournal() const {
       !(header_.flags & kFlagChanging) ||
       bytes::GetLe32(entry.data() + 28) != header_.slot_length ||
       bytes::GetLe32(entry.data() + 32) != JournalCrc(entry.data(), header_.slot_length)) {
-    return Status();
+    return result;
   }
+  // A right CRC says the entry was written whole, not that what it names is a slot of this file.
   const uint32_t position = bytes::GetLe32(entry.data() + 24);
+  const uint8_t status_byte = entry[kJournalHead];
   Result<uint64_t> size = file_.Size();
-  if (!size.ok()) return size.status;
-  // Its slot lies within the file, or is the one being added at its end.
-  if (position == 0 || SlotOffset(position) > size.value) return Status();
+  if (!size.ok()) return {size.status, {}};
+  // (A change batch keeps the header's counts of the start of its run, so the file's size is
+  // what says which slots exist.)
+  const uint32_t link = bytes::GetLe32(entry.data() + kJournalHead + 1);
+  if (position == 0 || SlotOffset(position) > size.value) {
+    journal_slot.why = "names slot " + std::to_string(position) + ", outside the file";
+  } else if (status_byte != kSlotUsed && status_byte != kSlotFree) {
+    journal_slot.why = "its image of slot " + std::to_string(position) + " is not a slot";
+  } else if (status_byte == kSlotFree && link != 0 &&
+             (link == position || SlotOffset(link) >= size.value)) {
+    journal_slot.why = "its free slot " + std::to_string(position) + " links outside the file";
+  } else {
+    journal_slot.found = true;
+    journal_slot.position = position;
+    journal_slot.slot.assign(entry.begin() + kJournalHead, entry.end());
+  }
+  return result;
+}
+
+Status DataFile::ReplayJournal() const {
+  Result<JournalSlot> journal = ReadJournal();
+  if (!journal.ok() || !journal.value.found) return journal.status;
+  const uint32_t position = journal.value.position;
   slot_cache_.Forget(position);
-  return file_.WriteAt(SlotOffset(position), entry.data() + kJournalHead, header_.slot_length);
+  return file_.WriteAt(SlotOffset(position), journal.value.slot.data(), header_.slot_length);
 }
 
 uint64_t DataFile::NewFileId() {

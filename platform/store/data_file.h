@@ -80,6 +80,18 @@ class DataFile {
   // belongs to the change left unfinished.
   Status WriteSlot(uint32_t position, const uint8_t* slot) const;
   Status ReplayJournal() const;
+  // The journal's entry when it is the newest image of a slot cut by the change left unfinished:
+  // it belongs to this file and to that change, its CRC is right, the slot it names lies within
+  // the file (or is the one being added at its end) and the image is a whole slot (a record or
+  // a free slot). found false otherwise (no journal, or an entry that must not be applied, with
+  // why when it was not simply absent or of an earlier change).
+  struct JournalSlot {
+    bool found = false;
+    uint32_t position = 0;
+    std::vector<uint8_t> slot;
+    std::string why;
+  };
+  Result<JournalSlot> ReadJournal() const;
   void DropSlotCache() const { slot_cache_.Clear(); }
   const SlotCache& slot_cache() const { return slot_cache_; }
 

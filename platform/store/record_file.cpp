@@ -265,10 +265,17 @@ Result<const uint8_t*> RecordFile::Impl::RecordSlot(uint32_t position) {
     return {Status(kRecordNotFound, owner_.path_), nullptr};
   }
   Result<const uint8_t*> slot = data_.SlotBytes(position);
-  if (slot.ok() && slot.value[0] != kSlotUsed) {
+  if (slot.ok() && slot.value[0] == kSlotFree) {
     return {Status(kRecordNotFound, owner_.path_), nullptr};
   }
+  if (slot.ok() && slot.value[0] != kSlotUsed) return {DamagedSlot(position), nullptr};
   return slot;
+}
+
+Status RecordFile::Impl::DamagedSlot(uint32_t position) const {
+  return Status(kInvalidDataFile, owner_.path_)
+      .WithDetail("slot " + std::to_string(position) + " at byte " +
+                  std::to_string(data_.SlotOffset(position)) + " is damaged");
 }
 
 Status RecordFile::Impl::ReadSlotRecord(uint32_t position, std::vector<uint8_t>& record) {
@@ -335,6 +342,10 @@ Result<bool> RecordFile::Impl::Candidate(bool forward, std::vector<uint8_t>& ent
       if (slot_[0] == kSlotUsed) {
         position = p;
         return {Status(), true};
+      }
+      if (slot_[0] != kSlotFree) {
+        position = p;  // so that a read can move past it
+        return {DamagedSlot(p), false};
       }
     }
     return {Status(), false};
@@ -413,6 +424,14 @@ Status RecordFile::Impl::Read(bool forward) {
   uint32_t position = 0;
   LeafPlace place;
   Result<bool> found = Candidate(forward, candidate_, position, &place);
+  damaged_position_ = 0;
+  if (!found.ok() && found.status.code() == kInvalidDataFile &&
+      cursor_.kind == Cursor::Kind::kRecordOrder && position != 0) {
+    // A damaged slot: the walk goes on past it at the next read, so the rest can be read.
+    cursor_.position = position;
+    cursor_.mark = Mark::kAfter;
+    damaged_position_ = position;
+  }
   if (!found.ok()) return found.status;
   if (!found.value) return Status(kRecordNotAvailable, owner_.path_);
   if (cursor_.kind == Cursor::Kind::kKey && cursor_.mark == Mark::kAfter) {
@@ -434,6 +453,12 @@ Status RecordFile::Impl::Read(bool forward) {
     if (slot.status.code() == kRecordNotFound) {
       return Status(kKeyFileMustBeRebuilt, owner_.KeyFilePath(cursor_.key))
           .WithDetail("entry for a free slot");
+    }
+    if (slot.status.code() == kInvalidDataFile) {
+      cursor_.entry.assign(candidate_.begin(), candidate_.end());  // the walk goes on past it
+      cursor_.place = place;
+      cursor_.mark = Mark::kAfter;
+      damaged_position_ = position;
     }
     if (!slot.ok()) return slot.status;
     // A key entry must carry the value of its record; anything else is a damaged key file.

@@ -134,14 +134,19 @@ class RecordFile {
   // returned it does not disturb the walk: the sequence continues after the entry it returned.
   // With a hold armed (Hold) the record read is held; 43 when another station holds it and the
   // wait ran out (buffer unchanged).
+  // A slot that is neither a record nor free gives 36 "INVALID DATA FILE" naming it; the
+  // sequence then moves past it (DamagedPosition() tells which), so the next read goes on
+  // with the rest.
   Status Next();
   Status Previous();
+  // The damaged slot the last Next or Previous stepped over, 0 when it did not.
+  int32_t DamagedPosition() const;
   // True when a Next would find no record: the sequence is at its end or no sequence is set.
   bool EndOfFile();
   // True when a Previous would find no record.
   bool BeginningOfFile();
   // The record at that position. 35 "RECORD NOT FOUND" when the slot is free or beyond the
-  // file. Holds as Next does. Does not move any sequence.
+  // file, 36 when it is damaged. Holds as Next does. Does not move any sequence.
   Status Get(int32_t position);
   // The first record whose value of key k equals the buffer's (upper-cased, trailing blanks
   // ignored). 35 when there is none. Holds as Next does.

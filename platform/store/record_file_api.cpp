@@ -209,6 +209,10 @@ Status RecordFile::Next() {
   return Done(impl_->Read(true));
 }
 
+int32_t RecordFile::DamagedPosition() const {
+  return impl_ ? static_cast<int32_t>(impl_->damaged_position_) : 0;
+}
+
 Status RecordFile::Previous() {
   if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
   return Done(impl_->Read(false));

@@ -90,8 +90,7 @@ Status RecordFile::Impl::Build() {
                                  list.data() + list.size() - codecs_[k].entry_length());
         }
       } else {
-        return Status(kInvalidDataFile, owner_.path_)
-            .WithDetail("slot " + std::to_string(position) + " is damaged");
+        return DamagedSlot(position);
       }
     }
   }

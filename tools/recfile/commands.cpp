@@ -44,12 +44,19 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return text.str();
 }
 
+// What to do about a data file that is damaged, for the end of an error line.
+std::string SalvageHint(const Status& status, const std::string& path) {
+  if (status.code() != platform::error::kInvalidDataFile) return "";
+  return "; 'recfile salvage " + path + "' saves the intact records into a new file";
+}
+
 // Opens a data file with the declaration it carries.
 std::unique_ptr<RecordFile> OpenDescribed(const std::string& path, store::Access access,
                                           std::ostream& err, bool allow_rebuild_state = false) {
   store::Result<store::FileReport> report = store::InspectFile(path);
   if (!report.ok()) {
-    err << "recfile: cannot read " << path << ": " << Describe(report.status) << "\n";
+    err << "recfile: cannot read " << path << ": " << Describe(report.status)
+        << SalvageHint(report.status, path) << "\n";
     return nullptr;
   }
   auto file = std::make_unique<RecordFile>(path, report.value.decl);
@@ -177,7 +184,17 @@ int Verify(const std::string& path, std::ostream& out, std::ostream& err) {
   const int64_t records = file.RecordCount().value;
   int64_t in_order = 0;
   file.SetRecordOrder();
-  while (file.Next().ok()) ++in_order;
+  for (;;) {
+    status = file.Next();
+    if (status.ok()) {
+      ++in_order;
+    } else if (file.DamagedPosition() != 0) {
+      err << "recfile: " << path << ": " << status.detail() << SalvageHint(status, path) << "\n";
+      good = false;
+    } else {
+      break;
+    }
+  }
   if (in_order != records) {
     err << "recfile: " << path << ": " << in_order << " records in the file, header says "
         << records << "\n";
@@ -212,7 +229,8 @@ int Rebuild(const std::string& path, std::ostream& out, std::ostream& err) {
   if (!file) return 2;
   Status status = file->Build();
   if (!status.ok()) {
-    err << "recfile: rebuild of " << path << " failed: " << Describe(status) << "\n";
+    err << "recfile: rebuild of " << path << " failed: " << Describe(status)
+        << SalvageHint(status, path) << "\n";
     return 1;
   }
   out << path << ": key files rebuilt for " << file->RecordCount().value << " records\n";
@@ -272,7 +290,14 @@ int Export(const std::string& path, const std::optional<std::string>& key_name, 
     file->SetRecordOrder();
   }
   Status status;
-  while ((status = file->Next()).ok()) {
+  std::vector<std::string> skipped;  // damaged slots, with where they are
+  for (;;) {
+    status = file->Next();
+    if (!status.ok() && file->DamagedPosition() != 0) {
+      skipped.push_back(status.detail());  // the walk has moved past it
+      continue;
+    }
+    if (!status.ok()) break;
     std::vector<std::string> row;
     for (size_t i : fields) {
       std::string value = file->FieldAt(i).GetString();
@@ -282,8 +307,17 @@ int Export(const std::string& path, const std::optional<std::string>& key_name, 
     }
     out << CsvLine(row);
   }
+  for (const std::string& slot : skipped) {
+    err << "recfile: " << path << ": " << slot << "; it is not in the export\n";
+  }
   if (status.code() != platform::error::kRecordNotAvailable) {
     err << "recfile: reading " << path << " stopped: " << Describe(status) << "\n";
+    return 1;
+  }
+  if (!skipped.empty()) {
+    err << "recfile: " << path << ": " << skipped.size() << " damaged slot"
+        << (skipped.size() == 1 ? "" : "s") << " skipped; 'recfile salvage " << path
+        << "' saves the intact records into a new file\n";
     return 1;
   }
   return 0;

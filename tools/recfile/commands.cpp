@@ -9,6 +9,7 @@
 
 #include "platform/store/record_file.h"
 #include "tools/recfile/csv.h"
+#include "tools/recfile/salvage_command.h"
 
 namespace recfile {
 namespace {
@@ -28,6 +29,8 @@ constexpr const char* kUsage =
     "  rebuild FILE                  rebuild the key files (needs the file to itself)\n"
     "  export FILE [--key NAME]      CSV in that key's order, or in record order\n"
     "  import FILE CSVFILE           add the rows of a CSV file (header of field names)\n"
+    "  salvage FILE [OUT] [--decl DECLFILE]\n"
+    "                                every intact record into a new file (TAPES-SALVAGED.DAT)\n"
     "  --help                        this text\n";
 
 std::string Describe(const Status& status) {
@@ -144,7 +147,8 @@ std::string Unfit(const FieldDecl& field, const std::string& text) {
 int Info(const std::string& path, std::ostream& out, std::ostream& err) {
   store::Result<store::FileReport> report = store::InspectFile(path);
   if (!report.ok()) {
-    err << "recfile: cannot read " << path << ": " << Describe(report.status) << "\n";
+    err << "recfile: cannot read " << path << ": " << Describe(report.status)
+        << SalvageHint(report.status, path) << "\n";
     return 2;
   }
   out << store::DeclToText(report.value.decl);
@@ -162,7 +166,8 @@ int Info(const std::string& path, std::ostream& out, std::ostream& err) {
 int Verify(const std::string& path, std::ostream& out, std::ostream& err) {
   store::Result<store::FileReport> report = store::InspectFile(path);
   if (!report.ok()) {
-    err << "recfile: cannot read " << path << ": " << Describe(report.status) << "\n";
+    err << "recfile: cannot read " << path << ": " << Describe(report.status)
+        << SalvageHint(report.status, path) << "\n";
     return 2;
   }
   bool good = !report.value.unfinished_change;
@@ -428,6 +433,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return Export(path, args[3], out, err);
   }
   if (command == "import" && args.size() == 3) return Import(path, args[2], out, err);
+  if (command == "salvage") return Salvage({args.begin() + 1, args.end()}, out, err);
   return usage_error("'" + command + "' is not a command, or its options are wrong");
 }
 

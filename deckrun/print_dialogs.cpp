@@ -11,6 +11,7 @@
 #include "deckrun/run_report.h"
 #include "framework/accept_test.h"
 #include "framework/date_entry.h"
+#include "framework/file_failure_text.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
 #include "framework/open_screen.h"
@@ -65,7 +66,8 @@ bool StoreRange(int32_t position, std::vector<uint8_t>& shown_image) {
       Beep();
       return false;
     case StationCheck::kNotRead:
-      framework::SetText(framework::MESSAGE_LINE, platform::ErrorText(check.error_code),
+      framework::SetText(framework::MESSAGE_LINE,
+                         framework::ShortFileFailureText(check.status, framework::kMessageLineWidth),
                          framework::kMessageLineWidth);
       Beep();
       return false;
@@ -80,7 +82,7 @@ bool StoreRange(int32_t position, std::vector<uint8_t>& shown_image) {
   }
   if (!written.ok()) {
     RWSETUP.Release();
-    control::Stop(written.text());
+    control::Stop(framework::FileFailureText(written));
     return false;
   }
   return true;
@@ -147,7 +149,11 @@ void DATEFORM() {
           field == date_field::kStart ? RWSETUP.START_DATE : RWSETUP.END_DATE;
       int32_t& entry = field == date_field::kStart ? start_entry : end_entry;
       int32_t day_number = stored;
-      framework::S2J(day_number, entry);
+      if (!framework::S2J(day_number, entry)) {
+        target = 0;  // refused: the cursor stays for the date to be typed again
+        screen::SELECT(field);
+        continue;
+      }
       stored = day_number;
       if (key == key::KeypadPlus || key == key::KeypadMinus) {
         screen::SELECT(field);

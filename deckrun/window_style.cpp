@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/block_frame.h"
+#include "framework/form_message.h"
 #include "framework/globals.h"
 
 namespace deckrun::style {
@@ -35,10 +36,7 @@ screen::Decoration Button(int row, int column, std::string_view label) {
 }
 
 screen::Field MessageLineField(int row, int column, uint8_t attr) {
-  return screen::DisplayField(
-      row, column, "@S30",
-      screen::BindText(framework::MESSAGE_LINE, static_cast<int>(framework::kMessageLineWidth)),
-      attr);
+  return screen::DisplayField(row, column, "@S30", framework::MessageLineBinding(), attr);
 }
 
 }  // namespace deckrun::style

@@ -61,6 +61,10 @@ class BrowseCursor {
   // Number of records in the file.
   virtual int64_t Count() = 0;
 
+  // The whole record now in the buffer, as bytes: what a page row keeps of its record, so that a
+  // later read by position can tell whether the slot still holds that record.
+  virtual std::string RecordImage() = 0;
+
   // Clears the record buffer (blank texts, zero numbers).
   virtual void ClearBuffer() = 0;
   virtual FirstComponentKind FirstComponent() = 0;

@@ -155,6 +155,10 @@ int64_t MemoryCursor::Ordinal(int32_t position) {
   return std::distance(order_.begin(), it) + 1;
 }
 
+std::string MemoryCursor::RecordImage() {
+  return buffer_.text + '\0' + std::to_string(buffer_.number) + '\0' + buffer_.detail;
+}
+
 void MemoryCursor::ClearBuffer() { buffer_ = {}; }
 
 }  // namespace framework

@@ -52,6 +52,7 @@ class MemoryCursor : public BrowseCursor {
   int32_t BufferPosition() override { return buffer_position_; }
   int64_t Ordinal(int32_t position) override;
   int64_t Count() override { return static_cast<int64_t>(records_.size()); }
+  std::string RecordImage() override;
   void ClearBuffer() override;
   FirstComponentKind FirstComponent() override { return kind_; }
 

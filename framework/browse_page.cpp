@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/store/error_code.h"
+
 namespace framework {
 
 BrowsePage::BrowsePage(BrowseCursor& cursor, int page_rows, std::function<std::string()> format_row)
@@ -22,7 +24,7 @@ const PageRow* BrowsePage::highlighted() const {
 PageRow BrowsePage::MakeRow(int32_t position) {
   CursorEntry entry = cursor_.CurrentEntry();
   entry.position = position;
-  return {format_row_(), std::move(entry)};
+  return {format_row_(), std::move(entry), cursor_.RecordImage()};
 }
 
 void BrowsePage::Append(int32_t position) {
@@ -185,7 +187,7 @@ bool BrowsePage::RefreshHighlightedRow() {
   if (rows_.empty()) return false;
   set_current_row(current_row_);
   PageRow& row = rows_[static_cast<std::size_t>(current_row_ - 1)];
-  if (!cursor_.Read(row.entry.position)) return false;
+  if (!ReadRowRecord(row)) return false;
   row.text = format_row_();
   row.entry.key = cursor_.CurrentEntry().key;
   return true;
@@ -193,7 +195,15 @@ bool BrowsePage::RefreshHighlightedRow() {
 
 bool BrowsePage::ReadHighlighted() {
   const PageRow* row = highlighted();
-  return row != nullptr && cursor_.Read(row->entry.position);
+  return row != nullptr && ReadRowRecord(*row);
+}
+
+bool BrowsePage::ReadRowRecord(const PageRow& row) {
+  if (!cursor_.Read(row.entry.position)) return false;
+  if (cursor_.RecordImage() == row.record) return true;
+  cursor_.ClearBuffer();
+  platform::SetErrorCode(platform::error::kRecordNotFound);
+  return false;
 }
 
 }  // namespace framework

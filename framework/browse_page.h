@@ -13,8 +13,9 @@
 namespace framework {
 
 struct PageRow {
-  std::string text;   // the row as shown: the table's columns from the record
-  CursorEntry entry;  // where the record stands in key order (its key value and position)
+  std::string text;    // the row as shown: the table's columns from the record
+  CursorEntry entry;   // where the record stands in key order (its key value and position)
+  std::string record;  // the whole record as it was read for the row
 };
 
 // Where a refresh puts the table (the TABLESTART values of a refresh).
@@ -62,6 +63,12 @@ class BrowsePage {
   bool RefreshHighlightedRow();
   // Reads the highlighted row's record into the buffer by its position; false when it is gone.
   bool ReadHighlighted();
+  // Reads a row's record by its position and checks that the slot still holds the record the
+  // row was read from. Another station may have deleted it and added another record that took
+  // the free slot; that, a record deleted outright, or one another station changed since the row
+  // was read, all count as the row's record gone: false, the platform error code 35 "RECORD NOT
+  // FOUND" and the buffer cleared, so nothing acts on a record the table did not show.
+  bool ReadRowRecord(const PageRow& row);
   void Clear();
 
  private:

@@ -8,6 +8,8 @@
 #include "framework/browse_functions.h"
 #include "framework/browse_page.h"
 #include "framework/browse_scroll_bar.h"
+#include "framework/calendar_month.h"
+#include "framework/calendar_target.h"
 #include "framework/globals.h"
 #include "framework/locator.h"
 #include "framework/main_procedure.h"
@@ -35,6 +37,9 @@ class BrowseTable {
   void DragThumbTo(int thumb_row);
   void Build();
   void RestartLocator();
+  // A date chosen in the calendar over a date-locator table: the locator shows it and the page
+  // is filled from the first record on or after it.
+  void JumpToDate(int32_t day_number);
   void HotWord();
   void TableEvent();
   // The empty-table prompt: true when the user chose to add (LASTKEY is then ADD).
@@ -61,6 +66,7 @@ class BrowseTable {
   bool date_locator_ = false;
   LocatorState locator_;
   std::unique_ptr<screen::OpenForm> form_;
+  std::optional<DateLocatorScope> date_locator_scope_;
   screen::Rect window_rect_;  // as OPENSCREEN reports it, for the accept step
   screen::Rect table_rect_;
   uint8_t table_attr_ = 0x07;
@@ -131,6 +137,9 @@ void BrowseTable::Open() {
   form_ =
       OPENSCREEN(WindowWithTableFields(), spec_.window_options, spec_.menu_buttons, &window_rect_);
   if (!form_) return;
+  if (date_locator_) {
+    date_locator_scope_.emplace(form_.get(), [this](int32_t day) { JumpToDate(day); });
+  }
   page_.set_current_row(1);
   table_rect_ = form_->FieldRect(spec_.table_field);
   table_rect_.height = page_rows_;
@@ -208,6 +217,22 @@ void BrowseTable::RestartLocator() {
   screen::DISPLAY(spec_.locator_field);
 }
 
+void BrowseTable::JumpToDate(int32_t day_number) {
+  locator_.text.clear();
+  locator_.length = 0;
+  locator_.date_flag = -1;
+  for (char c : SelectionKeys(day_number)) LocatorType(locator_, c);
+  locator_.replace_on_type = true;
+  screen::DISPLAY(spec_.locator_field);
+  cursor_.SeekFirstComponent(std::to_string(day_number));
+  int32_t found = cursor_.Next();
+  if (found == 0) {
+    cursor_.SeekEnd();
+    found = cursor_.Previous();
+  }
+  SHOWRECORD = found;  // the hot-word step fills the page there
+}
+
 void BrowseTable::Build() {
   int32_t position = 0;
   switch (BUILDTABLE(position, cursor_, cache_requested_)) {
@@ -231,7 +256,13 @@ void BrowseTable::HotWord() {
   TABLESTART = 0;
   SHOWRECORD = 0;
   screen::UPDATE();
-  page_.ReadHighlighted();
+  if (!page_.empty() && !page_.ReadHighlighted()) {
+    // The highlighted row's record has gone or changed since it was shown: no menu word may act
+    // on whatever the slot holds now. The table shows the file as it is; the user chooses again.
+    page_.Refresh(0);
+    kits::CHIRP();
+    return;
+  }
   int16_t handled = 0;
   GLOBALHOT2(handled);
   kits::GLOBALHOT(handled);
@@ -375,6 +406,7 @@ void BrowseTable::TableEvent() {
 }
 
 void BrowseTable::Leave() {
+  date_locator_scope_.reset();
   page_.Clear();
   if (cache_requested_) cursor_.ReleaseCache();
   if (spec_.has_scroll_bar) kits::DropScrollBar();

@@ -5,6 +5,7 @@
 
 #include "framework/calendar_jump.h"
 #include "framework/calendar_month.h"
+#include "framework/calendar_target.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
 #include "platform/control/help_context.h"
@@ -39,6 +40,7 @@ constexpr int kFirstCellColumn = 3, kCellWidth = 4, kCellStep = 5;
 constexpr int kNextRow = 17, kLastRow = 19, kWordColumn = 4;
 constexpr int kJumpColumn = 33, kJumpBackColumn = 32;
 constexpr int kButtonsRow = 21, kButtonsColumn = 7;
+constexpr int kNoticeRow = 20;
 constexpr int32_t kDoubleClickHundredths = 50;
 
 int WeekRow(int week) { return kGridTop + 1 + 2 * week; }
@@ -74,7 +76,7 @@ void DrawGridLines(screen::Window& window) {
   }
 }
 
-void DrawCalendar(screen::Window& window, int32_t current) {
+void DrawCalendar(screen::Window& window, int32_t current, const std::string& notice) {
   window.Clear(kWindowAttr);
   window.Repeat(1, 1, kFullBlock, kFrameWidth, kWindowAttr);
   window.Repeat(kFrameHeight, 1, kFullBlock, kFrameWidth, kWindowAttr);
@@ -106,6 +108,18 @@ void DrawCalendar(screen::Window& window, int32_t current) {
   window.Put(kLastRow, kJumpBackColumn, {kJumpBackCell, kWindowAttr});
   window.Write(kLastRow, kJumpColumn, "-", kJumpWordAttr);
   window.Write(kButtonsRow, kButtonsColumn, "Help         Cancel", kWindowAttr);
+  if (!notice.empty()) {
+    window.Write(kNoticeRow, 2 + (kFrameWidth - 2 - static_cast<int>(notice.size())) / 2, notice,
+                 kWindowAttr);
+  }
+}
+
+// Why a date cannot be typed into the field: six digits reach only the years of the two-digit
+// window around this year.
+std::string UntypableNotice() {
+  const int this_year = dates::DateOf(dates::Today()).year;
+  const int first = dates::FullYearFromTwoDigits((this_year + 21) % 100);
+  return "Only " + std::to_string(first) + " to " + std::to_string(first + 99) + " can be typed";
 }
 
 // The day of the month under a screen cell of the grid, 0 for an empty cell, -1 off the grid.
@@ -211,8 +225,24 @@ Outcome Calendar::Handle(int key) {
     case key::PseudoHotWord:
     case kits::kMouseEventKey:
       return HandleWord();
+    // The hot letters of the words: "Next month", "next Year", "Last month", "last yeaR",
+    // "Help", "Cancel".
+    case key::Alt('N'):
+      current_ = MoveMonths(current_, +1);
+      return Outcome::Stay;
+    case key::Alt('L'):
+      current_ = MoveMonths(current_, -1);
+      return Outcome::Stay;
+    case key::Alt('Y'):
+      current_ = MoveMonths(current_, +12);
+      return Outcome::Stay;
+    case key::Alt('R'):
+      current_ = MoveMonths(current_, -12);
+      return Outcome::Stay;
+    case key::Alt('C'):
+      return Outcome::Close;
     default:
-      if (key == key::F(1)) {
+      if (key == key::F(1) || key == key::Alt('H')) {
         control::ShowHelp();
       } else {
         kits::CHIRP();
@@ -236,7 +266,8 @@ Outcome Calendar::HandleWord() {
     current_ = MoveMonths(current_, -12);
   } else if (word == "+" || ClickedAt(kNextRow, kJumpColumn)) {
     current_ = MoveDays(current_, CalendarJump(true));
-  } else if (word == "\xFF" || ClickedAt(kLastRow, kJumpBackColumn)) {
+  } else if (word == "\xFF" || word == "-" || ClickedAt(kLastRow, kJumpBackColumn) ||
+             ClickedAt(kLastRow, kJumpColumn)) {
     current_ = MoveDays(current_, CalendarJump(false));
   } else {
     kits::CHIRP();
@@ -263,7 +294,11 @@ Outcome Calendar::ClickDay(int day) {
 }  // namespace
 
 void MTCAL(int32_t& date) {
-  Calendar calendar(CalendarStart(FieldDigits(), date));
+  screen::OpenForm* const under = screen::OpenForm::Top();
+  const CalendarTarget target = CalendarTargetOf(under);
+  // A date field starts the calendar at the day it stands for, in whatever century.
+  const int32_t field_day = target == CalendarTarget::kDateField ? DateFieldDayNumber(*under) : 0;
+  Calendar calendar(field_day != 0 ? field_day : CalendarStart(FieldDigits(), date));
   Outcome outcome = Outcome::Stay;
   {
     CalendarSession session;
@@ -271,8 +306,10 @@ void MTCAL(int32_t& date) {
     // The shadow's column and row keep what lies beneath; the kit darkens them.
     screen::Window window(
         place, {{1, kCalendarWidth, kCalendarHeight, 1}, {kCalendarHeight, 1, 1, kCalendarWidth}});
+    std::string notice;
     while (outcome == Outcome::Stay) {
-      DrawCalendar(window, calendar.current());
+      DrawCalendar(window, calendar.current(), notice);
+      notice.clear();
       kits::SHADOW(place.row, place.column, place.height, place.width,
                    kits::kShadowRight | kits::kShadowBottom);
       kits::SETCLMGROUP({}, place.row, place.column);
@@ -280,17 +317,28 @@ void MTCAL(int32_t& date) {
       MOUSEASK();
       SetText(HOTWORD, kits::Shared().hot_word, kHotWordWidth);
       outcome = calendar.Handle(input::KEYCODE());
-      // Only six digits reach the field; a date they would not stand for is refused, not typed.
-      if (outcome == Outcome::Select && !SelectionReadsBack(calendar.current())) {
+      // Only six digits reach a date field; a date they would not stand for is refused, not
+      // typed, and the calendar says why.
+      if (outcome == Outcome::Select && target == CalendarTarget::kDateField &&
+          !SelectionReadsBack(calendar.current())) {
         kits::CHIRP();
+        notice = UntypableNotice();
         outcome = Outcome::Stay;
       }
     }
   }
   date = calendar.current();
-  if (outcome == Outcome::Select) {
-    for (char c : SelectionKeys(date)) kits::KEYSTUFF(c);
-    kits::KEYSTUFF(key::Enter);
+  if (outcome != Outcome::Select) return;
+  switch (target) {
+    case CalendarTarget::kDateField:
+      for (char c : SelectionKeys(date)) kits::KEYSTUFF(c);
+      kits::KEYSTUFF(key::Enter);
+      break;
+    case CalendarTarget::kDateLocator:
+      JumpDateLocator(under, date);
+      break;
+    case CalendarTarget::kNone:
+      break;  // looked at only: Enter just closes it
   }
 }
 

@@ -1,10 +1,15 @@
 #include "framework/date_entry.h"
 
+#include <cstdio>
+
+#include "framework/center_text.h"
 #include "framework/globals.h"
 #include "platform/dates/dates.h"
 #include "platform/dates/typed_dates.h"
 #include "platform/input/keycodes.h"
+#include "platform/kits/mouse_trap.h"
 #include "platform/screen/accept.h"
+#include "platform/screen/picture.h"
 
 namespace framework {
 namespace {
@@ -39,15 +44,29 @@ int32_t DayNumberOfTypedDate(int32_t entry) {
 DateEntryOutcome DecideDateEntry(int32_t day_number, int32_t entry, int ending_key) {
   if (ending_key == key::KeypadPlus) return {StepDay(day_number, +1), entry, false};
   if (ending_key == key::KeypadMinus) return {StepDay(day_number, -1), entry, false};
+  // Six digits as they were shown: the year they were shown with stands, even where two digits
+  // alone would read as another century (1920, 1801).
+  if (entry != 0 && IsValidDate(day_number) && entry == dates::SixDigitForm(day_number)) {
+    return {day_number, entry, false};
+  }
   if (entry == 0) return {0, 0, false};
   if (entry > 0 && entry < 10000) {
     int month = entry / 100;
     int day = entry % 100;
     int year = dates::NearestYear(month, day);
-    int32_t completed = entry * 100 + year % 100;
-    return {dates::DayNumber(month, day, year), completed, true};
+    const int32_t number = dates::DayNumber(month, day, year);
+    if (number == 0) return {day_number, dates::SixDigitForm(day_number), false, true};
+    return {number, entry * 100 + year % 100, true};
   }
-  return {DayNumberOfTypedDate(entry), entry, false};
+  const int32_t typed = DayNumberOfTypedDate(entry);
+  if (typed == 0) return {day_number, dates::SixDigitForm(day_number), false, true};
+  return {typed, entry, false};
+}
+
+bool StepDateByKeypad(int32_t& day_number, int key) {
+  if (key != key::KeypadPlus && key != key::KeypadMinus) return false;
+  day_number = DecideDateEntry(day_number, 0, key).day_number;
+  return true;
 }
 
 void J2S(int32_t& entry, int field, int32_t day_number) {
@@ -55,13 +74,24 @@ void J2S(int32_t& entry, int field, int32_t day_number) {
   screen::DISPLAY(field);
 }
 
-void S2J(int32_t& day_number, int32_t& entry) {
+bool S2J(int32_t& day_number, int32_t& entry) {
   DateEntryOutcome outcome = DecideDateEntry(day_number, entry, LASTKEY);
+  if (outcome.refused) {
+    kits::CHIRP();
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%06d", static_cast<int>(entry % 1000000));
+    static const screen::Picture kSixDigitDate = *screen::ParsePicture("@D1");
+    MESSAGE_LINE = CenteredText(screen::RefusalReason(kSixDigitDate, digits), kMessageLineWidth);
+    entry = outcome.entry;
+    screen::DISPLAY();
+    return false;
+  }
   day_number = outcome.day_number;
   if (outcome.entry_changed) {
     entry = outcome.entry;
     screen::DISPLAY();
   }
+  return true;
 }
 
 }  // namespace framework

@@ -26,4 +26,9 @@ void FORMMESSAGE(std::string_view record_name) {
   MESSAGE_LINE = CenteredText(text, kMessageLineWidth);
 }
 
+screen::Binding MessageLineBinding() {
+  return screen::Binding{[] { return CenteredText(MESSAGE_LINE, kMessageLineWidth); },
+                         [](std::string_view) {}, nullptr, nullptr};
+}
+
 }  // namespace framework

@@ -60,6 +60,11 @@ int NextKeyWithinPause(std::optional<kits::MouseEventRecord>& waiting_click) {
 
 bool LocatorType(LocatorState& state, int key) {
   bool date = state.date_flag == -1;
+  if (state.replace_on_type && key::IsPrintable(key)) {
+    state.text.clear();
+    state.length = 0;
+  }
+  state.replace_on_type = false;
   if (key::IsPrintable(key)) {
     if (state.length < state.capacity) {
       state.text.resize(static_cast<size_t>(state.length));

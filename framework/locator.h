@@ -23,6 +23,8 @@ struct LocatorState {
   int32_t date_flag = 0;  // -1 for a date locator, else the key field's length
   int32_t capacity = 0;   // the locator text field's length: no more characters than this
   bool restart = true;    // raised when the locator field is left; the next call starts afresh
+  // The text shows a date chosen in the calendar, not typing: a printable key replaces it.
+  bool replace_on_type = false;
   // A click that ended the pause: its key is put back, and the kit's record of what it did is
   // kept here for the table to put back after it clears the record before its next accept step.
   std::optional<kits::MouseEventRecord> waiting_click;

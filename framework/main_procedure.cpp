@@ -1,5 +1,6 @@
 #include "framework/main_procedure.h"
 
+#include "framework/child_cascade.h"
 #include "framework/globals.h"
 #include "framework/kit_blocks.h"
 #include "framework/mouse_idle.h"
@@ -108,12 +109,18 @@ int RunProgram(const ProgramDescription& description) {
 void G_OPENFILES(uint8_t close_only) {
   USE_CACHE = 0;
   if (kits::Shared().debug_flag != 0) return;
-  LockWaitWhileOpening lock_wait;
-  for (const ProgramFile& entry : Program().files) {
-    if (entry.file == nullptr) continue;
-    CREATE_MISSING = 1;
-    OPEN1FILE(*entry.file, entry.title, close_only);
+  std::vector<store::RecordFile*> opened;
+  {
+    LockWaitWhileOpening lock_wait;
+    for (const ProgramFile& entry : Program().files) {
+      if (entry.file == nullptr) continue;
+      CREATE_MISSING = 1;
+      OPEN1FILE(*entry.file, entry.title, close_only);
+      if (entry.file->IsOpen()) opened.push_back(entry.file);
+    }
   }
+  // A cascade a station left unfinished (killed, power cut) is finished before anyone works on.
+  if (close_only == 0) FinishInterruptedCascades(opened);
 }
 
 void GLOBALHOT2(int16_t& handled) {

@@ -85,11 +85,17 @@ void CKAKA() {
   {
     std::unique_ptr<screen::OpenForm> window = OPENSCREEN(CheckWindow(), kCheckOptions);
     kits::SETCLMGROUP(kits::HotSpotsFromBytes(kCheckSpots), kCheckRow, kCheckColumn);
-    kits::Shared().click_as_key = 1;
-    MOUSEASK();
-    key = input::KEYCODE();
+    // The window asks the user to try the mouse: a left click away from "Ok", or a key that
+    // is no answer, is that trying. Only Enter or "Ok" (the arrow works) and Esc or the right
+    // button (it does not) answer.
+    for (;;) {
+      kits::Shared().click_as_key = 1;
+      MOUSEASK();
+      key = input::KEYCODE();
+      if (key == key::Enter || key == key::CtrlEnter || key == key::Esc) break;
+    }
   }
-  if (key == key::Enter || key == key::CtrlEnter) return;
+  if (key != key::Esc) return;
   CreateEmpty("NOAKAM");
   control::RestartAt(BAILOUT);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/file_failure_text.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
 #include "platform/control/program_control.h"
@@ -45,7 +46,7 @@ class ProgressLine {
 
 // The stop window for a file that cannot be used, then the end of the program.
 [[noreturn]] void StopAndEnd(const store::Status& status, std::string_view title) {
-  control::Stop(std::string(status.text()) + " in " + std::string(title));
+  control::Stop(FileFailureText(status, title));
   control::RestartAt(BAILOUT);
 }
 
@@ -77,8 +78,9 @@ void OPEN1FILE(store::RecordFile& file, std::optional<std::string_view> title, u
     file.Close();
     store::Status created = file.Create();
     if (!created.ok()) {
-      control::Stop("Can't Create " + std::string(Trimmed(name)) + " " +
-                    std::string(created.text()));
+      const std::string reason = HasPlainCause(created) ? ": " + FileFailureText(created)
+                                                        : " " + std::string(created.text());
+      control::Stop("Can't Create " + std::string(Trimmed(name)) + reason);
       file.Close();
       file.Open(store::Access::kShared);
     } else {

@@ -1,8 +1,10 @@
 #include "framework/open_screen.h"
 
+#include "framework/center_text.h"
 #include "framework/globals.h"
 #include "framework/menus.h"
 #include "platform/kits/mouse_trap.h"
+#include "platform/screen/accept.h"
 
 namespace framework {
 
@@ -22,6 +24,13 @@ std::unique_ptr<screen::OpenForm> OPENSCREEN(screen::FormSpec window, uint8_t op
   int row = window.row != 0 ? 0 : ClampPlacement(WINDOW_ROW, window.height, screen::kRows);
   int column =
       window.column != 0 ? 0 : ClampPlacement(WINDOW_COLUMN, window.width, screen::kColumns);
+  // What a field refused and why goes on the message line, for a form that shows one.
+  if (!window.refused) {
+    window.refused = [](int, std::string_view reason) {
+      MESSAGE_LINE = CenteredText(reason, kMessageLineWidth);
+      screen::DISPLAY();
+    };
+  }
   if (menu_buttons) MENU_BUTTONS = static_cast<int16_t>(*menu_buttons);
   HILIGHTMENU(std::string_view());
   auto form = std::make_unique<screen::OpenForm>(std::move(window), row, column);

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "framework/block_frame.h"
+#include "framework/file_failure_text.h"
 #include "framework/globals.h"
 #include "framework/open_screen.h"
 #include "framework/station_check.h"
@@ -59,6 +60,7 @@ void ActOnChild(int action, const std::string& new_value, store::RecordFile& chi
     if (held) child_file.Release();
     ++counts.failed;
     counts.last_error = status.code();
+    counts.last_status = status;
   }
 }
 
@@ -79,6 +81,7 @@ ChildWalkCounts WalkChildren(int action, const std::string& saved, const std::st
     if (!ended.ok()) {
       ++counts.failed;
       counts.last_error = ended.code();
+      counts.last_status = ended;
     }
     return counts;
   };
@@ -149,8 +152,14 @@ void MTREFINT(const std::string& saved, const store::Field& parent, store::Recor
   if (REQACTION == kActionAdd) return;
   if (REQACTION == kActionChange && Trimmed(new_value) == Trimmed(saved)) return;
   if (REQACTION != kActionChange && REQACTION != kActionDelete) return;
-  int action = REQACTION;
+  CascadeInProgressWindow(REQACTION, saved, new_value, child_file, child_field, child_key, {});
+}
 
+ChildWalkCounts CascadeInProgressWindow(int action, const std::string& saved,
+                                        const std::string& new_value,
+                                        store::RecordFile& child_file, std::size_t child_field,
+                                        std::optional<std::size_t> child_key,
+                                        const std::function<void(const ChildWalkCounts&)>& after_each) {
   std::unique_ptr<screen::OpenForm> window =
       OPENSCREEN(ProgressWindow(action == kActionChange ? "Changed" : "Deleted"),
                  kShadowRight | kShadowBottom);
@@ -171,13 +180,17 @@ void MTREFINT(const std::string& saved, const store::Field& parent, store::Recor
   show(ChildWalkCounts{}, true);
   ChildWalkCounts counts =
       WalkChildren(action, saved, new_value, child_file, child_field, child_key,
-                   [&show](const ChildWalkCounts& so_far) { show(so_far, false); });
+                   [&show, &after_each](const ChildWalkCounts& so_far) {
+                     show(so_far, false);
+                     if (after_each) after_each(so_far);
+                   });
   show(counts, true);
   window.reset();
   if (counts.failed > 0) {
     control::Stop(std::to_string(counts.failed) + " child records not updated: " +
-                  std::string(platform::ErrorText(counts.last_error)));
+                  FileFailureText(counts.last_status));
   }
+  return counts;
 }
 
 }  // namespace framework

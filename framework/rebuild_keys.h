@@ -29,12 +29,24 @@ void MTREFINT(std::string& saved, const store::Field& parent);
 void MTREFINT(const std::string& saved, const store::Field& parent, store::RecordFile& child_file,
               std::size_t child_field, std::optional<std::size_t> child_key);
 
+struct ChildWalkCounts;
+
+// The walk of the six-argument form for an action given outright (2 or 3), with the progress
+// window and the stop window for refused children; after_each (may be empty) is called after
+// every child record read. Returns what the walk did.
+ChildWalkCounts CascadeInProgressWindow(int action, const std::string& saved,
+                                        const std::string& new_value,
+                                        store::RecordFile& child_file, std::size_t child_field,
+                                        std::optional<std::size_t> child_key,
+                                        const std::function<void(const ChildWalkCounts&)>& after_each);
+
 // What one walk over the children did.
 struct ChildWalkCounts {
   int read = 0;     // child records read
   int changed = 0;  // children rewritten or deleted
   int failed = 0;   // rewrites or deletes the store refused
   int last_error = 0;
+  store::Status last_status;  // the last refusal itself, for its file and the system's error
 };
 
 // The walk itself, without any window: action 2 rewrites, 3 deletes; progress is called after

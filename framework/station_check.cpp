@@ -52,6 +52,7 @@ StationCheckResult CheckChangedByAnotherStation(store::RecordFile& file, int32_t
     Load(file, edited);
     result.outcome = StationCheck::kNotRead;
     result.error_code = read.code();
+    result.status = read;
     return result;
   }
   if (!std::equal(shown_image.begin(), shown_image.end(), file.Record().begin())) {

@@ -29,7 +29,8 @@ enum class StationCheck {
 
 struct StationCheckResult {
   StationCheck outcome = StationCheck::kWrite;
-  int error_code = 0;  // the store's code when the outcome is kNotRead
+  int error_code = 0;    // the store's code when the outcome is kNotRead
+  store::Status status;  // the failed read itself (its file and the system's error), kNotRead
 };
 
 // action: 2 change or 3 delete. shown_image: the record as the form showed it (image 1); on

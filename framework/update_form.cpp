@@ -4,6 +4,8 @@
 
 #include "framework/accept_test.h"
 #include "framework/center_text.h"
+#include "framework/date_entry.h"
+#include "framework/file_failure_text.h"
 #include "framework/form_message.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
@@ -107,7 +109,8 @@ void UpdateForm::Run() {
       if (Complete()) break;
       continue;
     }
-    // 8. The checks of a data field.
+    // 8. The checks of a data field; keypad + and - in a date field move its date a day.
+    if (StepDateField(field)) continue;
     if (spec_.field_completed) spec_.field_completed(*this, field);
   }
 
@@ -121,6 +124,18 @@ int UpdateForm::NextVisitedField() const {
   int n = form_->CurrentField();
   while (n < form_->FieldCount() && form_->Kind(n) == screen::FieldKind::Display) ++n;
   return n;
+}
+
+bool UpdateForm::StepDateField(int field) {
+  const screen::Picture* picture = form_->FieldPicture(field);
+  if (picture == nullptr || picture->kind != screen::Picture::Kind::Date) return false;
+  const screen::Binding& value = form_->Layout(field)->value;
+  int32_t day_number = static_cast<int32_t>(screen::ReadNumber(value));
+  if (!StepDateByKeypad(day_number, LASTKEY)) return false;
+  screen::StoreNumber(value, day_number);
+  target_ = 0;
+  screen::SELECT(field);
+  return true;
 }
 
 void UpdateForm::SendBack(std::string_view message) {
@@ -146,7 +161,7 @@ bool UpdateForm::Complete() {
         screen::DISPLAY();
         return false;
       case StationCheck::kNotRead:
-        SendBack(platform::ErrorText(check.error_code));
+        SendBack(ShortFileFailureText(check.status, kMessageLineWidth));
         Beep();
         return false;
       case StationCheck::kDeletedAlready:
@@ -161,9 +176,16 @@ bool UpdateForm::Complete() {
     }
   }
 
-  store::Status written = write_operation == kActionAdd      ? file.Add()
-                          : write_operation == kActionChange ? file.Put()
-                                                             : file.Delete();
+  auto write = [&file, write_operation] {
+    return write_operation == kActionAdd      ? file.Add()
+           : write_operation == kActionChange ? file.Put()
+                                              : file.Delete();
+  };
+  store::Status written =
+      spec_.cascade && spec_.key_field
+          ? WriteParentWithCascade(file, *spec_.key_field, spec_.record_name, *spec_.cascade,
+                                   file_operation_, old_key_value_, record_position_, write)
+          : write();
   if (written.code() == platform::error::kCreatesDuplicateKey) {
     SendBack(written.text());
     if (holding) file.Release();
@@ -172,7 +194,7 @@ bool UpdateForm::Complete() {
   if (!written.ok()) {
     if (holding) file.Release();
     target_ = 0;
-    control::Stop(written.text());
+    control::Stop(FileFailureText(written));
     return false;
   }
 

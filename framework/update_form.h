@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/child_cascade.h"
 #include "platform/screen/form.h"
 #include "platform/screen/open_form.h"
 #include "platform/store/record_file.h"
@@ -36,7 +37,10 @@ struct UpdateFormSpec {
   // The checks of one completed data field (FIELD() and LASTKEY tell which and how); they may
   // select another field or show REQUIRED's box.
   std::function<void(UpdateForm& form, int field)> field_completed;
-  // After the record was written (the category form's cascade to its tapes).
+  // Children that copy the key field's value (the category's tapes): a change of the value or
+  // a delete is carried over to them as part of the write. Needs key_field.
+  std::optional<ChildCascade> cascade;
+  // After the record was written (and its children followed).
   std::function<void(UpdateForm& form)> after_write;
 };
 
@@ -64,6 +68,9 @@ class UpdateForm {
   // The completion field: the check, the write and what follows. True when the form is done.
   bool Complete();
   void SendBack(std::string_view message);
+  // Keypad + or - ended a date field: its date moves a day and the cursor stays. False for any
+  // other field or key.
+  bool StepDateField(int field);
   // The field the next accept step edits: the current one, display fields passed over.
   int NextVisitedField() const;
 

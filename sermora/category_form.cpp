@@ -1,5 +1,4 @@
 #include "framework/globals.h"
-#include "framework/rebuild_keys.h"
 #include "framework/update_form.h"
 #include "platform/control/program_control.h"
 #include "sermora/dialog_layouts.h"
@@ -16,10 +15,15 @@ namespace {
 constexpr std::size_t kCategoryFieldIndex = 0;      // CAT.CATEGORY
 constexpr std::size_t kTapeCategoryFieldIndex = 4;  // TAP.CATEGORY
 
-// After the category was written: its tapes follow a new name, or go with it when deleted.
-void CarryOverToTapes(framework::UpdateForm& form) {
-  framework::MTREFINT(form.old_key_value(), CAT.FieldAt(kCategoryFieldIndex), TAPES,
-                      kTapeCategoryFieldIndex, TapesFile::CATEGORYK1);
+// The category's tapes follow a new name, or go with it when it is deleted.
+framework::ChildCascade CategoryTapes() {
+  framework::ChildCascade tapes;
+  tapes.parent_key = CategoryFile::CATEGORYK1;
+  tapes.child_file = &TAPES;
+  tapes.child_field = kTapeCategoryFieldIndex;
+  tapes.child_key = TapesFile::CATEGORYK1;
+  tapes.children_name = "tapes";
+  return tapes;
 }
 
 }  // namespace
@@ -38,7 +42,7 @@ void CATEGORYF1() {
   layout.key_field = kCategoryFieldIndex;
   layout.first_data_field = category_field::kCategory;
   layout.delete_confirm_field = category_field::kDeleteConfirmation;
-  layout.after_write = CarryOverToTapes;
+  layout.cascade = CategoryTapes();
   layout.field_completed = [](framework::UpdateForm&, int) {
     HandleHelpOrCalendarKey(framework::LASTKEY);
   };

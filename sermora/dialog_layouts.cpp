@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/form_message.h"
 #include "framework/globals.h"
 #include "sermora/about_maker.h"
 #include "sermora/record_binding.h"
@@ -17,7 +18,7 @@ constexpr uint8_t kFullBlock = 0xDB;
 constexpr uint8_t kButtonColour = colour::Attr(colour::Black, colour::LightGrey);
 
 screen::Binding MessageBinding() {
-  return screen::BindText(framework::MESSAGE_LINE, static_cast<int>(framework::kMessageLineWidth));
+  return framework::MessageLineBinding();
 }
 
 // A window of the given place and colours framed all round; the caller adds its texts and fields.

@@ -13,6 +13,7 @@
 #include "sermora/global_keys.h"
 #include "sermora/help_topic_scope.h"
 #include "sermora/label_printer.h"
+#include "sermora/records.h"
 #include "sermora/sermora_globals.h"
 
 namespace sermora {
@@ -103,6 +104,13 @@ void ABOUT() {
 }
 
 void PRNLABEL() {
+  // An empty catalog has no tape to print: nothing is sent, and the copies box is not worth
+  // opening.
+  store::Result<int64_t> tapes = TAPES.RecordCount();
+  if (!tapes.ok() || tapes.value == 0) {
+    kits::CHIRP();
+    return;
+  }
   HOWMANY();
   SendLabels(COPY_COUNT, CurrentLabelFields());
 }

@@ -20,14 +20,10 @@ LabelFields CurrentLabelFields() {
 }
 
 int SendLabels(int copies, const LabelFields& fields, const dos::Environment& environment) {
-  int delivered = 0;
-  for (int copy = 1; copy <= copies; ++copy) {
-    // One open-print-close cycle per label, so each copy reaches the printer whole.
-    dos::PrintJob job(environment);
-    job.Write(LabelCopy(fields));
-    if (job.Release().delivered) ++delivered;
-  }
-  return delivered;
+  dos::PrintRun print(environment, "Cassette labels");
+  // One open-print-close cycle per label, so each copy reaches the printer whole.
+  for (int copy = 1; copy <= copies && !print.Stopped(); ++copy) print.Send(LabelCopy(fields));
+  return print.Finish();
 }
 
 }  // namespace sermora

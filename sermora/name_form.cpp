@@ -1,5 +1,6 @@
 #include <string>
 
+#include "framework/file_failure_text.h"
 #include "framework/globals.h"
 #include "framework/update_form.h"
 #include "platform/control/stop_window.h"
@@ -17,7 +18,7 @@ void NAMEF1() {
     // First use: the single record is made from the buffer (blank when nothing was read).
     const store::Status added = NAM.Add();
     if (!added.ok()) {
-      control::Stop(std::string(added.text()) + " in Name");
+      control::Stop(framework::FileFailureText(added, "Name"));
       return;
     }
   }

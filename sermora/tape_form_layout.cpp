@@ -1,6 +1,7 @@
 #include "sermora/tape_form_layout.h"
 
 #include "framework/center_text.h"
+#include "framework/form_message.h"
 #include "framework/globals.h"
 #include "platform/screen/accept.h"
 #include "sermora/record_binding.h"
@@ -81,10 +82,7 @@ screen::FormSpec TapeFormSpec() {
       screen::EntryField(4, 53, "@S2", BindStringField(TAP.SETNO2)),
       screen::EntryField(8, 22, "@S20", BindStringField(TAP.CATEGORY)),
       screen::EntryField(8, 45, "@S8", BindStringField(TAP.TIME)),
-      screen::DisplayField(
-          10, 23, "@S30",
-          screen::BindText(framework::MESSAGE_LINE, static_cast<int>(framework::kMessageLineWidth)),
-          kMessageColour),
+      screen::DisplayField(10, 23, "@S30", framework::MessageLineBinding(), kMessageColour),
       screen::DisplayField(kPromptRow, kPromptColumn, "@S33", PromptBinding(), kPromptColour),
       screen::PauseField(),
       screen::HiddenField(),

@@ -41,9 +41,10 @@ const EmptyFile& MakeEmptyFile() {
 }
 
 void CheckRoundTrip(const recfile::CsvRow& row) {
-  std::string error;
-  std::vector<recfile::CsvRow> again = recfile::ParseCsv(recfile::CsvLine(row.fields), error);
-  fuzz::Require(error.empty(), "a written row does not read back: " + error);
+  std::vector<recfile::CsvRow> again = recfile::ParseCsv(recfile::CsvLine(row.fields));
+  if (!again.empty() && again[0].fault) {
+    fuzz::Fail("a written row does not read back: " + again[0].fault->what);
+  }
   fuzz::Require(again.size() == 1, "a written row reads back as another number of rows");
   fuzz::Require(again[0].fields == row.fields, "a written row reads back with other fields");
 }
@@ -54,19 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const EmptyFile& empty = MakeEmptyFile();
   store::SetLockWait(0);
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::string error;
-  std::vector<recfile::CsvRow> rows = recfile::ParseCsv(text, error);
+  std::vector<recfile::CsvRow> rows = recfile::ParseCsv(text);
   size_t previous_line = 0;
   for (const recfile::CsvRow& row : rows) {
     fuzz::Require(row.line > previous_line, "row line numbers do not rise");
     previous_line = row.line;
-    CheckRoundTrip(row);
+    if (!row.fault) CheckRoundTrip(row);
   }
 
   for (size_t i = 0; i < empty.paths.size(); ++i) fuzz::WriteFile(empty.paths[i], empty.bytes[i]);
   fuzz::WriteFile(empty.csv_path, text);
   std::ostringstream out, err;
-  int imported = recfile::Run({"import", empty.data_path, empty.csv_path}, out, err);
+  // --force: the scratch folder has no category file to check the tapes against.
+  int imported = recfile::Run({"import", "--force", empty.data_path, empty.csv_path}, out, err);
   fuzz::Require(imported >= 0 && imported <= 2, "import gave an unknown exit status");
   std::ostringstream verify_out, verify_err;
   if (recfile::Run({"verify", empty.data_path}, verify_out, verify_err) != 0) {

@@ -1,19 +1,9 @@
 #include "platform/dos/printer.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <utility>
 
-#include "platform/dos/child_process.h"
+#include "platform/dos/printer_delivery.h"
 #include "platform/dos/printer_error_window.h"
 
 namespace dos {
@@ -21,187 +11,115 @@ namespace {
 
 PrinterErrorHandler error_handler = AskPrinterError;
 
-std::string SystemError(const std::string& what, int error) {
-  return what + ": " + std::strerror(error);
-}
-
-// Writes every byte to a non-blocking descriptor, going on after partial writes and
-// interruptions; ETIMEDOUT when the reader takes nothing for stall_ms. 0 or the errno.
-int WriteAllWithin(int fd, std::string_view bytes, int stall_ms) {
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written >= 0) {
-      bytes.remove_prefix(static_cast<size_t>(written));
-      continue;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
-    pollfd ready{fd, POLLOUT, 0};
-    int result = poll(&ready, 1, stall_ms);
-    if (result == 0) return ETIMEDOUT;
-    if (result < 0 && errno != EINTR) return errno;
-  }
-  return 0;
-}
-
-// SIGPIPE held back while writing to a reader that may have gone: the write then fails with
-// EPIPE instead of ending the program, and a SIGPIPE raised meanwhile is taken off again.
-class BrokenPipeHeldBack {
- public:
-  BrokenPipeHeldBack() {
-    sigemptyset(&pipe_only_);
-    sigaddset(&pipe_only_, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipe_only_, &saved_mask_);
-  }
-  ~BrokenPipeHeldBack() {
-    sigset_t pending;
-    sigpending(&pending);
-    if (!was_pending_ && sigismember(&pending, SIGPIPE) == 1) {
-      timespec no_wait{0, 0};
-      sigtimedwait(&pipe_only_, nullptr, &no_wait);
-    }
-    pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
-  }
-  BrokenPipeHeldBack(const BrokenPipeHeldBack&) = delete;
-  BrokenPipeHeldBack& operator=(const BrokenPipeHeldBack&) = delete;
-
- private:
-  sigset_t pipe_only_;
-  sigset_t saved_mask_;
-  bool was_pending_ = false;
-};
-
-// The first line of what a failed command said, to show with the failure.
-std::string FirstLineOf(int fd) {
-  char buffer[512];
-  ssize_t length = pread(fd, buffer, sizeof buffer, 0);
-  if (length <= 0) return std::string();
-  std::string text(buffer, static_cast<size_t>(length));
-  size_t newline = text.find('\n');
-  if (newline != std::string::npos) text.resize(newline);
-  return text;
-}
-
-PrintOutcome DeliverToPath(const std::string& path, std::string_view bytes, int stall_ms) {
-  // Non-blocking, so a device that stops taking bytes (a printer switched off) cannot hang us.
-  int fd =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  if (fd < 0) return {false, SystemError("Cannot open printer " + path, errno)};
-  // A serial or parallel terminal device would turn LF into CR LF; switch that off for the job.
-  // The translation happens as bytes are written, so the setting can go back straight after.
-  termios saved{};
-  bool is_terminal = isatty(fd) && tcgetattr(fd, &saved) == 0;
-  if (is_terminal) {
-    termios raw = saved;
-    raw.c_oflag &= static_cast<tcflag_t>(~OPOST);
-    tcsetattr(fd, TCSANOW, &raw);
-  }
-  int error = WriteAllWithin(fd, bytes, stall_ms);
-  if (is_terminal) tcsetattr(fd, TCSANOW, &saved);
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == ETIMEDOUT) return {false, "Printer " + path + " is not taking the job (not ready?)"};
-  if (error != 0) return {false, SystemError("Printer " + path + " failed", error)};
-  return {true, ""};
-}
-
-PrintOutcome DeliverToCommand(std::vector<std::string> argv, const std::string& name,
-                              std::string_view bytes, const Environment& environment,
-                              int stall_ms) {
-  int pipe_ends[2];
-  if (pipe2(pipe_ends, O_CLOEXEC) != 0) return {false, SystemError("Cannot reach " + name, errno)};
-  // What the command prints goes to a scratch file, not over the screen.
-  FILE* said = std::tmpfile();
-  int said_fd = said ? fileno(said) : -1;
-  if (said_fd >= 0) fcntl(said_fd, F_SETFD, FD_CLOEXEC);
-  int null_fd = said_fd < 0 ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
-  int output_fd = said_fd >= 0 ? said_fd : null_fd;
-
-  ChildSpec layout;
-  layout.argv = std::move(argv);
-  layout.environment = environment.Variables();
-  layout.stdin_fd = pipe_ends[0];
-  layout.stdout_fd = output_fd;
-  layout.stderr_fd = output_fd;
-  layout.own_process_group = true;  // so a stalled command is stopped with all it started
-  int start_error = 0;
-  pid_t pid = StartChild(layout, start_error);
-  close(pipe_ends[0]);
-  if (null_fd >= 0) close(null_fd);
-  PrintOutcome outcome{true, ""};
-  if (pid < 0) {
-    close(pipe_ends[1]);
-    outcome = {false, SystemError("Cannot start " + name, start_error)};
-  } else {
-    int write_error;
-    {
-      BrokenPipeHeldBack held;
-      fcntl(pipe_ends[1], F_SETFL, fcntl(pipe_ends[1], F_GETFL) | O_NONBLOCK);
-      write_error = WriteAllWithin(pipe_ends[1], bytes, stall_ms);
-    }
-    close(pipe_ends[1]);
-    std::optional<ChildExit> ended =
-        write_error == ETIMEDOUT ? std::nullopt : WaitForChildWithin(pid, stall_ms);
-    if (!ended) {
-      StopChild(pid, layout.own_process_group);
-      outcome = {false, name + " did not finish the job in time (printer not ready?)"};
-    } else if (ChildExit exit = *ended; !exit.Succeeded()) {
-      std::string detail = said_fd >= 0 ? FirstLineOf(said_fd) : std::string();
-      outcome = {false, name + " failed (" + DescribeExit(exit) + ")" +
-                            (detail.empty() ? std::string() : ": " + detail)};
-    } else if (write_error != 0) {
-      outcome = {false, SystemError(name + " did not take the whole job", write_error)};
+// "pdf", "pdf+a4", "lp+letter" before the colon: a PDF destination and its pages.
+std::optional<PrinterDestination> PdfDestination(const std::string& prn) {
+  const size_t colon = prn.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  const std::string head = prn.substr(0, colon);
+  const size_t plus = head.find('+');
+  const std::string kind = head.substr(0, plus);
+  if (kind != "pdf" && kind != "lp") return std::nullopt;
+  PrinterDestination destination;
+  destination.kind =
+      kind == "pdf" ? PrinterDestination::Kind::PdfFile : PrinterDestination::Kind::PdfQueue;
+  destination.target = prn.substr(colon + 1);
+  if (plus != std::string::npos) {
+    const std::string sheet = head.substr(plus + 1);
+    std::optional<pdf::PageLayout> pages = pdf::PageLayoutNamed(sheet);
+    if (pages) {
+      destination.pages = *pages;
+    } else {
+      destination.problem = "PRN " + prn + ": no sheet called " + sheet + " (letter or a4)";
     }
   }
-  if (said) std::fclose(said);
-  return outcome;
+  if (destination.kind == PrinterDestination::Kind::PdfFile && destination.target.empty()) {
+    destination.problem = "No file after " + head + ": in PRN";
+  }
+  return destination;
+}
+
+// Delivers, asking the error handler after each failure until it was delivered or given up.
+PrintOutcome DeliverAsking(const PrinterDestination& destination, std::string_view bytes,
+                           const Environment& environment, std::string_view title) {
+  while (true) {
+    PrintOutcome outcome =
+        DeliverToDestination(destination, bytes, environment, kPrinterStallMs, title);
+    if (outcome.delivered || outcome.stopped) return outcome;
+    PrinterErrorChoice choice =
+        error_handler ? error_handler(outcome.message) : PrinterErrorChoice::Fail;
+    if (choice == PrinterErrorChoice::Retry) continue;
+    outcome.stopped = choice == PrinterErrorChoice::Abort;
+    return outcome;
+  }
+}
+
+bool IsPdf(const PrinterDestination& destination) {
+  return destination.kind == PrinterDestination::Kind::PdfFile ||
+         destination.kind == PrinterDestination::Kind::PdfQueue;
 }
 
 }  // namespace
 
 PrinterDestination ChoosePrinterDestination(const Environment& environment) {
   std::string prn = environment.Variable("PRN").value_or("");
-  if (prn.empty()) return {PrinterDestination::Kind::Queue, ""};
-  if (prn[0] == '|') return {PrinterDestination::Kind::Command, prn.substr(1)};
-  return {PrinterDestination::Kind::Path, prn};
+  PrinterDestination destination;
+  if (prn.empty()) return destination;  // the default queue
+  if (prn[0] == '|') {
+    PrinterDestination command;
+    command.kind = PrinterDestination::Kind::Command;
+    command.target = prn.substr(1);
+    if (command.target.find_first_not_of(" \t") == std::string::npos) {
+      command.problem = "No printer command after | in PRN";
+    }
+    return command;
+  }
+  if (std::optional<PrinterDestination> pdf = PdfDestination(prn)) return *pdf;
+  destination.kind = PrinterDestination::Kind::Path;
+  destination.target = prn;
+  return destination;
 }
 
-PrintOutcome DeliverPrintJob(std::string_view bytes, const Environment& environment, int stall_ms) {
-  // Nothing to print is not a job (a queue would refuse it as an error).
-  if (bytes.empty()) return {true, ""};
-  PrinterDestination destination = ChoosePrinterDestination(environment);
-  switch (destination.kind) {
-    case PrinterDestination::Kind::Path:
-      return DeliverToPath(destination.target, bytes, stall_ms);
-    case PrinterDestination::Kind::Command: {
-      if (destination.target.find_first_not_of(" \t") == std::string::npos) {
-        return {false, "No printer command after | in PRN"};
-      }
-      return DeliverToCommand({"/bin/sh", "-c", destination.target},
-                              "Printer command " + destination.target, bytes, environment,
-                              stall_ms);
-    }
-    case PrinterDestination::Kind::Queue:
-      break;
-  }
-  std::string lp = FindProgram("lp", environment.Variable("PATH").value_or(""));
-  if (lp.empty()) return {false, "No printer: no print queue (lp) and no PRN setting"};
-  return DeliverToCommand({lp, "-o", "raw"}, "Print queue", bytes, environment, stall_ms);
+PrintOutcome DeliverPrintJob(std::string_view bytes, const Environment& environment, int stall_ms,
+                             std::string_view title) {
+  return DeliverToDestination(ChoosePrinterDestination(environment), bytes, environment, stall_ms,
+                              title);
 }
 
 void SetPrinterErrorHandler(PrinterErrorHandler handler) { error_handler = std::move(handler); }
 
 PrintOutcome PrintJob::Release() {
-  std::string bytes = std::exchange(bytes_, std::string());
-  while (true) {
-    PrintOutcome outcome = DeliverPrintJob(bytes, environment_);
-    if (outcome.delivered) return outcome;
-    PrinterErrorChoice choice =
-        error_handler ? error_handler(outcome.message) : PrinterErrorChoice::Fail;
-    if (choice != PrinterErrorChoice::Retry) return outcome;
+  const std::string bytes = std::exchange(bytes_, std::string());
+  return DeliverAsking(ChoosePrinterDestination(environment_), bytes, environment_, "Print job");
+}
+
+PrintRun::PrintRun(const Environment& environment, std::string title)
+    : environment_(environment),
+      title_(std::move(title)),
+      destination_(ChoosePrinterDestination(environment)) {}
+
+PrintOutcome PrintRun::Deliver(std::string_view bytes) {
+  PrintOutcome outcome = DeliverAsking(destination_, bytes, environment_, title_);
+  if (outcome.stopped) stopped_ = true;
+  return outcome;
+}
+
+void PrintRun::Send(std::string_view bytes) {
+  if (stopped_) return;
+  if (IsPdf(destination_)) {
+    gathered_.append(bytes);
+    ++gathered_jobs_;
+    return;
   }
+  if (Deliver(bytes).delivered) ++delivered_;
+}
+
+int PrintRun::Finish() {
+  if (gathered_jobs_ > 0 && !stopped_) {
+    const std::string document = std::exchange(gathered_, std::string());
+    if (Deliver(document).delivered) delivered_ += gathered_jobs_;
+    gathered_jobs_ = 0;
+  }
+  return delivered_;
 }
 
 }  // namespace dos

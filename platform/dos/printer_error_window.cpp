@@ -14,6 +14,10 @@ constexpr size_t kMessageWidth = 66;
 
 std::optional<PrinterErrorChoice> ChoiceFor(int pressed) {
   switch (pressed) {
+    case 'A':
+    case 'a':
+    case key::Esc:
+      return PrinterErrorChoice::Abort;
     case 'R':
     case 'r':
     case key::Enter:
@@ -23,7 +27,6 @@ std::optional<PrinterErrorChoice> ChoiceFor(int pressed) {
       return PrinterErrorChoice::Ignore;
     case 'F':
     case 'f':
-    case key::Esc:
       return PrinterErrorChoice::Fail;
     default:
       return std::nullopt;

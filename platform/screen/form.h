@@ -132,6 +132,9 @@ struct FormSpec {
   std::vector<Decoration> decorations;
   std::vector<Field> fields;
   std::vector<HotSpot> hot_spots;
+  // Called when an entry field refuses what was typed (a date that is none): the field is back
+  // to its stored value and reason says why in a few words. Unset: the beep alone.
+  std::function<void(int field, std::string_view reason)> refused;
 };
 
 // The width on screen of a field (its picture's width; the row width of a point field; 1 for a

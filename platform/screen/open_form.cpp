@@ -387,8 +387,25 @@ void OpenForm::StopEditing(int n) {
   DrawField(n, false);
 }
 
+void OpenForm::RefuseTyping(int n) {
+  const screen::Field& f = *Layout(n);
+  FieldState& s = fields_[static_cast<size_t>(n - 1)];
+  Refuse();
+  const std::string typed = s.editor->text();
+  // The typing goes; the field shows its value again, and the next key starts afresh.
+  s.screen_text = FormatNumber(*s.picture, ReadNumber(f.value));
+  s.editor->Start(s.screen_text);
+  DrawField(n, true);
+  if (spec_.refused) spec_.refused(n, RefusalReason(*s.picture, typed));
+}
+
 OpenForm::Step OpenForm::HandleEntryKey(int n, int key) {
   FieldState& s = fields_[static_cast<size_t>(n - 1)];
+  // Keypad + and - move a date by a day: the field ends on them and its form moves the date.
+  if ((key == key::KeypadPlus || key == key::KeypadMinus) &&
+      s.picture->kind == Picture::Kind::Date) {
+    return Step::EndHere;
+  }
   switch (key) {
     case key::Enter:
     case key::Down:
@@ -556,7 +573,7 @@ void OpenForm::Accept() {
       const Step step = HandleKey(n, key);
       if (step == Step::Continue) continue;
       if (step != Step::EndHere && !StoreField(n)) {
-        Refuse();
+        RefuseTyping(n);
         continue;
       }
       StopEditing(n);

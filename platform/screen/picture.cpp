@@ -32,30 +32,25 @@ std::string_view Trim(std::string_view s) {
 
 bool IsDayFirst(int form) { return form == 5 || form == 6; }
 
-// The day number of a date a person typed, or 0 when it is no real date in the valid range.
-int32_t RealDate(int month, int day, int year) {
-  if (month < 1 || month > 12 || day < 1 || day > 31) return 0;
-  const int32_t number = dates::DayNumber(month, day, year);
-  const dates::Date back = dates::DateOf(number);
-  if (number == 0 || back.month != month || back.day != day || back.year != year) return 0;
-  return number;
-}
+// The parts of a typed date: month, day and, when typed, the year's digits. False when the text
+// is no date at all (letters, too many parts, a digit count that is no date form).
+struct TypedDate {
+  int month = 0, day = 0;
+  std::optional<std::string_view> year;
+  bool all_zero = false;  // only zeros were typed: the entry 0, which clears the date
+};
 
-// Year as typed: two digits or fewer go through the window of years around today.
-int TypedYear(std::string_view digits) {
-  const int value = *SmallNumber(digits);
-  return digits.size() <= 2 ? dates::FullYearFromTwoDigits(value) : value;
-}
-
-std::optional<int64_t> ParseDate(const Picture& picture, std::string_view typed) {
-  const std::string_view text = Trim(typed);
-  if (text.empty()) return 0;
+std::optional<TypedDate> SplitDate(const Picture& picture, std::string_view text) {
   std::vector<std::string_view> parts;
+  TypedDate typed;
   if (AllDigits(text)) {
+    typed.all_zero = text.find_first_not_of('0') == std::string_view::npos;
     if (text.size() == 4) {
       parts = {text.substr(0, 2), text.substr(2, 2)};
     } else if (text.size() == 6 || text.size() == 8) {
       parts = {text.substr(0, 2), text.substr(2, 2), text.substr(4)};
+    } else if (typed.all_zero) {
+      return typed;
     } else {
       return std::nullopt;
     }
@@ -73,11 +68,35 @@ std::optional<int64_t> ParseDate(const Picture& picture, std::string_view typed)
     }
     if (parts.size() == 3 && parts[2].size() != 2 && parts[2].size() != 4) return std::nullopt;
   }
-  int month = *SmallNumber(parts[0]);
-  int day = *SmallNumber(parts[1]);
-  if (IsDayFirst(picture.date_form)) std::swap(month, day);
-  const int year = parts.size() == 3 ? TypedYear(parts[2]) : dates::NearestYear(month, day);
-  const int32_t number = RealDate(month, day, year);
+  typed.month = *SmallNumber(parts[0]);
+  typed.day = *SmallNumber(parts[1]);
+  if (IsDayFirst(picture.date_form)) std::swap(typed.month, typed.day);
+  if (parts.size() == 3) typed.year = parts[2];
+  return typed;
+}
+
+// The year a person typed: two digits or fewer go through the window of years around today; a
+// four-digit year stands as typed (0 for one below 100, which is no year of ours).
+int TypedYear(std::string_view digits) {
+  const int value = *SmallNumber(digits);
+  if (digits.size() <= 2) return dates::FullYearFromTwoDigits(value);
+  return value < 100 ? 0 : value;
+}
+
+// Typed text to a day number by the date rule both programs share: a month beyond 12 carries
+// into the next years and a day beyond the month's end counts on from the first of the month
+// (02/29/30 is 1 March 2030). Only zeros is no date (0). std::nullopt when it is no date: no
+// date form, a month or day of 0, or a result outside 1801 to 2099.
+std::optional<int64_t> ParseDate(const Picture& picture, std::string_view typed) {
+  const std::string_view text = Trim(typed);
+  if (text.empty()) return 0;
+  const std::optional<TypedDate> date = SplitDate(picture, text);
+  if (!date) return std::nullopt;
+  if (date->all_zero) return 0;
+  if (date->month < 1 || date->day < 1) return std::nullopt;
+  const int year = date->year ? TypedYear(*date->year) : dates::NearestYear(date->month, date->day);
+  if (year == 0) return std::nullopt;
+  const int32_t number = dates::DayNumber(date->month, date->day, year);
   if (number == 0) return std::nullopt;
   return number;
 }
@@ -191,6 +210,29 @@ std::string ParseText(const Picture& picture, std::string_view typed) {
     text.push_back(byte < 32 || byte == 127 ? ' ' : c);
   }
   return text;
+}
+
+std::string RefusalReason(const Picture& picture, std::string_view typed) {
+  switch (picture.kind) {
+    case Picture::Kind::Date: {
+      const std::optional<TypedDate> date = SplitDate(picture, Trim(typed));
+      if (date && date->month >= 1 && date->day >= 1) return "Dates run from 1801 to 2099";
+      return IsDayFirst(picture.date_form) ? "Type the date as ddmmyy" : "Type the date as mmddyy";
+    }
+    case Picture::Kind::Pattern:
+      return "Type digits only";
+    case Picture::Kind::Number: {
+      std::string_view text = Trim(typed);
+      if (!text.empty() && text.front() == '-' && !picture.may_be_negative) {
+        return "The number may not be negative";
+      }
+      if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+      return AllDigits(Trim(text)) ? "The number is too big" : "Type a whole number";
+    }
+    case Picture::Kind::Text:
+      break;
+  }
+  return "";
 }
 
 std::optional<int64_t> ParseNumber(const Picture& picture, std::string_view typed) {

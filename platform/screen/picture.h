@@ -39,11 +39,17 @@ std::string FormatNumber(const Picture& picture, int64_t number);
 
 // Typed text (what an entry field holds) to a value. Text pictures: the text cut to the width,
 // control characters removed. Numbers: blank is 0; std::nullopt when it is no whole number or
-// does not fit. Dates: blank is 0; six digits mmddyy (ddmmyy for @D5/@D6), eight digits with the
-// full year, four digits mmdd (nearest year), or parts with "/" (month/day[/year]); a two-digit
-// year is read through dates::FullYearFromTwoDigits; std::nullopt when it is not a real date in
-// the valid range. Patterns: the digits in order, as a number (blank is 0).
+// does not fit. Dates: blank and only zeros are 0 (no date); six digits mmddyy (ddmmyy for
+// @D5/@D6), eight digits with the full year, four digits mmdd (nearest year), or parts with "/"
+// (month/day[/year]); a two-digit year is read through dates::FullYearFromTwoDigits; a month
+// beyond 12 carries into the next years and a day beyond the month's end counts on from the
+// first of the month (02/29/30 is 1 March 2030); std::nullopt for a month or day of 0, or a date
+// outside 1801..2099. Patterns: the digits in order, as a number (blank is 0).
 std::string ParseText(const Picture& picture, std::string_view typed);
 std::optional<int64_t> ParseNumber(const Picture& picture, std::string_view typed);
+
+// Why ParseNumber refused typed text, in a few words for a form's message line ("Type the date
+// as mmddyy", "Dates run from 1801 to 2099"); "" for a text picture.
+std::string RefusalReason(const Picture& picture, std::string_view typed);
 
 }  // namespace screen

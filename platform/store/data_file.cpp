@@ -20,10 +20,8 @@ namespace {
 constexpr char kMagic[8] = {'R', 'E', 'C', 'D', 'A', 'T', 'A', '1'};
 constexpr char kJournalMagic[8] = {'R', 'E', 'C', 'J', 'R', 'N', 'L', '1'};
 constexpr size_t kJournalHead = 36;
-// The smallest page the system writes in one piece.
-constexpr uint64_t kWritePage = 4096;
-
-std::string JournalPath(const std::string& data_path) { return BasePath(data_path) + ".JNL"; }
+// The smallest piece the disk writes whole: a power cut can tear a write at any sector.
+constexpr uint64_t kSector = 512;
 
 // The checksum of a journal entry: its file id, change counter, position and slot length, and
 // the slot.
@@ -33,6 +31,8 @@ uint32_t JournalCrc(const uint8_t* entry, size_t slot_length) {
 }
 
 }  // namespace
+
+std::string JournalPath(const std::string& data_path) { return BasePath(data_path) + ".JNL"; }
 
 std::string BasePath(const std::string& data_path) {
   if (data_path.size() < 4) return data_path;
@@ -111,6 +111,11 @@ Status DataFile::WriteHeader() const {
 }
 
 Result<const uint8_t*> DataFile::SlotBytes(uint32_t position) const {
+  if (!held_slots_.empty()) {
+    if (auto held = held_slots_.find(position); held != held_slots_.end()) {
+      return {Status(), held->second.data()};
+    }
+  }
   slot_cache_.Prepare(header_.slot_length, header_.slot_count);
   if (const uint8_t* kept = slot_cache_.Find(position)) return {Status(), kept};
   uint8_t* place = slot_cache_.PlaceFor(position);
@@ -130,13 +135,29 @@ Status DataFile::ReadSlot(uint32_t position, uint8_t* slot) const {
   return bytes.status;
 }
 
+bool DataFile::SlotNeedsJournal(uint32_t position) const {
+  if (holding_) return true;
+  const uint64_t offset = SlotOffset(position);
+  return offset / kSector != (offset + header_.slot_length - 1) / kSector;
+}
+
+Status DataFile::OpenJournal() const {
+  if (journal_.is_open()) return Status();
+  const std::string path = JournalPath(file_.path());
+  const bool made = !FileExists(path);
+  Status status = journal_.Open(path, /*create=*/true);
+  // A journal just made must keep its name through a power cut.
+  if (status.ok() && made) status = SyncFolderOf(path);
+  if (!status.ok()) journal_.Close();
+  return status;
+}
+
 Status DataFile::WriteSlot(uint32_t position, const uint8_t* slot) const {
   // Forget the slot first: after a failed write the file may hold either version.
   slot_cache_.Forget(position);
-  const uint64_t offset = SlotOffset(position);
   Status status;
-  if (offset / kWritePage != (offset + header_.slot_length - 1) / kWritePage) {
-    if (!journal_.is_open()) status = journal_.Open(JournalPath(file_.path()), /*create=*/true);
+  if (SlotNeedsJournal(position)) {
+    status = OpenJournal();
     std::vector<uint8_t> entry(kJournalHead + header_.slot_length);
     std::memcpy(entry.data(), kJournalMagic, 8);
     bytes::PutLe64(entry.data() + 8, header_.file_id);
@@ -145,10 +166,20 @@ Status DataFile::WriteSlot(uint32_t position, const uint8_t* slot) const {
     bytes::PutLe32(entry.data() + 28, header_.slot_length);
     std::memcpy(entry.data() + kJournalHead, slot, header_.slot_length);
     bytes::PutLe32(entry.data() + 32, JournalCrc(entry.data(), header_.slot_length));
-    if (status.ok()) status = journal_.WriteAt(0, entry.data(), entry.size());
+    const uint64_t at = holding_ ? uint64_t{journal_entries_} * entry.size() : 0;
+    if (status.ok()) status = journal_.WriteAt(at, entry.data(), entry.size());
+    if (holding_) {
+      // The run's slots reach the data file at its end, after the journal is synced.
+      if (!status.ok()) return status;
+      ++journal_entries_;
+      held_slots_[position].assign(slot, slot + header_.slot_length);
+      return status;
+    }
+    // The entry must be on the disk before the slot can be torn.
+    if (status.ok()) status = journal_.Sync();
     if (!status.ok()) return status;
   }
-  status = file_.WriteAt(offset, slot, header_.slot_length);
+  status = file_.WriteAt(SlotOffset(position), slot, header_.slot_length);
   if (!status.ok()) return status;
   slot_cache_.Prepare(header_.slot_length, std::max(header_.slot_count, position));
   if (uint8_t* place = slot_cache_.PlaceFor(position)) {
@@ -158,57 +189,79 @@ Status DataFile::WriteSlot(uint32_t position, const uint8_t* slot) const {
   return status;
 }
 
-Result<DataFile::JournalSlot> DataFile::ReadJournal() const {
-  Result<JournalSlot> result;
-  JournalSlot& journal_slot = result.value;
+Status DataFile::WriteHeldSlots() const {
+  holding_ = false;
+  Status status;
+  if (!held_slots_.empty()) status = journal_.Sync();
+  // Even when the sync fails the slots go on: their changes were reported done, and the
+  // journal (still marked as this change's) brings them back if they are cut.
+  for (const auto& [position, slot] : held_slots_) {
+    Status written = file_.WriteAt(SlotOffset(position), slot.data(), slot.size());
+    if (status.ok()) status = written;
+  }
+  held_slots_.clear();
+  return status;
+}
+
+Result<DataFile::JournalSlots> DataFile::ReadJournal() const {
+  Result<JournalSlots> result;
   OsFile journal;
   Status status = journal.OpenReadOnly(JournalPath(file_.path()));
   if (status.code() == platform::error::kFileNotFound) return result;
   if (!status.ok()) return {status, {}};
-  std::vector<uint8_t> entry(kJournalHead + header_.slot_length);
-  size_t got = 0;
-  status = journal.ReadAt(0, entry.data(), entry.size(), &got);
-  if (!status.ok()) return {status, {}};
-  // Only the change left unfinished can have cut its slot: an entry of an earlier change (or of
-  // a file restored from a backup) was followed by the whole slot. An entry cut short, or of
-  // another data file, was never followed by its slot write at all.
-  if (got < entry.size() || std::memcmp(entry.data(), kJournalMagic, 8) != 0 ||
-      bytes::GetLe64(entry.data() + 8) != header_.file_id ||
-      bytes::GetLe64(entry.data() + 16) != header_.change_counter ||
-      !(header_.flags & kFlagChanging) ||
-      bytes::GetLe32(entry.data() + 28) != header_.slot_length ||
-      bytes::GetLe32(entry.data() + 32) != JournalCrc(entry.data(), header_.slot_length)) {
-    return result;
-  }
-  // A right CRC says the entry was written whole, not that what it names is a slot of this file.
-  const uint32_t position = bytes::GetLe32(entry.data() + 24);
-  const uint8_t status_byte = entry[kJournalHead];
+  // Only the change left unfinished can have cut its slots: an entry of an earlier change (or
+  // of a file restored from a backup) was followed by the whole slot. An entry cut short, or
+  // of another data file, was never followed by its slot write at all. The entries of a run
+  // follow one another; the first that does not check out ends them.
+  if (!(header_.flags & kFlagChanging)) return result;
   Result<uint64_t> size = file_.Size();
   if (!size.ok()) return {size.status, {}};
-  // (A change batch keeps the header's counts of the start of its run, so the file's size is
-  // what says which slots exist.)
-  const uint32_t link = bytes::GetLe32(entry.data() + kJournalHead + 1);
-  if (position == 0 || SlotOffset(position) > size.value) {
-    journal_slot.why = "names slot " + std::to_string(position) + ", outside the file";
-  } else if (status_byte != kSlotUsed && status_byte != kSlotFree) {
-    journal_slot.why = "its image of slot " + std::to_string(position) + " is not a slot";
-  } else if (status_byte == kSlotFree && link != 0 &&
-             (link == position || SlotOffset(link) >= size.value)) {
-    journal_slot.why = "its free slot " + std::to_string(position) + " links outside the file";
-  } else {
-    journal_slot.found = true;
-    journal_slot.position = position;
-    journal_slot.slot.assign(entry.begin() + kJournalHead, entry.end());
+  uint64_t end = size.value;  // where the file ends once the entries taken so far are written
+  std::vector<uint8_t> entry(kJournalHead + header_.slot_length);
+  for (uint64_t at = 0;; at += entry.size()) {
+    size_t got = 0;
+    status = journal.ReadAt(at, entry.data(), entry.size(), &got);
+    if (!status.ok()) return {status, {}};
+    if (got < entry.size() || std::memcmp(entry.data(), kJournalMagic, 8) != 0 ||
+        bytes::GetLe64(entry.data() + 8) != header_.file_id ||
+        bytes::GetLe64(entry.data() + 16) != header_.change_counter ||
+        bytes::GetLe32(entry.data() + 28) != header_.slot_length ||
+        bytes::GetLe32(entry.data() + 32) != JournalCrc(entry.data(), header_.slot_length)) {
+      break;
+    }
+    // A right CRC says the entry was written whole, not that what it names is a slot of this
+    // file: its place and its image are checked before it may be used.
+    const uint32_t position = bytes::GetLe32(entry.data() + 24);
+    const uint8_t* image = entry.data() + kJournalHead;
+    const uint32_t link = bytes::GetLe32(image + 1);
+    const std::string slot_name = "slot " + std::to_string(position);
+    if (position == 0 || SlotOffset(position) > end) {
+      // Its slot lies within the file, or is the one being added at its end.
+      result.value.ignored.push_back("names " + slot_name + ", outside the file");
+    } else if (image[0] != kSlotUsed && image[0] != kSlotFree) {
+      result.value.ignored.push_back("its image of " + slot_name + " is not a slot");
+    } else if (image[0] == kSlotFree && link != 0 &&
+               (link == position || SlotOffset(link) >= end)) {
+      result.value.ignored.push_back("its free " + slot_name + " links outside the file");
+    } else {
+      result.value.slots.push_back(
+          {position, std::vector<uint8_t>(image, image + header_.slot_length)});
+      end = std::max(end, SlotOffset(position) + header_.slot_length);
+    }
   }
   return result;
 }
 
 Status DataFile::ReplayJournal() const {
-  Result<JournalSlot> journal = ReadJournal();
-  if (!journal.ok() || !journal.value.found) return journal.status;
-  const uint32_t position = journal.value.position;
-  slot_cache_.Forget(position);
-  return file_.WriteAt(SlotOffset(position), journal.value.slot.data(), header_.slot_length);
+  Result<JournalSlots> journal = ReadJournal();
+  if (!journal.ok() || journal.value.slots.empty()) return journal.status;
+  for (const JournalSlot& entry : journal.value.slots) {
+    slot_cache_.Forget(entry.position);
+    Status status =
+        file_.WriteAt(SlotOffset(entry.position), entry.slot.data(), entry.slot.size());
+    if (!status.ok()) return status;
+  }
+  return file_.Sync();
 }
 
 uint64_t DataFile::NewFileId() {
@@ -233,6 +286,7 @@ Result<bool> DataFile::CreateEmpty(const std::string& path, const std::string& d
   Status status = file.Open(aside, /*create=*/true, /*exclusive_create=*/true);
   if (!status.ok()) return {status, false};
   status = file.WriteAt(0, raw.data(), raw.size());
+  if (status.ok()) status = file.Sync();  // whole before it has its name
   // Nobody else knows the file yet, so the lock is free; it comes along when the file is linked.
   if (status.ok()) {
     Result<bool> locked = file.Lock(kChangeLock, LockKind::kExclusive, 0);
@@ -243,15 +297,15 @@ Result<bool> DataFile::CreateEmpty(const std::string& path, const std::string& d
   }
   if (!status.ok()) {
     file.Close();
-    ::unlink(aside.c_str());
+    Files().Unlink(aside);
     return {status, false};
   }
-  int rc = ::link(aside.c_str(), path.c_str());
+  int rc = Files().Link(aside, path);
   int os_error = errno;
-  ::unlink(aside.c_str());
+  Files().Unlink(aside);
   if (rc == 0) {
     created = std::move(file);
-    return {Status(), true};
+    return {SyncFolderOf(path), true};
   }
   file.Close();
   if (os_error == EEXIST) return {Status(), false};

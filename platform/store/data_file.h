@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ inline constexpr size_t kSlotCacheBytes = size_t{16} << 20;
 // The name of a record file's companion files: the data file's path without ".DAT" (in any
 // letter case), for example "TAPES" for "TAPES.DAT".
 std::string BasePath(const std::string& data_path);
+// The journal beside the data file: "TAPES.JNL" for "TAPES.DAT".
+std::string JournalPath(const std::string& data_path);
 
 struct DataHeader {
   uint32_t header_length = 0;
@@ -53,6 +56,8 @@ class DataFile {
   void Close() {
     file_.Close();
     journal_.Close();
+    held_slots_.clear();
+    holding_ = false;
     DropSlotCache();
   }
   const OsFile& file() const { return file_; }
@@ -73,25 +78,39 @@ class DataFile {
   Status ReadSlot(uint32_t position, uint8_t* slot) const;
   // The same without a copy: the bytes stay valid until the next slot call on this file.
   Result<const uint8_t*> SlotBytes(uint32_t position) const;
-  // A slot that crosses a 4 KiB boundary is written by the system in two pieces, and a process
-  // killed between them would leave half a new record over half the old one. Its new bytes go
-  // to the journal beside the data file (BASE.JNL) first, with the change counter of the change
-  // under way; ReplayJournal, run by a rebuild, writes that slot again when the journal's entry
-  // belongs to the change left unfinished.
+  // A slot that crosses a 512-byte sector is written by the disk in two pieces, and a process
+  // killed or a power cut between them would leave half a new record over half the old one. Its
+  // new bytes go to the journal beside the data file (BASE.JNL) first, synced, with the change
+  // counter of the change under way; then the slot is written. ReplayJournal, run by a rebuild,
+  // writes the slots of the journal again when its entries belong to the change left unfinished.
+  // While slots are held (a change batch's run), every slot written is appended to the journal
+  // and kept in memory (reads see it); WriteHeldSlots syncs the journal and writes them all.
   Status WriteSlot(uint32_t position, const uint8_t* slot) const;
+  void HoldSlots() const {
+    holding_ = true;
+    journal_entries_ = 0;
+  }
+  bool holding_slots() const { return holding_; }
+  Status WriteHeldSlots() const;
+  // Whether writing that slot needs the journal, and opening it (making it on first need), so
+  // that a change can find out before it marks the file.
+  bool SlotNeedsJournal(uint32_t position) const;
+  Status OpenJournal() const;
   Status ReplayJournal() const;
-  // The journal's entry when it is the newest image of a slot cut by the change left unfinished:
-  // it belongs to this file and to that change, its CRC is right, the slot it names lies within
-  // the file (or is the one being added at its end) and the image is a whole slot (a record or
-  // a free slot). found false otherwise (no journal, or an entry that must not be applied, with
-  // why when it was not simply absent or of an earlier change).
+  // The journal's entries that are the newest images of slots the change left unfinished may
+  // have cut, in the order written: each belongs to this file and that change, has a right CRC,
+  // names a slot within the file (or the one being added at its end) and holds a whole slot (a
+  // record or a free slot). ignored says why an entry with a right CRC was not taken.
   struct JournalSlot {
-    bool found = false;
     uint32_t position = 0;
     std::vector<uint8_t> slot;
-    std::string why;
   };
-  Result<JournalSlot> ReadJournal() const;
+  struct JournalSlots {
+    std::vector<JournalSlot> slots;
+    std::vector<std::string> ignored;
+  };
+  Result<JournalSlots> ReadJournal() const;
+  Status Sync() const { return file_.Sync(); }
   void DropSlotCache() const { slot_cache_.Clear(); }
   const SlotCache& slot_cache() const { return slot_cache_; }
 
@@ -111,6 +130,9 @@ class DataFile {
   mutable SlotCache slot_cache_{kSlotCacheBytes};
   mutable std::vector<uint8_t> spare_slot_;  // where a slot is read when the cache has no room
   mutable OsFile journal_;                    // opened at the first slot that needs it
+  mutable bool holding_ = false;
+  mutable uint32_t journal_entries_ = 0;  // entries written in the current run
+  mutable std::map<uint32_t, std::vector<uint8_t>> held_slots_;
 };
 
 // Encodes / decodes the fixed 64 header bytes.

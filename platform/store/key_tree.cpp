@@ -1,6 +1,10 @@
 #include "platform/store/key_tree.h"
 
+#include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstring>
@@ -414,10 +418,17 @@ Status KeyTree::MarkDirty() {
 
 Status KeyTree::FinishChange(uint64_t data_counter) {
   Status status = WriteHeldPages();
+  // The pages must be on the disk before the header says they are complete.
+  if (status.ok()) status = file_.Sync();
   if (!status.ok()) return status;
-  header_.flags &= ~kKeyDirty;
-  header_.data_counter = data_counter;
-  return WriteHeader();
+  KeyHeader finished = header_;
+  finished.flags &= ~kKeyDirty;
+  finished.data_counter = data_counter;
+  uint8_t raw[kHeaderBytes];
+  EncodeHeader(finished, raw);
+  status = file_.WriteAt(0, raw, sizeof raw);
+  if (status.ok()) header_ = finished;
+  return status;
 }
 
 Status KeyTree::InsertInto(uint32_t number, uint32_t depth, const uint8_t* e, Split& split) {
@@ -661,11 +672,12 @@ Status KeyTree::WriteSorted(const std::string& path, KeyHeader header, const uin
   const uint32_t inner_fill = std::max<uint32_t>(2, inner_capacity * 9 / 10);
   const size_t stride = e + kChildFixed;
 
-  const std::string aside = path + ".new." + std::to_string(::getpid());
+  const std::string aside = AsidePath(path);
+  // A file of this name can only be left by a process of this number that was killed.
+  RemoveFile(aside);
   OsFile file;
-  Status status = file.Open(aside, /*create=*/true);
+  Status status = file.Open(aside, /*create=*/true, /*exclusive_create=*/true);
   if (!status.ok()) return status;
-  status = file.Truncate(0);
 
   std::vector<uint8_t> batch;  // pages waiting to be written, starting at batch_first
   uint32_t batch_first = 1;
@@ -741,10 +753,36 @@ Status KeyTree::WriteSorted(const std::string& path, KeyHeader header, const uin
   uint8_t page0[kPageSize] = {};
   EncodeHeader(header, page0);
   if (status.ok()) status = file.WriteAt(0, page0, kPageSize);
+  // Whole on the disk before it takes the old file's name, and the name durable after.
+  if (status.ok()) status = file.Sync();
   file.Close();
   if (status.ok()) status = RenameFile(aside, path);
-  if (!status.ok()) RemoveFile(aside);
+  if (status.ok()) return SyncFolderOf(path);
+  RemoveFile(aside);
   return status;
+}
+
+std::string KeyTree::AsidePath(const std::string& path) {
+  return path + ".new." + std::to_string(::getpid());
+}
+
+void KeyTree::RemoveLeftovers(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  const std::string prefix = name + ".new.";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (dirent* entry = ::readdir(dir)) {
+    const std::string found = entry->d_name;
+    if (found.size() <= prefix.size() || found.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = found.substr(prefix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    // A live process of that number may be writing it; a dead one's file is a leftover.
+    if (pid != ::getpid() && (::kill(pid, 0) == 0 || errno != ESRCH)) continue;
+    RemoveFile(folder + "/" + found);
+  }
+  ::closedir(dir);
 }
 
 }  // namespace store

@@ -92,14 +92,17 @@ class KeyTree {
   Status Insert(const uint8_t* e);
   // False when the entry is not there.
   Result<bool> Erase(const uint8_t* e);
-  // Writes any held pages, then the header clean with the new counts and the data file's
-  // counter.
+  // Writes any held pages and syncs them, then the header clean with the new counts and the
+  // data file's counter.
   Status FinishChange(uint64_t data_counter);
 
   // Writes a whole key file at path from sorted entries (count of them, entry_length each),
-  // bottom-up, into a file set aside and then renamed over path.
+  // bottom-up, into a file set aside (made new, never an existing name or a link), synced and
+  // then renamed over path.
   static Status WriteSorted(const std::string& path, KeyHeader header, const uint8_t* entries,
                             uint64_t count);
+  // Removes the files that WriteSorted of processes no longer running left beside path.
+  static void RemoveLeftovers(const std::string& path);
 
   // Encodes / decodes the header fields of page 0.
   static void EncodeHeader(const KeyHeader& header, uint8_t* out);
@@ -123,6 +126,7 @@ class KeyTree {
   Status EraseFrom(uint32_t page_number, uint32_t depth, const uint8_t* e, bool& found,
                    bool& emptied);
   Status Corrupt(const std::string& why) const;
+  static std::string AsidePath(const std::string& path);
   // Child slot for e in an inner page: the last child whose separator is <= e (< e when strict).
   uint32_t ChildFor(const Page& page, const uint8_t* e, bool strict) const;
   // The leaf a descent for e reaches (the root must exist); strict as for ChildFor.

@@ -13,17 +13,6 @@ namespace {
 
 using platform::error::kUnknownDosError;
 
-int SystemLockCall(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
-
-LockCall lock_call = SystemLockCall;
-
-std::string ParentOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 Status OsError(const std::string& path, int os_error) {
   int code = (os_error == EACCES || os_error == EPERM || os_error == EROFS)
                  ? platform::error::kAccessDenied
@@ -33,11 +22,18 @@ Status OsError(const std::string& path, int os_error) {
 
 }  // namespace
 
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
 int CodeForOpenError(int os_error, const std::string& path) {
   switch (os_error) {
     case ENOENT: {
       struct stat info;
-      return ::stat(ParentOf(path).c_str(), &info) == 0 ? platform::error::kFileNotFound
+      return ::stat(FolderOf(path).c_str(), &info) == 0 ? platform::error::kFileNotFound
                                                         : platform::error::kPathNotFound;
     }
     case ENOTDIR:
@@ -46,6 +42,7 @@ int CodeForOpenError(int os_error, const std::string& path) {
     case EPERM:
     case EROFS:
     case EISDIR:
+    case ELOOP:  // a symbolic link where the store writes
       return platform::error::kAccessDenied;
     case EMFILE:
     case ENFILE:
@@ -57,8 +54,6 @@ int CodeForOpenError(int os_error, const std::string& path) {
       return kUnknownDosError;
   }
 }
-
-void SetLockCall(LockCall call) { lock_call = call ? call : SystemLockCall; }
 
 OsFile::~OsFile() { Close(); }
 
@@ -79,24 +74,28 @@ OsFile& OsFile::operator=(OsFile&& other) noexcept {
 }
 
 Status OsFile::Open(const std::string& path, bool create, bool exclusive_create) {
-  int flags = O_RDWR;
+  int flags = O_RDWR | O_NOFOLLOW;
   if (create) flags |= O_CREAT;
   if (exclusive_create) flags |= O_EXCL;
   return OpenWithFlags(path, flags);
 }
 
+// Reading never writes through a link, so a link is followed here.
 Status OsFile::OpenReadOnly(const std::string& path) { return OpenWithFlags(path, O_RDONLY); }
 
 Status OsFile::OpenWithFlags(const std::string& path, int flags) {
   Close();
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0664);
+  FileSystem& files = Files();
+  int fd = files.Open(path, flags | O_CLOEXEC, 0664);
   if (fd < 0) {
     int os_error = errno;
-    return Status(CodeForOpenError(os_error, path), path, os_error);
+    Status status(CodeForOpenError(os_error, path), path, os_error);
+    if (os_error == ELOOP) status.WithDetail("a symbolic link");
+    return status;
   }
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
+  if (files.Stat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    files.Close(fd);
     return Status(platform::error::kAccessDenied, path).WithDetail("not a regular file");
   }
   fd_ = fd;
@@ -106,7 +105,7 @@ Status OsFile::OpenWithFlags(const std::string& path, int flags) {
 }
 
 void OsFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) Files().Close(fd_);
   fd_ = -1;
 }
 
@@ -114,7 +113,7 @@ Status OsFile::ReadAt(uint64_t offset, void* data, size_t size, size_t* got) con
   auto* out = static_cast<uint8_t*>(data);
   size_t done = 0;
   while (done < size) {
-    ssize_t n = ::pread(fd_, out + done, size - done, static_cast<off_t>(offset + done));
+    ssize_t n = Files().ReadAt(fd_, out + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return OsError(path_, errno);
@@ -136,7 +135,7 @@ Status OsFile::WriteAt(uint64_t offset, const void* data, size_t size) const {
   const auto* in = static_cast<const uint8_t*>(data);
   size_t done = 0;
   while (done < size) {
-    ssize_t n = ::pwrite(fd_, in + done, size - done, static_cast<off_t>(offset + done));
+    ssize_t n = Files().WriteAt(fd_, in + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return OsError(path_, errno);
@@ -148,18 +147,25 @@ Status OsFile::WriteAt(uint64_t offset, const void* data, size_t size) const {
 
 Result<uint64_t> OsFile::Size() const {
   struct stat info;
-  if (::fstat(fd_, &info) != 0) return {OsError(path_, errno), 0};
+  if (Files().Stat(fd_, &info) != 0) return {OsError(path_, errno), 0};
   return {Status(), static_cast<uint64_t>(info.st_size)};
 }
 
 Status OsFile::Truncate(uint64_t size) const {
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return OsError(path_, errno);
+  if (Files().Truncate(fd_, static_cast<off_t>(size)) != 0) return OsError(path_, errno);
   return Status();
+}
+
+Status OsFile::Sync() const {
+  for (;;) {
+    if (Files().Sync(fd_) == 0) return Status();
+    if (errno != EINTR) return OsError(path_, errno);
+  }
 }
 
 int OsFile::LockControl(int description_command, int process_command, struct flock& lock) const {
   for (;;) {
-    int rc = lock_call(fd_, ofd_locks_ ? description_command : process_command, &lock);
+    int rc = Files().Lock(fd_, ofd_locks_ ? description_command : process_command, &lock);
     if (rc == 0) return 0;
     if (errno == EINTR) continue;
     if (errno == EINVAL && ofd_locks_) {
@@ -216,18 +222,24 @@ Result<bool> OsFile::LockedByOther(uint64_t offset, LockKind kind) const {
 }
 
 Status RenameFile(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) {
+  if (Files().Rename(from, to) != 0) {
     int os_error = errno;
     return Status(CodeForOpenError(os_error, to), to, os_error);
   }
   return Status();
 }
 
-void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
+void RemoveFile(const std::string& path) { Files().Unlink(path); }
 
 bool FileExists(const std::string& path) {
   struct stat info;
-  return ::stat(path.c_str(), &info) == 0;
+  return Files().StatName(path, &info) == 0;
+}
+
+Status SyncFolderOf(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  if (Files().SyncFolder(folder) != 0) return OsError(folder, errno);
+  return Status();
 }
 
 }  // namespace store

@@ -1,5 +1,6 @@
 // One open file of the operating system with the few calls the store needs: whole reads and
-// writes at an offset, size, and one-byte locks with a wait. Locks are open-file-description
+// writes at an offset, size, sync, and one-byte locks with a wait. Every call goes through the
+// file system in force (file_system.h). Locks are open-file-description
 // locks, so two opens in one process are two stations; where the file system refuses them, the
 // classic process locks are used instead. Those belong to the whole process: two opens of one
 // file in a process are then one station, and closing either drops the locks of both, so a
@@ -9,19 +10,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/store/file_system.h"
 #include "platform/store/status.h"
-
-struct flock;
 
 namespace store {
 
 enum class LockKind { kShared, kExclusive };
-
-// The system call behind every lock: fcntl with a struct flock. Tests put in one that refuses
-// open-file-description locks, as some file systems do, to run the stations on classic process
-// locks. Process-wide; nullptr restores the system's fcntl. Set it before files are opened.
-using LockCall = int (*)(int fd, int command, struct flock* lock);
-void SetLockCall(LockCall call);
 
 class OsFile {
  public:
@@ -33,7 +27,9 @@ class OsFile {
   OsFile& operator=(const OsFile&) = delete;
 
   // Opens read-write (creating with mode 0664 less the umask when create is set, failing when
-  // the file exists and exclusive_create is set). Errors map to 2, 3, 4, 5, 45 or 14.
+  // the file exists and exclusive_create is set). A symbolic link is never followed: someone
+  // else's file planted under a store name must not be written. Errors map to 2, 3, 4, 5, 45
+  // or 14.
   Status Open(const std::string& path, bool create = false, bool exclusive_create = false);
   // Opens for reading only: for files without write permission or on a read-only file system.
   // Shared locks work on it; writes and exclusive locks fail.
@@ -48,6 +44,8 @@ class OsFile {
   Status WriteAt(uint64_t offset, const void* data, size_t size) const;
   Result<uint64_t> Size() const;
   Status Truncate(uint64_t size) const;
+  // The file's data on the disk before this returns.
+  Status Sync() const;
 
   // Takes a one-byte lock, retrying with short sleeps for up to wait_seconds. False (with no
   // error) when another station keeps a conflicting lock after the wait.
@@ -77,6 +75,11 @@ int CodeForOpenError(int os_error, const std::string& path);
 // Renames a file over another and removes files; errors map as for open.
 Status RenameFile(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);
+// True when the name exists (a symbolic link counts, even a dangling one).
 bool FileExists(const std::string& path);
+// Makes the names in the folder of path durable (after a file there was made or renamed).
+Status SyncFolderOf(const std::string& path);
+// The folder part of a path ("." for a bare name).
+std::string FolderOf(const std::string& path);
 
 }  // namespace store

@@ -84,8 +84,11 @@ Status RecordFile::Impl::CheckHeaderUnderLock() {
 Status RecordFile::Impl::BeginChange() {
   DataHeader& header = data_.header();
   header.flags |= kFlagChanging;
-  ++header.change_counter;
+  ++header.change_counter;  // odd while the change is under way
   Status status = data_.WriteHeader();
+  // The mark must be on the disk before anything it covers: a change batch's run writes its
+  // slots and pages only at its end, and syncs the mark there first.
+  if (status.ok() && batch_depth_ == 0) status = data_.Sync();
   for (auto& tree : trees_) {
     if (status.ok()) status = tree->MarkDirty();
   }
@@ -96,39 +99,134 @@ Status RecordFile::Impl::EndChange() {
   DataHeader& header = data_.header();
   const uint64_t final_counter = header.change_counter + 1;
   Status status;
+  if (data_.holding_slots()) {
+    status = data_.Sync();  // the run's mark, before its slots
+    // The slots go to the file even after a failure: their changes were reported done.
+    Status written = data_.WriteHeldSlots();
+    if (status.ok()) status = written;
+  }
+  // The slots on the disk: from here a power cut keeps the change.
+  if (status.ok()) status = data_.Sync();
   for (auto& tree : trees_) {
     if (status.ok()) status = tree->FinishChange(final_counter);
   }
   if (!status.ok()) return status;
-  header.flags &= ~kFlagChanging;
-  header.change_counter = final_counter;
+  DataHeader finished = header;
+  finished.flags &= ~kFlagChanging;
+  finished.change_counter = final_counter;
+  data_.header() = finished;
+  status = data_.WriteHeader();
+  if (!status.ok()) {
+    header.flags |= kFlagChanging;
+    header.change_counter = final_counter - 1;
+    return status;
+  }
   seen_counter_ = final_counter;
-  return data_.WriteHeader();
+  return status;
+}
+
+Status RecordFile::Impl::PrepareChange(ChangeUndo& undo, uint32_t position) {
+  undo.position = position;
+  undo.header = data_.header();
+  // A run journals every slot; outside one only a slot that crosses a sector needs it.
+  const bool journal = batch_depth_ > 0 || data_.SlotNeedsJournal(position);
+  return journal ? data_.OpenJournal() : Status();
 }
 
 Status RecordFile::Impl::StartChange(OpLock& lock) {
   if (run_open_) return Status();
   Status status = BeginChange();
-  if (!status.ok() || batch_depth_ == 0) return status;
+  if (batch_depth_ == 0) return status;
   // The batch keeps the change lock and the marks for the writes that follow.
   run_open_ = true;
   run_writes_ = 0;
   lock.Set(nullptr);
   for (auto& tree : trees_) tree->HoldWrites();
+  data_.HoldSlots();
   return status;
 }
 
-Status RecordFile::Impl::CompleteChange() {
-  if (!run_open_) return EndChange();
-  if (++run_writes_ < kBatchRunWrites) return Status();
-  return EndRun();
+Status RecordFile::Impl::KeyStep(ChangeUndo& undo, size_t key, const std::vector<uint8_t>& entry,
+                                 bool insert) {
+  Status status;
+  if (insert) {
+    status = trees_[key]->Insert(entry.data());
+  } else {
+    Result<bool> erased = trees_[key]->Erase(entry.data());
+    status = erased.status;
+    if (status.ok() && !erased.value) {
+      status = Status(kKeyFileMustBeRebuilt, owner_.KeyFilePath(key)).WithDetail("entry missing");
+    }
+  }
+  if (status.ok()) {
+    undo.key_steps.push_back({key, entry, insert});
+  } else {
+    undo.keys_broken = true;
+  }
+  return status;
 }
 
-void RecordFile::Impl::FailChange() {
-  if (!run_open_) return;
-  run_open_ = false;
+Status RecordFile::Impl::WriteChangedSlot(ChangeUndo& undo, const uint8_t* slot) {
+  undo.slot_written = true;
+  return data_.WriteSlot(undo.position, slot);
+}
+
+Status RecordFile::Impl::CompleteChange(ChangeUndo& undo) {
+  if (!run_open_) {
+    Status status = EndChange();
+    return status.ok() ? status : FailChange(undo, status);
+  }
+  // The run's end keeps its first error for the batch; this change is in the journal.
+  if (++run_writes_ >= kBatchRunWrites) EndRun();
+  return Status();
+}
+
+Status RecordFile::Impl::FailChange(ChangeUndo& undo, Status cause) {
+  DataHeader& header = data_.header();
+  bool undone = !undo.keys_broken;
+  for (auto step = undo.key_steps.rbegin(); undone && step != undo.key_steps.rend(); ++step) {
+    ChangeUndo ignored;
+    undone = KeyStep(ignored, step->key, step->entry, !step->inserted).ok();
+  }
+  // The counts as before; the file stays marked as changing until it is finished clean.
+  header.record_count = undo.header.record_count;
+  header.slot_count = undo.header.slot_count;
+  header.free_head = undo.header.free_head;
+  bool slot_back = true;
+  if (undo.slot_written && !run_open_) {
+    // The old slot again, through the journal like any slot, so that an entry of this change
+    // there is replaced too. A slot added past the end becomes free, then is cut off.
+    std::vector<uint8_t> old = undo.old_slot;
+    if (old.empty()) {
+      old.assign(header.slot_length, 0);
+      old[0] = kSlotFree;
+    }
+    slot_back = data_.WriteSlot(undo.position, old.data()).ok();
+    if (slot_back && undo.old_slot.empty()) {
+      data_.DropSlotCache();
+      slot_back = data_.file().Truncate(data_.SlotOffset(header.slot_count + 1)).ok();
+    }
+  }
+  if (run_open_) {
+    if (undone) return cause;  // the run goes on without this change
+    // The run's pages cannot be trusted: keep its slots, leave the keys to a rebuild.
+    run_open_ = false;
+    data_.WriteHeldSlots();
+    for (auto& tree : trees_) tree->DiscardWrites();
+    if (owner_.access_ != Access::kExclusive) data_.file().Unlock(kChangeLock);
+    needs_build_ = owner_.access_ == Access::kExclusive;
+    return cause;
+  }
+  if (undone && slot_back && EndChange().ok()) return cause;
+  // Left marked for a rebuild, which takes the data file as it is. A journal entry of this
+  // change must not bring back a slot that could not be put back: the counter moves on.
   for (auto& tree : trees_) tree->DiscardWrites();
-  if (owner_.access_ != Access::kExclusive) data_.file().Unlock(kChangeLock);
+  if (!slot_back) {
+    header.change_counter += 2;
+    data_.WriteHeader();
+  }
+  needs_build_ = owner_.access_ == Access::kExclusive;
+  return cause;
 }
 
 Status RecordFile::Impl::EndRun() {
@@ -136,8 +234,10 @@ Status RecordFile::Impl::EndRun() {
   run_open_ = false;
   Status status = EndChange();
   if (!status.ok()) {
+    data_.WriteHeldSlots();  // if EndChange stopped before them
     for (auto& tree : trees_) tree->DiscardWrites();
     if (batch_error_.ok()) batch_error_ = status;
+    needs_build_ = owner_.access_ == Access::kExclusive;
   }
   if (owner_.access_ != Access::kExclusive) data_.file().Unlock(kChangeLock);
   return status;
@@ -548,24 +648,25 @@ Status RecordFile::Impl::Add() {
       }
     }
   }
-  status = StartChange(lock);
+  ChangeUndo undo;
+  status = PrepareChange(undo, position);
   if (!status.ok()) return status;
-  for (size_t k = 0; k < trees_.size() && status.ok(); ++k)
-    status = trees_[k]->Insert(entries[k].data());
+  if (position == header.free_head) undo.old_slot = slot_;
+  status = StartChange(lock);
+  for (size_t k = 0; k < trees_.size() && status.ok(); ++k) {
+    status = KeyStep(undo, k, entries[k], /*insert=*/true);
+  }
   slot_[0] = kSlotUsed;
   std::copy(owner_.record_.begin(), owner_.record_.end(), slot_.begin() + 1);
-  if (status.ok()) status = data_.WriteSlot(position, slot_.data());
-  if (!status.ok()) {
-    FailChange();
-    return status;
-  }
+  if (status.ok()) status = WriteChangedSlot(undo, slot_.data());
+  if (!status.ok()) return FailChange(undo, status);
   ++header.record_count;
   if (position == header.free_head) {
     header.free_head = next_free;
   } else {
     header.slot_count = position;
   }
-  status = CompleteChange();
+  status = CompleteChange(undo);
   if (status.ok()) owner_.current_position_ = static_cast<int32_t>(position);
   return status;
 }
@@ -608,26 +709,23 @@ Status RecordFile::Impl::Put() {
     }
   }
   if (old_record != owner_.record_) {
-    status = StartChange(lock);
+    ChangeUndo undo;
+    status = PrepareChange(undo, position);
     if (!status.ok()) return status;
+    undo.old_slot.assign(1, kSlotUsed);
+    undo.old_slot.insert(undo.old_slot.end(), old_record.begin(), old_record.end());
+    status = StartChange(lock);
     for (size_t k = 0; k < trees_.size() && status.ok(); ++k) {
       if (old_entries[k] == new_entries[k]) continue;
-      Result<bool> erased = trees_[k]->Erase(old_entries[k].data());
-      status = erased.status;
-      if (status.ok() && !erased.value) {
-        status = Status(kKeyFileMustBeRebuilt, owner_.KeyFilePath(k)).WithDetail("entry missing");
-      }
-      if (status.ok()) status = trees_[k]->Insert(new_entries[k].data());
+      status = KeyStep(undo, k, old_entries[k], /*insert=*/false);
+      if (status.ok()) status = KeyStep(undo, k, new_entries[k], /*insert=*/true);
     }
     slot_.resize(data_.header().slot_length);
     slot_[0] = kSlotUsed;
     std::copy(owner_.record_.begin(), owner_.record_.end(), slot_.begin() + 1);
-    if (status.ok()) status = data_.WriteSlot(position, slot_.data());
-    if (!status.ok()) {
-      FailChange();
-      return status;
-    }
-    status = CompleteChange();
+    if (status.ok()) status = WriteChangedSlot(undo, slot_.data());
+    if (!status.ok()) return FailChange(undo, status);
+    status = CompleteChange(undo);
     if (!status.ok()) return status;
   }
   if (owner_.held_position_ == static_cast<int32_t>(position)) {
@@ -644,29 +742,26 @@ Status RecordFile::Impl::Delete() {
   std::vector<uint8_t> old_record;
   Status status = BeginRewrite(position, lock, old_record);
   if (!status.ok()) return status;
-  status = StartChange(lock);
+  ChangeUndo undo;
+  status = PrepareChange(undo, position);
   if (!status.ok()) return status;
+  undo.old_slot.assign(1, kSlotUsed);
+  undo.old_slot.insert(undo.old_slot.end(), old_record.begin(), old_record.end());
+  status = StartChange(lock);
   for (size_t k = 0; k < trees_.size() && status.ok(); ++k) {
     std::vector<uint8_t> entry(codecs_[k].entry_length());
     codecs_[k].EncodeEntry(old_record, position, entry.data());
-    Result<bool> erased = trees_[k]->Erase(entry.data());
-    status = erased.status;
-    if (status.ok() && !erased.value) {
-      status = Status(kKeyFileMustBeRebuilt, owner_.KeyFilePath(k)).WithDetail("entry missing");
-    }
+    status = KeyStep(undo, k, entry, /*insert=*/false);
   }
   DataHeader& header = data_.header();
   slot_.assign(header.slot_length, 0);
   slot_[0] = kSlotFree;
   bytes::PutLe32(slot_.data() + 1, header.free_head);
-  if (status.ok()) status = data_.WriteSlot(position, slot_.data());
-  if (!status.ok()) {
-    FailChange();
-    return status;
-  }
+  if (status.ok()) status = WriteChangedSlot(undo, slot_.data());
+  if (!status.ok()) return FailChange(undo, status);
   header.free_head = position;
   --header.record_count;
-  status = CompleteChange();
+  status = CompleteChange(undo);
   if (!status.ok()) return status;
   if (owner_.held_position_ == static_cast<int32_t>(position)) {
     data_.file().Unlock(HoldLock(position));

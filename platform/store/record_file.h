@@ -60,6 +60,8 @@ class RecordFile {
   const std::string& path() const { return path_; }
   // The key file of key index k ("TAPES.DATEK1.KEY").
   std::string KeyFilePath(size_t key) const;
+  // The journal beside the data file ("TAPES.JNL"); it exists only once a write needed it.
+  std::string JournalFilePath() const;
   bool IsOpen() const;
   // The access of the current or last open.
   Access access() const { return access_; }

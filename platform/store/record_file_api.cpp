@@ -42,6 +42,8 @@ std::string RecordFile::KeyFilePath(size_t key) const {
   return BasePath(path_) + "." + (key < decl_.keys.size() ? decl_.keys[key].name : "?") + ".KEY";
 }
 
+std::string RecordFile::JournalFilePath() const { return JournalPath(path_); }
+
 bool RecordFile::IsOpen() const { return impl_ && impl_->open_; }
 
 void RecordFile::ClearRecord() {

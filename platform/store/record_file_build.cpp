@@ -56,6 +56,8 @@ Status RecordFile::Impl::Build() {
   // A writer that died in the middle of a slot written in two pieces left half of it.
   Status replayed = data_.ReplayJournal();
   if (!replayed.ok()) return replayed;
+  // A rebuild killed halfway leaves its new key files beside the old ones.
+  for (size_t k = 0; k < codecs_.size(); ++k) KeyTree::RemoveLeftovers(owner_.KeyFilePath(k));
   Result<uint64_t> size = file.Size();
   if (!size.ok()) return size.status;
   const uint64_t slots = size.value > header.header_length
@@ -95,10 +97,13 @@ Status RecordFile::Impl::Build() {
     }
   }
 
-  // Mark the change, write every key file anew, then the free chain and the counts.
+  // Mark the change, write every key file anew, then the free chain and the counts. The
+  // counter is odd while the rebuild runs (a writer that died left it odd already) and even
+  // after it, like any change's.
   header.flags |= kFlagChanging;
-  ++header.change_counter;
+  header.change_counter += (header.change_counter % 2 == 0) ? 1 : 2;
   Status status = data_.WriteHeader();
+  if (status.ok()) status = data_.Sync();
   const uint64_t final_counter = header.change_counter + 1;
   for (size_t k = 0; k < codecs_.size() && status.ok(); ++k) {
     trees_[k]->Close();
@@ -122,6 +127,7 @@ Status RecordFile::Impl::Build() {
   }
   const uint64_t whole = header.header_length + slots * header.slot_length;
   if (status.ok() && size.value > whole) status = file.Truncate(whole);  // a torn last slot
+  if (status.ok()) status = data_.Sync();
   if (!status.ok()) return status;
   header.record_count = records;
   header.slot_count = static_cast<uint32_t>(slots);
@@ -129,6 +135,7 @@ Status RecordFile::Impl::Build() {
   header.flags &= ~kFlagChanging;
   header.change_counter = final_counter;
   status = data_.WriteHeader();
+  if (status.ok()) status = data_.Sync();
   if (!status.ok()) return status;
   seen_counter_ = final_counter;
   status = CheckKeyFiles();

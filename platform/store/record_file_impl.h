@@ -68,17 +68,37 @@ class RecordFile::Impl {
   void DropScopeLock();
   // Reads the data header under the change lock and drops stale caches when the file changed.
   Status CheckHeaderUnderLock();
+  // What a change has done so far, so that it can be undone when a later step fails.
+  struct ChangeUndo {
+    uint32_t position = 0;
+    std::vector<uint8_t> old_slot;  // the slot before the change; empty when past the end
+    bool slot_written = false;      // the slot or its journal entry may have been written
+    struct KeyStep {
+      size_t key;
+      std::vector<uint8_t> entry;
+      bool inserted;
+    };
+    std::vector<KeyStep> key_steps;  // done, in order
+    bool keys_broken = false;        // a key step failed halfway: only a rebuild can mend them
+    DataHeader header;               // the data header's counts before the change
+  };
   Status BeginChange();
   Status EndChange();
-  // A write's change, inside or outside a change batch: StartChange marks the file as changing
-  // (inside a batch only for its first write of a run, keeping lock for the run), CompleteChange
-  // marks it finished (inside a batch only when the run is long enough), FailChange gives up a
-  // change that went wrong halfway (the marks stay, so the file is rebuilt).
+  // A write's change, inside or outside a change batch. PrepareChange makes sure, before the
+  // file is marked, that the change can be written (the journal it needs can be made).
+  // StartChange marks the file as changing (inside a batch only for its first write of a run,
+  // keeping the lock for the run); CompleteChange marks it finished (inside a batch only when
+  // the run is long enough: an error there belongs to the batch, the change itself is kept);
+  // FailChange undoes a change that went wrong halfway and hands back its cause.
+  Status PrepareChange(ChangeUndo& undo, uint32_t position);
   Status StartChange(OpLock& lock);
-  Status CompleteChange();
-  void FailChange();
-  // Ends the batch's run of writes: writes the held pages and the finished marks, lets the
-  // change lock go. Nothing to do outside a run.
+  Status KeyStep(ChangeUndo& undo, size_t key, const std::vector<uint8_t>& entry, bool insert);
+  Status WriteChangedSlot(ChangeUndo& undo, const uint8_t* slot);
+  Status CompleteChange(ChangeUndo& undo);
+  Status FailChange(ChangeUndo& undo, Status cause);
+  // Ends the batch's run of writes: writes the held slots and pages and the finished marks,
+  // lets the change lock go. Nothing to do outside a run. On a failure the file stays marked
+  // for a rebuild, which keeps every change of the run (they are in the journal).
   Status EndRun();
   // Ends the run and hands back the batch's first error of writing back (clearing it).
   Status EndBatch();

@@ -178,22 +178,29 @@ Result<SalvageReport> SalvageFile(const std::string& path, const std::string& ou
   report.slots = static_cast<uint32_t>(std::min<uint64_t>(body / at.slot_length, UINT32_MAX - 1));
   const uint64_t tail = body % at.slot_length;
 
-  // The slot a writer was cutting when it died is taken from the journal, once it is checked.
-  DataFile::JournalSlot journal;
+  // The slots a writer was cutting when it died are taken from the journal, once checked;
+  // an entry of the run written later is the newer image of its slot.
+  std::map<uint32_t, std::vector<uint8_t>> journal;
   if (at.header_ok && (at.header.flags & kFlagChanging)) {
     report.notes.push_back("a change was left unfinished");
-    Result<DataFile::JournalSlot> read = source.ReadJournal();
-    if (read.ok()) journal = read.value;
-    if (!journal.why.empty()) report.notes.push_back("the journal's entry was not used: " +
-                                                     journal.why);
-    if (journal.found) {
-      report.notes.push_back("slot " + std::to_string(journal.position) + " at byte " +
-                             std::to_string(source.SlotOffset(journal.position)) +
+    Result<DataFile::JournalSlots> read = source.ReadJournal();
+    if (!read.ok()) {
+      report.notes.push_back("the journal could not be read: " + std::string(read.status.text()));
+    }
+    for (const std::string& why : read.value.ignored) {
+      report.notes.push_back("a journal entry was not used: " + why);
+    }
+    for (DataFile::JournalSlot& entry : read.value.slots) {
+      journal[entry.position] = std::move(entry.slot);
+    }
+    for (const auto& [position, slot] : journal) {
+      report.notes.push_back("slot " + std::to_string(position) + " at byte " +
+                             std::to_string(source.SlotOffset(position)) +
                              " was taken from the journal of that change");
     }
   }
   uint32_t last_slot = report.slots;
-  if (journal.found) last_slot = std::max(last_slot, journal.position);
+  if (!journal.empty()) last_slot = std::max(last_slot, journal.rbegin()->first);
 
   std::map<uint32_t, std::vector<uint8_t>> saved;
   std::vector<KeyCodec> codecs;
@@ -212,7 +219,7 @@ Result<SalvageReport> SalvageFile(const std::string& path, const std::string& ou
       const auto position = static_cast<uint32_t>(first + i);
       const uint64_t offset = source.SlotOffset(position);
       const uint8_t* slot = chunk.data() + size_t{i} * at.slot_length;
-      if (journal.found && position == journal.position) slot = journal.slot.data();
+      if (auto newer = journal.find(position); newer != journal.end()) slot = newer->second.data();
       if (slot[0] == kSlotFree) continue;
       if (slot[0] != kSlotUsed) {
         Lose(report, position, offset, "damaged (status byte " + Hex(slot[0]) + ")");
@@ -236,7 +243,7 @@ Result<SalvageReport> SalvageFile(const std::string& path, const std::string& ou
       saved.emplace(position, std::vector<uint8_t>(record.begin(), record.end()));
     }
   }
-  if (tail != 0 && !(journal.found && journal.position == report.slots + 1)) {
+  if (tail != 0 && !journal.count(report.slots + 1)) {
     Lose(report, report.slots + 1, source.SlotOffset(report.slots + 1),
          "cut short (" + std::to_string(tail) + " of " + std::to_string(at.slot_length) +
              " bytes)");

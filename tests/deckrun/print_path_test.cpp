@@ -222,6 +222,50 @@ TEST_F(PrintPathTest, TheStoredRangeIsOfferedAgainAndKeypadKeysMoveIt) {
       << RuntimeLog();
 }
 
+TEST_F(PrintPathTest, TheWholeRangeOfDatesSurvivesTwoEnters) {
+  Definition d = Ranged("D1");
+  d.start = dates::kFirstValidDay;  // 1 January 1801
+  d.end = dates::kLastValidDay;     // 31 December 2099
+  Add(d);
+  Keys({key::Alt('P'), key::Enter, key::Enter, key::Enter, key::Esc});
+  REPORTST1();
+  ASSERT_EQ(Stored().size(), 1u);
+  EXPECT_EQ(Stored()[0][11], std::to_string(dates::kFirstValidDay));
+  EXPECT_EQ(Stored()[0][12], std::to_string(dates::kLastValidDay));
+  EXPECT_NE(RuntimeLog().find("V=\"Start Date\" \" 1/01/01\"\r\nV=\"End Date\" \"12/31/99\""),
+            std::string::npos)
+      << RuntimeLog();
+}
+
+TEST_F(PrintPathTest, TheDateRuleCountsOnAndARefusedDateSaysWhyAndStays) {
+  Add(Ranged("D1"));
+  size_t beeps = 0;
+  std::string message, shown;
+  int field = 0;
+  Keys({key::Alt('P'), key::Enter});
+  terminal.PushText("120026");  // day 0: no date
+  Keys({key::Enter});
+  At([&] {
+    beeps = terminal.beeps().size();
+    message = screen::OpenForm::Top()->ScreenText(6);
+    shown = screen::OpenForm::Top()->ScreenText(2);
+    field = screen::OpenForm::Top()->CurrentField();
+  });
+  terminal.PushText("022930");  // 1 March 2030: 2030 has no 29 February
+  Keys({key::Enter});
+  terminal.PushText("133126");  // 31 January 2027
+  Keys({key::Enter});
+  Keys({key::Esc});
+  REPORTST1();
+  EXPECT_EQ(beeps, 1u);
+  EXPECT_EQ(message, "    Type the date as mmddyy   ");
+  EXPECT_EQ(shown, "  /  /  ") << "the refused digits are gone";
+  EXPECT_EQ(field, 2) << "the cursor stays on the start date";
+  ASSERT_EQ(Stored().size(), 1u);
+  EXPECT_EQ(Stored()[0][11], std::to_string(dates::DayNumber(3, 1, 2030)));
+  EXPECT_EQ(Stored()[0][12], std::to_string(dates::DayNumber(1, 31, 2027)));
+}
+
 TEST_F(PrintPathTest, CancellingTheDateRangeStoresNothingAndPrintsNothing) {
   Definition d = Ranged("D1");
   d.start = dates::DayNumber(1, 1, 1993);
@@ -290,10 +334,15 @@ TEST_F(PrintPathTest, ARangeChangedByAnotherStationIsShownAndStoredOnlyOnTheSeco
     ASSERT_TRUE(other.Put().ok());
   });
   Keys({key::Enter, key::Enter});
-  At([&] { message = framework::MESSAGE_LINE; });
+  std::string shown_message;
+  At([&] {
+    message = framework::MESSAGE_LINE;
+    shown_message = screen::OpenForm::Top()->ScreenText(6);  // the dialog's message line
+  });
   Keys({key::Enter, key::Enter, key::Esc});
   REPORTST1();
   EXPECT_NE(message.find("Changed By Another Station"), std::string::npos) << message;
+  EXPECT_EQ(shown_message, "  Changed By Another Station  ") << "centred on the message line";
   // The dialog showed the other station's range again; confirming it ran with their definition.
   EXPECT_EQ(RuntimeLog(),
             "args: A=RWARF.ARF\nR=OTHER.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n"

@@ -70,7 +70,7 @@ TEST_F(WindowLayoutTest, TheDefinitionForm) {
       {1, 40, "\xC4", 0x5F},  // the rest of the title row
       {2, 1, "\xB3", kBody},  // the frame
       {18, 70, "\xD9", kBody},
-      {2, 21, "Report will be Changed        ", 0x31},
+      {2, 21, "    Report will be Changed    ", 0x31},
       {4, 17, "Report Name:", kBody},
       {4, 29, "Deposit", 0x3E},
       {5, 6, "Report Definition File:", kBody},
@@ -138,7 +138,7 @@ TEST_F(WindowLayoutTest, TheDateRangeDialog) {
       {4, 19, " 3/20/94", 0x3E},
       {6, 6, "   Ok   ", 0x70},
       {6, 20, " Cancel ", 0x70},
-      {7, 2, "This field is Required.       ", 0x31},
+      {7, 2, "    This field is Required.   ", 0x31},
   };
   for (const Cell& frame : BlockFrame(8, 32, kBody)) cells.push_back(frame);
   ExpectWindow(DateRangeSpec(start, end), 8, 32, kBody, cells);

@@ -155,7 +155,8 @@ void EndToEnd::Import(const std::string& data_file, const std::string& csv) {
   WriteFile(csv_path, csv);
   int status = -1;
   std::string output =
-      Output(std::string(E2E_RECFILE) + " import " + ShellWord(WorkFile(data_file)) + " " +
+      // --force: a fixture may hold tapes the tape form would refuse (no category).
+      Output(std::string(E2E_RECFILE) + " import --force " + ShellWord(WorkFile(data_file)) + " " +
                  ShellWord(csv_path) + " 2>&1",
              &status);
   ASSERT_EQ(status, 0) << "recfile import " << data_file << ": " << output;
@@ -182,7 +183,9 @@ void EndToEnd::SeedChurchName(const std::string& name) {
 }
 
 std::string EndToEnd::Export(const std::string& data_file, const std::string& key) const {
-  std::string command = std::string(E2E_RECFILE) + " export " + ShellWord(WorkFile(data_file));
+  // --raw: the tests compare dates as day numbers.
+  std::string command =
+      std::string(E2E_RECFILE) + " export --raw " + ShellWord(WorkFile(data_file));
   if (!key.empty()) command += " --key " + ShellWord(key);
   int status = -1;
   std::string output = Output(command + " 2>&1", &status);

@@ -54,6 +54,22 @@ TEST_F(MouseCheck, ClickingOkKeepsTheArrow) {
   EXPECT_FALSE(std::filesystem::exists("NOAKAM"));
 }
 
+TEST_F(MouseCheck, ClicksAwayFromOkAndOtherKeysAreTheUserTryingTheMouse) {
+  ExpectWindow(true);
+  terminal.PushClick(8, 20);  // on the window's text
+  terminal.PushWait(600);
+  terminal.PushClick(24, 70);  // on the window's shadow
+  terminal.PushWait(600);
+  terminal.PushKey('x');
+  terminal.PushKey(key::Down);
+  terminal.PushCall([this] { EXPECT_TRUE(Shows("Test your mouse on this screen.")) << "still asking"; });
+  terminal.PushClick(22, 40);  // "Ok" at last
+  terminal.PushWait(1);
+  Check();
+  EXPECT_TRUE(reached);
+  EXPECT_FALSE(std::filesystem::exists("NOAKAM"));
+}
+
 TEST_F(MouseCheck, EscOrTheRightButtonAsksForTheBlockCursorAndEndsTheProgram) {
   for (bool right_button : {false, true}) {
     std::filesystem::remove("CHECKAKA");

@@ -14,6 +14,7 @@
 
 #include "framework/browse_memory_cursor.h"
 #include "framework/browse_record_cursor.h"
+#include "platform/store/error_code.h"
 #include "table_files.h"
 
 namespace {
@@ -322,6 +323,25 @@ TYPED_TEST(BrowsePageTest, RefreshOfTheCurrentRowRereadsIt) {
   std::vector<std::string> expected = NameRange(0, 2);
   for (const std::string& name : NameRange(3, 11)) expected.push_back(name);
   EXPECT_EQ(this->Shown(), expected);
+}
+
+TYPED_TEST(BrowsePageTest, ARowWhoseSlotHoldsAnotherRecordNowCountsAsGone) {
+  this->Fill(20);
+  this->page_.FillFirst();
+  this->page_.set_current_row(4);
+  const int32_t slot = this->HighlightedPosition();  // N0003
+  // Another station deletes the record and adds one that takes the freed slot.
+  ASSERT_TRUE(this->names_.Erase(slot));
+  ASSERT_EQ(this->names_.Add("N0003 OTHER"), slot);
+  EXPECT_FALSE(this->page_.ReadHighlighted());
+  EXPECT_EQ(ERRORCODE(), platform::error::kRecordNotFound);
+  EXPECT_EQ(this->names_.BufferName(), "");  // nothing of the other record to act on
+  EXPECT_FALSE(this->page_.RefreshHighlightedRow());
+  // The rebuilt page shows the file as it is; its row then reads back as itself.
+  this->page_.Refresh(0);
+  EXPECT_EQ(this->HighlightedText(), "N0003 OTHER");
+  EXPECT_TRUE(this->page_.ReadHighlighted());
+  EXPECT_EQ(this->names_.BufferName(), "N0003 OTHER");
 }
 
 TYPED_TEST(BrowsePageTest, EmptyKey) {

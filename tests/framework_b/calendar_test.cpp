@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/globals.h"
@@ -134,6 +136,9 @@ TEST_F(CalendarTest, StartsAtTheDateInTheFieldWithTheCursor) {
       {Day(1, 5, 1993), Day(3, 3, 2003), Day(1, 5, 1993), "January 1993"},
       {0, Day(3, 3, 2003), Day(3, 3, 2003), "March 2003"},
       {0, 0, Day(12, 22, 2026), "December 2026"},  // a blank field starts today
+      // The day the field was shown with, not what its two-digit year would read as.
+      {Day(1, 1, 1920), 0, Day(1, 1, 1920), "January 1920"},
+      {Day(7, 4, 1801), 0, Day(7, 4, 1801), "July 1801"},
   };
   for (const Case& c : cases) {
     field_date = c.field;
@@ -240,6 +245,8 @@ TEST_F(CalendarTest, JumpAheadAndBack) {
 }
 
 TEST_F(CalendarTest, ClicksOnDaysAndEmptyCells) {
+  screen::OpenForm form(form_spec);  // the cursor in a date field, which a selection types into
+  form.Display();
   Click(DayRow(2), DayColumn(3));  // Wednesday of the third week: the 16th
   Expect([&] { EXPECT_EQ(HighlightedDay(), 16); });
   size_t beeps = 0;
@@ -260,13 +267,21 @@ TEST_F(CalendarTest, ClicksOnDaysAndEmptyCells) {
   EXPECT_EQ(StuffedKeys(), expected);
 }
 
-TEST_F(CalendarTest, ADateSixDigitsCannotStandForIsRefusedNotTyped) {
-  // In 2026 a typed "50" is 1950, so 2050 cannot be selected; moving back into the window can.
+TEST_F(CalendarTest, ADateSixDigitsCannotStandForIsRefusedNotTypedAndTheCalendarSaysWhy) {
+  // In 2026 a typed "50" is 1950, so 2050 cannot be typed into the date field; moving back into
+  // the window can.
+  screen::OpenForm form(form_spec);
+  form.Display();
   date = Day(6, 1, 2050);
   size_t beeps_after_enter = 0;
+  std::string notice, notice_later;
   terminal.PushKey(key::Enter);
-  Expect([&] { beeps_after_enter = terminal.beeps().size(); });
+  Expect([&] {
+    beeps_after_enter = terminal.beeps().size();
+    notice = terminal.ShownText(ScreenRow(20), ScreenColumn(2), 35);
+  });
   Click(ScreenRow(19), ScreenColumn(24));  // "last yeaR", four times: 2046
+  Expect([&] { notice_later = terminal.ShownText(ScreenRow(20), ScreenColumn(2), 35); });
   Click(ScreenRow(19), ScreenColumn(24));
   Click(ScreenRow(19), ScreenColumn(24));
   Click(ScreenRow(19), ScreenColumn(24));
@@ -274,11 +289,60 @@ TEST_F(CalendarTest, ADateSixDigitsCannotStandForIsRefusedNotTyped) {
   RunCalendar();
   ASSERT_TRUE(returned);
   EXPECT_EQ(beeps_after_enter, 1u);
+  EXPECT_NE(notice.find("Only 1947 to 2046 can be typed"), std::string::npos) << notice;
+  EXPECT_EQ(notice_later, std::string(35, ' ')) << "the word goes with the next key";
   EXPECT_EQ(date, Day(6, 1, 2046));
   std::vector<int> expected;
   for (char c : std::string("060146")) expected.push_back(c);
   expected.push_back(key::Enter);
   EXPECT_EQ(StuffedKeys(), expected);
+}
+
+TEST_F(CalendarTest, ASelectionTypesIntoADateFieldOnlyElsewhereEnterJustCloses) {
+  for (bool text_field : {false, true}) {
+    date = 0;
+    std::unique_ptr<screen::OpenForm> form;
+    if (text_field) {
+      form = std::make_unique<screen::OpenForm>(form_spec);
+      form->Display();
+      form->Select(2);  // the cursor in the text field
+    }
+    terminal.PushKey(key::Right);
+    terminal.PushKey(key::Enter);
+    RunCalendar();
+    ASSERT_TRUE(returned);
+    EXPECT_EQ(date, Day(12, 23, 2026));
+    EXPECT_TRUE(StuffedKeys().empty()) << (text_field ? "a text field" : "no form");
+  }
+}
+
+TEST_F(CalendarTest, TheMinusWordStartsTheBackJumpAsTheCellBesideItDoes) {
+  Click(ScreenRow(19), ScreenColumn(33));  // "-"
+  terminal.PushText("5");
+  terminal.PushKey(key::Enter);
+  terminal.PushKey(key::Esc);
+  RunCalendar();
+  ASSERT_TRUE(returned);
+  EXPECT_EQ(date, Day(12, 17, 2026));
+}
+
+TEST_F(CalendarTest, TheHotLettersOfTheWordsWithAlt) {
+  const std::pair<int, std::string> steps[] = {{key::Alt('N'), "January 2027"},
+                                               {key::Alt('Y'), "January 2028"},
+                                               {key::Alt('L'), "December 2027"},
+                                               {key::Alt('R'), "December 2026"}};
+  std::vector<std::string> titles;
+  for (const auto& step : steps) {
+    terminal.PushKey(step.first);
+    Expect([&] { titles.push_back(Title()); });
+  }
+  terminal.PushKey(key::Alt('C'));  // "Cancel"
+  RunCalendar();
+  ASSERT_TRUE(returned);
+  std::vector<std::string> expected;
+  for (const auto& step : steps) expected.push_back(step.second);
+  EXPECT_EQ(titles, expected);
+  EXPECT_TRUE(StuffedKeys().empty());
 }
 
 TEST_F(CalendarTest, SelectionIsTypedIntoTheDateField) {

@@ -2,6 +2,7 @@
 // "/" appears as it is typed, and the table jumps to the first entry of that day.
 #include <gtest/gtest.h>
 
+#include "framework/calendar.h"
 #include "platform/dates/dates.h"
 #include "platform/input/keycodes.h"
 #include "table_screen_fixture.h"
@@ -82,6 +83,29 @@ TEST_F(DateLocatorTest, AFullDateWithItsYear) {
   terminal.PushKey(key::Esc);
   RunTable(DateSpec());
   EXPECT_TRUE(left_normally);
+}
+
+TEST_F(DateLocatorTest, ADateChosenInTheCalendarGoesToTheLocatorWithoutAnEnter) {
+  int32_t calendar_date = dates::DayNumber(1, 4, 2027);
+  program.hot_words = {{"F9_KEY", [&] { framework::MTCAL(calendar_date); }}};
+  terminal.PushKey(key::F(9));
+  terminal.PushKey(key::Right);  // 5 January 2027
+  terminal.PushKey(key::Enter);
+  Expect([&] {
+    EXPECT_EQ(Locator(), "01/05/27");
+    EXPECT_EQ(Highlighted(), " 1/05/27  10:30am");
+  });
+  // Typing after it starts a new search rather than adding to the chosen date.
+  terminal.PushText("12");
+  terminal.PushWait(400);
+  Expect([&] {
+    EXPECT_EQ(Locator(), "12/     ");
+    EXPECT_EQ(Highlighted(), "12/25/26  7:00pm");
+  });
+  terminal.PushKey(key::Esc);
+  RunTable(DateSpec());
+  EXPECT_TRUE(left_normally);
+  EXPECT_EQ(form_calls, 0) << "the calendar's Enter opened no form";
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ TEST_F(SalvageTest, JournalEntryIsCheckedBeforeItIsUsed) {
   PlantJournal(5, bad_image);
   Outcome salvage = Recfile({"salvage", data_});
   EXPECT_EQ(salvage.status, 0) << salvage.out << salvage.err;
-  EXPECT_NE(salvage.out.find("journal's entry was not used"), std::string::npos) << salvage.out;
+  EXPECT_NE(salvage.out.find("a journal entry was not used: its image of slot 5 is not a slot"), std::string::npos) << salvage.out;
   ExpectSalvagedHolds({});
   // The rebuild does not write it over the slot either.
   Outcome rebuild = Recfile({"rebuild", data_});

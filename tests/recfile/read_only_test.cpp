@@ -44,14 +44,14 @@ class ReadOnlyTest : public TapeFileTest {
       std::fprintf(stderr, "verify: %s", verify.err.c_str());
       return 2;
     }
-    const Outcome exported = Recfile({"export", data_, "--key", "DATEK1"});
-    if (exported.status != 0 || exported.out.find("50,,,tape 50,,,") == std::string::npos) {
+    const Outcome exported = Recfile({"export", data_, "--key", "DATEK1", "--raw"});
+    if (exported.status != 0 || exported.out.find("80050,,,tape 50,,,") == std::string::npos) {
       std::fprintf(stderr, "export: %s", exported.err.c_str());
       return 3;
     }
     if (Recfile({"decl", data_}).status != 0) return 4;
     // Writing is refused with the cause, and nothing is changed.
-    const Outcome import = Recfile({"import", data_, File("tapes.csv")});
+    const Outcome import = Recfile({"import", data_, File("tapes.csv"), "--raw", "--force"});
     if (import.status == 0 || import.err.find("ACCESS DENIED") == std::string::npos) {
       std::fprintf(stderr, "import: %s%s", import.out.c_str(), import.err.c_str());
       return 5;

@@ -1,11 +1,15 @@
 // The record-file tool run as its users run it: create from a declaration, import, export,
 // verify a damaged file, rebuild it.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "tools/recfile/commands.h"
@@ -24,6 +28,8 @@ Outcome Recfile(const std::vector<std::string>& args) {
   return {status, out.str(), err.str()};
 }
 
+constexpr const char* kTapeHeader = "DATE,TIME,SPEAKER,TITLE,CATEGORY,SETNO1,SETNO2\r\n";
+
 class ToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,50 +43,357 @@ class ToolTest : public ::testing::Test {
           "key DATEK1 DATE+TIME duplicates ignore-case\n"
           "key CATEGORYK1 CATEGORY+DATE duplicates ignore-case\n");
     ASSERT_EQ(Recfile({"create", data_, "--decl", File("tapes.decl")}).status, 0);
+    Write("category.decl",
+          "prefix CAT\nrecord-length 20\nfield CATEGORY STRING 0 20\n"
+          "key CATEGORYK1 CATEGORY duplicates ignore-case\n");
+    ASSERT_EQ(Recfile({"create", File("CATEGORY.DAT"), "--decl", File("category.decl")}).status, 0);
+    Write("categories.csv", "CATEGORY\nEaster\nYouth\n");
+    ASSERT_EQ(Recfile({"import", File("CATEGORY.DAT"), File("categories.csv")}).status, 0);
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
   std::string File(const std::string& name) const { return folder_ + "/" + name; }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(File(name), std::ios::binary) << text;
   }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(File(name), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // Every file of the folder but the CSV and declaration texts, byte for byte.
+  std::map<std::string, std::string> StoreFiles() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      std::string name = entry.path().filename().string();
+      if (name.ends_with(".csv") || name.ends_with(".decl")) continue;
+      files[name] = Read(name);
+    }
+    return files;
+  }
+  std::string ExportTapes(const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args = {"export", data_, "--key", "DATEK1"};
+    args.insert(args.end(), more.begin(), more.end());
+    Outcome exported = Recfile(args);
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    return exported.out;
+  }
 
   std::string folder_;
   std::string data_;
 };
 
-TEST_F(ToolTest, ImportRefusesRowsThatDoNotFitAndAddsTheRest) {
-  Write("in.csv",
-        "DATE,TIME,TITLE,CATEGORY\r\n"
-        "80002,10:30am,\"Grace, and peace\",Youth\r\n"
-        "80001,9:00am,\"He said \"\"come\"\"\",Easter\r\n"
-        "notadate,9:00am,bad date,Youth\r\n"
-        "80003,10:30am,a title far too long for the thirty-five characters,Youth\r\n"
-        "80004,only three\r\n"
-        "99999999999,x,too big,Youth\r\n"
-        "80000,\"8:00\r\nam\",two lines,Youth\r\n");
-  Outcome import = Recfile({"import", data_, File("in.csv")});
-  EXPECT_EQ(import.status, 1);
-  for (const char* line : {"line 4: DATE", "line 5: TITLE", "line 6:", "line 7: DATE"}) {
-    EXPECT_NE(import.err.find(line), std::string::npos) << line << "\n" << import.err;
-  }
-  EXPECT_NE(import.out.find("3 rows added, 4 refused"), std::string::npos) << import.out;
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
-  Outcome by_date = Recfile({"export", data_, "--key", "DATEK1"});
-  ASSERT_EQ(by_date.status, 0) << by_date.err;
-  EXPECT_EQ(by_date.out,
-            "DATE,TIME,SPEAKER,TITLE,CATEGORY,SETNO1,SETNO2\r\n"
-            "80000,\"8:00\r\nam\",,two lines,Youth,,\r\n"
-            "80001,9:00am,,\"He said \"\"come\"\"\",Easter,,\r\n"
-            "80002,10:30am,,\"Grace, and peace\",Youth,,\r\n");
-  // What was exported imports again to the same records.
-  Write("again.csv", by_date.out);
-  ASSERT_EQ(Recfile({"import", data_, File("again.csv")}).status, 0);
-  EXPECT_NE(Recfile({"info", data_}).out.find("records 6"), std::string::npos);
+// Each refused import names every bad row with its place, writes nothing at all (every store
+// file keeps its bytes), and with --skip-bad adds exactly the good rows.
+TEST_F(ToolTest, ImportRefusesBadRowsAndLeavesTheFileAsItWas) {
+  Write("seed.csv", std::string(kTapeHeader) + "1993-01-05,7:00pm,Jones,Watch Night,Youth,,\r\n");
+  ASSERT_EQ(Recfile({"import", data_, File("seed.csv")}).status, 0);
+
+  struct Case {
+    const char* name;
+    std::string csv;
+    std::vector<std::string> messages;
+    int good_rows;  // what --skip-bad adds
+  };
+  const std::string header = kTapeHeader;
+  const Case cases[] = {
+      {"dates the programs cannot show",
+       header + "-5,,A,,Youth,,\r\n99999999,,B,,Youth,,\r\n2030-02-29,,C,,Youth,,\r\n"
+                "3,,D,,Youth,,\r\nsoon,,E,,Youth,,\r\n1993-01-06,,F,,Youth,,\r\n",
+       {"line 2, column 1: DATE: day number -5", "line 3, column 1: DATE: day number 99999999",
+        "line 4, column 1: DATE: 2030-02-29", "line 5, column 1: DATE: day number 3",
+        "line 6, column 1: DATE: 'soon' is not a date"},
+       1},
+      {"a category that does not exist, a blank one, an all-blank row",
+       header + "1993-01-06,,A,,Choir,,\r\n1993-01-06,,B,,,,\r\n,,,,,,\r\n  , ,,,,,\r\n"
+                "1993-01-06,,C,,youth,,\r\n",
+       {"line 2: the category 'Choir' is not in", "line 3: CATEGORY is blank",
+        "line 4: every value is blank", "line 5: every value is blank"},
+       1},
+      {"a stray quote in an unquoted field does not swallow the rows after it",
+       header + "1993-01-06,1,Speaker A,5\" x,Easter,,\r\n1993-01-07,2,B,Two,Easter,,\r\n"
+                "1993-01-08,3,C,Three,Easter,,\r\n",
+       {"line 2, column 25: a quote inside a field that does not start with one"},
+       2},
+      {"text after a closing quote, and a quote never closed",
+       header + "1993-01-06,,\"A\"x,,Easter,,\r\n1993-01-07,,B,,Easter,,\r\n"
+                "1993-01-08,,\"C,,Easter,,\r\n",
+       {"line 2, column 16: text after the closing quote",
+        "line 4, column 13: a quoted field is not closed"},
+       1},
+      {"quoted line breaks keep the line numbers of the rows after them",
+       header + "1993-01-06,,\"A\r\nB\",,Easter,,\r\n\"1993-01-07\",,\"x, \"\"y\"\"\",\"one\r\ntwo"
+                "\",Easter,,\r\n1993-01-08,,\"Z\",,Easter,,\r\n1993-01-09,,too long for the "
+                "twenty-five,,Easter,,\r\n",
+       {"line 2, column 15: SPEAKER: a line break", "line 4, column 30: TITLE: a line break",
+        "line 7, column 13: SPEAKER: text longer than 25 characters"},
+       1},
+      {"a row with too few or too many values",
+       header + "1993-01-06,,A,,Easter\r\n1993-01-06,,A,,Easter,,,\r\n1993-01-07,,B,,Easter,,\r\n",
+       {"line 2: 5 values for 7 columns", "line 3: 8 values for 7 columns"},
+       1},
+      {"a character code page 437 cannot hold, at its place",
+       "DATE,SPEAKER,CATEGORY\r\n1993-01-06,Jos\xC3\xA9 \xE2\x82\xAC,Easter\r\n"
+       "1993-01-07,\xE4\xB8\xAD,Easter\r\n1993-01-08,\xFF,Easter\r\n1993-01-09,Ok,Easter\r\n",
+       {"line 2, column 17: SPEAKER: the text has a character the PC character set (code page 437) "
+        "cannot hold ('\xE2\x82\xAC', U+20AC)",
+        "line 3, column 12: SPEAKER", "line 4, column 12: SPEAKER: the text is not UTF-8"},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("in.csv", c.csv);
+    const auto before = StoreFiles();
+    Outcome refused = Recfile({"import", data_, File("in.csv")});
+    EXPECT_EQ(refused.status, 1);
+    for (const std::string& message : c.messages) {
+      EXPECT_TRUE(Has(refused.err, File("in.csv") + " " + message)) << message << "\n"
+                                                                    << refused.err;
+    }
+    EXPECT_TRUE(Has(refused.err, "nothing imported")) << refused.err;
+    EXPECT_EQ(StoreFiles(), before) << "a refused import changed the files";
+
+    const std::string tapes = ExportTapes();
+    Outcome skipped = Recfile({"--skip-bad", "import", data_, File("in.csv")});
+    EXPECT_EQ(skipped.status, 1) << skipped.err;
+    EXPECT_TRUE(Has(skipped.out, std::to_string(c.good_rows) +
+                                     (c.good_rows == 1 ? " row" : " rows") + " added, " +
+                                     std::to_string(c.messages.size()) + " refused"))
+        << skipped.out << skipped.err;
+    EXPECT_EQ(Recfile({"verify", data_}).status, 0);
+    // Take the added rows out again for the next case.
+    Write("reset.csv", tapes);
+    ASSERT_EQ(Recfile({"import", "--replace", data_, File("reset.csv")}).status, 0);
+  }
+}
+
+TEST_F(ToolTest, HeaderFaultsAreRefusedWithTheirColumn) {
+  struct Case {
+    std::string header;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"DATE,TITLE,date", "line 1, column 12: the column DATE is given twice (also column 1)"},
+      {"DATE,SUBJECT", "line 1, column 6: " + data_ + " has no field 'SUBJECT'"},
+      {"DATE,\"TI\"TLE", "line 1, column 10: text after the closing quote"},
+  };
+  for (const Case& c : cases) {
+    Write("in.csv", c.header + "\r\n1993-01-06,x\r\n");
+    const auto before = StoreFiles();
+    Outcome import = Recfile({"import", data_, File("in.csv"), "--force"});
+    EXPECT_EQ(import.status, 1) << c.header;
+    EXPECT_TRUE(Has(import.err, c.message)) << import.err;
+    EXPECT_EQ(StoreFiles(), before);
+  }
+}
+
+// What spreadsheet programs write: a byte order mark, CRLF, field names in any case, with or
+// without the prefix, dates as ISO 8601 or day numbers.
+TEST_F(ToolTest, ImportReadsWhatSpreadsheetsWriteAndDatesBothWays) {
+  Write("in.csv",
+        "\xEF\xBB\xBF"
+        "date,Tap:Time,TAP.speaker,Title,category\r\n"
+        "1993-01-05,7:00pm,Jones,\"Grace, and peace\",easter\r\n"
+        "70136,9:00am, Smith ,\"He said \"\"come\"\"\",Youth\r\n"
+        " 1801-01-01 ,,,First,Youth\r\n"
+        "2099-12-31,,,Last,Youth\r\n"
+        ",,,No date,Youth\r\n");
+  Outcome import = Recfile({"import", data_, File("in.csv")});
+  ASSERT_EQ(import.status, 0) << import.err;
+  EXPECT_TRUE(Has(import.out, "5 rows added, 0 refused")) << import.out;
+  EXPECT_EQ(ExportTapes(), std::string(kTapeHeader) +
+                               ",,,No date,Youth,,\r\n"
+                               "1801-01-01,,,First,Youth,,\r\n"
+                               "1993-01-05,7:00pm,Jones,\"Grace, and peace\",easter,,\r\n"
+                               "1993-01-06,9:00am,\" Smith\",\"He said \"\"come\"\"\",Youth,,\r\n"
+                               "2099-12-31,,,Last,Youth,,\r\n");
+  EXPECT_EQ(ExportTapes({"--raw"}),
+            std::string(kTapeHeader) +
+                "0,,,No date,Youth,,\r\n"
+                "4,,,First,Youth,,\r\n"
+                "70135,7:00pm,Jones,\"Grace, and peace\",easter,,\r\n"
+                "70136,9:00am,\" Smith\",\"He said \"\"come\"\"\",Youth,,\r\n"
+                "109211,,,Last,Youth,,\r\n");
+  // Raw numbers import as well as ISO dates: the raw export loads back to the same records.
+  Write("raw.csv", ExportTapes({"--raw"}));
+  const std::string iso = ExportTapes();
+  ASSERT_EQ(Recfile({"import", data_, File("raw.csv"), "--replace"}).status, 0);
+  EXPECT_EQ(ExportTapes(), iso);
+}
+
+TEST_F(ToolTest, ImportingTheSameRowsAgainWarnsAndReplaceLoadsAfresh) {
+  Write("in.csv", std::string(kTapeHeader) +
+                      "1993-01-05,7:00pm,Jones,Night,Youth,,\r\n"
+                      "1993-01-06,7:00pm,Smith,Day,Youth,,\r\n"
+                      "1993-01-06,7:00pm,Smith,Day,Youth,,\r\n");
+  Outcome first = Recfile({"import", data_, File("in.csv")});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_TRUE(Has(first.err, "line 4: warning: the same as line 3")) << first.err;
+  Outcome again = Recfile({"import", data_, File("in.csv")});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_TRUE(Has(again.err, "line 2: warning: the same as the record at position 1")) << again.err;
+  EXPECT_TRUE(Has(again.out, "3 rows added, 0 refused, 3 warnings")) << again.out;
+  EXPECT_TRUE(Has(Recfile({"info", data_}).out, "records 6"));
+
+  Outcome replaced = Recfile({"import", data_, File("in.csv"), "--replace"});
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_TRUE(Has(replaced.out, "3 rows added, 0 refused, 6 records replaced")) << replaced.out;
+  EXPECT_TRUE(Has(Recfile({"info", data_}).out, "records 3"));
   EXPECT_EQ(Recfile({"verify", data_}).status, 0);
+
+  // A refused --replace keeps every record.
+  Write("bad.csv", std::string(kTapeHeader) + "1993-01-05,7:00pm,Jones,Night,Nowhere,,\r\n");
+  const auto before = StoreFiles();
+  EXPECT_EQ(Recfile({"import", data_, File("bad.csv"), "--replace"}).status, 1);
+  EXPECT_EQ(StoreFiles(), before);
+}
+
+// --force takes tapes whose category is not (yet) in the category file, or when that file is
+// missing; the date range still holds.
+TEST_F(ToolTest, ForceSkipsOnlyTheCategoryCheck) {
+  std::filesystem::remove(File("CATEGORY.DAT"));
+  Write("in.csv", std::string(kTapeHeader) + "1993-01-05,7:00pm,Jones,Night,Choir,,\r\n");
+  Outcome without = Recfile({"import", data_, File("in.csv")});
+  EXPECT_EQ(without.status, 1);
+  EXPECT_TRUE(Has(without.err, "cannot check the tapes' categories")) << without.err;
+  Outcome forced = Recfile({"import", data_, File("in.csv"), "-f"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  Write("late.csv", std::string(kTapeHeader) + "2100-01-01,7:00pm,Jones,Night,Choir,,\r\n");
+  EXPECT_EQ(Recfile({"import", data_, File("late.csv"), "--force"}).status, 1);
+}
+
+TEST_F(ToolTest, ReportDefinitionsAndChurchNameFollowTheProgramsRules) {
+  Write("reports.decl",
+        "prefix RWS\nrecord-length 117\nfield REPDEF STRING 0 12\nfield REPDESC STRING 12 40\n"
+        "field GIVERNAME STRING 52 35\nfield PARPORT STRING 87 4\nfield OUTPUTPORT STRING 91 3\n"
+        "field SERPORT STRING 94 4\nfield BAUDRATE STRING 98 4\nfield DATABITS STRING 102 1\n"
+        "field PARITY STRING 103 1\nfield STOPBITS STRING 104 1\nfield DRANGEYORN STRING 105 1\n"
+        "field START_DATE LONG 106\nfield END_DATE LONG 110\nfield DATETYPE STRING 114 3\n"
+        "key BY_DESC REPDESC duplicates ignore-case\n");
+  const std::string reports = File("RWSETUP.DAT");
+  ASSERT_EQ(Recfile({"create", reports, "--decl", File("reports.decl")}).status, 0);
+  const std::string header =
+      "REPDEF,REPDESC,GIVERNAME,PARPORT,OUTPUTPORT,SERPORT,BAUDRATE,DATABITS,PARITY,STOPBITS,"
+      "DRANGEYORN,START_DATE,END_DATE,DATETYPE\n";
+  Write("in.csv", header +
+                      "G.RPT,Giving,,LPT2,PAR,,,,,,N,,,\n"
+                      "L.RPT,Labels,,LPT1,SER,COM1,9600,8,N,1,Y,1993-01-01,1993-12-31,D2\n"
+                      "X.RPT,Bad port,,LPT4,PAR,,,,,,N,,,\n"
+                      "Y.RPT,Serial on PAR,,LPT1,PAR,COM1,,,,,N,,,\n"
+                      "Z.RPT,Format without range,,LPT1,PAR,,,,,,N,,,D1\n"
+                      "W.RPT,Bad end,,LPT1,PAR,,,,,,Y,1993-01-01,999999,D1\n");
+  Outcome import = Recfile({"import", reports, File("in.csv")});
+  EXPECT_EQ(import.status, 1);
+  for (const char* message :
+       {"line 4: PARPORT is 'LPT4'; the program takes LPT1, LPT2 or LPT3",
+        "line 5: SERPORT must be blank when OUTPUTPORT is PAR",
+        "line 6: DATETYPE must be blank when DRANGEYORN is N", "line 7, column 43: END_DATE"}) {
+    EXPECT_TRUE(Has(import.err, message)) << message << "\n" << import.err;
+  }
+  ASSERT_EQ(Recfile({"import", reports, File("in.csv"), "--skip-bad"}).status, 1);
+  Outcome exported = Recfile({"export", reports, "--key", "by_desc"});
+  EXPECT_EQ(exported.out,
+            "REPDEF,REPDESC,GIVERNAME,PARPORT,OUTPUTPORT,SERPORT,BAUDRATE,DATABITS,PARITY,STOPBITS,"
+            "DRANGEYORN,START_DATE,END_DATE,DATETYPE\r\n"
+            "G.RPT,Giving,,LPT2,PAR,,,,,,N,,,\r\n"
+            "L.RPT,Labels,,LPT1,SER,COM1,9600,8,N,1,Y,1993-01-01,1993-12-31,D2\r\n");
+
+  // The church name file holds its one record.
+  Write("name.decl", "prefix NAM\nrecord-length 35\nfield NAME STRING 0 35\n");
+  const std::string names = File("NAME.DAT");
+  ASSERT_EQ(Recfile({"create", names, "--decl", File("name.decl")}).status, 0);
+  Write("name.csv", "NAME\nGrace Chapel\n");
+  ASSERT_EQ(Recfile({"import", names, File("name.csv")}).status, 0);
+  Write("second.csv", "NAME\nHope Church\n");
+  Outcome second = Recfile({"import", names, File("second.csv")});
+  EXPECT_EQ(second.status, 1);
+  EXPECT_TRUE(Has(second.err, "holds at most 1 record")) << second.err;
+  EXPECT_EQ(Recfile({"import", names, File("second.csv"), "--replace"}).status, 0);
+  EXPECT_EQ(Recfile({"export", names}).out, "NAME\r\nHope Church\r\n");
+}
+
+// UTF-8 in, code page 437 in the records, the same UTF-8 out; and code page 437 on request.
+TEST_F(ToolTest, AccentedTextRoundTripsByteForByte) {
+  const std::string csv = std::string(kTapeHeader) +
+                          "1993-01-05,7:00pm,Jos\xC3\xA9 N\xC3\xBA\xC3\xB1\x65z,"
+                          "\xC3\x89glise \xC2\xAB"
+                          "F\xC3\xAAte\xC2\xBB \xC2\xBD,Easter,,\r\n"
+                          "1993-01-06,9:00am,Fran\xC3\xA7ois M\xC3\xBCller,\xC2\xA3 5 "
+                          "\xE2\x94\x80 \xCE\xB1\xC3\x9F,Youth,1,2\r\n";
+  Write("in.csv", csv);
+  Outcome import = Recfile({"import", data_, File("in.csv")});
+  ASSERT_EQ(import.status, 0) << import.err;
+  EXPECT_EQ(ExportTapes(), csv);
+  // Stored as code page 437: é is 0x82, É 0x90.
+  const std::string cp437 = ExportTapes({"--encoding", "cp437"});
+  EXPECT_TRUE(Has(cp437,
+                  "Jos\x82 N\xA3\xA4"
+                  "ez,\x90glise \xAE"
+                  "F\x88te\xAF \xAB"))
+      << cp437;
+  Write("cp437.csv", cp437);
+  ASSERT_EQ(Recfile({"import", data_, File("cp437.csv"), "--replace", "--encoding=CP437"}).status,
+            0);
+  EXPECT_EQ(ExportTapes(), csv);
+}
+
+// A write that fails half-way (here: the file size limit, as a full disk does) takes back what
+// the run wrote: the records are as they were and the key files agree with them.
+TEST_F(ToolTest, AnImportThatFailsToWriteTakesBackWhatItWrote) {
+  std::string seed = kTapeHeader;
+  for (int i = 0; i < 20; ++i) {
+    seed += "1993-01-" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) +
+            ",7:00pm,Seed,Tape " + std::to_string(i) + ",Youth,,\r\n";
+  }
+  Write("seed.csv", seed);
+  ASSERT_EQ(Recfile({"import", data_, File("seed.csv")}).status, 0);
+  std::string many = kTapeHeader;
+  for (int i = 0; i < 3000; ++i) {
+    many += std::to_string(80000 + i) + ",9:00am,Speaker " + std::to_string(i) +
+            ",A longer title to fill the pages,Easter,1,2\r\n";
+  }
+  Write("many.csv", many);
+  const std::string before = ExportTapes();
+  uintmax_t largest = 0;
+  for (const auto& [name, bytes] : StoreFiles())
+    largest = std::max<uintmax_t>(largest, bytes.size());
+
+  for (const char* mode : {"", "--replace"}) {
+    SCOPED_TRACE(mode);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {static_cast<rlim_t>(largest + 64 * 1024),
+                             static_cast<rlim_t>(largest + 64 * 1024)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      std::vector<std::string> args = {"import", data_, File("many.csv")};
+      if (*mode) args.push_back(mode);
+      std::ostringstream out, err;
+      int status = recfile::Run(args, out, err);
+      std::ofstream(File("child.csv")) << err.str();
+      ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string said = Read("child.csv");
+    EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+    EXPECT_TRUE(Has(said, "failed")) << said;
+    EXPECT_TRUE(Has(said, "holds the records it held before")) << said;
+    EXPECT_EQ(Recfile({"verify", data_}).status, 0);
+    EXPECT_EQ(ExportTapes(), before);
+  }
 }
 
 TEST_F(ToolTest, VerifyReportsADamagedKeyAndRebuildMendsIt) {
-  Write("in.csv", "DATE,TITLE\n1,a\n2,b\n3,c\n");
+  Write("in.csv", "DATE,TITLE,CATEGORY\n1,a,Youth\n2,b,Youth\n3,c,Youth\n");
+  EXPECT_EQ(Recfile({"import", data_, File("in.csv")}).status, 1);
+  Write("in.csv", "DATE,TITLE,CATEGORY\n4,a,Youth\n5,b,Youth\n6,c,Youth\n");
   ASSERT_EQ(Recfile({"import", data_, File("in.csv")}).status, 0);
   std::filesystem::remove(File("TAPES.CATEGORYK1.KEY"));
   Outcome verify = Recfile({"verify", data_});
@@ -91,9 +404,31 @@ TEST_F(ToolTest, VerifyReportsADamagedKeyAndRebuildMendsIt) {
   Outcome rebuild = Recfile({"rebuild", data_});
   EXPECT_EQ(rebuild.status, 0) << rebuild.err;
   EXPECT_EQ(Recfile({"verify", data_}).status, 0);
-  EXPECT_EQ(
-      Recfile({"export", data_, "--key", "CATEGORYK1"}).out,
-      "DATE,TIME,SPEAKER,TITLE,CATEGORY,SETNO1,SETNO2\r\n1,,,a,,,\r\n2,,,b,,,\r\n3,,,c,,,\r\n");
+  EXPECT_EQ(Recfile({"export", data_, "--key", "CATEGORYK1", "--raw"}).out,
+            std::string(kTapeHeader) + "4,,,a,Youth,,\r\n5,,,b,Youth,,\r\n6,,,c,Youth,,\r\n");
+}
+
+TEST_F(ToolTest, OptionsStandAnywhereAndExportWritesAFileWhole) {
+  Write("in.csv", std::string(kTapeHeader) + "1993-01-05,7:00pm,Jones,Night,Youth,,\r\n");
+  ASSERT_EQ(Recfile({"import", data_, File("in.csv")}).status, 0);
+  Outcome to_file = Recfile({"-o", File("out.csv"), "export", "--key", "datek1", data_});
+  ASSERT_EQ(to_file.status, 0) << to_file.err;
+  EXPECT_EQ(to_file.out, "");
+  EXPECT_EQ(Read("out.csv"), Read("in.csv"));
+  EXPECT_EQ(Recfile({"export", data_, "--output=" + File("again.csv"), "-k", "TAP:DATEK1"}).status,
+            0);
+  EXPECT_EQ(Read("again.csv"), Read("in.csv"));
+  // An export that cannot be made leaves no file under the name.
+  EXPECT_EQ(Recfile({"export", data_, "-o", File("none.csv"), "--key", "NOPE"}).status, 2);
+  EXPECT_FALSE(std::filesystem::exists(File("none.csv")));
+  EXPECT_FALSE(std::filesystem::exists(File("none.csv.partial")));
+
+  Outcome help = Recfile({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(Has(help.out, "Exit status: 0 done, 1")) << help.out;
+  Outcome version = Recfile({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.out.starts_with("recfile ")) << version.out;
 }
 
 TEST_F(ToolTest, DeclarationRoundTripsAndBadUsageIsExplained) {
@@ -114,18 +449,26 @@ TEST_F(ToolTest, DeclarationRoundTripsAndBadUsageIsExplained) {
   const Case cases[] = {
       {{}, "no command"},
       {{"frobnicate", data_}, "is not a command"},
+      {{"info"}, "'info' needs FILE"},
+      {{"import", data_}, "'import' needs CSVFILE"},
+      {{"info", data_, "extra"}, "'info' takes no 'extra'"},
+      {{"info", data_, "--raw"}, "'info' takes no --raw"},
+      {{"export", data_, "--frob"}, "'--frob' is not an option"},
+      {{"export", data_, "--key"}, "option '--key' needs a value"},
+      {{"export", data_, "--encoding", "latin1"}, "encoding 'latin1' is not known"},
+      {{"create", File("Y.DAT")}, "'create' needs --decl"},
       {{"create", data_, "--decl", File("tapes.decl")}, "already exists"},
       {{"create", File("X.DAT"), "--decl", File("bad.decl")}, "INVALID RECORD DECLARATION"},
       {{"info", File("foreign.DAT")}, "INVALID DATA FILE"},
       {{"verify", File("missing.DAT")}, "FILE NOT FOUND"},
       {{"export", data_, "--key", "NOPE"}, "has no key NOPE"},
+      {{"import", data_, File("missing.csv")}, "cannot read"},
   };
   for (const Case& c : cases) {
     Outcome outcome = Recfile(c.args);
-    EXPECT_NE(outcome.status, 0) << c.message;
+    EXPECT_EQ(outcome.status, 2) << c.message;
     EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
   }
-  EXPECT_EQ(Recfile({"--help"}).status, 0);
 }
 
 TEST(CsvTest, QuotingFollowsTheRfc) {
@@ -137,17 +480,20 @@ TEST(CsvTest, QuotingFollowsTheRfc) {
                         {"say \"hi\"", "\"say \"\"hi\"\"\""},
                         {" lead", "\" lead\""},
                         {"two\nlines", "\"two\nlines\""},
+                        {"\xEF\xBB\xBFmark", "\"\xEF\xBB\xBFmark\""},
                         {"", ""}};
   for (const Case& c : cases) {
     EXPECT_EQ(recfile::CsvField(c.in), c.out);
-    std::string error;
-    auto rows = recfile::ParseCsv(recfile::CsvLine({c.in, "x"}), error);
+    auto rows = recfile::ParseCsv(recfile::CsvLine({c.in, "x"}));
     ASSERT_EQ(rows.size(), 1u) << c.in;
+    EXPECT_FALSE(rows[0].fault) << c.in;
     EXPECT_EQ(rows[0].fields, (std::vector<std::string>{c.in, "x"}));
   }
-  std::string error;
-  recfile::ParseCsv("a,b\n\"open\n", error);
-  EXPECT_NE(error.find("line 2"), std::string::npos);
+  auto rows = recfile::ParseCsv("a,b\n\"open\n");
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_TRUE(rows[1].fault);
+  EXPECT_EQ(rows[1].line, 2u);
+  EXPECT_EQ(rows[1].fault->offset, 4u);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ inline void Patch(const std::string& path, off_t offset, const std::string& byte
 }
 
 // TAPES.DAT in a scratch folder, created by the tool, with tapes numbered 1..count imported
-// (DATE = the number, TITLE "tape N").
+// (DATE = day 80000 + N, TITLE "tape N").
 class TapeFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -74,10 +74,11 @@ class TapeFileTest : public ::testing::Test {
   void ImportTapes(int count) {
     std::string csv = "DATE,TITLE\n";
     for (int i = 1; i <= count; ++i) {
-      csv += std::to_string(i) + ",tape " + std::to_string(i) + "\n";
+      csv += std::to_string(80000 + i) + ",tape " + std::to_string(i) + "\n";
     }
     Write("tapes.csv", csv);
-    Outcome import = Recfile({"import", data_, File("tapes.csv")});
+    // Day numbers as they are (--raw), and no catalog of categories beside it (--force).
+    Outcome import = Recfile({"import", data_, File("tapes.csv"), "--raw", "--force"});
     ASSERT_EQ(import.status, 0) << import.err;
   }
   // The byte offset of slot p (1 = first) of TAPES.DAT.

@@ -191,20 +191,42 @@ TEST_F(AcceptTest, KeysThatAreNeitherEditingNorEndingAreIgnored) {
 }
 
 TEST_F(AcceptTest, ADateFieldTakesSixDigitsAndRefusesWhatIsNoDate) {
-  OpenForm form(SmallForm(record));
+  FormSpec layout = SmallForm(record);
+  std::vector<std::pair<int, std::string>> refusals;
+  layout.refused = [&](int field, std::string_view reason) {
+    refusals.emplace_back(field, std::string(reason));
+  };
+  OpenForm form(layout);
   form.Display();
   form.Select(5);
-  terminal.PushText("023093");  // 30 February: refused with a beep, the cursor stays
+  std::string shown_after_refusal;
+  terminal.PushText("003093");  // month 0: refused with a beep, the cursor stays
   terminal.PushKey(key::Enter);
-  terminal.PushKey(key::Home);
-  terminal.PushText("010593");  // the way the calendar types a date
+  terminal.PushCall([&] { shown_after_refusal = Row(9, 19, 8); });
+  terminal.PushText("010593");  // typed afresh, not after the refused digits
   terminal.PushKey(key::Enter);
   form.Accept();
   EXPECT_EQ(form.Field(), 5);
   EXPECT_EQ(terminal.beeps().size(), 1u);
+  EXPECT_EQ(shown_after_refusal, "        ") << "the field shows its value again";
+  EXPECT_EQ(refusals, (std::vector<std::pair<int, std::string>>{{5, "Type the date as mmddyy"}}));
   EXPECT_EQ(record.date, dates::DayNumber(1, 5, 1993));
   EXPECT_EQ(Row(9, 19, 8), " 1/05/93");
   EXPECT_EQ(form.CurrentField(), 6);
+}
+
+TEST_F(AcceptTest, KeypadPlusAndMinusEndADateFieldWithoutStoringIt) {
+  record.date = dates::DayNumber(3, 1, 1995);
+  OpenForm form(SmallForm(record));
+  form.Display();
+  form.Select(5);
+  terminal.PushText("0105");
+  terminal.PushKey(key::KeypadPlus);
+  form.Accept();
+  EXPECT_EQ(form.Field(), 5);
+  EXPECT_EQ(input::KEYCODE(), key::KeypadPlus);
+  EXPECT_EQ(form.CurrentField(), 5) << "the cursor stays for the form to move the date";
+  EXPECT_EQ(record.date, dates::DayNumber(3, 1, 1995)) << "the typing is not read";
 }
 
 TEST_F(AcceptTest, ATwoDigitYearOfTodayIsThisCentury) {

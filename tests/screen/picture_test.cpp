@@ -118,7 +118,7 @@ TEST_F(PictureTest, ReadsTypedNumbersAndPatterns) {
   }
 }
 
-TEST_F(PictureTest, ReadsTypedDatesWithTheYearWindowAndRefusesImpossibleOnes) {
+TEST_F(PictureTest, ReadsTypedDatesWithTheYearWindowAndTheDateRule) {
   // Today is 22 December 2026: two-digit years 00-46 are 2000-2046, 47-99 are 1947-1999.
   struct Case {
     const char* token;
@@ -132,8 +132,12 @@ TEST_F(PictureTest, ReadsTypedDatesWithTheYearWindowAndRefusesImpossibleOnes) {
       {"@D2", "1/5/1893", 1, 5, 1893}, {"@D1", "01051993", 1, 5, 1993},
       {"@D5", "050193", 1, 5, 1993},   {"@D6", "5/1/1993", 1, 5, 1993},
       {"@D1", "0105", 1, 5, 2027},     {"@D1", "1220", 12, 20, 2026},
-      {"@D1", "        ", -1, 0, 0},   {"@D1", "023093", 0, 0, 0},
-      {"@D1", "13/01/93", 0, 0, 0},    {"@D1", "1/5/193", 0, 0, 0},
+      {"@D1", "        ", -1, 0, 0},   {"@D1", "000000", -1, 0, 0},
+      // A day beyond the month's end counts on from its first; a month beyond 12 carries.
+      {"@D1", "023093", 3, 2, 1993},   {"@D1", "022930", 3, 1, 2030},
+      {"@D1", "13/01/93", 1, 1, 1994}, {"@D1", "133126", 1, 31, 2027},
+      {"@D1", "003026", 0, 0, 0},      {"@D1", "120026", 0, 0, 0},
+      {"@D1", "1/5/193", 0, 0, 0},     {"@D2", "1/5/0093", 0, 0, 0},
       {"@D1", "12345", 0, 0, 0},       {"@D1", "1/5/2100", 0, 0, 0},
       {"@D1", "ab", 0, 0, 0},          {"@D1", "1//93", 0, 0, 0},
   };
@@ -146,6 +150,26 @@ TEST_F(PictureTest, ReadsTypedDatesWithTheYearWindowAndRefusesImpossibleOnes) {
     } else {
       EXPECT_EQ(value, dates::DayNumber(c.month, c.day, c.year)) << c.typed;
     }
+  }
+}
+
+TEST_F(PictureTest, SaysWhyTypedTextIsRefused) {
+  struct Case {
+    const char* token;
+    const char* typed;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"@D1", "003026", "Type the date as mmddyy"},
+      {"@D5", "ab", "Type the date as ddmmyy"},
+      {"@D2", "1/5/1700", "Dates run from 1801 to 2099"},
+      {"@N3", "12a", "Type a whole number"},
+      {"@N3", "1234", "The number is too big"},
+      {"@N3", "-5", "The number may not be negative"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(ParseNumber(P(c.token), c.typed).has_value()) << c.typed;
+    EXPECT_EQ(RefusalReason(P(c.token), c.typed), c.reason) << c.token << " '" << c.typed << "'";
   }
 }
 

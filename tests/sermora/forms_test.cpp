@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "form_fixture.h"
+#include "framework/center_text.h"
 #include "platform/control/help_context.h"
 #include "platform/control/program_control.h"
 #include "platform/dates/dates.h"
@@ -76,6 +77,125 @@ TEST_F(TapeFormTest, TwoDigitYearsOfThisCenturyAreNotStoredACenturyEarly) {
   EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(12, 22, 2026));
 }
 
+// The date field of a tape being added: what is typed there, stored by completing the form.
+class TapeDateTest : public TapeFormTest {
+ protected:
+  TapeDateTest() { AddCategory("Adults"); }
+  // From the title to the date field, the typing, then on through the category to the end.
+  void TypeDateAndComplete(const std::string& typed) {
+    Keys({key::Enter, key::Enter});
+    Type(typed);
+    Keys({key::Enter, key::Enter, key::Enter});
+    Type("Adults");
+    Keys({key::Enter, key::Enter});
+  }
+  int32_t RunAdd() {
+    REQACTION = framework::kActionAdd;
+    TAP.ClearRecord();
+    sermora::TAPEF1();
+    EXPECT_EQ(REQACTION, framework::kActionNone);
+    return static_cast<int32_t>(TAP.DATE);
+  }
+  static std::string DateField() { return Text(8, 68, 8); }
+  static std::string MessageLine() { return Text(16, 45, 30); }
+};
+
+TEST_F(TapeDateTest, TheDateRuleCountsOnAndCarriesAndOnlyZerosIsNoDate) {
+  struct Case {
+    std::string typed;
+    int32_t stored;
+  };
+  const Case cases[] = {
+      {"022930", dates::DayNumber(3, 1, 2030)},   // 2030 has no 29 February
+      {"133126", dates::DayNumber(1, 31, 2027)},  // month 13 is January of the next year
+      {"043126", dates::DayNumber(5, 1, 2026)},
+      {"000000", 0},
+  };
+  for (const Case& c : cases) {
+    TypeDateAndComplete(c.typed);
+    EXPECT_EQ(RunAdd(), c.stored) << c.typed;
+  }
+}
+
+TEST_F(TapeDateTest, OnlyZerosClearsTheDateOfATape) {
+  const int32_t position = AddTape("Dated", "Adults", dates::DayNumber(3, 1, 1995));
+  Keys({key::Enter, key::Enter});
+  Type("000000");
+  Keys({key::CtrlEnter});
+  ASSERT_TRUE(TAP.Get(position).ok());
+  REQACTION = framework::kActionChange;
+  sermora::TAPEF1();
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(static_cast<int32_t>(TAP.DATE), 0);
+}
+
+TEST_F(TapeDateTest, ARefusedDateChirpsClearsTheTypingAndSaysWhy) {
+  size_t beeps = 0;
+  std::string shown, message, prompt;
+  Keys({key::Enter, key::Enter});
+  Type("003026");  // month 0 is no date
+  Keys({key::Enter});
+  Check([&] {
+    beeps = terminal.beeps().size();
+    shown = DateField();
+    message = MessageLine();
+    prompt = Text(19, 43, 33);
+  });
+  // Typed again from the start, not added to what was refused.
+  Type("010593");
+  Keys({key::Enter, key::Enter, key::Enter});
+  Type("Adults");
+  Keys({key::Enter, key::Enter});
+  EXPECT_EQ(RunAdd(), dates::DayNumber(1, 5, 1993));
+  EXPECT_EQ(beeps, 1u);
+  EXPECT_EQ(shown, "        ") << "the refused typing is gone";
+  EXPECT_EQ(message, framework::CenteredText("Type the date as mmddyy", 30));
+  EXPECT_NE(prompt.find("Enter the service date"), std::string::npos) << "still on the date";
+}
+
+TEST_F(TapeDateTest, KeypadPlusAndMinusMoveTheDateADay) {
+  const int32_t position = AddTape("Dated", "Adults", dates::DayNumber(12, 31, 2026));
+  std::string shown;
+  Keys({key::Enter, key::Enter, key::KeypadPlus, key::KeypadPlus, key::KeypadMinus,
+        key::KeypadPlus});
+  Check([&] { shown = DateField(); });
+  Keys({key::CtrlEnter});
+  ASSERT_TRUE(TAP.Get(position).ok());
+  REQACTION = framework::kActionChange;
+  sermora::TAPEF1();
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(shown, " 1/02/27");
+  EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(1, 2, 2027));
+}
+
+TEST_F(TapeDateTest, AnUnchangedDateKeepsItsCenturyThroughTheCalendar) {
+  const int32_t position = AddTape("Old", "Adults", dates::DayNumber(1, 1, 1920));
+  std::string title;
+  Keys({key::Enter, key::Enter, key::F(9)});
+  Check([&] { title = Text(3, 22, 38); });
+  Keys({key::Enter});  // 1920 cannot be typed as six digits: refused
+  Keys({key::Esc, key::CtrlEnter});
+  ASSERT_TRUE(TAP.Get(position).ok());
+  REQACTION = framework::kActionChange;
+  sermora::TAPEF1();
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_NE(title.find("January 1920"), std::string::npos) << title;
+  ASSERT_TRUE(TAP.Get(position).ok());
+  EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(1, 1, 1920));
+}
+
+TEST_F(TapeDateTest, TheCalendarTypesNothingIntoTheTitle) {
+  std::string title;
+  Type("Sunday");
+  Keys({key::F(9), key::Enter});  // the calendar, then Enter on today
+  Check([&] { title = Text(7, 42, 35); });
+  Keys({key::Esc});
+  REQACTION = framework::kActionAdd;
+  TAP.ClearRecord();
+  sermora::TAPEF1();
+  EXPECT_EQ(title.substr(0, 7), "Sunday ");
+}
+
 TEST_F(TapeFormTest, EscWritesNothingAndKeepsTheAction) {
   Type("Not kept");
   Keys({key::Enter, key::Esc});
@@ -99,7 +219,8 @@ TEST_F(TapeFormTest, AChangeByAnotherStationIsNotOverwritten) {
   });
   Type("Mine");
   Keys({key::CtrlEnter});
-  Check([&] { EXPECT_NE(Text(16, 45, 30).find("Changed By Another Station"), std::string::npos); });
+  // Centred on the message line, as every message there is.
+  Check([&] { EXPECT_EQ(Text(16, 45, 30), "  Changed By Another Station  "); });
   Keys({key::Esc});
   ASSERT_TRUE(TAP.Get(position).ok());
   REQACTION = framework::kActionChange;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "another_station.h"
 #include "platform/input/keycodes.h"
 #include "sermora_run.h"
@@ -75,6 +78,67 @@ TEST_F(TwoStationsTest, TheSecondToChangeTheSameTapeIsToldAndSeesTheFirstStation
   EXPECT_EQ(tapes.TITLE.Trimmed(), "Watchnight");
   EXPECT_EQ(tapes.SPEAKER.Trimmed(), "Jones");
   EXPECT_EQ(tapes.RecordCount().value, 1);
+}
+
+// The other station deletes the tape this station shows and adds another, which takes the freed
+// slot: the row's position now holds a tape this station never showed.
+bool ReplaceTapeInItsSlotThere(int32_t position, const char* title) {
+  sermora::TapesFile tapes;
+  if (!tapes.Open(store::Access::kShared).ok() || !tapes.Get(position).ok()) return false;
+  if (!tapes.Delete().ok()) return false;
+  tapes.ClearRecord();
+  tapes.DATE = dates::DayNumber(3, 1, 1994);
+  tapes.TIME = "9:00am";
+  tapes.TITLE = title;
+  tapes.CATEGORY = "Adults";
+  return tapes.Add().ok() && tapes.CurrentPosition() == position;
+}
+
+TEST_F(TwoStationsTest, ATapeWhoseSlotAnotherStationReusedIsNotTheOneChangedOrLabelled) {
+  setenv("PRN", folder.File("printer.out").c_str(), 1);
+  AddCategory("Adults");
+  AddTape({1, 1, 1994, "9:00am", "Smith", "New Year", "Adults", "", ""});
+  AddTape({2, 1, 1994, "9:00am", "Jones", "Candlemas", "Adults", "", ""});
+  Pause();
+  Check([&] {
+    EXPECT_NE(Text(7, 42, 35).find("Candlemas"), std::string::npos);  // highlighted, slot 2
+    InAnotherProcess([] { return ReplaceTapeInItsSlotThere(2, "Lady Day"); });
+  });
+  Keys({key::Enter});  // change: the form must not open on "Lady Day"
+  Pause();
+  Check([&] {
+    EXPECT_EQ(screen::Current().RowText(16).find("will be Changed"), std::string::npos);
+    EXPECT_EQ(Text(8, 2, 20), "  3/01/94  9:00am   ");  // the table shows the file as it is
+    EXPECT_NE(Text(7, 42, 35).find("Lady Day"), std::string::npos);
+    InAnotherProcess([] { return ReplaceTapeInItsSlotThere(2, "Annunciation"); });
+  });
+  Keys({key::Alt('L')});  // labels: the tape printed is the one the screen shows when asked
+  Pause();
+  Check([&] {
+    EXPECT_NE(Text(7, 42, 35).find("Annunciation"), std::string::npos);
+    bool asked = false;
+    for (int row = 1; row <= 25; ++row) {
+      asked = asked || screen::Current().RowText(row).find("How many copies") != std::string::npos;
+    }
+    EXPECT_TRUE(asked);
+  });
+  Type("1");
+  Keys({key::Enter});
+  Pause();
+  Keys({key::Enter});  // the row is the tape shown: the form opens on it
+  Pause();
+  Check([&] {
+    EXPECT_NE(screen::Current().RowText(16).find("will be Changed"), std::string::npos);
+    EXPECT_NE(Text(7, 42, 35).find("Annunciation"), std::string::npos);
+  });
+  Keys({key::Esc, key::Esc});
+  EXPECT_EQ(Run(), 0);
+  unsetenv("PRN");
+  const std::string printed = folder.Read("printer.out");
+  EXPECT_NE(printed.find("Annunciation"), std::string::npos);
+  EXPECT_EQ(printed.find("Lady Day"), std::string::npos);
+  EXPECT_EQ(TapesInDateOrder(),
+            (std::vector<std::string>{"Smith/New Year/Adults", "/Annunciation/Adults"}));
 }
 
 TEST_F(TwoStationsTest, NoInTheWarningFromInsideTheTapeFormShowsTheMainScreenAfresh) {

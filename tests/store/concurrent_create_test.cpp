@@ -84,7 +84,7 @@ void RunRounds(bool process_locks) {
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
       const std::string name = entry.path().filename().string();
       EXPECT_TRUE(name == "TAPES.DAT" || name == "TAPES.DATEK1.KEY" ||
-                  name == "TAPES.CATEGORYK1.KEY")
+                  name == "TAPES.CATEGORYK1.KEY" || name == "TAPES.JNL")
           << "round " << round << " left " << name;
     }
   }

@@ -8,9 +8,10 @@
 
 namespace recfile {
 
-// Runs one command line (without the program name). Results go to out, every error as a clear
-// sentence to err. Returns the exit status: 0 success, 1 a check failed or a row was refused,
-// 2 the command could not run (bad usage, file not usable).
+// Runs one command line (without the program name); options may stand anywhere. Results go to
+// out, every error and warning as a clear sentence to err. Returns the exit status: 0 success,
+// 1 a check failed or a row was refused, 2 the command could not run (bad usage, a file that
+// cannot be used).
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace recfile

@@ -1,20 +1,13 @@
-#include "tools/recfile/salvage_command.h"
-
-#include <fstream>
-#include <optional>
-#include <sstream>
-
+// recfile salvage: every intact record of a damaged data file into a new, verified file, with a
+// report of what was lost and where.
 #include "platform/store/salvage.h"
+#include "tools/recfile/command_support.h"
 #include "tools/recfile/commands.h"
+
+#include <sstream>
 
 namespace recfile {
 namespace {
-
-std::string Describe(const store::Status& status) {
-  std::string text = std::string(status.text());
-  if (!status.detail().empty()) text += " (" + status.detail() + ")";
-  return text;
-}
 
 std::string Slots(const store::SalvageLoss& loss) {
   if (loss.first_slot == loss.last_slot) return "slot " + std::to_string(loss.first_slot);
@@ -23,34 +16,22 @@ std::string Slots(const store::SalvageLoss& loss) {
 
 }  // namespace
 
-int Salvage(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::vector<std::string> names;
-  std::optional<std::string> decl_path;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--decl" && i + 1 < args.size()) {
-      decl_path = args[++i];
-    } else if (!args[i].empty() && args[i][0] == '-') {
-      err << "recfile: salvage: unknown option " << args[i] << "\n";
-      return 2;
-    } else {
-      names.push_back(args[i]);
-    }
-  }
-  if (names.empty() || names.size() > 2) {
-    err << "recfile: usage: recfile salvage FILE [OUT] [--decl DECLFILE]\n";
-    return 2;
-  }
-  const std::string& path = names[0];
-  const std::string out_path = names.size() == 2 ? names[1] : store::SalvagePath(path);
+// 0 when every slot was saved, 1 when some were lost (the report says which), 2 when nothing
+// could be saved.
+int SalvageCommand(const Options& options, std::ostream& out, std::ostream& err) {
+  const std::string& path = options.operands[0];
+  const std::string out_path =
+      options.operands.size() > 1 ? options.operands[1] : store::SalvagePath(path);
   std::optional<store::FileDecl> given;
-  if (decl_path) {
-    std::ifstream in(*decl_path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    store::Result<store::FileDecl> decl = store::DeclFromText(text.str());
-    if (!in || !decl.ok()) {
-      err << "recfile: cannot read the declaration " << *decl_path
-          << (in ? ": " + Describe(decl.status) : "") << "\n";
+  if (options.decl) {
+    std::optional<std::string> text = ReadWholeFile(*options.decl);
+    if (!text) {
+      err << "recfile: cannot read the declaration " << *options.decl << "\n";
+      return 2;
+    }
+    store::Result<store::FileDecl> decl = store::DeclFromText(*text);
+    if (!decl.ok()) {
+      err << "recfile: " << *options.decl << ": " << Describe(decl.status) << "\n";
       return 2;
     }
     given = decl.value;

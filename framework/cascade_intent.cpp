@@ -1,0 +1,276 @@
+#include "framework/cascade_intent.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <random>
+
+#include "platform/store/error_code.h"
+
+namespace framework {
+namespace {
+
+constexpr std::string_view kMagic = "RECCASC1\n";
+constexpr off_t kStateOffset = 9;  // the byte after the magic line: P pending, D done
+constexpr char kPending = 'P';
+constexpr char kDone = 'D';
+constexpr std::string_view kSuffix = ".CASCADE";
+
+std::string Hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+std::optional<std::string> Unhex(std::string_view hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    int high = digit(hex[i]), low = digit(hex[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+  }
+  return out;
+}
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string BaseWithoutExtension(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// Takes the station's lock on the file's first byte without waiting; false when another
+// station keeps it. Description locks where the file system has them, else process locks.
+bool TryLock(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  for (int command : {F_OFD_SETLK, F_SETLK}) {
+    for (;;) {
+      if (::fcntl(fd, command, &lock) == 0) return true;
+      if (errno != EINTR) break;
+    }
+    if (errno != EINVAL) return false;
+    lock.l_pid = 0;
+  }
+  return false;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void SyncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  off_t at = 0;
+  for (;;) {
+    ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    at += n;
+  }
+  return text;
+}
+
+std::string UniqueId() {
+  std::random_device random;
+  char id[24];
+  std::snprintf(id, sizeof id, "%08X%08X", static_cast<unsigned>(random()),
+                static_cast<unsigned>(random()));
+  return id;
+}
+
+}  // namespace
+
+std::string CascadeIntentText(const CascadeIntent& intent) {
+  std::string text(kMagic);
+  text += kPending;
+  text += '\n';
+  auto line = [&text](std::string_view name, std::string_view value) {
+    text += std::string(name) + "=" + Hex(value) + "\n";
+  };
+  line("action", std::to_string(intent.action));
+  line("parent_file", intent.parent_file);
+  line("parent_key", intent.parent_key);
+  line("parent_field", intent.parent_field);
+  line("parent_position", std::to_string(intent.parent_position));
+  line("child_file", intent.child_file);
+  line("child_key", intent.child_key);
+  line("child_field", intent.child_field);
+  line("old_value", intent.old_value);
+  line("new_value", intent.new_value);
+  text += "end\n";
+  return text;
+}
+
+std::optional<CascadeIntent> ParseCascadeIntent(const std::string& text) {
+  if (text.size() < kMagic.size() + 2 || text.compare(0, kMagic.size(), kMagic) != 0 ||
+      text[kStateOffset] != kPending || text[kStateOffset + 1] != '\n') {
+    return std::nullopt;
+  }
+  std::map<std::string, std::string> values;
+  bool ended = false;
+  std::size_t at = kMagic.size() + 2;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) return std::nullopt;
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line == "end") {
+      ended = true;
+      break;
+    }
+    std::size_t equals = line.find('=');
+    if (equals == std::string::npos) return std::nullopt;
+    std::optional<std::string> value = Unhex(std::string_view(line).substr(equals + 1));
+    if (!value) return std::nullopt;
+    values[line.substr(0, equals)] = *value;
+  }
+  if (!ended) return std::nullopt;
+  for (const char* name : {"action", "parent_file", "parent_key", "parent_field",
+                           "parent_position", "child_file", "child_key", "child_field",
+                           "old_value", "new_value"}) {
+    if (!values.count(name)) return std::nullopt;
+  }
+  CascadeIntent intent;
+  try {
+    intent.action = std::stoi(values["action"]);
+    intent.parent_position = std::stoi(values["parent_position"]);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  intent.parent_file = values["parent_file"];
+  intent.parent_key = values["parent_key"];
+  intent.parent_field = values["parent_field"];
+  intent.child_file = values["child_file"];
+  intent.child_key = values["child_key"];
+  intent.child_field = values["child_field"];
+  intent.old_value = values["old_value"];
+  intent.new_value = values["new_value"];
+  return intent;
+}
+
+CascadeIntentFile::CascadeIntentFile(int fd, std::string path, CascadeIntent intent)
+    : fd_(fd), path_(std::move(path)), intent_(std::move(intent)) {}
+
+CascadeIntentFile::~CascadeIntentFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::unique_ptr<CascadeIntentFile> CascadeIntentFile::Record(const CascadeIntent& intent,
+                                                             store::Status& error) {
+  const std::string folder = FolderOf(intent.child_file);
+  const std::string path =
+      folder + "/" + BaseWithoutExtension(intent.child_file) + "." + UniqueId() + ".CASCADE";
+  const std::string fresh = path + ".new";
+  int fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0664);
+  auto fail = [&](int os_error) {
+    error = store::Status(platform::error::kUnknownDosError, path, os_error);
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(fresh.c_str());
+    }
+    return nullptr;
+  };
+  if (fd < 0) return fail(errno);
+  if (!TryLock(fd)) return fail(errno);
+  if (!WriteAll(fd, CascadeIntentText(intent))) return fail(errno == 0 ? EIO : errno);
+  if (::fsync(fd) != 0) return fail(errno);
+  if (::rename(fresh.c_str(), path.c_str()) != 0) return fail(errno);
+  SyncFolder(folder);
+  error = store::Status();
+  return std::unique_ptr<CascadeIntentFile>(new CascadeIntentFile(fd, path, intent));
+}
+
+std::vector<std::unique_ptr<CascadeIntentFile>> CascadeIntentFile::ClaimAbandoned(
+    const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (struct dirent* entry = ::readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name.size() > kSuffix.size() &&
+          name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0) {
+        names.push_back(name);
+      }
+    }
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<std::unique_ptr<CascadeIntentFile>> claimed;
+  for (const std::string& name : names) {
+    const std::string path = folder + "/" + name;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (!TryLock(fd)) {  // its station is still at work
+      ::close(fd);
+      continue;
+    }
+    const std::string text = ReadAll(fd);
+    if (text.size() > static_cast<std::size_t>(kStateOffset) && text[kStateOffset] == kDone) {
+      ::unlink(path.c_str());  // finished, but its station went before removing it
+      ::close(fd);
+      continue;
+    }
+    std::optional<CascadeIntent> intent = ParseCascadeIntent(text);
+    if (!intent) {  // not an intent this program wrote: left alone
+      ::close(fd);
+      continue;
+    }
+    claimed.push_back(
+        std::unique_ptr<CascadeIntentFile>(new CascadeIntentFile(fd, path, std::move(*intent))));
+  }
+  return claimed;
+}
+
+void CascadeIntentFile::Finish() {
+  if (fd_ < 0) return;
+  const char done = kDone;
+  while (::pwrite(fd_, &done, 1, kStateOffset) < 0 && errno == EINTR) {
+  }
+  ::fdatasync(fd_);
+  ::unlink(path_.c_str());
+  SyncFolder(FolderOf(path_));
+  ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace framework

@@ -1,0 +1,71 @@
+// The intent of a cascade, kept on disk from before the parent record is written until every
+// child has followed it, so that a cascade cut short by a kill or a power cut can be finished by
+// the next station that opens the files. One small file per cascade, beside the child's data file
+// ("TAPES.<id>.CASCADE"), written and synced before the parent changes, and removed when done.
+//
+// While a station works on an intent it keeps a lock on the file's first byte; the lock dies
+// with the process. So a file whose lock can be taken belongs to a station that has gone, and
+// only the one station that took the lock finishes it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/store/status.h"
+
+namespace framework {
+
+struct CascadeIntent {
+  int action = 0;              // 2 change (rename the children), 3 delete them
+  std::string parent_file;     // the parent's data file, as the program names it ("CATEGORY.DAT")
+  std::string parent_key;      // the parent key that finds records by the key value
+  std::string parent_field;    // the parent's key field
+  int32_t parent_position = 0; // where the parent record is (0 when it is being added)
+  std::string child_file;      // "TAPES.DAT"
+  std::string child_key;       // a child key whose first component is the child field; "" none
+  std::string child_field;
+  std::string old_value;       // the parent's key value before the write
+  std::string new_value;       // after it (a change)
+  friend bool operator==(const CascadeIntent&, const CascadeIntent&) = default;
+};
+
+// One intent file, locked by this station for as long as the object lives.
+class CascadeIntentFile {
+ public:
+  ~CascadeIntentFile();  // lets the lock go; the file stays unless Finish() removed it
+  CascadeIntentFile(const CascadeIntentFile&) = delete;
+  CascadeIntentFile& operator=(const CascadeIntentFile&) = delete;
+
+  // Writes the intent beside its child file: a new file, synced, then moved into place and the
+  // folder synced, so that it is on disk before this returns. nullptr with the failure in error.
+  static std::unique_ptr<CascadeIntentFile> Record(const CascadeIntent& intent,
+                                                   store::Status& error);
+
+  // The intent files in folder whose stations have gone, each now locked for this station. A
+  // file another station still works on is left to it; one already finished is removed.
+  static std::vector<std::unique_ptr<CascadeIntentFile>> ClaimAbandoned(const std::string& folder);
+
+  const CascadeIntent& intent() const { return intent_; }
+  const std::string& path() const { return path_; }
+
+  // The cascade is complete: the file is marked done (so that a station that opened it before
+  // it goes never runs it again) and removed.
+  void Finish();
+
+ private:
+  CascadeIntentFile(int fd, std::string path, CascadeIntent intent);
+
+  int fd_ = -1;
+  std::string path_;
+  CascadeIntent intent_;
+};
+
+// The file's text for an intent, and back; nullopt for a text that is not a whole pending
+// intent. Exposed for the tests.
+std::string CascadeIntentText(const CascadeIntent& intent);
+std::optional<CascadeIntent> ParseCascadeIntent(const std::string& text);
+
+}  // namespace framework

@@ -1,0 +1,61 @@
+// A parent record whose key value its children copy (a category's name on its tapes), written
+// together with what follows for the children: renamed with it, or deleted with it.
+//
+// The cascade is made safe in two ways. Children follow only when no other parent record keeps
+// the old value (duplicate names are allowed, and the children of a name that still exists stay
+// as they are). And its intent is on disk before the parent record changes (cascade_intent.h),
+// so that a cascade cut short is finished at the next opening of the files, exactly once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/store/record_file.h"
+
+namespace framework {
+
+// What a parent's form declares about its children.
+struct ChildCascade {
+  std::size_t parent_key = 0;  // a key of the parent whose first component is its key field
+  store::RecordFile* child_file = nullptr;  // not owned
+  std::size_t child_field = 0;
+  std::optional<std::size_t> child_key;  // a child key whose first component is child_field
+  std::string children_name;             // plural, for the window ("tapes")
+};
+
+// Writes the parent through write_parent (its Put or Delete, or an Add for a change of a record
+// another station deleted) and carries the write over to the children when action is 3, or 2
+// with the key value changed. The intent is recorded first; when that fails nothing is written
+// and its failure comes back. A write that fails leaves the children alone. When another parent
+// record keeps the old value (as the key compares), the children stay as they are and the
+// window says so. parent_position: the parent record's position, 0 when it is being added.
+store::Status WriteParentWithCascade(store::RecordFile& parent, std::size_t parent_field,
+                                     std::string_view record_name, const ChildCascade& children,
+                                     int action, const std::string& old_value,
+                                     int32_t parent_position,
+                                     const std::function<store::Status()>& write_parent);
+
+// True when a parent record other than the one written at position with exactly new_value (0 and
+// "" for a delete) has old_value as its key value, compared as the key compares (letter case
+// and trailing blanks do not count). The parent's record buffer and current record are as they
+// were afterwards.
+bool ParentValueRemains(store::RecordFile& parent, std::size_t parent_key,
+                        std::size_t parent_field, const std::string& old_value,
+                        const std::string& new_value, int32_t position);
+
+// Finishes every cascade in the folders of open_files whose station went before it was done,
+// with the progress window; called whenever the program has opened its files. A file among
+// open_files is used as it is; the other parent or child files are opened for the time it takes
+// (from their own declaration). A cascade that cannot be finished now is left for a later start.
+void FinishInterruptedCascades(const std::vector<store::RecordFile*>& open_files);
+
+// For the crash tests: called at each step of a cascade ("intent", "parent", "child", "done"),
+// so that a test can end the process at any of them.
+void SetCascadeStepHook(std::function<void(std::string_view step)> hook);
+
+}  // namespace framework

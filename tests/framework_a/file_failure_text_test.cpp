@@ -1,0 +1,65 @@
+#include "framework/file_failure_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/store/error_code.h"
+
+namespace {
+
+using platform::error::kAccessDenied;
+using platform::error::kUnknownDosError;
+
+TEST(FileFailureText, NamesTheCauseAndTheFile) {
+  struct Case {
+    int code;
+    int os_error;
+    const char* text;
+    const char* short_text;
+  };
+  const Case cases[] = {
+      {kUnknownDosError, ENOSPC,
+       "The disk is full (data/TAPES.DAT): make room on the disk, then try again",
+       "The disk is full: TAPES.DAT"},
+      {kUnknownDosError, EDQUOT,
+       "Disk quota used up (data/TAPES.DAT): remove files you no longer need or ask for a larger "
+       "quota, then try again",
+       "Disk quota used up: TAPES.DAT"},
+      {kUnknownDosError, EFBIG,
+       "File too big (data/TAPES.DAT): the file has reached the largest size this disk allows",
+       "File too big: TAPES.DAT"},
+      {kUnknownDosError, EIO,
+       "The disk failed (data/TAPES.DAT): the disk or the network could not read or write; check "
+       "them, then try again",
+       "The disk failed: TAPES.DAT"},
+      {kAccessDenied, EROFS,
+       "The disk is read-only (data/TAPES.DAT): use a folder on a disk that can be written",
+       "The disk is read-only"},
+      {kAccessDenied, EACCES,
+       "No permission (data/TAPES.DAT): ask for permission to write in the folder, then try again",
+       "No permission: TAPES.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.os_error);
+    store::Status status(c.code, "data/TAPES.DAT", c.os_error);
+    EXPECT_TRUE(framework::HasPlainCause(status));
+    EXPECT_EQ(framework::FileFailureText(status), c.text);
+    EXPECT_EQ(framework::FileFailureText(status, "Tapes"), c.text);  // the file says where
+    EXPECT_EQ(framework::ShortFileFailureText(status, 30), c.short_text);
+  }
+}
+
+TEST(FileFailureText, OtherFailuresKeepThePlatformsText) {
+  store::Status not_open(platform::error::kFileNotOpen, "TAPES.DAT");
+  EXPECT_FALSE(framework::HasPlainCause(not_open));
+  EXPECT_EQ(framework::FileFailureText(not_open), "FILE NOT OPEN");
+  EXPECT_EQ(framework::FileFailureText(not_open, "Tapes"), "FILE NOT OPEN in Tapes");
+  EXPECT_EQ(framework::ShortFileFailureText(not_open, 30), "FILE NOT OPEN");
+  // An error the system gave that has no plainer words stays the platform's.
+  store::Status odd(kUnknownDosError, "TAPES.DAT", ENOTCONN);
+  EXPECT_EQ(framework::FileFailureText(odd), "UNKNOWN DOS ERROR");
+  EXPECT_EQ(framework::ShortFileFailureText(store::Status(kAccessDenied, "T"), 6), "ACCESS");
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// recfile export: the records as CSV, in a key's order or in record order.
+#include <cstdio>
+#include <fstream>
+
+#include "tools/recfile/command_support.h"
+#include "tools/recfile/csv.h"
+#include "tools/recfile/field_text.h"
+#include "tools/recfile/program_rules.h"
+
+namespace recfile {
+namespace {
+
+// Writes every record to out; the exit status.
+int WriteRecords(store::RecordFile& file, const Options& options, std::ostream& out,
+                 std::ostream& err) {
+  const std::string& path = file.path();
+  if (options.key) {
+    auto key = KeyByName(file.decl(), *options.key);
+    if (!key) {
+      err << "recfile: " << path << " has no key " << *options.key << "\n";
+      return 2;
+    }
+    file.SetKeyStart(*key);
+  } else {
+    file.SetRecordOrder();
+  }
+  const KnownFile known = RecogniseFile(file.decl());
+  const TextForm form{options.encoding, options.raw};
+  const std::vector<size_t> fields = ExportedFields(file.decl());
+  std::vector<std::string> row;
+  for (size_t i : fields) row.push_back(file.decl().fields[i].name);
+  out << CsvLine(row);
+  store::Status status;
+  std::vector<std::string> skipped;  // damaged slots, with where they are
+  for (;;) {
+    status = file.Next();
+    if (!status.ok() && file.DamagedPosition() != 0) {
+      skipped.push_back(status.detail());  // the walk has moved past it
+      continue;
+    }
+    if (!status.ok()) break;
+    row.clear();
+    for (size_t i : fields) {
+      row.push_back(FieldAsText(file.FieldAt(i), IsDateField(known, file.decl().fields[i]), form));
+    }
+    out << CsvLine(row);
+  }
+  for (const std::string& slot : skipped) {
+    err << "recfile: " << path << ": " << slot << "; it is not in the export\n";
+  }
+  if (status.code() != platform::error::kRecordNotAvailable) {
+    err << "recfile: reading " << path << " stopped: " << Describe(status) << "\n";
+    return 1;
+  }
+  if (!skipped.empty()) {
+    err << "recfile: " << path << ": " << skipped.size() << " damaged slot"
+        << (skipped.size() == 1 ? "" : "s") << " skipped; 'recfile salvage " << path
+        << "' saves the intact records into a new file"
+        << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ExportCommand(const Options& options, std::ostream& out, std::ostream& err) {
+  const std::string& path = options.operands[0];
+  auto file = OpenDescribed(path, store::Access::kReadOnly, err);
+  if (!file) return 2;
+  if (!options.output) {
+    int status = WriteRecords(*file, options, out, err);
+    out.flush();
+    if (!out) {
+      err << "recfile: the export could not be written out\n";
+      return 1;
+    }
+    return status;
+  }
+  // Into a file beside the wanted one, renamed over it only when everything was written, so a
+  // failed export never leaves half a file under the name.
+  const std::string& target = *options.output;
+  const std::string partial = target + ".partial";
+  int status;
+  {
+    std::ofstream to(partial, std::ios::binary | std::ios::trunc);
+    if (!to) {
+      err << "recfile: cannot write " << partial << "\n";
+      return 2;
+    }
+    status = WriteRecords(*file, options, to, err);
+    to.close();
+    if (status == 0 && !to) {
+      err << "recfile: writing " << target << " failed (is the disk full?)\n";
+      status = 1;
+    }
+  }
+  if (status == 0 && std::rename(partial.c_str(), target.c_str()) != 0) {
+    err << "recfile: cannot put the export in place as " << target << "\n";
+    status = 1;
+  }
+  if (status != 0) std::remove(partial.c_str());
+  return status;
+}
+
+}  // namespace recfile

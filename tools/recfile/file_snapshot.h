@@ -1,0 +1,35 @@
+// Copies of a record file's files (data file, key files, journal) taken before a run of writes,
+// so that a run that fails half-way (a full disk) can put the file back exactly as it was. The
+// copies sit beside the files as NAME.import-backup; the caller keeps the file to itself
+// (an exclusive open) from taking the copies until it puts them back or discards them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace recfile {
+
+class FileSnapshot {
+ public:
+  explicit FileSnapshot(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+  ~FileSnapshot() = default;
+
+  // The name of the copy of path.
+  static std::string CopyPath(const std::string& path);
+  // True when copies of an earlier run are still there (it was killed before it ended).
+  bool LeftOver() const;
+  // Copies every file that exists (owner, group and permissions kept). False with the reason,
+  // and no copy left behind, when one cannot be copied (no room for the copy, for one).
+  bool Take(std::string& why);
+  // Renames the copies back over the files and removes a file that did not exist before.
+  // False with the reason when one cannot be put back (the copies then stay for the user).
+  bool PutBack(std::string& why);
+  // Removes the copies.
+  void Discard();
+
+ private:
+  std::vector<std::string> paths_;
+  std::vector<bool> existed_;
+};
+
+}  // namespace recfile

@@ -32,7 +32,7 @@ int RunDeckrung() {
   std::unique_ptr<term::Backend> terminal = OpenTerminal(error);
   if (!terminal) {
     std::fprintf(stderr, "deckrung: %s\n", error.c_str());
-    return 1;
+    return term::kNoUsableTerminalStatus;
   }
   screen::AttachBackend(terminal.get());
   int status = DECKRUNG();

@@ -53,6 +53,22 @@ std::string Stored(const store::Field& field) {
   return std::string(WithoutTrailingBlanks(field.GetString()));
 }
 
+bool IsParallel() { return Stored(RWS.OUTPUTPORT) == "PAR"; }
+bool HasNoDateRange() { return Stored(RWS.DRANGEYORN) == "N"; }
+
+void BlankSerialFields() {
+  for (store::StringFieldRef* serial :
+       {&RWS.SERPORT, &RWS.BAUDRATE, &RWS.DATABITS, &RWS.PARITY, &RWS.STOPBITS}) {
+    serial->Clear();
+  }
+  for (int n = f::kSerialPort; n <= f::kStopBits; ++n) screen::DISPLAY(n);
+}
+
+void BlankDateType() {
+  RWS.DATETYPE.Clear();
+  screen::DISPLAY(f::kDateType);
+}
+
 // The rules that keep a definition consistent, after a data field was accepted.
 void FieldAccepted(framework::UpdateForm& form, int field) {
   const int key = framework::LASTKEY;
@@ -64,25 +80,36 @@ void FieldAccepted(framework::UpdateForm& form, int field) {
       screen::SELECT(Stored(RWS.REPDEF).empty() ? f::kDefinitionFile : f::kPortName);
       break;
     case f::kOutputPortType:
-      if (Stored(RWS.OUTPUTPORT) == "PAR") {
-        for (store::StringFieldRef* serial :
-             {&RWS.SERPORT, &RWS.BAUDRATE, &RWS.DATABITS, &RWS.PARITY, &RWS.STOPBITS}) {
-          serial->Clear();
-        }
-        for (int n = f::kSerialPort; n <= f::kStopBits; ++n) screen::DISPLAY(n);
+      if (IsParallel()) {
+        BlankSerialFields();
         screen::SELECT(f::kDateRange);
       }
       break;
     case f::kDateRange:
-      if (Stored(RWS.DRANGEYORN) == "N") {
-        RWS.DATETYPE.Clear();
-        screen::DISPLAY(f::kDateType);
+      if (HasNoDateRange()) {
+        BlankDateType();
         screen::SELECT(form.completion_field());
       }
       break;
     default:
       break;
   }
+}
+
+// A field the rules pass over as the definition stands: the serial fields of a "PAR" definition,
+// the date type of one without a date range. A click there would choose a value the record
+// cannot keep (and, for the date type, run on to the completion of the form).
+bool MayClick(int field) {
+  if (field >= f::kSerialPort && field <= f::kStopBits) return !IsParallel();
+  if (field == f::kDateType) return !HasNoDateRange();
+  return true;
+}
+
+// The record that is written keeps the rules whatever way the user went through the form (back
+// up into a serial field after "PAR", say).
+void ApplyRulesToRecord(framework::UpdateForm&) {
+  if (IsParallel()) BlankSerialFields();
+  if (HasNoDateRange()) BlankDateType();
 }
 
 }  // namespace
@@ -142,6 +169,8 @@ void RWSETUPF1() {
   layout.first_data_field = f::kReportName;
   layout.delete_confirm_field = f::kCommands;
   layout.field_completed = FieldAccepted;
+  layout.may_click = MayClick;
+  layout.before_write = ApplyRulesToRecord;
   AlertHelpKey();
   // A new definition never carries the reserved field, not even one added as a copy.
   if (framework::REQACTION == framework::kActionAdd) RWS.GIVERNAME.Clear();

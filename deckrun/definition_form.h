@@ -31,7 +31,9 @@ screen::FormSpec DefinitionFormSpec();
 // Called by the report table with REQACTION 1 add, 2 change or 3 delete and the record in the
 // RWSETUP buffer; hands back REQACTION 0 when it wrote the record, else the action it got.
 // After the report name the definition file is passed over when it is filled; "PAR" blanks and
-// skips the five serial fields; date range "N" blanks the date type and completes the form.
+// skips the five serial fields; date range "N" blanks the date type and completes the form. The
+// record written keeps these blanks whatever way the cursor or the mouse went; a click on a field
+// the rules pass over is refused with the chirp, and a click on any other field lands there.
 void RWSETUPF1();
 
 }  // namespace deckrun

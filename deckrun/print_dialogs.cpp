@@ -56,11 +56,16 @@ bool IsConfirmKey(int key) { return key == key::Enter || key == key::CtrlEnter; 
 // True when it is stored; otherwise the dialog stays open with the reason in its message line.
 bool StoreRange(int32_t position, std::vector<uint8_t>& shown_image) {
   using framework::StationCheck;
+  const int32_t typed_start = RWSETUP.START_DATE, typed_end = RWSETUP.END_DATE;
   framework::StationCheckResult check = framework::CheckChangedByAnotherStation(
       RWSETUP, position, framework::kActionChange, shown_image);
   store::Status written;
   switch (check.outcome) {
     case StationCheck::kChanged:
+      // The other station's definition is in the buffer now, but the range is what this user
+      // typed for this print: it stays in the fields, and the next Ok stores and prints it.
+      RWSETUP.START_DATE = typed_start;
+      RWSETUP.END_DATE = typed_end;
       framework::SetText(framework::MESSAGE_LINE, "Changed By Another Station",
                          framework::kMessageLineWidth);
       Beep();
@@ -135,8 +140,7 @@ void DATEFORM() {
     framework::J2S(start_entry, date_field::kStart, RWSETUP.START_DATE);
     framework::J2S(end_entry, date_field::kEnd, RWSETUP.END_DATE);
     PrepareAccept(*form);
-    screen::ALERT(key::KeypadPlus);
-    screen::ALERT(key::KeypadMinus);
+    for (int day_step : framework::kDayStepKeys) screen::ALERT(day_step);
     int result = framework::ACCEPT_TEST(target, "DATEFORM", rect);
     if (result == framework::kAcceptLeave) return cancel();
     if (result == framework::kAcceptRestart) continue;
@@ -155,7 +159,7 @@ void DATEFORM() {
         continue;
       }
       stored = day_number;
-      if (key == key::KeypadPlus || key == key::KeypadMinus) {
+      if (framework::DayStepOfKey(key) != 0) {
         screen::SELECT(field);
         continue;
       }

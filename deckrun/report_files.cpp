@@ -95,7 +95,7 @@ std::vector<std::string> BatchLines(const ReportSettings& settings) {
   };
 }
 
-bool WritesBatchFile(const ReportSettings& settings) { return Trim(settings.outputport) != "PAR"; }
+bool WritesBatchFile(const ReportSettings& settings) { return Trim(settings.outputport) == "SER"; }
 
 std::string CommandLine(const ReportSettings& settings) {
   return Trim(settings.outputport) == "SER" ? std::string(kBatchFileName)

@@ -37,6 +37,8 @@ struct SendSteps {
   // Called while another station's run holds the lock, before each new try: true to keep
   // waiting (it should pause a little first), false to give up.
   std::function<bool()> keep_waiting;
+  // Called once the send lock is this station's, before any file is written.
+  std::function<void()> lock_taken;
   // Runs the command line and waits for it to end, with the lock still held.
   std::function<void(std::string_view command_line)> run;
 };
@@ -45,12 +47,17 @@ struct SendSteps {
 // keep_waiting), writes "RWSER.BAT" when the output kind needs it and then "RWARF.ARF", each
 // replacing what the file held, runs CommandLine(settings) and lets the lock go. A file that
 // cannot be created, written, flushed or closed in full stops the send with the file's name and
-// the system's reason; "RWSER.BAT" is never touched for output kind "PAR".
+// the system's reason, and neither file is written through a symbolic link (the send is refused
+// with the file's name). A send that stops at "RWSER.BAT" leaves both files as they were (a
+// "RWARF.ARF" it had to make is taken away again); "RWSER.BAT" is touched only for output kind
+// "SER".
 SendOutcome SendReport(const ReportSettings& settings, std::string_view destination,
                        const SendSteps& steps);
 
 // Writes bytes as the whole new content of the file at path (created when missing, group may
-// share it, umask respected): "" when all of it is on disk, else the reason it is not.
+// share it, umask respected): "" when all of it is on disk, else the reason it is not. The
+// content is written to a new file beside it that then takes the name, so a failure leaves the
+// old file as it was; a symbolic link or a file this station may not write is refused.
 std::string ReplaceFile(const std::string& path, std::string_view bytes);
 
 }  // namespace deckrun

@@ -28,20 +28,35 @@ constexpr uint8_t kSmallSquare = 0xFE;
 
 // Where the window stands: above the middle, so MTRUN's " Loading " box does not hide it.
 constexpr screen::Rect kSendingRect{6, 31, 5, 19};
+// While another station's run keeps this one waiting, the window grows to say why.
+constexpr screen::Rect kWaitingRect{6, 20, 8, 41};
 
-void DrawSendingWindow(screen::Window& window) {
+// The frame, the blinking mark and the title, for a window of the size of rect.
+void DrawSendingFrame(screen::Window& window, const screen::Rect& rect) {
   using framework::kFullBlock;
   using framework::kLowerHalfBlock;
   window.Clear(kBoxColour);
-  window.Repeat(1, 1, kFullBlock, kSendingRect.width, kBoxColour);
-  window.Repeat(2, 1, kFullBlock, 3, kBoxColour, true);
-  window.Repeat(2, kSendingRect.width, kFullBlock, 3, kBoxColour, true);
-  window.Put(5, 1, {kFullBlock, kBoxColour});
-  window.Repeat(5, 2, kLowerHalfBlock, kSendingRect.width - 2, kBoxColour);
-  window.Put(5, kSendingRect.width, {kFullBlock, kBoxColour});
+  window.Repeat(1, 1, kFullBlock, rect.width, kBoxColour);
+  window.Repeat(2, 1, kFullBlock, rect.height - 2, kBoxColour, true);
+  window.Repeat(2, rect.width, kFullBlock, rect.height - 2, kBoxColour, true);
+  window.Put(rect.height, 1, {kFullBlock, kBoxColour});
+  window.Repeat(rect.height, 2, kLowerHalfBlock, rect.width - 2, kBoxColour);
+  window.Put(rect.height, rect.width, {kFullBlock, kBoxColour});
   window.Put(1, 3, {kSmallSquare, static_cast<uint8_t>(kBlink | style::kTitleColour)});
   window.Write(1, 4, "Sending ", style::kTitleColour);
+}
+
+void DrawSendingWindow(screen::Window& window) {
+  DrawSendingFrame(window, kSendingRect);
   window.Write(3, 5, "Please Wait", kWaitColour);
+}
+
+void DrawWaitingWindow(screen::Window& window) {
+  DrawSendingFrame(window, kWaitingRect);
+  window.Write(3, 3, "Another station is printing a report.", kBoxColour);
+  window.Write(4, 3, "This one is sent when it is done.", kBoxColour);
+  window.Write(5, 15, "Please Wait", kWaitColour);
+  window.Write(7, 3, "Press Esc to stop waiting.", kBoxColour);
 }
 
 const char* TitleFor(SendOutcome::Kind kind) {
@@ -91,13 +106,22 @@ void CREATEARF() {
   screen::Current().ShowCursor(false);
 
   bool ran = false;
+  std::optional<screen::Window> waiting;
   SendSteps steps;
-  steps.keep_waiting = KeepWaitingForOtherStation;
+  steps.keep_waiting = [&waiting] {
+    if (!waiting) {
+      waiting.emplace(kWaitingRect);
+      DrawWaitingWindow(*waiting);
+    }
+    return KeepWaitingForOtherStation();
+  };
+  steps.lock_taken = [&waiting] { waiting.reset(); };
   steps.run = [&ran](std::string_view command_line) {
     ran = true;
     framework::MTRUN(command_line);
   };
   SendOutcome outcome = SendReport(settings, PRINT_DESTINATION, steps);
+  waiting.reset();
   framework::REQACTION = framework::kActionNone;
   if (ran) framework::SetUpMouse();
   if (outcome.kind != SendOutcome::Kind::kSent) {

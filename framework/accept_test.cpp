@@ -69,14 +69,22 @@ int FieldInputStartsOn() {
   return field;
 }
 
+int& ReachedClick() {
+  static int field = 0;
+  return field;
+}
+
 void NoteCompleted(int field) {
   if (screen::OpenForm* form = screen::OpenForm::Top()) LastCompleted()[form] = field;
 }
 
 }  // namespace
 
+int ClickedFieldReached() { return ReachedClick(); }
+
 int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
-                const screen::Rect& window_rect) {
+                const screen::Rect& window_rect, const std::function<bool(int field)>& may_click) {
+  ReachedClick() = 0;
   // 1. Placement of the next window, and the name for diagnostics and help.
   WINDOW_ROW = static_cast<int16_t>(window_rect.row + 2);
   WINDOW_COLUMN = static_cast<int16_t>(window_rect.column + 2);
@@ -119,6 +127,7 @@ int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
   // 5. A target reached.
   if (target_field != 0 && screen::CurrentField() >= target_field) {
     screen::SELECT(target_field);
+    if (target_field != kRunToCompletion) ReachedClick() = target_field;
     target_field = 0;
   }
 
@@ -140,6 +149,11 @@ int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
     int origin = ACCEPT_FIELD;
     int clicked = screen::CurrentField();
     screen::UPDATE();
+    if (may_click && !may_click(clicked)) {
+      kits::CHIRP();
+      screen::SELECT(origin);
+      return kAcceptRestart;
+    }
     ChooseClickedOption(clicked);
     if (clicked <= origin) {
       screen::DISPLAY(clicked);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/screen/screen.h"
@@ -24,7 +25,15 @@ inline constexpr int16_t kRunToCompletion = 9999;
 // Sets LASTKEY and HOTWORD. QUIT (pseudo-key 6) ends the program. Ctrl-Enter stores the screen,
 // sets the target to kRunToCompletion and moves on (returns 0). Ctrl-Esc, EXIT (pseudo-key 4), and
 // Esc on field 1 or 2 return 1. A mouse move to another field returns 2 after moving there.
+// may_click: when given, a click on a field it answers false for (a field the screen's rules pass
+// over as things stand) is refused with the chirp: nothing is chosen and the cursor stays.
 int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
-                const screen::Rect& window_rect);
+                const screen::Rect& window_rect,
+                const std::function<bool(int field)>& may_click = {});
+
+// The field a mouse click chose, when the accept step that just ended brought the cursor there
+// (the fields on the way completed by themselves); 0 after any other step. A field check that
+// moves the cursor on must not carry it past the clicked field.
+int ClickedFieldReached();
 
 }  // namespace framework

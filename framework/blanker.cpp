@@ -87,7 +87,10 @@ void MTBLANK(std::string_view title) {
       box = OpenBox(title);
     }
     kits::CHECKBUTTON();
-    if (input::KeyWaiting()) break;
+    // Nothing changes on the blank screen before the box moves again.
+    int32_t until_move =
+        kBoxMoveIntervalHundredths + 1 - dates::ElapsedHundredths(last_move, dates::TimeOfDay());
+    if (input::WaitForKey(until_move < 1 ? 10 : until_move * 10)) break;
   }
   box.reset();
   input::AskKey();  // the key that ended the blanking is not for the screen underneath

@@ -65,6 +65,13 @@ class BrowseCursor {
   // later read by position can tell whether the slot still holds that record.
   virtual std::string RecordImage() = 0;
 
+  // Why the file cannot be shown, with what to do: it is not open, or the last walk step failed
+  // for another reason than the end of the key (damaged key files). "" while it reads.
+  virtual std::string Unreadable() { return {}; }
+  // Tries to make an unreadable file read again: damaged key files are rebuilt when this station
+  // can have the file to itself. True when it reads again.
+  virtual bool Mend() { return false; }
+
   // Clears the record buffer (blank texts, zero numbers).
   virtual void ClearBuffer() = 0;
   virtual FirstComponentKind FirstComponent() = 0;

@@ -44,8 +44,9 @@ void BrowsePage::FillForward() {
   for (int i = 0; i < page_rows_; ++i) {
     int32_t position = cursor_.Next();
     if (position == 0) {
-      // A page that would start too near the end shows the whole last page instead.
-      if (began_empty) {
+      // A page that would start too near the end shows the whole last page instead; a walk that
+      // failed did not reach the end, and the page stays as far as it got.
+      if (began_empty && cursor_.Unreadable().empty()) {
         Clear();
         cursor_.SeekEnd();
         FillBackward();

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "framework/file_failure_text.h"
+#include "framework/open_files.h"
+#include "platform/store/error_code.h"
+
 namespace framework {
 namespace {
 
@@ -112,16 +116,50 @@ void RecordCursor::SeekFirstComponent(std::string_view value) {
 
 void RecordCursor::SeekOrdinal(int64_t ordinal) { file_.SetKeyToOrdinal(key_, ordinal); }
 
-int32_t RecordCursor::Next() {
-  if (!file_.Next().ok()) return 0;
-  TakeCurrent();
-  return file_.CurrentPosition();
+int32_t RecordCursor::StepDone(const store::Status& status) {
+  if (walk_starts_failure_afresh_) {
+    walk_starts_failure_afresh_ = false;
+    step_failure_ = store::Status();
+  }
+  if (status.ok()) {
+    // Within a page fill a failure stays until the fill is over: the table must see it.
+    if (page_reads_ == 0) step_failure_ = store::Status();
+    TakeCurrent();
+    return file_.CurrentPosition();
+  }
+  // Only "no record beyond" is the end of the key; anything else (the keys are damaged, the file
+  // is not open) is a failure the table must show, not an end.
+  if (status.code() != platform::error::kRecordNotAvailable) {
+    step_failure_ = status;
+  } else if (page_reads_ == 0) {
+    step_failure_ = store::Status();
+  }
+  return 0;
 }
 
-int32_t RecordCursor::Previous() {
-  if (!file_.Previous().ok()) return 0;
-  TakeCurrent();
-  return file_.CurrentPosition();
+int32_t RecordCursor::Next() { return StepDone(file_.Next()); }
+
+int32_t RecordCursor::Previous() { return StepDone(file_.Previous()); }
+
+std::string RecordCursor::Unreadable() {
+  if (!file_.IsOpen()) return UnopenedFileText(file_);
+  if (step_failure_.ok()) return {};
+  const std::string title = FileTitle(file_);
+  if (step_failure_.code() == platform::error::kKeyFileMustBeRebuilt) {
+    return KeysMustBeRebuiltText(title);
+  }
+  return FileFailureText(step_failure_, title);
+}
+
+bool RecordCursor::Mend() {
+  if (!file_.IsOpen() || step_failure_.code() != platform::error::kKeyFileMustBeRebuilt) {
+    return false;
+  }
+  read_scope_.reset();
+  page_reads_ = 0;
+  if (!RebuildKeysWhileRunning(file_).ok()) return false;
+  step_failure_ = store::Status();
+  return true;
 }
 
 bool RecordCursor::Read(int32_t position) {
@@ -151,6 +189,7 @@ void RecordCursor::RequestCache(double fraction) { file_.RequestReadCache(key_, 
 void RecordCursor::ReleaseCache() { file_.ReleaseReadCache(key_); }
 
 void RecordCursor::BeginPageRead() {
+  if (page_reads_ == 0) walk_starts_failure_afresh_ = true;
   if (page_reads_++ == 0) read_scope_.emplace(file_);
 }
 

@@ -15,7 +15,8 @@ namespace framework {
 
 class RecordCursor : public BrowseCursor {
  public:
-  // file must be open and outlive the cursor; key is the index of the key the table walks.
+  // file must outlive the cursor (a file that is not open shows as unreadable); key is the index
+  // of the key the table walks.
   RecordCursor(store::RecordFile& file, size_t key);
 
   store::RecordFile& file() { return file_; }
@@ -41,6 +42,8 @@ class RecordCursor : public BrowseCursor {
   void ReleaseCache() override;
   void BeginPageRead() override;
   void EndPageRead() override;
+  std::string Unreadable() override;
+  bool Mend() override;
 
  private:
   // The key's component fields' bytes in the buffer, most significant first: what the cursor
@@ -50,12 +53,18 @@ class RecordCursor : public BrowseCursor {
   // Sets every component after the first to its lowest value.
   void LowestAfterFirst();
   void TakeCurrent();
+  // The end of a walk step: a record read, the end of the key, or a failure that is kept.
+  int32_t StepDone(const store::Status& status);
 
   store::RecordFile& file_;
   size_t key_;
   std::vector<size_t> components_;  // field indexes of the key's components
   FirstComponentKind first_kind_ = FirstComponentKind::Text;
   CursorEntry current_;
+  store::Status step_failure_;  // the last step's failure other than the end of the key
+  // A page fill began: its first step decides afresh whether the walk fails (a fill that only
+  // reads by position leaves the failure as it was).
+  bool walk_starts_failure_afresh_ = false;
   int page_reads_ = 0;
   std::optional<store::RecordFile::ReadScope> read_scope_;
 };

@@ -15,6 +15,7 @@
 #include "framework/main_procedure.h"
 #include "framework/open_screen.h"
 #include "platform/control/help_context.h"
+#include "platform/control/stop_window.h"
 #include "platform/input/keycodes.h"
 #include "platform/kits/mouse_trap.h"
 #include "platform/screen/accept.h"
@@ -46,7 +47,12 @@ class BrowseTable {
   bool EmptyPrompt();
   // The table is empty and its field is next: the prompt shows at once instead of the table
   // waiting for a key first.
-  bool WaitsOnEmptyTable() const;
+  bool WaitsOnEmptyTable();
+  // A file that cannot be read is no empty table: damaged keys are rebuilt when this station can
+  // have the file to itself; otherwise the stop window says why, once. True while it reads.
+  bool CheckReadable();
+  // Refuses a change to a file that cannot be read, with the reason: true when refused.
+  bool RefusedUnreadable();
   void Add(int key);
   void Change(int key);
   void Delete();
@@ -81,6 +87,7 @@ class BrowseTable {
   int last_field_ = 0;
   bool leave_ = false;
   bool picked_ = false;
+  bool unreadable_told_ = false;
 };
 
 int TablePageRows(const BrowseTableSpec& layout) {
@@ -162,6 +169,7 @@ void BrowseTable::DrawThumb() {
 
 void BrowseTable::PrepareAccept() {
   REQACTION = saved_action_;
+  if (start_completed_) CheckReadable();
   screen::ALERT();
   if (last_field_ == spec_.start_field || last_field_ == spec_.table_field) {
     // The highlighted record goes into the buffer, so the window can show its details; a row
@@ -182,7 +190,7 @@ void BrowseTable::PrepareAccept() {
   }
   kits::SETCLMGROUP(spec_.window.hot_spots, form_->rect().row, form_->rect().column);
   for (int key : {int{key::PseudoAdd}, int{key::PseudoChange}, int{key::PseudoDelete},
-                  int{key::CtrlLeft}, int{key::CtrlRight}, int{key::KeypadStar}}) {
+                  int{key::CtrlLeft}, int{key::CtrlRight}, int{key::KeypadStar}, kCopyKey}) {
     screen::ALERT(key);
   }
   if (!selected_) screen::SELECT(spec_.locator_field);
@@ -281,6 +289,7 @@ void BrowseTable::HotWord() {
 
 void BrowseTable::Add(int key) {
   if (!spec_.may_add || !spec_.update_form) return kits::CHIRP();
+  if (RefusedUnreadable()) return;
   if (key != key::KeypadStar || !page_.ReadHighlighted()) cursor_.ClearBuffer();
   screen::UPDATE();
   REQACTION = kActionAdd;
@@ -293,6 +302,7 @@ void BrowseTable::Add(int key) {
 }
 
 void BrowseTable::Change(int key) {
+  if (RefusedUnreadable()) return;
   bool read = page_.ReadHighlighted();
   if (REQACTION == kActionSelect && key == key::Enter) {
     if (read) {
@@ -311,6 +321,7 @@ void BrowseTable::Change(int key) {
 }
 
 void BrowseTable::Delete() {
+  if (RefusedUnreadable()) return;
   bool read = page_.ReadHighlighted();
   if (!spec_.may_delete || !spec_.update_form) return kits::CHIRP();
   if (!read) return page_.Refresh(0);
@@ -347,21 +358,52 @@ bool BrowseTable::EmptyPrompt() {
   }
 }
 
-bool BrowseTable::WaitsOnEmptyTable() const {
+bool BrowseTable::WaitsOnEmptyTable() {
   int current = screen::CurrentField();
   return start_completed_ && page_.empty() && spec_.show_empty_prompt &&
-         (current == spec_.locator_field || current == spec_.table_field);
+         (current == spec_.locator_field || current == spec_.table_field) &&
+         cursor_.Unreadable().empty();
+}
+
+bool BrowseTable::CheckReadable() {
+  if (cursor_.Unreadable().empty()) {
+    unreadable_told_ = false;
+    return true;
+  }
+  if (unreadable_told_) return false;  // once for each time it stops reading
+  unreadable_told_ = true;
+  if (cursor_.Mend()) {
+    if (page_.empty()) {
+      page_.FillFirst();
+    } else {
+      page_.Refresh(0);
+    }
+    if (cursor_.Unreadable().empty()) {
+      unreadable_told_ = false;
+      return true;
+    }
+  }
+  control::Stop(cursor_.Unreadable());
+  return false;
+}
+
+bool BrowseTable::RefusedUnreadable() {
+  const std::string why = cursor_.Unreadable();
+  if (why.empty()) return false;
+  control::Stop(why);
+  return true;
 }
 
 void BrowseTable::TableEvent() {
-  if (page_.empty()) {
+  // A file that cannot be read is no empty table: its keys go on to be refused with the reason.
+  if (page_.empty() && cursor_.Unreadable().empty()) {
     if (!spec_.show_empty_prompt) {
       LASTKEY = key::PseudoAdd;
     } else if (!EmptyPrompt()) {
       return;
     }
   }
-  int key = LASTKEY;
+  int key = LASTKEY == kCopyKey ? int{key::KeypadStar} : LASTKEY;
   LocatorPlace place;
   screen::Rect locator = form_->FieldRect(spec_.locator_field);
   place.row = locator.row;

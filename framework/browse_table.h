@@ -12,9 +12,14 @@
 #include <vector>
 
 #include "framework/browse_cursor.h"
+#include "platform/input/keycodes.h"
 #include "platform/screen/form.h"
 
 namespace framework {
+
+// The second key for keypad * (add a copy of the highlighted record), for keyboards without a
+// keypad: Ctrl-C, the usual key for copying.
+inline constexpr int kCopyKey = key::Ctrl('C');
 
 // What makes one table: its window and fields, its file's look, its form and its switches.
 struct BrowseTableSpec {

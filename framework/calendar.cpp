@@ -297,8 +297,11 @@ void MTCAL(int32_t& date) {
   screen::OpenForm* const under = screen::OpenForm::Top();
   const CalendarTarget target = CalendarTargetOf(under);
   // A date field starts the calendar at the day it stands for, in whatever century.
-  const int32_t field_day = target == CalendarTarget::kDateField ? DateFieldDayNumber(*under) : 0;
-  Calendar calendar(field_day != 0 ? field_day : CalendarStart(FieldDigits(), date));
+  // Only a date field's digits are a date: elsewhere the calendar starts where it was last left.
+  const bool date_field = target == CalendarTarget::kDateField;
+  const int32_t field_day = date_field ? DateFieldDayNumber(*under) : 0;
+  Calendar calendar(field_day != 0 ? field_day
+                                   : CalendarStart(date_field ? FieldDigits() : 0, date));
   Outcome outcome = Outcome::Stay;
   {
     CalendarSession session;

@@ -40,8 +40,7 @@ int32_t DateFieldDayNumber(const screen::OpenForm& form) {
   return typed ? static_cast<int32_t>(*typed) : 0;
 }
 
-DateLocatorScope::DateLocatorScope(const screen::OpenForm* form,
-                                   std::function<void(int32_t)> jump)
+DateLocatorScope::DateLocatorScope(const screen::OpenForm* form, std::function<void(int32_t)> jump)
     : form_(form) {
   DateLocators()[form_] = std::move(jump);
 }

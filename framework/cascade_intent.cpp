@@ -12,6 +12,7 @@
 #include <random>
 
 #include "platform/store/error_code.h"
+#include "platform/store/file_system.h"
 
 namespace framework {
 namespace {
@@ -70,7 +71,7 @@ bool TryLock(int fd) {
   lock.l_len = 1;
   for (int command : {F_OFD_SETLK, F_SETLK}) {
     for (;;) {
-      if (::fcntl(fd, command, &lock) == 0) return true;
+      if (store::Files().Lock(fd, command, &lock) == 0) return true;
       if (errno != EINTR) break;
     }
     if (errno != EINVAL) return false;
@@ -82,7 +83,8 @@ bool TryLock(int fd) {
 bool WriteAll(int fd, std::string_view data) {
   std::size_t done = 0;
   while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    ssize_t n = store::Files().WriteAt(fd, data.data() + done, data.size() - done,
+                                       static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
@@ -90,19 +92,14 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-void SyncFolder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
+int SyncFolder(const std::string& folder) { return store::Files().SyncFolder(folder); }
 
 std::string ReadAll(int fd) {
   std::string text;
   char buffer[4096];
   off_t at = 0;
   for (;;) {
-    ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+    ssize_t n = store::Files().ReadAt(fd, buffer, sizeof buffer, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
@@ -166,9 +163,8 @@ std::optional<CascadeIntent> ParseCascadeIntent(const std::string& text) {
     values[line.substr(0, equals)] = *value;
   }
   if (!ended) return std::nullopt;
-  for (const char* name : {"action", "parent_file", "parent_key", "parent_field",
-                           "parent_position", "child_file", "child_key", "child_field",
-                           "old_value", "new_value"}) {
+  for (const char* name : {"action", "parent_file", "parent_key", "parent_field", "parent_position",
+                           "child_file", "child_key", "child_field", "old_value", "new_value"}) {
     if (!values.count(name)) return std::nullopt;
   }
   CascadeIntent intent;
@@ -193,7 +189,7 @@ CascadeIntentFile::CascadeIntentFile(int fd, std::string path, CascadeIntent int
     : fd_(fd), path_(std::move(path)), intent_(std::move(intent)) {}
 
 CascadeIntentFile::~CascadeIntentFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) store::Files().Close(fd_);
 }
 
 std::unique_ptr<CascadeIntentFile> CascadeIntentFile::Record(const CascadeIntent& intent,
@@ -202,21 +198,31 @@ std::unique_ptr<CascadeIntentFile> CascadeIntentFile::Record(const CascadeIntent
   const std::string path =
       folder + "/" + BaseWithoutExtension(intent.child_file) + "." + UniqueId() + ".CASCADE";
   const std::string fresh = path + ".new";
-  int fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0664);
+  store::FileSystem& files = store::Files();
+  errno = 0;
+  int fd = files.Open(fresh, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0664);
   auto fail = [&](int os_error) {
-    error = store::Status(platform::error::kUnknownDosError, path, os_error);
+    const int code = (os_error == EACCES || os_error == EPERM || os_error == EROFS)
+                         ? platform::error::kAccessDenied
+                         : platform::error::kUnknownDosError;
+    // Named by the file the user is changing: the intent is part of its write.
+    error = store::Status(code, intent.parent_file, os_error);
     if (fd >= 0) {
-      ::close(fd);
-      ::unlink(fresh.c_str());
+      files.Close(fd);
+      files.Unlink(fresh);
     }
     return nullptr;
   };
   if (fd < 0) return fail(errno);
   if (!TryLock(fd)) return fail(errno);
-  if (!WriteAll(fd, CascadeIntentText(intent))) return fail(errno == 0 ? EIO : errno);
-  if (::fsync(fd) != 0) return fail(errno);
-  if (::rename(fresh.c_str(), path.c_str()) != 0) return fail(errno);
-  SyncFolder(folder);
+  if (!WriteAll(fd, CascadeIntentText(intent))) return fail(errno == 0 ? ENOSPC : errno);
+  if (files.Sync(fd) != 0) return fail(errno);
+  if (files.Rename(fresh, path) != 0) return fail(errno);
+  if (SyncFolder(folder) != 0) {
+    const int os_error = errno;
+    files.Unlink(path);  // not known to be on disk: the parent must not be written
+    return fail(os_error);
+  }
   error = store::Status();
   return std::unique_ptr<CascadeIntentFile>(new CascadeIntentFile(fd, path, intent));
 }
@@ -238,21 +244,22 @@ std::vector<std::unique_ptr<CascadeIntentFile>> CascadeIntentFile::ClaimAbandone
   std::vector<std::unique_ptr<CascadeIntentFile>> claimed;
   for (const std::string& name : names) {
     const std::string path = folder + "/" + name;
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    store::FileSystem& files = store::Files();
+    int fd = files.Open(path, O_RDWR | O_CLOEXEC, 0);
     if (fd < 0) continue;
     if (!TryLock(fd)) {  // its station is still at work
-      ::close(fd);
+      files.Close(fd);
       continue;
     }
     const std::string text = ReadAll(fd);
     if (text.size() > static_cast<std::size_t>(kStateOffset) && text[kStateOffset] == kDone) {
-      ::unlink(path.c_str());  // finished, but its station went before removing it
-      ::close(fd);
+      files.Unlink(path);  // finished, but its station went before removing it
+      files.Close(fd);
       continue;
     }
     std::optional<CascadeIntent> intent = ParseCascadeIntent(text);
     if (!intent) {  // not an intent this program wrote: left alone
-      ::close(fd);
+      files.Close(fd);
       continue;
     }
     claimed.push_back(
@@ -263,13 +270,14 @@ std::vector<std::unique_ptr<CascadeIntentFile>> CascadeIntentFile::ClaimAbandone
 
 void CascadeIntentFile::Finish() {
   if (fd_ < 0) return;
+  store::FileSystem& files = store::Files();
   const char done = kDone;
-  while (::pwrite(fd_, &done, 1, kStateOffset) < 0 && errno == EINTR) {
+  while (files.WriteAt(fd_, &done, 1, kStateOffset) < 0 && errno == EINTR) {
   }
-  ::fdatasync(fd_);
-  ::unlink(path_.c_str());
+  files.Sync(fd_);
+  files.Unlink(path_);
   SyncFolder(FolderOf(path_));
-  ::close(fd_);
+  files.Close(fd_);
   fd_ = -1;
 }
 

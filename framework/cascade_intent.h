@@ -19,16 +19,16 @@
 namespace framework {
 
 struct CascadeIntent {
-  int action = 0;              // 2 change (rename the children), 3 delete them
-  std::string parent_file;     // the parent's data file, as the program names it ("CATEGORY.DAT")
-  std::string parent_key;      // the parent key that finds records by the key value
-  std::string parent_field;    // the parent's key field
-  int32_t parent_position = 0; // where the parent record is (0 when it is being added)
-  std::string child_file;      // "TAPES.DAT"
-  std::string child_key;       // a child key whose first component is the child field; "" none
+  int action = 0;               // 2 change (rename the children), 3 delete them
+  std::string parent_file;      // the parent's data file, as the program names it ("CATEGORY.DAT")
+  std::string parent_key;       // the parent key that finds records by the key value
+  std::string parent_field;     // the parent's key field
+  int32_t parent_position = 0;  // where the parent record is (0 when it is being added)
+  std::string child_file;       // "TAPES.DAT"
+  std::string child_key;        // a child key whose first component is the child field; "" none
   std::string child_field;
-  std::string old_value;       // the parent's key value before the write
-  std::string new_value;       // after it (a change)
+  std::string old_value;  // the parent's key value before the write
+  std::string new_value;  // after it (a change)
   friend bool operator==(const CascadeIntent&, const CascadeIntent&) = default;
 };
 

@@ -44,8 +44,7 @@ void ShowNameRemains(std::string_view record_name, std::string_view children_nam
                              (action == kActionDelete ? "deleted" : "changed") + ". Press a key.";
   window.decorations.push_back(screen::FixedText{2, 3, first.substr(0, 36), kWindowAttr});
   window.decorations.push_back(screen::FixedText{3, 3, second.substr(0, 36), kWindowAttr});
-  std::unique_ptr<screen::OpenForm> open =
-      OPENSCREEN(window, kShadowRight | kShadowBottom);
+  std::unique_ptr<screen::OpenForm> open = OPENSCREEN(window, kShadowRight | kShadowBottom);
   if (!open) return;
   screen::Current().Present();
   MOUSEASK();
@@ -53,7 +52,7 @@ void ShowNameRemains(std::string_view record_name, std::string_view children_nam
 
 // Carries a recorded intent out: the children follow unless the old value lives on in another
 // parent record. The intent goes when nothing is left to do.
-void CarryOut(CascadeIntentFile& intent_file, store::RecordFile& parent, std::size_t parent_key,
+bool CarryOut(CascadeIntentFile& intent_file, store::RecordFile& parent, std::size_t parent_key,
               std::size_t parent_field, store::RecordFile& child_file, std::size_t child_field,
               std::optional<std::size_t> child_key, int32_t written_at,
               std::string_view record_name, std::string_view children_name, bool tell_when_kept) {
@@ -62,14 +61,16 @@ void CarryOut(CascadeIntentFile& intent_file, store::RecordFile& parent, std::si
                          written_at)) {
     if (tell_when_kept) ShowNameRemains(record_name, children_name, intent.action);
     intent_file.Finish();
-    return;
+    return true;
   }
   ChildWalkCounts counts = CascadeInProgressWindow(
       intent.action, intent.old_value, intent.new_value, child_file, child_field, child_key,
       [](const ChildWalkCounts&) { Step("child"); });
   Step("done");
   // Children another station kept held were not updated: the intent stays for the next start.
-  if (counts.failed == 0) intent_file.Finish();
+  if (counts.failed != 0) return false;
+  intent_file.Finish();
+  return true;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -109,23 +110,23 @@ class CascadeFile {
   std::unique_ptr<store::RecordFile> owned_;
 };
 
-void FinishOne(CascadeIntentFile& intent_file, const std::vector<store::RecordFile*>& open_files) {
+bool FinishOne(CascadeIntentFile& intent_file, const std::vector<store::RecordFile*>& open_files) {
   const CascadeIntent& intent = intent_file.intent();
-  if (intent.action != kActionChange && intent.action != kActionDelete) return;
+  if (intent.action != kActionChange && intent.action != kActionDelete) return false;
   CascadeFile parent(intent.parent_file, open_files);
   CascadeFile child(intent.child_file, open_files);
-  if (parent.get() == nullptr || child.get() == nullptr) return;
+  if (parent.get() == nullptr || child.get() == nullptr) return false;
   std::optional<std::size_t> parent_key = parent.get()->KeyIndex(intent.parent_key);
   std::optional<std::size_t> parent_field = parent.get()->FieldIndex(intent.parent_field);
   std::optional<std::size_t> child_field = child.get()->FieldIndex(intent.child_field);
   std::optional<std::size_t> child_key;
   if (!intent.child_key.empty()) {
     child_key = child.get()->KeyIndex(intent.child_key);
-    if (!child_key) return;
+    if (!child_key) return false;
   }
-  if (!parent_key || !parent_field || !child_field) return;
-  CarryOut(intent_file, *parent.get(), *parent_key, *parent_field, *child.get(), *child_field,
-           child_key, intent.parent_position, "", "", false);
+  if (!parent_key || !parent_field || !child_field) return false;
+  return CarryOut(intent_file, *parent.get(), *parent_key, *parent_field, *child.get(),
+                  *child_field, child_key, intent.parent_position, "", "", false);
 }
 
 }  // namespace
@@ -134,9 +135,9 @@ void SetCascadeStepHook(std::function<void(std::string_view step)> hook) {
   StepHook() = std::move(hook);
 }
 
-bool ParentValueRemains(store::RecordFile& parent, std::size_t parent_key,
-                        std::size_t parent_field, const std::string& old_value,
-                        const std::string& new_value, int32_t position) {
+bool ParentValueRemains(store::RecordFile& parent, std::size_t parent_key, std::size_t parent_field,
+                        const std::string& old_value, const std::string& new_value,
+                        int32_t position) {
   const std::vector<uint8_t> saved(parent.Record().begin(), parent.Record().end());
   const int32_t current = parent.CurrentPosition();
   store::Field field = parent.FieldAt(parent_field);
@@ -166,10 +167,9 @@ store::Status WriteParentWithCascade(store::RecordFile& parent, std::size_t pare
                                      const std::function<store::Status()>& write_parent) {
   const std::string new_value =
       action == kActionDelete ? std::string() : parent.FieldAt(parent_field).GetString();
-  const bool cascades =
-      children.child_file != nullptr &&
-      (action == kActionDelete ||
-       (action == kActionChange && Trimmed(new_value) != Trimmed(old_value)));
+  const bool cascades = children.child_file != nullptr &&
+                        (action == kActionDelete ||
+                         (action == kActionChange && Trimmed(new_value) != Trimmed(old_value)));
   if (!cascades) return write_parent();
 
   store::RecordFile& child_file = *children.child_file;
@@ -204,7 +204,8 @@ store::Status WriteParentWithCascade(store::RecordFile& parent, std::size_t pare
   return written;
 }
 
-void FinishInterruptedCascades(const std::vector<store::RecordFile*>& open_files) {
+int FinishInterruptedCascades(const std::vector<store::RecordFile*>& open_files) {
+  int finished = 0;
   std::set<std::string> folders;
   for (store::RecordFile* file : open_files) {
     if (file == nullptr) continue;
@@ -214,9 +215,10 @@ void FinishInterruptedCascades(const std::vector<store::RecordFile*>& open_files
   for (const std::string& folder : folders) {
     for (std::unique_ptr<CascadeIntentFile>& intent_file :
          CascadeIntentFile::ClaimAbandoned(folder)) {
-      FinishOne(*intent_file, open_files);
+      if (FinishOne(*intent_file, open_files)) ++finished;
     }
   }
+  return finished;
 }
 
 }  // namespace framework

@@ -44,15 +44,16 @@ store::Status WriteParentWithCascade(store::RecordFile& parent, std::size_t pare
 // "" for a delete) has old_value as its key value, compared as the key compares (letter case
 // and trailing blanks do not count). The parent's record buffer and current record are as they
 // were afterwards.
-bool ParentValueRemains(store::RecordFile& parent, std::size_t parent_key,
-                        std::size_t parent_field, const std::string& old_value,
-                        const std::string& new_value, int32_t position);
+bool ParentValueRemains(store::RecordFile& parent, std::size_t parent_key, std::size_t parent_field,
+                        const std::string& old_value, const std::string& new_value,
+                        int32_t position);
 
 // Finishes every cascade in the folders of open_files whose station went before it was done,
 // with the progress window; called whenever the program has opened its files. A file among
 // open_files is used as it is; the other parent or child files are opened for the time it takes
 // (from their own declaration). A cascade that cannot be finished now is left for a later start.
-void FinishInterruptedCascades(const std::vector<store::RecordFile*>& open_files);
+// Returns how many it finished.
+int FinishInterruptedCascades(const std::vector<store::RecordFile*>& open_files);
 
 // For the crash tests: called at each step of a cascade ("intent", "parent", "child", "done"),
 // so that a test can end the process at any of them.

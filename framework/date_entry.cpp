@@ -41,9 +41,16 @@ int32_t DayNumberOfTypedDate(int32_t entry) {
   return dates::DayNumber(month, day, dates::FullYearFromTwoDigits(entry % 100));
 }
 
+int DayStepOfKey(int key) {
+  if (key == key::KeypadPlus || key == '+') return +1;
+  if (key == key::KeypadMinus || key == '-') return -1;
+  return 0;
+}
+
 DateEntryOutcome DecideDateEntry(int32_t day_number, int32_t entry, int ending_key) {
-  if (ending_key == key::KeypadPlus) return {StepDay(day_number, +1), entry, false};
-  if (ending_key == key::KeypadMinus) return {StepDay(day_number, -1), entry, false};
+  if (int step = DayStepOfKey(ending_key); step != 0) {
+    return {StepDay(day_number, step), entry, false};
+  }
   // Six digits as they were shown: the year they were shown with stands, even where two digits
   // alone would read as another century (1920, 1801).
   if (entry != 0 && IsValidDate(day_number) && entry == dates::SixDigitForm(day_number)) {
@@ -64,7 +71,7 @@ DateEntryOutcome DecideDateEntry(int32_t day_number, int32_t entry, int ending_k
 }
 
 bool StepDateByKeypad(int32_t& day_number, int key) {
-  if (key != key::KeypadPlus && key != key::KeypadMinus) return false;
+  if (DayStepOfKey(key) == 0) return false;
   day_number = DecideDateEntry(day_number, 0, key).day_number;
   return true;
 }

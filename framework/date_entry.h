@@ -2,9 +2,19 @@
 // ##/##/##) and the day number stored behind it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "platform/input/keycodes.h"
+
 namespace framework {
+
+// The keys that move a date one day: keypad + and -, and for keyboards without a keypad the
+// plain + and - keys (a date entry takes only digits, so they mean nothing else there).
+inline constexpr std::array<int, 4> kDayStepKeys = {key::KeypadPlus, key::KeypadMinus, '+', '-'};
+
+// +1 for a key that moves a date one day forward, -1 for one back, 0 for any other key.
+int DayStepOfKey(int key);
 
 // What a date entry field stands for once its entry has ended.
 struct DateEntryOutcome {
@@ -15,7 +25,8 @@ struct DateEntryOutcome {
 };
 
 // Decides the day number for a date entry that ended with ending_key:
-// - keypad + / keypad - move day_number one day forward / back without reading entry (a field
+// - keypad + / keypad - (or + / -) move day_number one day forward / back without reading entry (a
+// field
 //   without a date stays without one, and the move never leaves the valid dates);
 // - an entry that is the six-digit form of day_number (the text as it was shown) keeps
 //   day_number, whatever century its two-digit year would read as;
@@ -33,8 +44,8 @@ DateEntryOutcome DecideDateEntry(int32_t day_number, int32_t entry, int ending_k
 // reads it when no keypad key ended the entry; 0 for entry 0 or for what is not a date.
 int32_t DayNumberOfTypedDate(int32_t entry);
 
-// Keypad + and - in a date field: moves day_number a day forward / back as DecideDateEntry does
-// and returns true. Any other key returns false and leaves day_number alone.
+// Keypad + and - (or + and -) in a date field: moves day_number a day forward / back as
+// DecideDateEntry does and returns true. Any other key returns false and leaves day_number alone.
 bool StepDateByKeypad(int32_t& day_number, int key);
 
 // Sets entry to the six-digit form of day_number (0 when day_number is 0 or not a valid date)

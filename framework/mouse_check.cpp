@@ -10,6 +10,7 @@
 #include "framework/open_screen.h"
 #include "platform/control/program_control.h"
 #include "platform/input/input.h"
+#include "platform/kits/akamouse.h"
 #include "platform/kits/mouse_trap.h"
 
 namespace framework {
@@ -79,6 +80,9 @@ screen::FormSpec CheckWindow() {
 void CKAKA() {
   input::ClearKeyboard();
   if (kits::Shared().mouse_present == 0) return;
+  // Where no floating arrow can be drawn (a locale without UTF-8) there is nothing to ask about:
+  // the pointer is the block, and the question waits for a start where the arrow can show.
+  if (!kits::FloatingPointerPossible()) return;
   if (Exists("CHECKAKA")) return;
   CreateEmpty("CHECKAKA");
   int key = 0;

@@ -57,6 +57,13 @@ void OnceASecond() {
   }
 }
 
+// Milliseconds until the once-a-second step is due again (more than a second after it ran).
+int UntilNextSecondMs(int32_t last_second) {
+  int32_t elapsed = dates::ElapsedHundredths(last_second, dates::TimeOfDay());
+  int32_t remaining = kOneSecond + 1 - elapsed;
+  return remaining < 1 ? 10 : remaining * 10;
+}
+
 }  // namespace
 
 void ResetIdleClocks() { Clocks() = IdleClocks{}; }
@@ -109,7 +116,9 @@ void MOUSEIDLE() {
       OnceASecond();
     }
     kits::CHECKBUTTON();
-    if (input::KeyWaiting()) break;
+    // Nothing is due before the next once-a-second step: the wait blocks until then, unless a
+    // key or the mouse comes first.
+    if (input::WaitForKey(UntilNextSecondMs(*Clocks().last_second))) break;
     ReleaseTimeSlice();
   }
   if (ACCEPT_ACTIVE != 0) kits::MOUSEHIDE();

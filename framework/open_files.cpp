@@ -1,13 +1,18 @@
 #include "framework/open_files.h"
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "framework/file_failure_text.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
 #include "platform/control/program_control.h"
 #include "platform/control/stop_window.h"
+#include "platform/input/input.h"
+#include "platform/input/keycodes.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/window.h"
 
@@ -38,16 +43,83 @@ class ProgressLine {
     window_.Write(1, kRebuildingColumn, "REBUILDING KEY  FILES FOR:", colour_);
     screen::Current().Present();
   }
+  // While other stations keep the file from opening: what the program waits for, and the way out.
+  void ShowWaiting(std::string_view text) {
+    window_.Clear(colour_);
+    std::string line(text.substr(0, screen::kColumns - 2));
+    window_.Write(1, 1 + (screen::kColumns - static_cast<int>(line.size())) / 2, line, colour_);
+    screen::Current().Present();
+  }
 
  private:
   uint8_t colour_;
   screen::Window window_;
 };
 
-// The stop window for a file that cannot be used, then the end of the program.
+constexpr std::string_view kCloseElsewhere =
+    "Close the program on the other stations, then start it again.";
+
+// Why each file of the program that OPEN1FILE left closed is not open, with what to do.
+std::map<const store::RecordFile*, std::string>& WhyNotOpen() {
+  static std::map<const store::RecordFile*, std::string> reasons;
+  return reasons;
+}
+
+void NoteNotOpen(const store::RecordFile& file, std::string reason) {
+  if (file.IsOpen()) {
+    WhyNotOpen().erase(&file);
+  } else {
+    WhyNotOpen()[&file] = std::move(reason);
+  }
+}
+
+constexpr std::chrono::milliseconds kRetryPause{20};
+
+bool InUseElsewhere(const store::Status& status) {
+  return status.code() == platform::error::kSharingViolation ||
+         status.code() == platform::error::kFileIsAlreadyLocked;
+}
+
+// Opens the file, trying again while other stations keep it from opening, for as long as the
+// lock-wait in force (120 seconds while the files are opened at start). Meanwhile row 25 says
+// what the program waits for, and Esc gives up (gave_up is then set).
+store::Status OpenWaitingForOthers(store::RecordFile& file, store::Access access,
+                                   std::string_view title, ProgressLine* progress, bool& gave_up) {
+  // Real time, as the store's own lock waits count it.
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::microseconds(static_cast<int64_t>(store::LockWait() * 1e6));
+  struct NoWaitInside {
+    double saved = store::LockWait();
+    NoWaitInside() { store::SetLockWait(0); }
+    ~NoWaitInside() { store::SetLockWait(saved); }
+  } no_wait_inside;
+  gave_up = false;
+  bool waiting_shown = false;
+  for (;;) {
+    store::Status status = file.Open(access);
+    if (!InUseElsewhere(status)) return status;
+    if (std::chrono::steady_clock::now() >= deadline) return status;
+    if (!waiting_shown && progress != nullptr) {
+      const std::string name(Trimmed(title));
+      progress->ShowWaiting(
+          access == store::Access::kExclusive
+              ? "WAITING FOR THE OTHER STATIONS TO CLOSE " + name + "    Esc GIVES UP"
+              : "WAITING: ANOTHER STATION HAS " + name + " TO ITSELF    Esc GIVES UP");
+      waiting_shown = true;
+    }
+    // The look for a key waits a moment on the terminal: the pause between the tries.
+    if (input::AttachedBackend() == nullptr) std::this_thread::sleep_for(kRetryPause);
+    if (input::KeyWaiting() && input::AskKey() == key::Esc) {
+      gave_up = true;
+      return status;
+    }
+  }
+}
+
+// The stop window for a file that cannot be used, then the end of the program (a failure, for
+// whoever started it).
 [[noreturn]] void StopAndEnd(const store::Status& status, std::string_view title) {
-  control::Stop(FileFailureText(status, title));
-  control::RestartAt(BAILOUT);
+  control::FatalStop(FileFailureText(status, title));
 }
 
 }  // namespace
@@ -59,12 +131,25 @@ void OPEN1FILE(store::RecordFile& file, std::optional<std::string_view> title, u
   std::unique_ptr<ProgressLine> progress;
   if (title) progress = std::make_unique<ProgressLine>(*title);
 
-  store::Status status = file.Open(store::Access::kShared);
+  const std::string shown_name(Trimmed(name));
+  bool gave_up = false;
+  store::Status status =
+      OpenWaitingForOthers(file, store::Access::kShared, name, progress.get(), gave_up);
+  if (gave_up) {
+    file.Close();
+    NoteNotOpen(file, shown_name +
+                          " is not open: you stopped waiting for the station that had it "
+                          "to itself. Start the program again when it is free.");
+    control::Stop(WhyNotOpen()[&file]);
+    return;
+  }
   if (status.code() == platform::error::kKeyFileMustBeRebuilt) {
     if (progress) progress->ShowRebuilding();
-    store::Status exclusive = file.Open(store::Access::kExclusive);
+    store::Status exclusive =
+        OpenWaitingForOthers(file, store::Access::kExclusive, name, progress.get(), gave_up);
     if (!exclusive.ok() && exclusive.code() != platform::error::kKeyFileMustBeRebuilt) {
       file.Close();
+      NoteNotOpen(file, KeysMustBeRebuiltText(shown_name));
       control::Stop("NEED EXCLUSIVE ACCESS TO REBUILD KEY");
       return;
     }
@@ -83,6 +168,10 @@ void OPEN1FILE(store::RecordFile& file, std::optional<std::string_view> title, u
       control::Stop("Can't Create " + std::string(Trimmed(name)) + reason);
       file.Close();
       file.Open(store::Access::kShared);
+      NoteNotOpen(file, shown_name + " is not open: it could not be created (" +
+                            (HasPlainCause(created) ? FileFailureText(created)
+                                                    : std::string(created.text())) +
+                            "). Mend that, then start the program again.");
     } else {
       file.Close();
       status = file.Open(store::Access::kShared);
@@ -91,7 +180,50 @@ void OPEN1FILE(store::RecordFile& file, std::optional<std::string_view> title, u
   } else if (!status.ok()) {
     StopAndEnd(status, name);
   }
+  if (file.IsOpen()) WhyNotOpen().erase(&file);
   CREATE_MISSING = 0;
+}
+
+std::string UnopenedFileText(const store::RecordFile& file) {
+  if (file.IsOpen()) return {};
+  auto found = WhyNotOpen().find(&file);
+  if (found != WhyNotOpen().end()) return found->second;
+  return FileTitle(file) + " is not open. Start the program again.";
+}
+
+std::string FileTitle(const store::RecordFile& file) {
+  for (const ProgramFile& entry : Program().files) {
+    if (entry.file == &file) return std::string(Trimmed(entry.title));
+  }
+  return file.path();
+}
+
+store::Status RebuildKeysWhileRunning(store::RecordFile& file) {
+  const std::string title = FileTitle(file);
+  file.Close();
+  store::Status status;
+  {
+    ProgressLine progress(title);
+    progress.ShowRebuilding();
+    status = file.Open(store::Access::kExclusive);
+    if (status.ok() || status.code() == platform::error::kKeyFileMustBeRebuilt) {
+      status = file.Build();
+    }
+    file.Close();
+  }
+  store::Status reopened = file.Open(store::Access::kShared);
+  if (!reopened.ok()) {
+    file.Close();
+    NoteNotOpen(file, reopened.code() == platform::error::kKeyFileMustBeRebuilt
+                          ? KeysMustBeRebuiltText(title)
+                          : FileFailureText(reopened, title) + ". Start the program again.");
+  }
+  return status.ok() ? reopened : status;
+}
+
+std::string KeysMustBeRebuiltText(std::string_view title) {
+  return "KEY FILE MUST BE REBUILT in " + std::string(title) +
+         ", and another station has it open. " + std::string(kCloseElsewhere);
 }
 
 }  // namespace framework

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/store/record_file.h"
@@ -23,6 +24,27 @@ namespace framework {
 //  - any other failure, including a rebuild or a reopen that fails: the stop window says
 //    "<error text> in <title>" and the program ends (BAILOUT becomes the main procedure).
 // On a normal return CREATE_MISSING is 0 and row 25 is as it was.
+// While other stations keep the file from opening (one has it to itself, or they have it open
+// while its keys need a rebuild), the open is tried again for as long as the lock-wait in force
+// (120 seconds at start); row 25 says what the program waits for and Esc gives up, which leaves
+// the file closed with a stop window that says so.
 void OPEN1FILE(store::RecordFile& file, std::optional<std::string_view> title, uint8_t close_only);
+
+// Why a file of the program is not open, with what to do, for the messages that refuse work on
+// it ("Tapes is not open: its key files must be rebuilt, ..."); "" while it is open.
+std::string UnopenedFileText(const store::RecordFile& file);
+
+// The title the program gives the file ("Tapes"), else its path.
+std::string FileTitle(const store::RecordFile& file);
+
+// Rebuilds the key files of a file whose keys were found damaged while the program runs (row 25
+// says so). It needs the file to itself: with another station using it the exclusive open is
+// refused and nothing is rebuilt. The file is open shared again afterwards as far as that goes.
+// Returns the outcome: ok when the file reads again.
+store::Status RebuildKeysWhileRunning(store::RecordFile& file);
+
+// What to tell the user when the key files of the file with that title must be rebuilt and
+// another station keeps this one from it: the cause and what to do.
+std::string KeysMustBeRebuiltText(std::string_view title);
 
 }  // namespace framework

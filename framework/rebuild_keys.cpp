@@ -155,11 +155,10 @@ void MTREFINT(const std::string& saved, const store::Field& parent, store::Recor
   CascadeInProgressWindow(REQACTION, saved, new_value, child_file, child_field, child_key, {});
 }
 
-ChildWalkCounts CascadeInProgressWindow(int action, const std::string& saved,
-                                        const std::string& new_value,
-                                        store::RecordFile& child_file, std::size_t child_field,
-                                        std::optional<std::size_t> child_key,
-                                        const std::function<void(const ChildWalkCounts&)>& after_each) {
+ChildWalkCounts CascadeInProgressWindow(
+    int action, const std::string& saved, const std::string& new_value,
+    store::RecordFile& child_file, std::size_t child_field, std::optional<std::size_t> child_key,
+    const std::function<void(const ChildWalkCounts&)>& after_each) {
   std::unique_ptr<screen::OpenForm> window =
       OPENSCREEN(ProgressWindow(action == kActionChange ? "Changed" : "Deleted"),
                  kShadowRight | kShadowBottom);
@@ -187,8 +186,8 @@ ChildWalkCounts CascadeInProgressWindow(int action, const std::string& saved,
   show(counts, true);
   window.reset();
   if (counts.failed > 0) {
-    control::Stop(std::to_string(counts.failed) + " child records not updated: " +
-                  FileFailureText(counts.last_status));
+    control::Stop(std::to_string(counts.failed) +
+                  " child records not updated: " + FileFailureText(counts.last_status));
   }
   return counts;
 }

@@ -34,11 +34,10 @@ struct ChildWalkCounts;
 // The walk of the six-argument form for an action given outright (2 or 3), with the progress
 // window and the stop window for refused children; after_each (may be empty) is called after
 // every child record read. Returns what the walk did.
-ChildWalkCounts CascadeInProgressWindow(int action, const std::string& saved,
-                                        const std::string& new_value,
-                                        store::RecordFile& child_file, std::size_t child_field,
-                                        std::optional<std::size_t> child_key,
-                                        const std::function<void(const ChildWalkCounts&)>& after_each);
+ChildWalkCounts CascadeInProgressWindow(
+    int action, const std::string& saved, const std::string& new_value,
+    store::RecordFile& child_file, std::size_t child_field, std::optional<std::size_t> child_key,
+    const std::function<void(const ChildWalkCounts&)>& after_each);
 
 // What one walk over the children did.
 struct ChildWalkCounts {

@@ -6,6 +6,9 @@
 #include "framework/main_procedure.h"
 #include "platform/dates/time_of_day.h"
 #include "platform/dos/run_command.h"
+#include "platform/help/help_file.h"
+#include "platform/help/notice_box.h"
+#include "platform/input/input.h"
 #include "platform/kits/akamouse.h"
 #include "platform/kits/mouse_trap.h"
 #include "platform/screen/window.h"
@@ -31,21 +34,44 @@ void DrawLoadingBox(screen::Window& box) {
   box.Put(3, 11, {kFullBlock, kBoxAttr});
 }
 
+constexpr size_t kReasonWidth = 64;
+
+// Says that the command did not run, or failed, and waits until the user has read it.
+void ShowCommandFailure(std::string_view command_line, const dos::CommandOutcome& outcome) {
+  const bool not_started = dos::CommandDidNotStart(outcome);
+  const std::string line = "\"" + dos::TrimCommandLine(command_line) + "\"";
+  std::vector<std::string> lines =
+      help::WrapLines({line + (not_started ? " could not be run:" : " failed:"),
+                       dos::DescribeCommandFailure(outcome)},
+                      kReasonWidth);
+  help::NoticeBox box(not_started ? "Command Not Run" : "Command Failed", lines,
+                      "Press any key to go on");
+  screen::Current().Beep(800, 150);
+  MOUSEASK();
+}
+
 }  // namespace
 
-void MTRUN(std::string_view command_line) {
+dos::CommandOutcome MTRUN(std::string_view command_line) {
   screen::Window box(screen::Rect{12, 36, 3, 11});
   DrawLoadingBox(box);
   screen::Current().Present();
+  // The screen as it stands stays while the command runs, and under anything said afterwards: a
+  // kit that paints its background when reset (Deckrun's) must not take it away.
+  const screen::Image shown = screen::Current().Save();
 
   kits::MOUSEEXIT2();
   if (CURSOR_KIT != 0) kits::AKAMOUSE_OFF();
   ResetMouseKit();
+  screen::Current().Restore(shown);
   G_OPENFILES(1);
 
-  dos::RunCommand(command_line, screen::Current().backend());
+  dos::CommandOutcome outcome = dos::RunCommand(command_line, screen::Current().backend());
+  // The terminal is gone, or the program was asked to end: the command was told as well.
+  if (outcome.ended_for != 0) throw input::EndOfInput();
 
   ResetMouseKit();
+  screen::Current().Restore(shown);
   if (CURSOR_KIT != 0) {
     // The style stays the one decided at start: storing the switch-on result instead would bring
     // the floating arrow back for a user who chose the block cursor (or runs under a host that
@@ -55,6 +81,11 @@ void MTRUN(std::string_view command_line) {
   }
   G_OPENFILES();
   LAST_KEY_TIME = dates::TimeOfDay();
+  if (!dos::DescribeCommandFailure(outcome).empty()) {
+    ShowCommandFailure(command_line, outcome);
+    LAST_KEY_TIME = dates::TimeOfDay();
+  }
+  return outcome;
 }
 
 }  // namespace framework

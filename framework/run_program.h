@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/dos/run_command.h"
+
 namespace framework {
 
 // Shows the " Loading " box, lets go of the mouse kits (the floating cursor too while CURSOR_KIT
@@ -11,7 +13,10 @@ namespace framework {
 // the kits (the cursor style stays CURSOR_ARROW while the floating cursor comes back on, the block
 // cursor otherwise), opens the files again (rebuilding keys when needed, as at start) and counts
 // the blanker's idle time from now. Record buffers keep their contents; the caller redraws its
-// screen. The command's own outcome is not used.
-void MTRUN(std::string_view command_line);
+// screen. A command that could not be run (not found, not executable) or that failed (an exit
+// status other than 0, killed by a signal) is reported in a box naming the command and the reason,
+// which waits for a key. A hang-up or termination request while the command ran ends the program
+// (input::EndOfInput) once the command was told. Returns how the command ended.
+dos::CommandOutcome MTRUN(std::string_view command_line);
 
 }  // namespace framework

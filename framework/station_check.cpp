@@ -1,8 +1,11 @@
 #include "framework/station_check.h"
 
 #include <algorithm>
+#include <string>
 
+#include "framework/center_text.h"
 #include "framework/globals.h"
+#include "platform/screen/accept.h"
 
 namespace framework {
 
@@ -17,6 +20,20 @@ void Load(store::RecordFile& file, const std::vector<uint8_t>& image) {
   std::copy(image.begin(), image.end(), file.Record().begin());
 }
 
+// Another station holds the record: the second, long wait for it, with the message line saying
+// meanwhile what the form waits for.
+store::Status WaitForHeldRecord(store::RecordFile& file, int32_t position) {
+  const std::string message_before = MESSAGE_LINE;
+  MESSAGE_LINE = CenteredText("Waiting for another station", kMessageLineWidth);
+  screen::DISPLAY();
+  screen::Current().Present();
+  file.Hold(HeldWait());
+  store::Status read = file.Get(position);
+  MESSAGE_LINE = message_before;
+  screen::DISPLAY();
+  return read;
+}
+
 }  // namespace
 
 void SetHeldRecordWait(double seconds) { HeldWait() = seconds; }
@@ -29,10 +46,8 @@ StationCheckResult CheckChangedByAnotherStation(store::RecordFile& file, int32_t
 
   file.Hold(kFirstHoldWaitSeconds);
   store::Status read = file.Get(position);
-  if (read.code() == platform::error::kRecordIsAlreadyHeld) {
-    file.Hold(HeldWait());
-    read = file.Get(position);
-  }
+  if (read.code() == platform::error::kRecordIsAlreadyHeld)
+    read = WaitForHeldRecord(file, position);
 
   StationCheckResult result;
   if (read.code() == platform::error::kRecordNotFound) {

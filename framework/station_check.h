@@ -36,7 +36,8 @@ struct StationCheckResult {
 // action: 2 change or 3 delete. shown_image: the record as the form showed it (image 1); on
 // kChanged it becomes the record as now read. On return the record buffer holds: the user's
 // record (kWrite, kAddInstead, kNotRead), the other station's record (kChanged), or the shown
-// image (kDeletedAlready). Only kWrite leaves a hold in force.
+// image (kDeletedAlready). Only kWrite leaves a hold in force. While another station holds the
+// record, the message line says the form waits for it.
 StationCheckResult CheckChangedByAnotherStation(store::RecordFile& file, int32_t position,
                                                 int action, std::vector<uint8_t>& shown_image);
 

@@ -10,6 +10,7 @@
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
 #include "framework/menus.h"
+#include "framework/open_files.h"
 #include "framework/open_screen.h"
 #include "framework/rebuild_keys.h"
 #include "framework/station_check.h"
@@ -38,6 +39,11 @@ int UpdateForm::completion_field() const { return form_ ? form_->FieldCount() : 
 
 void UpdateForm::Run() {
   store::RecordFile& file = *spec_.file;
+  // A file that is not open takes nothing: say why before anything is typed in vain.
+  if (!file.IsOpen()) {
+    control::Stop(UnopenedFileText(file));
+    return;
+  }
   // 1. What the form started from.
   if (spec_.key_field) MTREFINT(old_key_value_, file.FieldAt(*spec_.key_field));
   shown_image_.assign(file.Record().begin(), file.Record().end());
@@ -69,7 +75,7 @@ void UpdateForm::Run() {
     kits::ClearMouseEvent();
     kits::SETCLMGROUP(form_->layout().hot_spots, rect_.row, rect_.column);
     MESSAGE_LINE = CenteredText(MESSAGE_LINE, kMessageLineWidth);
-    int outcome = ACCEPT_TEST(target_, spec_.procedure_name, rect_);
+    int outcome = ACCEPT_TEST(target_, spec_.procedure_name, rect_, spec_.may_click);
     if (outcome == kAcceptLeave) break;
     if (outcome == kAcceptRestart) continue;
     FORMMESSAGE(spec_.record_name);
@@ -111,7 +117,9 @@ void UpdateForm::Run() {
     }
     // 8. The checks of a data field; keypad + and - in a date field move its date a day.
     if (StepDateField(field)) continue;
+    const int clicked = ClickedFieldReached();
     if (spec_.field_completed) spec_.field_completed(*this, field);
+    if (clicked != 0 && screen::CurrentField() > clicked) screen::SELECT(clicked);
   }
 
   // 9. Leaving.
@@ -148,6 +156,10 @@ bool UpdateForm::Complete() {
   store::RecordFile& file = *spec_.file;
   int write_operation = file_operation_;
   bool holding = false;
+  if (spec_.before_write && file_operation_ != kActionDelete) {
+    spec_.before_write(*this);
+    screen::DISPLAY();
+  }
   if (file_operation_ == kActionChange || file_operation_ == kActionDelete) {
     StationCheckResult check =
         CheckChangedByAnotherStation(file, record_position_, file_operation_, shown_image_);

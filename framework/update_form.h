@@ -37,6 +37,12 @@ struct UpdateFormSpec {
   // The checks of one completed data field (FIELD() and LASTKEY tell which and how); they may
   // select another field or show REQUIRED's box.
   std::function<void(UpdateForm& form, int field)> field_completed;
+  // False for a field the form's rules pass over as the record buffer stands: a click on it is
+  // refused. A field check never carries the cursor past a field the user clicked.
+  std::function<bool(int field)> may_click;
+  // Brings the record buffer to the form's rules before an add or a change is checked and
+  // written, whatever way the cursor or the mouse went through the fields.
+  std::function<void(UpdateForm& form)> before_write;
   // Children that copy the key field's value (the category's tapes): a change of the value or
   // a delete is carried over to them as part of the write. Needs key_field.
   std::optional<ChildCascade> cascade;

@@ -23,7 +23,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(data_file key_file help_file csv_import input_decoder)
+[ ${#targets[@]} -gt 0 ] || targets=(data_file key_file help_file csv_import input_decoder escp_stream)
 
 # libFuzzer comes with clang's runtime package; without both there is nothing to run.
 probe=$(mktemp -d)
@@ -47,6 +47,9 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DFUZZ=ON -DSANITIZE=ON \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined" \
     >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
+else
+  # Again on a folder made before: a target added since is unknown to its makefiles until then.
+  cmake -S "$top" -B "$build" >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/%/_fuzzer}" >"$build/build.log" 2>&1 ||
   { tail -50 "$build/build.log"; exit 1; }

@@ -179,8 +179,24 @@ void BM_StoreAdd(benchmark::State& state) {
   }
 }
 
-void BM_SqliteAdd(benchmark::State& state) {
+// One record's title rewritten in place (no key changes), as a form save of a small edit.
+void BM_StoreChange(benchmark::State& state) {
+  store::RecordFile file(StoreCopyOf(state.range(0)), TapesDecl());
+  file.Open(store::Access::kShared);
+  std::mt19937 random(7);
+  const auto n = static_cast<uint32_t>(state.range(0));
+  uint64_t i = 0;
+  for (auto _ : state) {
+    if (!file.Get(static_cast<int32_t>(1 + random() % n)).ok()) state.SkipWithError("get failed");
+    file.FieldAt(3).SetString("changed " + std::to_string(i++));
+    if (!file.Put().ok()) state.SkipWithError("change failed");
+  }
+}
+
+void SqliteAdd(benchmark::State& state, bool durable) {
   sqlite3* db = SqliteCopyOf(state.range(0));
+  // As durable as the store: the write-ahead log synced at every commit.
+  if (durable) Exec(db, "PRAGMA synchronous=FULL;");
   sqlite3_stmt* insert;
   sqlite3_prepare_v2(db, "INSERT INTO tapes VALUES(?,?,'',?,?,'','')", -1, &insert, nullptr);
   uint64_t i = 1u << 30;
@@ -198,6 +214,9 @@ void BM_SqliteAdd(benchmark::State& state) {
   sqlite3_finalize(insert);
   sqlite3_close(db);
 }
+
+void BM_SqliteAdd(benchmark::State& state) { SqliteAdd(state, false); }
+void BM_SqliteAddSynced(benchmark::State& state) { SqliteAdd(state, true); }
 
 // One table page: seek a random date and read that record and the 17 after it.
 void SeekAndRead17(store::RecordFile& file, std::mt19937& random) {
@@ -371,6 +390,8 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_StoreAdd)->Apply(Sizes);
 BENCHMARK(BM_SqliteAdd)->Apply(Sizes);
+BENCHMARK(BM_SqliteAddSynced)->Apply(Sizes);
+BENCHMARK(BM_StoreChange)->Apply(Sizes);
 BENCHMARK(BM_StoreSeekAndRead17)->Apply(Sizes);
 BENCHMARK(BM_StoreSeekAndRead17InReadScope)->Apply(Sizes);
 BENCHMARK(BM_SqliteSeekAndRead17)->Apply(Sizes);

@@ -16,7 +16,9 @@ namespace {
 term::DecoderOptions OptionsFrom(uint8_t choice) {
   term::DecoderOptions options;
   options.ctrl_h_is_backspace = (choice & 1) != 0;
-  options.utf8 = (choice & 2) != 0;
+  options.high_bytes = (choice & 2)   ? term::HighBytes::kUtf8
+                       : (choice & 8) ? term::HighBytes::kMeta
+                                      : term::HighBytes::kCharacters;
   if (choice & 4) {
     // A terminal description's own strings, overlapping the built-in ones.
     options.terminal_keys = {{"\x1bOP", 2049}, {"\x1b[11~", 2049}, {"\x1b[2~", 271},

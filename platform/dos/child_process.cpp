@@ -52,6 +52,11 @@ pid_t StartChild(const ChildSpec& layout, int& errno_out) {
   if (layout.own_process_group) {
     posix_spawnattr_setpgroup(&attributes, 0);
     flags |= POSIX_SPAWN_SETPGROUP;
+    // Taken by the child itself before it runs the program, so it never reads the terminal
+    // from the background.
+    if (layout.foreground_terminal >= 0) {
+      posix_spawn_file_actions_addtcsetpgrp_np(&actions, layout.foreground_terminal);
+    }
   }
   posix_spawnattr_setflags(&attributes, flags);
 
@@ -68,20 +73,9 @@ pid_t StartChild(const ChildSpec& layout, int& errno_out) {
   return pid;
 }
 
-ChildExit WaitForChild(pid_t pid) {
+ChildExit ExitFromStatus(int status) {
   ChildExit exit;
   exit.started = true;
-  int status = 0;
-  pid_t ended;
-  do {
-    ended = waitpid(pid, &status, 0);
-  } while (ended == -1 && errno == EINTR);
-  if (ended == -1) {
-    // Someone else reaped it (a SIGCHLD handler set to ignore); its outcome is unknown.
-    exit.exited = false;
-    exit.code = 0;
-    return exit;
-  }
   if (WIFEXITED(status)) {
     exit.exited = true;
     exit.code = WEXITSTATUS(status);
@@ -92,6 +86,21 @@ ChildExit WaitForChild(pid_t pid) {
   return exit;
 }
 
+ChildExit WaitForChild(pid_t pid) {
+  int status = 0;
+  pid_t ended;
+  do {
+    ended = waitpid(pid, &status, 0);
+  } while (ended == -1 && errno == EINTR);
+  if (ended == -1) {
+    // Someone else reaped it (a SIGCHLD handler set to ignore); its outcome is unknown.
+    ChildExit unknown;
+    unknown.started = true;
+    return unknown;
+  }
+  return ExitFromStatus(status);
+}
+
 std::optional<ChildExit> WaitForChildWithin(pid_t pid, int timeout_ms) {
   constexpr int kCheckEveryMs = 10;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -99,16 +108,11 @@ std::optional<ChildExit> WaitForChildWithin(pid_t pid, int timeout_ms) {
     int status = 0;
     pid_t ended = waitpid(pid, &status, WNOHANG);
     if (ended == -1 && errno == EINTR) continue;
-    if (ended == pid || ended == -1) {
-      ChildExit exit;
-      exit.started = true;
-      if (ended == pid && WIFEXITED(status)) {
-        exit.exited = true;
-        exit.code = WEXITSTATUS(status);
-      } else if (ended == pid && WIFSIGNALED(status)) {
-        exit.code = WTERMSIG(status);
-      }
-      return exit;
+    if (ended == pid) return ExitFromStatus(status);
+    if (ended == -1) {
+      ChildExit unknown;
+      unknown.started = true;
+      return unknown;
     }
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(kCheckEveryMs));

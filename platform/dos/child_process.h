@@ -17,6 +17,9 @@ struct ChildSpec {
   int stdout_fd = -1;
   int stderr_fd = -1;
   bool own_process_group = false;  // true: StopChild reaches everything it started
+  // With own_process_group: a terminal whose foreground the child's group takes before the
+  // program starts (-1: none).
+  int foreground_terminal = -1;
 };
 
 struct ChildExit {
@@ -30,6 +33,9 @@ struct ChildExit {
 // Starts the child with default handling of every signal and an empty signal mask, so Ctrl-C in
 // the terminal reaches it normally. Returns the process id, or -1 with errno_out set.
 pid_t StartChild(const ChildSpec& layout, int& errno_out);
+
+// How a child ended, from a status of waitpid() that is not a stop.
+ChildExit ExitFromStatus(int status);
 
 // Waits for the child to end, retrying when a signal interrupts the wait.
 ChildExit WaitForChild(pid_t pid);

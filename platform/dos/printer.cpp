@@ -14,12 +14,20 @@ PrinterErrorHandler error_handler = AskPrinterError;
 // "pdf", "pdf+a4", "lp+letter" before the colon: a PDF destination and its pages.
 std::optional<PrinterDestination> PdfDestination(const std::string& prn) {
   const size_t colon = prn.find(':');
-  if (colon == std::string::npos) return std::nullopt;
   const std::string head = prn.substr(0, colon);
   const size_t plus = head.find('+');
   const std::string kind = head.substr(0, plus);
   if (kind != "pdf" && kind != "lp") return std::nullopt;
   PrinterDestination destination;
+  if (colon == std::string::npos) {
+    // "lp" or "pdf" alone is a setting missing its colon, not a file of that name.
+    destination.kind = PrinterDestination::Kind::Path;
+    destination.target = prn;
+    destination.problem = "PRN " + prn + " needs a colon: " + kind +
+                          (kind == "lp" ? ": for the default queue, lp:QUEUE for another"
+                                        : ":FILE for a PDF file");
+    return destination;
+  }
   destination.kind =
       kind == "pdf" ? PrinterDestination::Kind::PdfFile : PrinterDestination::Kind::PdfQueue;
   destination.target = prn.substr(colon + 1);

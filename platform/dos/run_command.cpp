@@ -1,7 +1,9 @@
 #include "platform/dos/run_command.h"
 
 #include <csignal>
+#include <cstring>
 
+#include "platform/dos/command_wait.h"
 #include "platform/screen/screen.h"
 
 namespace dos {
@@ -31,6 +33,34 @@ class InterruptsIgnored {
 
 bool IsTrailingJunk(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\b'; }
 
+constexpr const char* kShell = "/bin/sh";
+constexpr int kShellNotFound = 127;
+constexpr int kShellNotExecutable = 126;
+constexpr int kShellSignalBase = 128;
+constexpr int kHighestSignal = 64;
+
+std::string FirstWord(std::string_view line) {
+  size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return std::string();
+  size_t end = line.find_first_of(" \t", start);
+  return std::string(line.substr(start, end == std::string_view::npos ? end : end - start));
+}
+
+std::string KilledBy(int signal_number) {
+  const char* name = strsignal(signal_number);
+  std::string text = "It was killed by signal " + std::to_string(signal_number);
+  if (name != nullptr) text += " (" + std::string(name) + ")";
+  return text + ".";
+}
+
+// The signal a shell's exit status stands for, or 0.
+int ShellSignal(const CommandOutcome& outcome) {
+  const ChildExit& exit = outcome.exit;
+  if (!outcome.through_shell || !exit.exited) return 0;
+  int signal_number = exit.code - kShellSignalBase;
+  return signal_number >= 1 && signal_number <= kHighestSignal ? signal_number : 0;
+}
+
 }  // namespace
 
 std::string TrimCommandLine(std::string_view command_line) {
@@ -47,7 +77,7 @@ ChildSpec CommandSpec(std::string_view command_line, const Environment& environm
   std::string line = TrimCommandLine(command_line);
   std::string comspec = environment.Variable("COMSPEC").value_or("");
   if (comspec.empty()) {
-    layout.argv = {"/bin/sh", "-c", line};
+    layout.argv = {kShell, "-c", line};
     return layout;
   }
   std::string interpreter = FindProgram(comspec, search_path);
@@ -55,14 +85,17 @@ ChildSpec CommandSpec(std::string_view command_line, const Environment& environm
   return layout;
 }
 
-ChildExit RunCommand(std::string_view command_line, term::Backend* terminal,
-                     const Environment& environment) {
+CommandOutcome RunCommand(std::string_view command_line, term::Backend* terminal,
+                          const Environment& environment) {
   ChildSpec layout = CommandSpec(command_line, environment);
-  ChildExit outcome;
+  CommandOutcome outcome;
+  outcome.program = FirstWord(TrimCommandLine(command_line));
   if (layout.argv.empty()) {
-    outcome.start_error = ENOENT;
+    outcome.program = environment.Variable("COMSPEC").value_or("");
+    outcome.exit.start_error = ENOENT;
     return outcome;
   }
+  outcome.through_shell = layout.argv[0] == kShell;
   if (terminal) {
     terminal->SetCursor(term::kRows, 1, true, false);
     terminal->Flush();
@@ -70,12 +103,19 @@ ChildExit RunCommand(std::string_view command_line, term::Backend* terminal,
   }
   {
     InterruptsIgnored while_the_command_runs;
+    CommandSignalsHeld held;
+    TerminalForeground foreground;
+    layout.own_process_group = true;
+    layout.foreground_terminal = foreground.fd();
     int start_error = 0;
     pid_t pid = StartChild(layout, start_error);
     if (pid < 0) {
-      outcome.start_error = start_error;
+      outcome.program = layout.argv[0];
+      outcome.exit.start_error = start_error;
     } else {
-      outcome = WaitForChild(pid);
+      CommandWaitOutcome waited = WaitForCommand(pid, foreground.fd(), held);
+      outcome.exit = waited.exit;
+      outcome.ended_for = waited.ended_for;
     }
   }
   if (terminal) {
@@ -88,8 +128,36 @@ ChildExit RunCommand(std::string_view command_line, term::Backend* terminal,
   return outcome;
 }
 
-ChildExit RunCommand(std::string_view command_line) {
+CommandOutcome RunCommand(std::string_view command_line) {
   return RunCommand(command_line, screen::Current().backend(), CurrentEnvironment());
+}
+
+bool CommandDidNotStart(const CommandOutcome& outcome) {
+  const ChildExit& exit = outcome.exit;
+  if (!exit.started) return true;
+  return outcome.through_shell && exit.exited &&
+         (exit.code == kShellNotFound || exit.code == kShellNotExecutable);
+}
+
+std::string DescribeCommandFailure(const CommandOutcome& outcome) {
+  const ChildExit& exit = outcome.exit;
+  const std::string& program = outcome.program;
+  if (!exit.started) {
+    if (exit.start_error == ENOENT) return program + " was not found.";
+    if (exit.start_error == EACCES) return program + " is not executable.";
+    return program + " could not be started: " + std::strerror(exit.start_error) + ".";
+  }
+  if (exit.exited && exit.code == 0) return std::string();
+  if (!exit.exited && exit.code == 0) return std::string();  // reaped elsewhere: unknown
+  if (outcome.through_shell && exit.exited && exit.code == kShellNotFound) {
+    return program + " was not found.";
+  }
+  if (outcome.through_shell && exit.exited && exit.code == kShellNotExecutable) {
+    return program + " is not executable.";
+  }
+  if (int signal_number = ShellSignal(outcome)) return KilledBy(signal_number);
+  if (!exit.exited) return KilledBy(exit.code);
+  return "It ended with exit status " + std::to_string(exit.code) + ".";
 }
 
 }  // namespace dos

@@ -21,16 +21,40 @@ std::string TrimCommandLine(std::string_view command_line);
 // interpreter cannot be found (a COMSPEC naming nothing runnable).
 ChildSpec CommandSpec(std::string_view command_line, const Environment& environment);
 
+// How a command line ended.
+struct CommandOutcome {
+  ChildExit exit;
+  // The program the line names (its first word), or the interpreter when that could not start.
+  std::string program;
+  // Run through /bin/sh -c, whose exit status 127 means "not found", 126 "not executable" and
+  // 128 + n "killed by signal n".
+  bool through_shell = false;
+  // SIGHUP when the terminal hung up (or a hang-up arrived) while the command ran, SIGTERM for a
+  // termination request: it was passed on to the command, and the program should end now.
+  int ended_for = 0;
+};
+
 // Runs the command line (trimmed) and waits for it. With a terminal: the cursor goes to row 25,
-// column 1 and shows, the terminal is handed over (Suspend) before the command starts and taken
-// back (Resume, which redraws in full) afterwards. While the command runs this process ignores
-// SIGINT and SIGQUIT, so Ctrl-C in the terminal stops the command and not the program. Returns how
-// the command ended; the programs do not act on it.
+// column 1 and shows, the terminal is handed over (Suspend: the screen stays as it stands) before
+// the command starts and taken back (Resume, which redraws in full) afterwards. The command runs
+// in a process group of its own that gets the terminal's foreground (when this program has it),
+// so Ctrl-C in the terminal stops the command and not the program; SIGINT and SIGQUIT are
+// ignored here meanwhile. A hang-up or termination request during the run is passed on to the
+// command's group (see command_wait.h) and reported in ended_for.
 // When the terminal is the screen's, the whole screen is drawn again at once.
-ChildExit RunCommand(std::string_view command_line, term::Backend* terminal,
-                     const Environment& environment = CurrentEnvironment());
+CommandOutcome RunCommand(std::string_view command_line, term::Backend* terminal,
+                          const Environment& environment = CurrentEnvironment());
 
 // The same on the terminal the program's screen is shown on (none when it has none).
-ChildExit RunCommand(std::string_view command_line);
+CommandOutcome RunCommand(std::string_view command_line);
+
+// What the user is told when the command did not run or did not succeed, "" when it ran and
+// ended with status 0: "RRUN was not found.", "RRUN is not executable.", "It ended with exit
+// status 3.", "It was killed by signal 9 (Killed).".
+std::string DescribeCommandFailure(const CommandOutcome& outcome);
+
+// True when the failure is that the command could not be started at all (not found, not
+// executable, no interpreter), as opposed to a command that ran and failed.
+bool CommandDidNotStart(const CommandOutcome& outcome);
 
 }  // namespace dos

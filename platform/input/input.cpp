@@ -20,6 +20,7 @@ struct State {
   std::deque<int> typed;    // terminal keys read ahead, aliases applied
   std::deque<term::MouseEvent> mouse;
   std::function<void()> mouse_pump;
+  std::function<void()> refused_key;
   std::map<int, int> aliases;
   std::function<void()> idle;
   int idle_interval_ms = 0;
@@ -62,6 +63,12 @@ bool PollTerminal(int timeout_ms) {
       s.typed.push_back(alias == s.aliases.end() ? event.key : alias->second);
       got_key = true;
       break;  // leave later events in the terminal: the program may change aliases meanwhile
+    }
+    if (event.type == term::InputEvent::Type::Refused) {
+      if (s.refused_key) {
+        s.refused_key();
+      }
+      continue;
     }
     if (event.type == term::InputEvent::Type::Mouse) {
       if (static_cast<int>(s.mouse.size()) >= kMouseQueueSize) {
@@ -141,11 +148,13 @@ void ClearKeyboard() {
   S().typed.clear();
 }
 
-bool KeyWaiting() {
+bool KeyWaiting() { return WaitForKey(kLookAheadWaitMs); }
+
+bool WaitForKey(int timeout_ms) {
   if (KeyReady()) {
     return true;
   }
-  return PollTerminal(kLookAheadWaitMs) || KeyReady();
+  return PollTerminal(timeout_ms < 1 ? 1 : timeout_ms) || KeyReady();
 }
 
 int AskKey() {
@@ -206,6 +215,8 @@ std::optional<term::MouseEvent> TakeMouseEvent() {
 }
 
 void SetMousePump(std::function<void()> pump) { S().mouse_pump = std::move(pump); }
+
+void SetRefusedKeyHandler(std::function<void()> handler) { S().refused_key = std::move(handler); }
 
 bool HasMouse() { return S().backend != nullptr && S().backend->HasMouse(); }
 

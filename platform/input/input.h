@@ -51,6 +51,10 @@ void ClearKeyboard();
 // kLookAheadWaitMs on the terminal (taking in mouse events meanwhile). Throws EndOfInput on
 // hang-up. Never calls the idle procedure.
 bool KeyWaiting();
+// The same with a wait of up to timeout_ms, for a loop that has nothing to do before then: it
+// blocks on the terminal until a key arrives (true), mouse events arrive (false, after the mouse
+// pump ran) or the time is up (false).
+bool WaitForKey(int timeout_ms);
 
 // Waits for one key and returns it; it also becomes the current key code. While waiting it calls
 // the idle procedure (see SetIdleProcedure) and otherwise blocks on the terminal. Throws
@@ -80,11 +84,16 @@ std::optional<term::MouseEvent> TakeMouseEvent();
 // there). Empty function: none.
 void SetMousePump(std::function<void()> pump);
 
+// Called when a character was typed that the screen's code page cannot hold (the euro sign, a
+// CJK character): the character is not taken, and this handler sounds the refusal (the mouse
+// kit installs its chirp). Empty function: the refusal is silent.
+void SetRefusedKeyHandler(std::function<void()> handler);
+
 // True when the terminal accepted mouse reporting (false without a backend).
 bool HasMouse();
 
-// Forgets all input state: buffer, aliases, current key, idle procedure, mouse queue and pump
-// (the backend and the before-wait hook stay). For tests and program restarts.
+// Forgets all input state: buffer, aliases, current key, idle procedure, mouse queue and pump,
+// the refusal handler (the backend and the before-wait hook stay). For tests and program restarts.
 void Reset();
 
 }  // namespace input

@@ -22,11 +22,15 @@ char32_t FloatingGlyph(std::size_t position) {
   return position < kGlyphs.size() ? kGlyphs[position] : U' ';
 }
 
+bool FloatingPointerPossible() {
+  const term::Backend* terminal = screen::Current().backend();
+  return input::HasMouse() && terminal != nullptr && terminal->DrawsUtf8();
+}
+
 int AKAMOUSE_ON(std::span<const uint8_t> character_set) {
   if (character_set.size() < kCursorCharacterSetBytes) return 0;
   screen::Screen& shown = screen::Current();
-  const term::Backend* terminal = shown.backend();
-  if (!input::HasMouse() || terminal == nullptr || !terminal->DrawsUtf8()) return 0;
+  if (!FloatingPointerPossible()) return 0;
   KitState& kit = Kit();
   std::copy_n(character_set.begin(), kCursorCharacterSetBytes, kit.character_set.begin());
   for (std::size_t i = 0; i < kCursorCodes; ++i) {

@@ -94,6 +94,7 @@ void MOUSERESET(SharedBlock& shared, std::span<const uint8_t> hot_words, TwoWord
   RefreshPointer();
   if (shared.keep_screen == 0) PaintBackground(kit.display);
   input::SetMousePump([] { CHECKBUTTON(); });
+  input::SetRefusedKeyHandler([] { CHIRP(); });
 }
 
 void MOUSEEXIT2() {

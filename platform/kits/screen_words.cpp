@@ -1,6 +1,7 @@
 #include "platform/kits/screen_words.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace kits {
@@ -51,6 +52,32 @@ std::string TrimmedText(const screen::Screen& screen, int row, int left, int rig
   return screen.Text(row, left, right - left + 1);
 }
 
+uint8_t BackgroundAt(const screen::Screen& screen, int row, int column) {
+  return static_cast<uint8_t>((screen.AttrAt(row, column) >> 4) & 0x07);
+}
+
+// The word a blank at column pads, or nothing: a command word drawn with blanks around it in a
+// colour of its own ("   Ok   ") is the whole of that patch, so its padding answers like its
+// letters. The patch is the run of cells of the blank's background colour; it counts when the
+// cells on both sides of it (within left..right) have another background and it holds exactly
+// one word and no frame, block or shade characters.
+std::optional<Span> PaddedWordAround(const screen::Screen& screen, int row, int column, int left,
+                                     int right) {
+  if (screen.CharAt(row, column) != ' ') return std::nullopt;
+  const uint8_t background = BackgroundAt(screen, row, column);
+  int first = column, last = column;
+  while (first - 1 >= left && BackgroundAt(screen, row, first - 1) == background) --first;
+  while (last + 1 <= right && BackgroundAt(screen, row, last + 1) == background) ++last;
+  if (first - 1 < left || last + 1 > right) return std::nullopt;
+  for (int c = first; c <= last; ++c) {
+    const uint8_t ch = screen.CharAt(row, c);
+    if (ch != ' ' && IsSeparator(ch)) return std::nullopt;
+  }
+  std::vector<Span> words = WordsOfRow(screen, row, first, last);
+  if (words.size() != 1) return std::nullopt;
+  return words.front();
+}
+
 }  // namespace
 
 std::string WordAt(const screen::Screen& screen, int row, int column, screen::Rect bounds) {
@@ -63,6 +90,9 @@ std::string WordAt(const screen::Screen& screen, int row, int column, screen::Re
     if (column >= word.first && column <= word.last) {
       return screen.Text(row, word.first, word.last - word.first + 1);
     }
+  }
+  if (std::optional<Span> word = PaddedWordAround(screen, row, column, left, right)) {
+    return screen.Text(row, word->first, word->last - word->first + 1);
   }
   return {};
 }

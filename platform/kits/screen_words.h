@@ -3,7 +3,8 @@
 // A word is a run of characters that are neither blanks nor frame, block or shade characters.
 // Two runs separated by one blank form one word when the blank and both runs' facing characters
 // share one colour ("Next month", "last yeaR"); a change of colour or two blanks part them ("F9"
-// beside "Pop up calendar").
+// beside "Pop up calendar"). A command word padded with blanks in a colour of its own ("   Ok   ")
+// is the whole padded text: a click on its padding is a click on the word.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ namespace kits {
 bool IsSeparator(uint8_t ch);
 
 // The word on screen row `row` that covers `column`, looked for only within `bounds` (screen
-// coordinates); empty when the cell is no part of a word.
+// coordinates), or the word whose padding the cell is; empty when the cell is no part of a word.
 std::string WordAt(const screen::Screen& screen, int row, int column, screen::Rect bounds);
 
 // The text of a hot spot: its cells on `row` with separators cut from both ends, or, when that

@@ -33,6 +33,8 @@ class FieldEditor {
   // Cursor offset within the field, 0 .. width - 1 (after a full field's last character it
   // stays on the last cell).
   int cursor_column() const;
+  // True until a key edited the text since Start.
+  bool untouched() const { return fresh_; }
 
  private:
   bool Accepts(int key) const;

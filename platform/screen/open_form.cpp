@@ -402,8 +402,11 @@ void OpenForm::RefuseTyping(int n) {
 OpenForm::Step OpenForm::HandleEntryKey(int n, int key) {
   FieldState& s = fields_[static_cast<size_t>(n - 1)];
   // Keypad + and - move a date by a day: the field ends on them and its form moves the date.
-  if ((key == key::KeypadPlus || key == key::KeypadMinus) &&
-      s.picture->kind == Picture::Kind::Date) {
+  // So do the plain + (never part of a date) and, before anything is typed in the field, the
+  // plain - (later it separates month, day and year), for keyboards without a keypad.
+  if (s.picture->kind == Picture::Kind::Date &&
+      (key == key::KeypadPlus || key == key::KeypadMinus || key == '+' ||
+       (key == '-' && s.editor->untouched()))) {
     return Step::EndHere;
   }
   switch (key) {

@@ -236,8 +236,10 @@ Result<DataFile::JournalSlots> DataFile::ReadJournal() const {
     const uint32_t link = bytes::GetLe32(image + 1);
     const std::string slot_name = "slot " + std::to_string(position);
     if (position == 0 || SlotOffset(position) > end) {
-      // Its slot lies within the file, or is the one being added at its end.
+      // Its slot lies within the file, or is the one being added at its end; one that does not
+      // ends the entries, as any entry that does not check out.
       result.value.ignored.push_back("names " + slot_name + ", outside the file");
+      break;
     } else if (image[0] != kSlotUsed && image[0] != kSlotFree) {
       result.value.ignored.push_back("its image of " + slot_name + " is not a slot");
     } else if (image[0] == kSlotFree && link != 0 &&

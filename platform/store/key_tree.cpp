@@ -225,6 +225,11 @@ Status KeyTree::WriteHeldPages() {
   for (const auto& [number, held] : held_pages_) {
     if (status.ok()) status = WriteRange(held.page, held.from, held.to);
   }
+  if (!status.ok()) {
+    // Kept, so that the change can be undone in them and written again.
+    holding_writes_ = true;
+    return status;
+  }
   held_pages_.clear();
   return status;
 }
@@ -662,8 +667,8 @@ Result<bool> KeyTree::Erase(const uint8_t* e) {
   return {Status(), true};
 }
 
-Status KeyTree::WriteSorted(const std::string& path, KeyHeader header, const uint8_t* entries,
-                            uint64_t count) {
+Status KeyTree::WriteSortedInto(const OsFile& file, KeyHeader header, const uint8_t* entries,
+                                uint64_t count) {
   const uint32_t e = header.entry_length;
   const uint32_t leaf_capacity = static_cast<uint32_t>((kPageSize - kNodeHeader) / e);
   const uint32_t inner_capacity = static_cast<uint32_t>((kPageSize - kNodeHeader) / (e + 8));
@@ -672,12 +677,7 @@ Status KeyTree::WriteSorted(const std::string& path, KeyHeader header, const uin
   const uint32_t inner_fill = std::max<uint32_t>(2, inner_capacity * 9 / 10);
   const size_t stride = e + kChildFixed;
 
-  const std::string aside = AsidePath(path);
-  // A file of this name can only be left by a process of this number that was killed.
-  RemoveFile(aside);
-  OsFile file;
-  Status status = file.Open(aside, /*create=*/true, /*exclusive_create=*/true);
-  if (!status.ok()) return status;
+  Status status = file.Truncate(0);
 
   std::vector<uint8_t> batch;  // pages waiting to be written, starting at batch_first
   uint32_t batch_first = 1;
@@ -753,12 +753,32 @@ Status KeyTree::WriteSorted(const std::string& path, KeyHeader header, const uin
   uint8_t page0[kPageSize] = {};
   EncodeHeader(header, page0);
   if (status.ok()) status = file.WriteAt(0, page0, kPageSize);
-  // Whole on the disk before it takes the old file's name, and the name durable after.
   if (status.ok()) status = file.Sync();
+  return status;
+}
+
+Status KeyTree::WriteSorted(const std::string& path, KeyHeader header, const uint8_t* entries,
+                            uint64_t count) {
+  const std::string aside = AsidePath(path);
+  // A file of this name can only be left by a process of this number that was killed.
+  RemoveFile(aside);
+  OsFile file;
+  Status status = file.Open(aside, /*create=*/true, /*exclusive_create=*/true);
+  // Whole on the disk before it takes the old file's name, and the name durable after.
+  if (status.ok()) status = WriteSortedInto(file, header, entries, count);
   file.Close();
   if (status.ok()) status = RenameFile(aside, path);
   if (status.ok()) return SyncFolderOf(path);
   RemoveFile(aside);
+  return status;
+}
+
+Status KeyTree::Rewrite(KeyHeader header, const uint8_t* entries, uint64_t count) {
+  holding_writes_ = false;
+  held_pages_.clear();
+  cache_.Clear();
+  Status status = WriteSortedInto(file_, header, entries, count);
+  if (status.ok()) status = ReadHeader();
   return status;
 }
 

@@ -84,7 +84,8 @@ class KeyTree {
   // Changes, between MarkDirty and FinishChange.
   Status MarkDirty();
   // From now until FinishChange (or DiscardWrites) changed pages stay in memory and are written
-  // once at the end, instead of at every change: a run of many changes writes each page once.
+  // once at the end: a run of many changes writes each page once, and a change that fails
+  // before its end has written none.
   // The key file is marked dirty meanwhile, so a writer that dies leaves it to be rebuilt.
   void HoldWrites() { holding_writes_ = true; }
   // Forgets the held writes after a change failed halfway (the key file stays dirty).
@@ -93,7 +94,8 @@ class KeyTree {
   // False when the entry is not there.
   Result<bool> Erase(const uint8_t* e);
   // Writes any held pages and syncs them, then the header clean with the new counts and the
-  // data file's counter.
+  // data file's counter. On a failure the pages stay held (an undo of the change goes into
+  // them and a second FinishChange writes them again).
   Status FinishChange(uint64_t data_counter);
 
   // Writes a whole key file at path from sorted entries (count of them, entry_length each),
@@ -101,6 +103,9 @@ class KeyTree {
   // then renamed over path.
   static Status WriteSorted(const std::string& path, KeyHeader header, const uint8_t* entries,
                             uint64_t count);
+  // The same into this open key file, in place, while other stations keep it open (they drop
+  // their caches when they see the data file's counter change).
+  Status Rewrite(KeyHeader header, const uint8_t* entries, uint64_t count);
   // Removes the files that WriteSorted of processes no longer running left beside path.
   static void RemoveLeftovers(const std::string& path);
 
@@ -127,6 +132,9 @@ class KeyTree {
                    bool& emptied);
   Status Corrupt(const std::string& why) const;
   static std::string AsidePath(const std::string& path);
+  // Writes the tree into file from page 0, replacing what it held, and syncs it.
+  static Status WriteSortedInto(const OsFile& file, KeyHeader header, const uint8_t* entries,
+                                uint64_t count);
   // Child slot for e in an inner page: the last child whose separator is <= e (< e when strict).
   uint32_t ChildFor(const Page& page, const uint8_t* e, bool strict) const;
   // The leaf a descent for e reaches (the root must exist); strict as for ChildFor.

@@ -40,9 +40,29 @@ Status RecordFile::Impl::Begin(LockKind kind, OpLock& lock, bool share_scope) {
   } else {
     lock.Set(&data_.file());
   }
-  Status status = CheckHeaderUnderLock();
+  bool unfinished = false;
+  Status status = CheckHeaderUnderLock(&unfinished);
+  if (unfinished && data_.file().uses_description_locks()) status = FinishUnderLock(kind);
   if (!status.ok() && scoped) DropScopeLock();
   return status;
+}
+
+Status RecordFile::Impl::FinishUnderLock(LockKind kind) {
+  const OsFile& file = data_.file();
+  if (kind == LockKind::kShared) {
+    // Another reader may be here for the same reason; the exclusive lock sorts them out.
+    file.Unlock(kChangeLock);
+    Result<bool> taken = file.Lock(kChangeLock, LockKind::kExclusive, kChangeLockWait);
+    if (!taken.ok()) return taken.status;
+    if (!taken.value) return Status(kFileIsAlreadyLocked, owner_.path_);
+  }
+  Status status = FinishDeadWritersChange();
+  if (kind == LockKind::kShared) {
+    Result<bool> back = file.Lock(kChangeLock, LockKind::kShared, kChangeLockWait);
+    if (status.ok() && !back.ok()) status = back.status;
+  }
+  if (!status.ok()) return status;
+  return CheckHeaderUnderLock(nullptr);
 }
 
 void RecordFile::Impl::DropScopeLock() {
@@ -51,7 +71,7 @@ void RecordFile::Impl::DropScopeLock() {
   if (data_.file().is_open()) data_.file().Unlock(kChangeLock);
 }
 
-Status RecordFile::Impl::CheckHeaderUnderLock() {
+Status RecordFile::Impl::CheckHeaderUnderLock(bool* unfinished) {
   uint8_t raw[kFixedHeaderBytes];
   Status status = data_.file().ReadAt(0, raw, sizeof raw);
   if (!status.ok()) return status;
@@ -60,6 +80,7 @@ Status RecordFile::Impl::CheckHeaderUnderLock() {
     return Status(kInvalidDataFile, owner_.path_).WithDetail("header damaged");
   }
   if (header.flags & kFlagChanging) {
+    if (unfinished) *unfinished = true;
     return Status(kKeyFileMustBeRebuilt, owner_.path_).WithDetail("a change was left unfinished");
   }
   data_.header() = header;
@@ -136,12 +157,13 @@ Status RecordFile::Impl::PrepareChange(ChangeUndo& undo, uint32_t position) {
 Status RecordFile::Impl::StartChange(OpLock& lock) {
   if (run_open_) return Status();
   Status status = BeginChange();
+  // Key pages are written once the slot is on the disk, so a failure before has written none.
+  for (auto& tree : trees_) tree->HoldWrites();
   if (batch_depth_ == 0) return status;
   // The batch keeps the change lock and the marks for the writes that follow.
   run_open_ = true;
   run_writes_ = 0;
   lock.Set(nullptr);
-  for (auto& tree : trees_) tree->HoldWrites();
   data_.HoldSlots();
   return status;
 }
@@ -322,6 +344,17 @@ Status RecordFile::Impl::Open(Access access) {
       }
     }
     if (status.ok()) status = CheckKeyFiles();
+  }
+  if (status.code() == kKeyFileMustBeRebuilt && access == Access::kShared &&
+      (data_.header().flags & kFlagChanging) && data_.file().uses_description_locks()) {
+    // A station died in the middle of a change: finish it now rather than stop every station.
+    OpLock lock;
+    Result<bool> change = data_.file().Lock(kChangeLock, LockKind::kExclusive, kChangeLockWait);
+    if (change.ok() && change.value) {
+      lock.Set(&data_.file());
+      status = FinishDeadWritersChange();
+      if (status.ok()) status = CheckKeyFiles();
+    }
   }
   if (status.code() == kKeyFileMustBeRebuilt && access == Access::kExclusive) {
     open_ = true;  // left open for Build

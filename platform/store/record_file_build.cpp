@@ -51,7 +51,27 @@ Status RecordFile::Impl::Build() {
   if (!taken.value) return Status(kFileIsAlreadyLocked, owner_.path_);
   OpLock lock;
   lock.Set(&file);
+  Status status = Rebuild(/*in_place=*/false);
+  needs_build_ = !status.ok();
+  return status;
+}
 
+Status RecordFile::Impl::FinishDeadWritersChange() {
+  // Under the exclusive change lock: nobody else is writing, so a mark on the data file was
+  // left by a station that died.
+  Status status = data_.ReadHeader();
+  if (!status.ok()) return status;
+  if (!(data_.header().flags & kFlagChanging)) return Status();  // another station did it
+  for (auto& tree : trees_) {
+    if (!tree->is_open()) {
+      return Status(kKeyFileMustBeRebuilt, owner_.path_).WithDetail("a key file is missing");
+    }
+  }
+  return Rebuild(/*in_place=*/true);
+}
+
+Status RecordFile::Impl::Rebuild(bool in_place) {
+  const OsFile& file = data_.file();
   DataHeader& header = data_.header();
   // A writer that died in the middle of a slot written in two pieces left half of it.
   Status replayed = data_.ReplayJournal();
@@ -106,7 +126,7 @@ Status RecordFile::Impl::Build() {
   if (status.ok()) status = data_.Sync();
   const uint64_t final_counter = header.change_counter + 1;
   for (size_t k = 0; k < codecs_.size() && status.ok(); ++k) {
-    trees_[k]->Close();
+    if (!in_place) trees_[k]->Close();
     SortEntries(entries[k], codecs_[k].entry_length());
     KeyHeader key_header;
     key_header.key_index = static_cast<uint32_t>(k);
@@ -114,8 +134,10 @@ Status RecordFile::Impl::Build() {
     key_header.file_id = header.file_id;
     key_header.decl_crc = KeyDeclChecksum(owner_.decl_, k);
     key_header.data_counter = final_counter;
-    status = KeyTree::WriteSorted(owner_.KeyFilePath(k), key_header, entries[k].data(),
-                                  entries[k].size() / codecs_[k].entry_length());
+    const uint64_t count = entries[k].size() / codecs_[k].entry_length();
+    status = in_place ? trees_[k]->Rewrite(key_header, entries[k].data(), count)
+                      : KeyTree::WriteSorted(owner_.KeyFilePath(k), key_header, entries[k].data(),
+                                             count);
     std::vector<uint8_t>().swap(entries[k]);
   }
   data_.DropSlotCache();  // free links are written past the slot cache
@@ -138,9 +160,7 @@ Status RecordFile::Impl::Build() {
   if (status.ok()) status = data_.Sync();
   if (!status.ok()) return status;
   seen_counter_ = final_counter;
-  status = CheckKeyFiles();
-  needs_build_ = !status.ok();
-  return status;
+  return CheckKeyFiles();
 }
 
 }  // namespace store

@@ -67,7 +67,11 @@ class RecordFile::Impl {
   // Ends a read scope's hold on the change lock (the scope itself may go on).
   void DropScopeLock();
   // Reads the data header under the change lock and drops stale caches when the file changed.
-  Status CheckHeaderUnderLock();
+  // *unfinished (when given) is set when the 46 comes from a change left unfinished.
+  Status CheckHeaderUnderLock(bool* unfinished = nullptr);
+  // Finishes a dead station's change found by an operation holding the change lock of kind
+  // (taking it exclusively meanwhile), then checks the header again.
+  Status FinishUnderLock(LockKind kind);
   // What a change has done so far, so that it can be undone when a later step fails.
   struct ChangeUndo {
     uint32_t position = 0;
@@ -103,6 +107,14 @@ class RecordFile::Impl {
   // Ends the run and hands back the batch's first error of writing back (clearing it).
   Status EndBatch();
   Status Build();
+  // The whole rebuild of the key files from the data file, under the exclusive change lock:
+  // into new files renamed into place (exclusive open), or into the open key files in place
+  // (shared open: the other stations keep theirs open).
+  Status Rebuild(bool in_place);
+  // Under the exclusive change lock of a shared open: when the data file is still marked as
+  // changing, its writer died; finishes that change (the journal's slots, the counts, every key
+  // file rebuilt in place) so that no station has to stop for a rebuild.
+  Status FinishDeadWritersChange();
 
   // The entry (key sequences) and position the next read in that direction would return;
   // *place (when given) receives where the entry sits.

@@ -15,6 +15,9 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// The exit status of a program that found no usable terminal (both programs end with it).
+inline constexpr int kNoUsableTerminalStatus = 2;
+
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
 
@@ -27,7 +30,9 @@ struct MouseEvent {
 };
 
 struct InputEvent {
-  enum class Type { None, Key, Mouse, Resize, HangUp };
+  // Refused: a character was typed that the screen's code page cannot hold; it is not taken,
+  // and the program sounds its refusal.
+  enum class Type { None, Key, Mouse, Resize, HangUp, Refused };
   Type type = Type::None;
   int key = 0;  // a key code of keycodes.h for Type::Key
   MouseEvent mouse;
@@ -50,8 +55,8 @@ class Backend {
   virtual void Beep(int frequency, int duration_ms) = 0;
   // Redefines how a character code is drawn (the floating cursor kit uses this).
   virtual void SetGlyph(uint8_t code, char32_t glyph) = 0;
-  // Hands the terminal to a child program (normal screen, modes off) and takes it back; after
-  // Resume the next frame is drawn in full.
+  // Hands the terminal to a child program (modes off, the screen left as it stands, so the child
+  // starts on it) and takes it back; after Resume the next frame is drawn in full.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
   // True when the terminal accepted mouse reporting.

@@ -11,7 +11,7 @@ int main() {
   std::unique_ptr<term::NcursesBackend> terminal = term::NcursesBackend::Open(error);
   if (!terminal) {
     std::fprintf(stderr, "sermora: %s\n", error.c_str());
-    return 2;
+    return term::kNoUsableTerminalStatus;
   }
   return sermora::SERMORA(*terminal);
 }

@@ -1,6 +1,7 @@
 // The pop-up windows of the platform on a scripted terminal: the stop window, the help window that
 // F1 opens, and the printer-error window.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -165,7 +166,7 @@ TEST_F(Windows, PrinterErrorWindowRetriesUntilIgnored) {
       ++windows_seen;
       EXPECT_TRUE(ScreenShows(" Printer Error "));
       EXPECT_TRUE(ScreenShows("Cannot open printer /nonexistent-folder/printer"));
-      EXPECT_TRUE(ScreenShows("R Retry    I Ignore    F Fail"));
+      EXPECT_TRUE(ScreenShows("A Abort    R Retry    I Ignore    F Fail"));
     });
     terminal_.PushKey('x');  // ignored
     terminal_.PushKey(round == 0 ? 'r' : 'I');
@@ -187,11 +188,96 @@ TEST_F(Windows, PrinterErrorKeys) {
   const Case cases[] = {
       {'R', dos::PrinterErrorChoice::Retry},     {key::Enter, dos::PrinterErrorChoice::Retry},
       {'i', dos::PrinterErrorChoice::Ignore},    {'F', dos::PrinterErrorChoice::Fail},
-      {key::Esc, dos::PrinterErrorChoice::Fail},
+      {'a', dos::PrinterErrorChoice::Abort},     {key::Esc, dos::PrinterErrorChoice::Abort},
   };
   for (const Case& c : cases) {
     terminal_.PushKey(c.key);
     EXPECT_EQ(dos::AskPrinterError("Printer is off line"), c.choice) << c.key;
+  }
+  ExpectUnderneathBack();
+}
+
+// A folder of its own with a stalled printer command: it notes its process id and then neither
+// reads nor ends.
+class StalledPrinter {
+ public:
+  StalledPrinter() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "stalled-XXXXXX").string();
+    folder_ = mkdtemp(pattern.data()) ? pattern : std::string();
+    environment.Set("PRN", "|echo $$ > " + PidFile() + "; exec sleep 600");
+  }
+  ~StalledPrinter() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  std::string PidFile() const { return folder_ + "/pid"; }
+  // True while the command it started is still there.
+  bool CommandRunning() const {
+    pid_t pid = 0;
+    std::ifstream(PidFile()) >> pid;
+    return pid > 0 && kill(pid, 0) == 0;
+  }
+  dos::TestEnvironment environment;
+
+ private:
+  std::string folder_;
+};
+
+TEST_F(Windows, APrinterThatKeepsTheProgramWaitingSaysSoAndEscGivesUp) {
+  struct Case {
+    const char* what;
+    size_t bytes;
+  };
+  const Case cases[] = {
+      {"the job fits the pipe and the command never ends", 241},
+      {"the command never takes the job", size_t{1} << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StalledPrinter printer;
+    bool shown = false;
+    terminal_.PushCheck([&shown] {
+      shown = true;
+      EXPECT_TRUE(ScreenShows(" Printer "));
+      EXPECT_TRUE(ScreenShows("Waiting for the printer..."));
+      EXPECT_TRUE(ScreenShows("Printer command echo"));
+      EXPECT_TRUE(ScreenShows("Press Esc to give up"));
+    });
+    terminal_.PushKey('x');  // only Esc gives up
+    terminal_.PushKey(key::Enter);
+    terminal_.PushKey(key::Esc);
+    dos::PrintOutcome outcome = dos::DeliverPrintJob(std::string(c.bytes, 'x'), printer.environment);
+    EXPECT_FALSE(outcome.delivered);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_NE(outcome.message.find("Gave up waiting for Printer command"), std::string::npos)
+        << outcome.message;
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(terminal_.ScriptDone());
+    EXPECT_FALSE(printer.CommandRunning()) << "the command is stopped";
+    ExpectUnderneathBack();
+  }
+}
+
+TEST_F(Windows, ATerminalThatGoesWhileThePrinterStallsStopsTheCommand) {
+  StalledPrinter printer;
+  terminal_.PushKey('x');  // then the script ends: the terminal hangs up
+  EXPECT_THROW(dos::DeliverPrintJob("label", printer.environment), input::EndOfInput);
+  EXPECT_FALSE(printer.CommandRunning());
+}
+
+TEST_F(Windows, AbortInThePrinterErrorWindowStopsTheWholePrint) {
+  dos::TestEnvironment environment;
+  environment.Set("PRN", "/nonexistent-folder/printer");
+  for (int key : {static_cast<int>('A'), key::Esc}) {
+    int windows_seen = 0;
+    terminal_.PushCheck([&windows_seen] { ++windows_seen; });
+    terminal_.PushKey(key);
+    dos::PrintRun print(environment);
+    for (int copy = 1; copy <= 99 && !print.Stopped(); ++copy) print.Send("label");
+    EXPECT_EQ(print.Finish(), 0);
+    EXPECT_TRUE(print.Stopped());
+    EXPECT_EQ(windows_seen, 1) << "asked once, not 99 times";
+    EXPECT_TRUE(terminal_.ScriptDone());
   }
   ExpectUnderneathBack();
 }

@@ -203,5 +203,133 @@ TEST_F(DefinitionFormTest, AClickOnAnOptionChoosesIt) {
   EXPECT_EQ(Stored()[0][9], "Y");
 }
 
+// Screen position of a cell of the form: it opens two rows and two columns into the table's
+// window.
+constexpr int FormRow(int row) { return 2 + row; }
+constexpr int FormColumn(int column) { return 2 + column; }
+
+// Up from the date range back into the serial fields of a "PAR" definition: what is typed there
+// is not kept.
+TEST_F(DefinitionFormTest, ParAndNoRangeHoldForTheStoredRecordWhateverWayTheCursorWent) {
+  Add({.name = "Deposits", .output = "PAR", .range = "N"});
+  Keys({key::Enter});                          // change it
+  Keys({key::Enter, key::Enter, key::Enter});  // name, port name, PAR: on to the date range
+  NoteField();
+  Keys({key::Up});  // to Stop Bits
+  NoteField();
+  terminal.PushText("2");
+  Keys({key::Enter, key::Up, key::Up});  // to Parity
+  NoteField();
+  terminal.PushText("E");
+  Keys({key::Enter, key::Enter});
+  terminal.PushText("N");
+  Keys({key::Enter});
+  Keys({key::Esc});
+  REPORTST1();
+  EXPECT_EQ(visited, (std::vector<int>{11, 10, 9}));
+  EXPECT_EQ(Stored(), (std::vector<Row>{{"Deposits", "DEPOSIT.RPT", "LPT1", "PAR", "", "", "", "",
+                                         "", "N", "", "0", "0"}}));
+}
+
+TEST_F(DefinitionFormTest, AClickOnAFieldTheRulesPassOverIsRefusedAndChoosesNothing) {
+  struct Case {
+    const char* name;
+    Definition stored;
+    const char* typed;  // typed into the field the cursor is on before the click (not entered)
+    int field_before;   // where the cursor is when the click comes
+    int row, column;    // the clicked option, in the form's coordinates
+  };
+  const Case cases[] = {
+      // "P" typed on the port type, then a click on baud rate 9600.
+      {"9600 after PAR", {.name = "Serial", .output = "SER"}, "P", 5, 10, 57},
+      // A date type while the date range is N: it used to save and close the form.
+      {"D2 while N", {.name = "Plain", .output = "PAR", .range = "N"}, "", 2, 14, 40},
+      {"D2 after N typed",
+       {.name = "Ranged", .output = "PAR", .range = "Y", .datetype = "D1"},
+       "N",
+       11,
+       14,
+       40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoveDefinitionsFile();
+    ASSERT_TRUE(RWSETUP.Create().ok());
+    ASSERT_TRUE(RWSETUP.Open(store::Access::kShared).ok());
+    visited.clear();
+    Add(c.stored);
+    const std::size_t beeps_before = terminal.beeps().size();
+    std::size_t beeps_after_click = 0;
+    Keys({key::Enter});
+    // Walk to the field the click comes from.
+    if (c.field_before == 5) Keys({key::Enter, key::Enter});
+    if (c.field_before == 11) Keys({key::Enter, key::Enter, key::Enter});
+    terminal.PushText(c.typed);
+    terminal.PushClick(FormRow(c.row), FormColumn(c.column));
+    terminal.PushWait(100);
+    NoteField();  // the form is still open, on the same field
+    At([&] { beeps_after_click = terminal.beeps().size(); });
+    Keys({key::Esc, key::Esc});  // leave the form unsaved, then the table
+    REPORTST1();
+    EXPECT_EQ(visited, std::vector<int>{c.field_before});
+    EXPECT_GT(beeps_after_click, beeps_before) << "the chirp";
+    ASSERT_EQ(Stored().size(), 1u);
+    EXPECT_EQ(Stored()[0][5], "") << "no baud rate chosen";
+    EXPECT_EQ(Stored()[0][10], c.stored.datetype) << "the date type as it was";
+  }
+}
+
+TEST_F(DefinitionFormTest, AClickedFieldIsWhereTheCursorLandsEvenWhenARulePassesItOver) {
+  Add({.name = "Deposits"});
+  Keys({key::Enter});
+  NoteField();
+  terminal.PushClick(FormRow(5), FormColumn(31));  // the definition file, filled
+  terminal.PushWait(100);
+  NoteField();
+  terminal.PushText("BANK.RPT");
+  Keys({key::CtrlEnter, key::Esc});
+  REPORTST1();
+  EXPECT_EQ(visited,
+            (std::vector<int>{definition_field::kReportName, definition_field::kDefinitionFile}));
+  EXPECT_EQ(Stored()[0][1], "BANK.RPT");
+}
+
+// With the mouse, as with the keys: a click on "PAR" and then Ok stores no serial values.
+TEST_F(DefinitionFormTest, ParChosenWithTheMouseBlanksTheSerialFieldsOfTheStoredRecord) {
+  Add({.name = "Weekly",
+       .output = "SER",
+       .serport = "COM2",
+       .baud = "2400",
+       .databits = "7",
+       .parity = "E",
+       .stopbits = "2"});
+  Keys({key::Enter});
+  terminal.PushClick(FormRow(8), FormColumn(33));  // "PAR"
+  terminal.PushWait(100);
+  terminal.PushClick(FormRow(16), FormColumn(21));  // "   Ok   "
+  terminal.PushWait(100);
+  Keys({key::Esc});
+  REPORTST1();
+  EXPECT_EQ(Stored(), (std::vector<Row>{{"Weekly", "DEPOSIT.RPT", "LPT1", "PAR", "", "", "", "", "",
+                                         "N", "", "0", "0"}}));
+}
+
+// "   Ok   " and " Cancel " answer on their padding as on their letters.
+TEST_F(DefinitionFormTest, TheCommandWordsAnswerOnTheirPadding) {
+  Add({.name = "Deposits"});
+  Keys({key::Enter});
+  terminal.PushText("Renamed");
+  terminal.PushClick(FormRow(16), FormColumn(25));  // the last blank of "   Ok   "
+  terminal.PushWait(1000);
+  Keys({key::Enter});
+  terminal.PushText("Never");
+  terminal.PushClick(FormRow(16), FormColumn(32));  // the first blank of " Cancel "
+  terminal.PushWait(1000);
+  Keys({key::Esc});
+  REPORTST1();
+  ASSERT_EQ(Stored().size(), 1u);
+  EXPECT_EQ(Stored()[0][0], "Renamed");
+}
+
 }  // namespace
 }  // namespace deckrun

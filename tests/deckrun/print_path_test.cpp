@@ -213,11 +213,12 @@ TEST_F(PrintPathTest, TheStoredRangeIsOfferedAgainAndKeypadKeysMoveIt) {
   std::string shown_start;
   Keys({key::Alt('P'), key::Enter});
   At([&] { shown_start = screen::OpenForm::Top()->ScreenText(2); });
-  Keys({key::KeypadPlus, key::KeypadPlus, key::Enter, key::KeypadMinus, key::Enter});
+  // Keypad + twice, and the plain + once (a keyboard without a keypad); then - for the end.
+  Keys({key::KeypadPlus, key::KeypadPlus, '+', key::Enter, key::KeypadMinus, '-', key::Enter});
   Keys({key::Esc});
   REPORTST1();
   EXPECT_EQ(shown_start, " 1/01/93");
-  EXPECT_NE(RuntimeLog().find("V=\"Start Date\" \" 1/03/93\"\r\nV=\"End Date\" \" 1/30/93\""),
+  EXPECT_NE(RuntimeLog().find("V=\"Start Date\" \" 1/04/93\"\r\nV=\"End Date\" \" 1/29/93\""),
             std::string::npos)
       << RuntimeLog();
 }
@@ -316,37 +317,63 @@ TEST_F(PrintPathTest, ASerialReportWithoutAnInterpreterShowsWhyAndRunsNothing) {
   ExpectSerialRefused("9600", "needs a DOS command");
 }
 
-TEST_F(PrintPathTest, ARangeChangedByAnotherStationIsShownAndStoredOnlyOnTheSecondOk) {
-  Definition d = Ranged("D1");
-  d.start = dates::DayNumber(1, 1, 1993);
-  d.end = dates::DayNumber(1, 31, 1993);
-  Add(d);
-  std::string message;
-  Keys({key::Alt('P'), key::Enter});
-  At([&] {
-    // Another station changes the definition while the range is being typed.
-    RwSetupFile other;
-    ASSERT_TRUE(other.Open(store::Access::kShared).ok());
-    ASSERT_TRUE(other.Get(1).ok());
-    other.REPDEF = "OTHER.RPT";
-    other.START_DATE = dates::DayNumber(2, 1, 1993);
-    other.END_DATE = dates::DayNumber(2, 28, 1993);
-    ASSERT_TRUE(other.Put().ok());
-  });
-  Keys({key::Enter, key::Enter});
-  std::string shown_message;
-  At([&] {
-    message = framework::MESSAGE_LINE;
-    shown_message = screen::OpenForm::Top()->ScreenText(6);  // the dialog's message line
-  });
-  Keys({key::Enter, key::Enter, key::Esc});
-  REPORTST1();
-  EXPECT_NE(message.find("Changed By Another Station"), std::string::npos) << message;
-  EXPECT_EQ(shown_message, "  Changed By Another Station  ") << "centred on the message line";
-  // The dialog showed the other station's range again; confirming it ran with their definition.
-  EXPECT_EQ(RuntimeLog(),
-            "args: A=RWARF.ARF\nR=OTHER.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n"
-            "V=\"Start Date\" \" 2/01/93\"\r\nV=\"End Date\" \" 2/28/93\"\r\n");
+// Another station changes the definition while the range is being typed: the message says so,
+// the range the user typed stays in the fields, and the second Ok stores it with the other
+// station's definition and prints it.
+TEST_F(PrintPathTest, ARangeChangedByAnotherStationKeepsTheTypedRangeUntilTheSecondOk) {
+  struct Case {
+    const char* name;
+    std::string typed_start, typed_end;  // "" takes the range shown
+    std::string shown_start, shown_end;  // in the fields after the message
+    std::string printed;
+  };
+  const Case cases[] = {
+      {"range shown taken", "", "", " 1/01/93", " 1/31/93",
+       "V=\"Start Date\" \" 1/01/93\"\r\nV=\"End Date\" \" 1/31/93\"\r\n"},
+      {"range typed", "030193", "033193", " 3/01/93", " 3/31/93",
+       "V=\"Start Date\" \" 3/01/93\"\r\nV=\"End Date\" \" 3/31/93\"\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoveDefinitionsFile();
+    ASSERT_TRUE(RWSETUP.Create().ok());
+    ASSERT_TRUE(RWSETUP.Open(store::Access::kShared).ok());
+    std::filesystem::remove(folder.File("RRUN.LOG"));
+    Definition d = Ranged("D1");
+    d.start = dates::DayNumber(1, 1, 1993);
+    d.end = dates::DayNumber(1, 31, 1993);
+    Add(d);
+    std::string message, shown_message, start_field, end_field;
+    Keys({key::Alt('P'), key::Enter});
+    At([&] {
+      RwSetupFile other;
+      ASSERT_TRUE(other.Open(store::Access::kShared).ok());
+      ASSERT_TRUE(other.Get(1).ok());
+      other.REPDEF = "OTHER.RPT";
+      other.START_DATE = dates::DayNumber(2, 1, 1993);
+      other.END_DATE = dates::DayNumber(2, 28, 1993);
+      ASSERT_TRUE(other.Put().ok());
+    });
+    terminal.PushText(c.typed_start);
+    Keys({key::Enter});
+    terminal.PushText(c.typed_end);
+    Keys({key::Enter});
+    At([&] {
+      message = framework::MESSAGE_LINE;
+      screen::OpenForm* form = screen::OpenForm::Top();
+      shown_message = form->ScreenText(6);  // the dialog's message line
+      start_field = form->ScreenText(date_field::kStart);
+      end_field = form->ScreenText(date_field::kEnd);
+    });
+    Keys({key::Enter, key::Enter, key::Esc});
+    REPORTST1();
+    EXPECT_NE(message.find("Changed By Another Station"), std::string::npos) << message;
+    EXPECT_EQ(shown_message, "  Changed By Another Station  ") << "centred on the message line";
+    EXPECT_EQ(start_field, c.shown_start);
+    EXPECT_EQ(end_field, c.shown_end);
+    EXPECT_EQ(RuntimeLog(),
+              "args: A=RWARF.ARF\nR=OTHER.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n" + c.printed);
+  }
 }
 
 TEST_F(PrintPathTest, F1InTheFormAndTheDialogsShowsTheReportMenuHelp) {
@@ -451,10 +478,13 @@ TEST_F(PrintPathTest, WhileAnotherStationPrintsTheSendingWindowStaysUpAndTheRunW
   Add({.name = "Deposit"});
   OtherStationLock other(folder.File("RWARF.ARF"));
   ASSERT_TRUE(other.locked());
-  bool sending = false, blinking = false, ran_early = true;
+  bool sending = false, blinking = false, ran_early = true, told_why = false;
   Keys({key::Alt('P'), key::Enter});
   At([&] {
     sending = ScreenShows("Sending ") && ScreenShows("Please Wait");
+    told_why = ScreenShows("Another station is printing a report.") &&
+               ScreenShows("This one is sent when it is done.") &&
+               ScreenShows("Press Esc to stop waiting.");
     for (int row = 1; row <= screen::kRows; ++row) {
       std::size_t at = screen::Current().RowText(row).find("Please Wait");
       if (at != std::string::npos) {
@@ -469,10 +499,12 @@ TEST_F(PrintPathTest, WhileAnotherStationPrintsTheSendingWindowStaysUpAndTheRunW
   REPORTST1();
   EXPECT_TRUE(sending);
   EXPECT_TRUE(blinking);
+  EXPECT_TRUE(told_why);
   EXPECT_FALSE(ran_early);
   EXPECT_EQ(RuntimeLog(), "args: A=RWARF.ARF\nR=DEPOSIT.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n");
   EXPECT_FALSE(ScreenShows("Sending "));
   EXPECT_FALSE(ScreenShows("Please Wait"));
+  EXPECT_FALSE(ScreenShows("Another station"));
   EXPECT_FALSE(environment.SleptMs().empty());
 }
 
@@ -488,6 +520,53 @@ TEST_F(PrintPathTest, EscStopsWaitingForAnotherStationAndPrintsNothing) {
   EXPECT_TRUE(notice);
   EXPECT_FALSE(folder.Exists("RRUN.LOG"));
   EXPECT_EQ(folder.Read("RWARF.ARF"), "the other station's\r\n");
+}
+
+// The runtime missing from the search path, or failing: a box names the command and the reason
+// over the Sending window, and the table goes on as before.
+TEST_F(PrintPathTest, ARuntimeThatIsMissingOrFailsIsReported) {
+  Add({.name = "Deposit"});
+  struct Case {
+    const char* runtime;  // nullptr: no RRUN anywhere
+    const char* title;
+    const char* first_line;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {nullptr, "Command Not Run", "\"RRUN A=RWARF.ARF\" could not be run:", "RRUN was not found."},
+      {"exit 3", "Command Failed", "\"RRUN A=RWARF.ARF\" failed:", "It ended with exit status 3."},
+  };
+  environment.Set("PATH", folder.File("bin") + ":/usr/bin:/bin");
+  for (const Case& c : cases) {
+    std::filesystem::remove(folder.File("bin/RRUN"));
+    if (c.runtime) {
+      folder.Write("bin/RRUN", std::string("#!/bin/sh\n") + c.runtime + "\n");
+      chmod(folder.File("bin/RRUN").c_str(), 0755);
+    }
+    bool box = false, sending_beneath = false, table_after = false;
+    Keys({key::Alt('P'), key::Enter});
+    At([&] {
+      box = ScreenShows(c.title) && ScreenShows(c.first_line) && ScreenShows(c.reason);
+      sending_beneath = ScreenShows("Sending ");
+    });
+    Keys({key::Enter});
+    At([&] { table_after = ScreenShows("Report Menu") && !ScreenShows(c.title); });
+    Keys({key::Esc});
+    REPORTST1();
+    EXPECT_TRUE(box) << c.reason;
+    EXPECT_TRUE(sending_beneath) << c.reason;
+    EXPECT_TRUE(table_after) << c.reason;
+  }
+}
+
+// A definition saved with Ok right after its name has no port type: it prints like "PAR", with
+// no batch file and no interpreter needed.
+TEST_F(PrintPathTest, ADefinitionWithoutAPortTypePrintsWithoutAnInterpreter) {
+  Add({.name = "Quick", .output = ""});
+  Keys({key::Alt('P'), key::Enter, key::Esc});
+  REPORTST1();
+  EXPECT_EQ(RuntimeLog(), "args: A=RWARF.ARF\nR=DEPOSIT.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n");
+  EXPECT_FALSE(folder.Exists("RWSER.BAT"));
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 // description, its one screen, and the way out.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
 #include "deckrun/deckrun_program.h"
 #include "deckrun_screen_fixture.h"
+#include "framework/cascade_intent.h"
+#include "framework/globals.h"
 #include "platform/input/keycodes.h"
 
 namespace deckrun {
@@ -55,6 +60,58 @@ TEST_F(ProgramTest, StartsOnTheReportTableAndEscOnAFormLeavesOnlyTheForm) {
   EXPECT_TRUE(form);
   EXPECT_TRUE(back);
   EXPECT_EQ(control::HelpFileName(), "DECKRUNG.HLP");
+}
+
+// Deckrun shares the working folder with Sermora: a category delete whose station died before
+// the tapes followed is finished by Deckrun's start as well, through the files' own declarations.
+TEST_F(ProgramTest, TheStartFinishesACascadeAnotherStationLeftUnfinished) {
+  store::FileDecl categories_decl;
+  categories_decl.prefix = "CAT";
+  categories_decl.record_length = 20;
+  categories_decl.fields = {store::StringField("CATEGORY", 0, 20)};
+  categories_decl.keys = {store::KeyDecl{"CATEGORYK1", {"CATEGORY"}}};
+  store::FileDecl tapes_decl;
+  tapes_decl.prefix = "TAP";
+  tapes_decl.record_length = 24;
+  tapes_decl.fields = {store::LongField("DATE", 0), store::StringField("CATEGORY", 4, 20)};
+  tapes_decl.keys = {store::KeyDecl{"CATEGORYK1", {"CATEGORY", "DATE"}}};
+  {
+    store::RecordFile categories("CATEGORY.DAT", categories_decl);
+    store::RecordFile tapes("TAPES.DAT", tapes_decl);
+    ASSERT_TRUE(categories.Create().ok() && categories.Open(store::Access::kShared).ok());
+    ASSERT_TRUE(tapes.Create().ok() && tapes.Open(store::Access::kShared).ok());
+    categories.FieldAt(0).SetString("Lent");
+    ASSERT_TRUE(categories.Add().ok());
+    for (const char* name : {"Lent", "Advent", "LENT"}) {
+      tapes.ClearRecord();
+      tapes.FieldAt(1).SetString(name);
+      ASSERT_TRUE(tapes.Add().ok());
+    }
+    // The station that died: intent on disk and category deleted, its tapes still there.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      framework::CascadeIntent intent{framework::kActionDelete, "CATEGORY.DAT", "CATEGORYK1",
+                                      "CATEGORY", 1, "TAPES.DAT", "CATEGORYK1", "CATEGORY",
+                                      "Lent", ""};
+      store::Status error;
+      auto recorded = framework::CascadeIntentFile::Record(intent, error);
+      _exit(recorded && categories.Get(1).ok() && categories.Delete().ok() ? 0 : 1);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  terminal.PushWait(200);
+  Keys({key::Esc});
+  EXPECT_EQ(DECKRUNG(), 0);
+  store::RecordFile tapes("TAPES.DAT", tapes_decl);
+  ASSERT_TRUE(tapes.Open(store::Access::kShared).ok());
+  std::vector<std::string> left;
+  tapes.SetRecordOrder(1);
+  while (tapes.Next().ok()) left.emplace_back(framework::Trimmed(tapes.FieldAt(1).GetString()));
+  EXPECT_EQ(left, std::vector<std::string>{"Advent"});
 }
 
 TEST_F(ProgramTest, TheReportTableLeftAloneOpensNothingByItself) {

@@ -187,8 +187,9 @@ TEST(ReportFiles, CommandAndBatchFileByOutputKind) {
   const std::vector<Case> cases = {
       {"PAR", false, "RRUN A=RWARF.ARF"},
       {"SER", true, "RWSER.BAT"},
-      {"   ", true, "RRUN A=RWARF.ARF"},
-      {"par", true, "RRUN A=RWARF.ARF"},
+      // Only "SER" needs the batch file: a definition saved without a port type runs the runtime.
+      {"   ", false, "RRUN A=RWARF.ARF"},
+      {"par", false, "RRUN A=RWARF.ARF"},
   };
   for (const Case& c : cases) {
     ReportSettings s = SerialSettings();

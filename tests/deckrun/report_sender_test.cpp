@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -257,6 +260,143 @@ TEST(ReportSender, FilesAreSharedWithTheGroupButNotTheWorld) {
     EXPECT_NE(perms & perms::group_write, perms::none) << name;
     EXPECT_EQ(perms & perms::others_write, perms::none) << name;
   }
+}
+
+// The names of the files in the folder, to see that nothing was left behind.
+std::vector<std::string> FilesIn(const testing::DeckrunFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ReportSender, AReportWithoutAnOutputPortTypeRunsTheRuntimeAndWritesNoBatchFile) {
+  testing::DeckrunFolder folder;
+  ReportSettings s = SerialSettings();
+  s.outputport = "   ";  // saved with Ok right after its name
+  SeenRun seen;
+  EXPECT_EQ(SendReport(s, kBlankDestination, Recording(folder, seen)).kind, Kind::kSent);
+  EXPECT_EQ(seen.commands, std::vector<std::string>{"RRUN A=RWARF.ARF"});
+  EXPECT_FALSE(folder.Exists("RWSER.BAT"));
+}
+
+// In a shared folder anyone who may write there could put a link in place of either file.
+TEST(ReportSender, NeitherFileIsWrittenThroughASymbolicLink) {
+  for (const char* linked : {"RWARF.ARF", "RWSER.BAT"}) {
+    for (bool dangling : {false, true}) {
+      SCOPED_TRACE(std::string(linked) + (dangling ? " dangling" : ""));
+      testing::DeckrunFolder folder;
+      folder.Write("yours.txt", "a file of yours\n");
+      std::filesystem::create_symlink(folder.File(dangling ? "nothing-yet" : "yours.txt"),
+                                      folder.File(linked));
+      SeenRun seen;
+      SendOutcome outcome =
+          SendReport(SerialSettings(), kBlankDestination, Recording(folder, seen));
+      EXPECT_EQ(outcome.kind, Kind::kNotWritten);
+      EXPECT_EQ(outcome.message.rfind(std::string(linked) + " is a symbolic link", 0), 0u)
+          << outcome.message;
+      EXPECT_TRUE(seen.commands.empty());
+      EXPECT_EQ(folder.Read("yours.txt"), "a file of yours\n");
+      EXPECT_FALSE(folder.Exists("nothing-yet"));
+      EXPECT_TRUE(std::filesystem::is_symlink(folder.File(linked)));
+      // The other file is as it was: not there.
+      std::vector<std::string> expected = {linked, "yours.txt"};
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(FilesIn(folder), expected);
+    }
+  }
+}
+
+// Runs send as a station user who is not the files' owner (root may write anything, so a test
+// run as root tries it as "nobody" in a child process). Returns the message of the outcome.
+std::string SendAsOrdinaryUser(const std::function<std::string()>& send) {
+  if (geteuid() != 0) return send();
+  int result[2];
+  if (pipe(result) != 0) return "no pipe";
+  pid_t child = fork();
+  if (child == 0) {
+    close(result[0]);
+    std::string message = "could not become nobody";
+    if (setgid(65534) == 0 && setuid(65534) == 0) message = send();
+    (void)!write(result[1], message.data(), message.size());
+    _exit(0);
+  }
+  close(result[1]);
+  std::string message;
+  char buffer[512];
+  for (ssize_t got; (got = read(result[0], buffer, sizeof buffer)) > 0;) {
+    message.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(result[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return message;
+}
+
+TEST(ReportSender, AFileThatExistsButMayNotBeWrittenIsNamedAsSuch) {
+  for (const char* name : {"RWARF.ARF", "RWSER.BAT"}) {
+    SCOPED_TRACE(name);
+    testing::DeckrunFolder folder;
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+    folder.Write(name, "kept\r\n");
+    std::filesystem::permissions(folder.File(name), std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::group_read |
+                                                        std::filesystem::perms::others_read);
+    std::string message = SendAsOrdinaryUser([&folder] {
+      SendSteps steps;
+      steps.folder = folder.path();
+      steps.run = [](std::string_view) { _exit(3); };  // must not run
+      return SendReport(SerialSettings(), kBlankDestination, steps).message;
+    });
+    EXPECT_EQ(message, std::string(name) +
+                           " is there but may not be written: Permission denied. The report "
+                           "was not printed.");
+    EXPECT_EQ(folder.Read(name), "kept\r\n");
+  }
+}
+
+TEST(ReportSender, ABatchFileThatCannotBeWrittenLeavesBothFilesAsTheyWere) {
+  for (bool parameters_before : {false, true}) {
+    SCOPED_TRACE(parameters_before ? "parameter file there before" : "no parameter file");
+    testing::DeckrunFolder folder;
+    folder.Write("RWSER.BAT", "old batch\r\n");
+    if (parameters_before) folder.Write("RWARF.ARF", "previous\r\n");
+    const std::vector<std::string> before = FilesIn(folder);
+    SeenRun seen;
+    SendOutcome outcome;
+    {
+      FileSizeLimit limit(20);  // the new batch file does not fit, as on a full disk
+      outcome = SendReport(SerialSettings(), kBlankDestination, Recording(folder, seen));
+    }
+    EXPECT_EQ(outcome.kind, Kind::kNotWritten);
+    EXPECT_EQ(outcome.message.rfind("RWSER.BAT could not be written in full: File too large", 0),
+              0u)
+        << outcome.message;
+    EXPECT_TRUE(seen.commands.empty());
+    EXPECT_EQ(folder.Read("RWSER.BAT"), "old batch\r\n");
+    EXPECT_EQ(folder.Read("RWARF.ARF"), parameters_before ? "previous\r\n" : "");
+    EXPECT_EQ(FilesIn(folder), before) << "nothing new is left behind";
+  }
+}
+
+// The station before this one took away a parameter file it had made: the lock this station got
+// on it counts for nothing, and the send goes on with a file the name stands for.
+TEST(ReportSender, ALockOnAFileTakenAwayMeanwhileIsTakenAgainOnTheNewOne) {
+  testing::DeckrunFolder folder;
+  auto other = std::make_unique<OtherStationLock>(folder.File("RWARF.ARF"));
+  ASSERT_TRUE(other->locked());
+  SeenRun seen;
+  SendSteps steps = Recording(folder, seen);
+  steps.keep_waiting = [&] {
+    std::filesystem::remove(folder.File("RWARF.ARF"));
+    other.reset();
+    return true;
+  };
+  EXPECT_EQ(SendReport(ParallelSettings(), "S", steps).kind, Kind::kSent);
+  EXPECT_EQ(seen.parameters, "R=DEPOSIT.RPT\r\nD=DBS00001.DEF\r\nO=S\r\n");
+  EXPECT_EQ(folder.Read("RWARF.ARF"), seen.parameters);
 }
 
 }  // namespace

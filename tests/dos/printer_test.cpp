@@ -3,9 +3,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,45 @@ TEST_F(Printer, DestinationFromPrn) {
     dos::PrinterDestination destination = dos::ChoosePrinterDestination(environment_);
     EXPECT_EQ(destination.kind, c.kind) << (c.prn ? c.prn : "(unset)");
     EXPECT_EQ(destination.target, c.target) << (c.prn ? c.prn : "(unset)");
+  }
+}
+
+TEST_F(Printer, PdfDestinationsFromPrn) {
+  using Kind = dos::PrinterDestination::Kind;
+  using Pages = pdf::PageLayout;
+  struct Case {
+    const char* prn;
+    Kind kind;
+    const char* target;
+    Pages pages;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"pdf:labels.pdf", Kind::PdfFile, "labels.pdf", Pages::Strip, ""},
+      {"pdf+a4:/srv/labels.pdf", Kind::PdfFile, "/srv/labels.pdf", Pages::A4, ""},
+      {"pdf+Letter:l.pdf", Kind::PdfFile, "l.pdf", Pages::Letter, ""},
+      {"lp:", Kind::PdfQueue, "", Pages::Strip, ""},
+      {"lp:Office_Laser", Kind::PdfQueue, "Office_Laser", Pages::Strip, ""},
+      {"lp+letter:", Kind::PdfQueue, "", Pages::Letter, ""},
+      {"pdf:", Kind::PdfFile, "", Pages::Strip, "No file after pdf: in PRN"},
+      {"lp+legal:x", Kind::PdfQueue, "x", Pages::Strip,
+       "PRN lp+legal:x: no sheet called legal (letter or a4)"},
+      {"|", Kind::Command, "", Pages::Strip, "No printer command after | in PRN"},
+      {"lp", Kind::Path, "lp", Pages::Strip,
+       "PRN lp needs a colon: lp: for the default queue, lp:QUEUE for another"},
+      {"pdf+a4", Kind::Path, "pdf+a4", Pages::Strip,
+       "PRN pdf+a4 needs a colon: pdf:FILE for a PDF file"},
+      {"pdfs:x", Kind::Path, "pdfs:x", Pages::Strip, ""},
+      {"lpt1", Kind::Path, "lpt1", Pages::Strip, ""},
+      {"/tmp/lp:1", Kind::Path, "/tmp/lp:1", Pages::Strip, ""},
+  };
+  for (const Case& c : cases) {
+    environment_.Set("PRN", c.prn);
+    dos::PrinterDestination destination = dos::ChoosePrinterDestination(environment_);
+    EXPECT_EQ(destination.kind, c.kind) << c.prn;
+    EXPECT_EQ(destination.target, c.target) << c.prn;
+    EXPECT_EQ(destination.pages, c.pages) << c.prn;
+    EXPECT_EQ(destination.problem, c.problem) << c.prn;
   }
 }
 
@@ -201,6 +243,66 @@ TEST_F(Printer, IgnoreAndFailGiveUpAndSayNotDelivered) {
   dos::PrintJob print(environment_);
   print.Write("label");
   EXPECT_FALSE(print.Release().delivered) << "without a handler a failure fails";
+}
+
+// The file-size limit stands in for a disk that fills up: a write past it is cut short, the next
+// one fails, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    saved_handler_ = signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the test
+    Set(bytes);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, saved_handler_);
+  }
+  void Set(rlim_t bytes) {
+    rlimit limit = saved_;
+    limit.rlim_cur = std::min(bytes, saved_.rlim_max);
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  void Lift() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
+  void (*saved_handler_)(int) = SIG_DFL;
+};
+
+TEST_F(Printer, AJobCutShortInAFileIsTakenOutSoARetryStartsWhereItStarted) {
+  struct Case {
+    dos::PrinterErrorChoice choice;
+    int delivered;  // of 3 jobs of 241 bytes; the disk fills 100 bytes into the second
+  };
+  const Case cases[] = {{dos::PrinterErrorChoice::Retry, 3},
+                        {dos::PrinterErrorChoice::Fail, 1},
+                        {dos::PrinterErrorChoice::Abort, 1}};
+  for (const Case& c : cases) {
+    const std::string path = scratch_.File("printer.out");
+    unlink(path.c_str());
+    environment_.Set("PRN", path);
+    std::string job;
+    for (int i = 0; i < 241; ++i) job.push_back(static_cast<char>('A' + i % 26));
+    std::vector<std::string> asked;
+    FileSizeLimit disk(241 + 100);
+    dos::SetPrinterErrorHandler([&](const std::string& message) {
+      asked.push_back(message);
+      EXPECT_EQ(ReadAll(path), job) << "the cut-short job is gone before anybody is asked";
+      if (c.choice == dos::PrinterErrorChoice::Retry) disk.Lift();  // room again
+      return c.choice;
+    });
+    dos::PrintRun print(environment_);
+    for (int copy = 1; copy <= 3 && !print.Stopped(); ++copy) print.Send(job);
+    EXPECT_EQ(print.Finish(), c.delivered);
+    disk.Lift();
+    std::string expected;
+    for (int copy = 0; copy < c.delivered; ++copy) expected += job;
+    EXPECT_EQ(ReadAll(path), expected) << "whole jobs only";
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked[0].find("File too large"), std::string::npos) << asked[0];
+    EXPECT_EQ(asked.size(), c.choice == dos::PrinterErrorChoice::Fail ? 2u : 1u);
+  }
 }
 
 TEST_F(Printer, AnEmptyJobStartsNothing) {

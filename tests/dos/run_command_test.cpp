@@ -99,8 +99,8 @@ TEST_F(RunCommand, InterpreterAndSearchPath) {
 TEST_F(RunCommand, TheProgramsOwnFolderComesFirst) {
   scratch_.Script("programs/DECKRUN", "echo installed > " + scratch_.File("ran"));
   scratch_.Script("elsewhere/DECKRUN", "echo other > " + scratch_.File("ran"));
-  dos::ChildExit exit = dos::RunCommand("DECKRUN", nullptr, environment_);
-  EXPECT_TRUE(exit.Succeeded()) << dos::DescribeExit(exit);
+  dos::CommandOutcome outcome = dos::RunCommand("DECKRUN", nullptr, environment_);
+  EXPECT_TRUE(outcome.exit.Succeeded()) << dos::DescribeCommandFailure(outcome);
   EXPECT_EQ(ReadAll(scratch_.File("ran")), "installed\n");
 }
 
@@ -118,7 +118,7 @@ TEST_F(RunCommand, ExitStatusAndSignalsOfTheCommand) {
       {"kill -QUIT $$", false, SIGQUIT},
   };
   for (const Case& c : cases) {
-    dos::ChildExit exit = dos::RunCommand(c.line, nullptr, environment_);
+    dos::ChildExit exit = dos::RunCommand(c.line, nullptr, environment_).exit;
     EXPECT_TRUE(exit.started) << c.line;
     EXPECT_EQ(exit.exited, c.exited) << c.line;
     EXPECT_EQ(exit.code, c.code) << c.line;
@@ -129,17 +129,18 @@ TEST_F(RunCommand, AFakeInterpreterGetsSlashCAndTheTrimmedLine) {
   scratch_.Script("programs/FAKESHELL",
                   "for a in \"$@\"; do echo \"[$a]\"; done > " + scratch_.File("arguments"));
   environment_.Set("COMSPEC", "FAKESHELL");
-  dos::ChildExit exit = dos::RunCommand("RRUN A=RWARF.ARF   \t", nullptr, environment_);
-  EXPECT_TRUE(exit.Succeeded()) << dos::DescribeExit(exit);
+  dos::CommandOutcome outcome = dos::RunCommand("RRUN A=RWARF.ARF   \t", nullptr, environment_);
+  EXPECT_TRUE(outcome.exit.Succeeded()) << dos::DescribeCommandFailure(outcome);
   EXPECT_EQ(ReadAll(scratch_.File("arguments")), "[/C]\n[RRUN A=RWARF.ARF]\n");
 }
 
 TEST_F(RunCommand, AMissingInterpreterIsReportedAndLeavesTheTerminalAlone) {
   environment_.Set("COMSPEC", "NO-SUCH-SHELL");
   RecordingTerminal terminal(scratch_.File("marker"));
-  dos::ChildExit exit = dos::RunCommand("DECKRUN", &terminal, environment_);
-  EXPECT_FALSE(exit.started);
-  EXPECT_NE(dos::DescribeExit(exit).find("could not start"), std::string::npos);
+  dos::CommandOutcome outcome = dos::RunCommand("DECKRUN", &terminal, environment_);
+  EXPECT_FALSE(outcome.exit.started);
+  EXPECT_TRUE(dos::CommandDidNotStart(outcome));
+  EXPECT_EQ(dos::DescribeCommandFailure(outcome), "NO-SUCH-SHELL was not found.");
   EXPECT_TRUE(terminal.calls.empty());
 }
 
@@ -155,7 +156,7 @@ TEST_F(RunCommand, InterruptsReachTheCommandNotTheProgram) {
   sigaction(SIGINT, nullptr, &before);
   // The command interrupts its parent, as Ctrl-C in the terminal would the whole process group.
   dos::ChildExit exit =
-      dos::RunCommand("kill -INT $PPID; kill -QUIT $PPID; exit 5", nullptr, environment_);
+      dos::RunCommand("kill -INT $PPID; kill -QUIT $PPID; exit 5", nullptr, environment_).exit;
   EXPECT_TRUE(exit.exited);
   EXPECT_EQ(exit.code, 5);  // and this test process is still here
   struct sigaction after {};
@@ -175,13 +176,122 @@ TEST_F(RunCommand, OnTheScreensTerminalTheWholeScreenIsDrawnAgain) {
   terminal.cells_written = 0;
   terminal.calls.clear();
   dos::SetEnvironment(&environment_);
-  dos::ChildExit exit = dos::RunCommand("touch " + scratch_.File("marker"));
+  dos::CommandOutcome outcome = dos::RunCommand("touch " + scratch_.File("marker"));
   dos::SetEnvironment(nullptr);
   screen::AttachBackend(nullptr);
-  EXPECT_TRUE(exit.Succeeded()) << dos::DescribeExit(exit);
+  EXPECT_TRUE(outcome.exit.Succeeded()) << dos::DescribeCommandFailure(outcome);
   EXPECT_EQ(terminal.calls.at(2), "suspend before");
   EXPECT_EQ(terminal.calls.at(3), "resume after");
   EXPECT_EQ(terminal.cells_written, screen::kRows * screen::kColumns);
+}
+
+}  // namespace
+
+namespace {
+
+// What the user is told of each way a command can go wrong.
+TEST_F(RunCommand, EveryFailureIsNamedWithItsReason) {
+  scratch_.Script("programs/SELFKILL", "kill -TERM $$");
+  scratch_.Script("programs/NOTRUNNABLE", "exit 0");
+  chmod(scratch_.File("programs/NOTRUNNABLE").c_str(), 0644);
+  scratch_.Script("programs/SHELL127", "exit 127");
+  const std::string not_runnable = scratch_.File("programs/NOTRUNNABLE");
+  struct Case {
+    std::string comspec;  // "" runs through /bin/sh
+    std::string line;
+    bool did_not_start;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"", "exit 0", false, ""},
+      {"", "RRUN A=RWARF.ARF 2>/dev/null", true, "RRUN was not found."},
+      {"", not_runnable + " 2>/dev/null", true, not_runnable + " is not executable."},
+      {"", "exit 3", false, "It ended with exit status 3."},
+      {"", "kill -KILL $$", false, "It was killed by signal 9 (Killed)."},
+      // The shell ran the program and tells its death by its own exit status.
+      {"", "SELFKILL", false, "It was killed by signal 15 (Terminated)."},
+      {"NO-SUCH-SHELL", "RRUN A=RWARF.ARF", true, "NO-SUCH-SHELL was not found."},
+      // Only the plain shell's 127 means "not found"; an interpreter's status is its own.
+      {"SHELL127", "RRUN A=RWARF.ARF", false, "It ended with exit status 127."},
+  };
+  for (const Case& c : cases) {
+    if (!c.comspec.empty()) {
+      environment_.Set("COMSPEC", c.comspec);
+    } else {
+      environment_.Unset("COMSPEC");
+    }
+    dos::CommandOutcome outcome = dos::RunCommand(c.line, nullptr, environment_);
+    EXPECT_EQ(dos::DescribeCommandFailure(outcome), c.told) << c.line;
+    EXPECT_EQ(dos::CommandDidNotStart(outcome), c.did_not_start) << c.line;
+    EXPECT_EQ(outcome.ended_for, 0) << c.line;
+  }
+}
+
+TEST_F(RunCommand, TheCommandLeadsAProcessGroupOfItsOwn) {
+  // Field 5 of /proc/PID/stat is the process group.
+  dos::CommandOutcome outcome =
+      dos::RunCommand("[ \"$(cut -d' ' -f5 /proc/$$/stat)\" = \"$$\" ]", nullptr, environment_);
+  EXPECT_TRUE(outcome.exit.Succeeded()) << dos::DescribeCommandFailure(outcome);
+}
+
+TEST_F(RunCommand, ACommandStoppedByCtrlZGoesOn) {
+  dos::CommandOutcome outcome = dos::RunCommand("kill -TSTP $$; exit 4", nullptr, environment_);
+  EXPECT_EQ(dos::DescribeCommandFailure(outcome), "It ended with exit status 4.");
+}
+
+// The program's own handling of hang-ups, as the terminal backend installs it.
+volatile sig_atomic_t g_signals_seen = 0;
+volatile sig_atomic_t g_last_signal = 0;
+void NoteSignal(int signal_number) {
+  g_signals_seen = g_signals_seen + 1;
+  g_last_signal = signal_number;
+}
+
+class RunCommandSignals : public RunCommand {
+ protected:
+  void SetUp() override {
+    RunCommand::SetUp();
+    g_signals_seen = 0;
+    g_last_signal = 0;
+    struct sigaction note {};
+    note.sa_handler = NoteSignal;
+    sigemptyset(&note.sa_mask);
+    sigaction(SIGHUP, &note, &saved_hang_up_);
+    sigaction(SIGTERM, &note, &saved_termination_);
+  }
+  void TearDown() override {
+    sigaction(SIGHUP, &saved_hang_up_, nullptr);
+    sigaction(SIGTERM, &saved_termination_, nullptr);
+  }
+  struct sigaction saved_hang_up_ {};
+  struct sigaction saved_termination_ {};
+};
+
+// The command signals this process, as a closed terminal or a shutdown would; the whole group of
+// the command (its shell and the program under it) is told and ends, and so does the wait.
+TEST_F(RunCommandSignals, AHangUpOrTerminationIsPassedOnToTheCommandsGroup) {
+  for (int signal_number : {SIGHUP, SIGTERM}) {
+    g_signals_seen = 0;
+    std::string marker = scratch_.File("survived-" + std::to_string(signal_number));
+    std::string line =
+        "kill -" + std::to_string(signal_number) + " $PPID; sleep 60; touch " + marker;
+    dos::CommandOutcome outcome = dos::RunCommand(line, nullptr, environment_);
+    EXPECT_EQ(outcome.ended_for, signal_number);
+    EXPECT_FALSE(outcome.exit.exited);
+    EXPECT_EQ(outcome.exit.code, signal_number);
+    EXPECT_FALSE(Exists(marker));
+    // The program's own handler learns of it too, once.
+    EXPECT_EQ(g_signals_seen, 1);
+    EXPECT_EQ(g_last_signal, signal_number);
+  }
+}
+
+TEST_F(RunCommandSignals, ACommandThatIgnoresTheHangUpIsEndedAfterAWhile) {
+  dos::CommandOutcome outcome =
+      dos::RunCommand("trap '' HUP; kill -HUP $PPID; sleep 60", nullptr, environment_);
+  EXPECT_EQ(outcome.ended_for, SIGHUP);
+  EXPECT_FALSE(outcome.exit.exited);
+  EXPECT_EQ(outcome.exit.code, SIGKILL);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // by keys and by its words, and a chosen date typed into the field that had the cursor.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,32 @@ TEST_F(E2eCalendar, AClickOnF9OpensItAtTodayOverTheMainScreen) {
   ASSERT_TRUE(session->WaitForGone("Su   Mo   Tu")) << session->Describe();
   EXPECT_TRUE(session->WaitFor("Watch Night")) << session->Describe();
   EXPECT_EQ(ExportRows("TAPES.DAT").size(), 1u);
+}
+
+TEST_F(E2eCalendar, OnTheTapeListTheChosenDayMovesTheListAndOpensNoForm) {
+  CreateSermoraFiles();
+  int year = 0, month = 0, day = 0;
+  Today(year, month, day);
+  SeedTapes({{DayNumber(1993, 1, 5), "7:00pm", "Jones", "Watch Night", "", "", ""},
+             {DayNumber(year, month, day), "10:30am", "Smith", "Todays Tape", "", "", ""}});
+  auto session = StartSermora();
+  ASSERT_TRUE(session->WaitFor("Todays Tape")) << session->Describe();  // the last, highlighted
+  session->Key("Up");
+  ASSERT_TRUE(session->WaitFor("Watch Night")) << session->Describe();
+  session->Key("F9");
+  ASSERT_TRUE(session->WaitFor(MonthName(month) + " " + std::to_string(year)))
+      << session->Describe();
+  session->Key("Enter");  // today, where it opened
+  ASSERT_TRUE(session->WaitForGone("Su   Mo   Tu")) << session->Describe();
+  // The list moved to today's tape, and the locator shows the day chosen.
+  EXPECT_TRUE(session->WaitFor("Todays Tape")) << session->Describe();
+  char shown[16];
+  std::snprintf(shown, sizeof shown, "%02d/%02d/%02d", month, day, year % 100);
+  EXPECT_TRUE(session->WaitFor(shown)) << session->Describe();
+  // No form opened: Esc on the tape list ends the program (in a form it would only close it).
+  session->Key("Escape");
+  EXPECT_TRUE(session->WaitForProgramEnd()) << session->Describe();
+  EXPECT_EQ(session->Screen().find("will be Changed"), std::string::npos);
 }
 
 }  // namespace

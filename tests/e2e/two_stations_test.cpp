@@ -86,6 +86,45 @@ TEST_F(E2eTwoStations, TheSecondChangeOfOneTapeIsRefusedWithTheOtherStationsValu
                                      ",7:00pm,Jones,Easter Sunrise Service,Youth,,"});
 }
 
+// The other station deletes the tape both show and adds another, which takes the freed slot:
+// Enter on the old row must not open the form on the other station's new tape.
+TEST_F(E2eTwoStations, EnterOnATapeWhoseSlotTheOtherStationReusedOpensNoForm) {
+  SeedOneTape();
+  auto first = StartSermora();
+  auto second = StartSermora();
+  ASSERT_TRUE(first->WaitFor("Easter Sunrise")) << first->Describe();
+  ASSERT_TRUE(second->WaitFor("Easter Sunrise")) << second->Describe();
+
+  second->Key("DC");
+  ASSERT_TRUE(second->WaitFor("Press Enter to Delete Label")) << second->Describe();
+  second->Key("Enter");
+  ASSERT_TRUE(second->WaitForGone("Press Enter to Delete Label")) << second->Describe();
+  second->Key("IC");
+  ASSERT_TRUE(second->WaitFor("Label will be Added")) << second->Describe();
+  second->Type("Pentecost Vigil");
+  second->Keys({"Enter", "Enter"});
+  ASSERT_TRUE(second->WaitFor("Enter the service date")) << second->Describe();
+  second->Type("052393");
+  second->Keys({"Enter", "Enter", "Enter"});
+  second->Type("Youth");
+  second->Key(kCtrlEnter);
+  ASSERT_TRUE(second->WaitForGone("Label will be Added")) << second->Describe();
+  ASSERT_TRUE(TerminalSession::WaitUntil([&] {
+    return Export("TAPES.DAT").find("Pentecost Vigil") != std::string::npos;
+  })) << Export("TAPES.DAT");
+
+  // The first station still shows the deleted tape; Enter brings its table up to date instead.
+  ASSERT_TRUE(first->WaitFor("Easter Sunrise")) << first->Describe();
+  first->Key("Enter");
+  ASSERT_TRUE(first->WaitFor("Pentecost Vigil")) << first->Describe();
+  EXPECT_EQ(first->Screen().find("Label will be Changed"), std::string::npos) << first->Describe();
+  // Now the row is the tape shown: Enter opens the form on it.
+  first->Key("Enter");
+  EXPECT_TRUE(first->WaitFor("Label will be Changed")) << first->Describe();
+  first->Key("Escape");
+  ASSERT_TRUE(first->WaitForGone("Label will be Changed")) << first->Describe();
+}
+
 TEST_F(E2eTwoStations, SermoraStartsDeckrunAndComesBack) {
   if (!ProgramBuilt("deckrung")) GTEST_SKIP() << "deckrung is not built";
   SeedOneTape();

@@ -45,6 +45,17 @@ TEST_F(MouseCheck, OkKeepsTheArrowAndTheCheckIsNotShownAgain) {
   EXPECT_TRUE(reached);
 }
 
+// A terminal that cannot draw the floating arrow (no UTF-8): no question about it, the block
+// pointer stays, and no marker is left, so the check comes at a start where the arrow can show.
+TEST_F(MouseCheck, WithoutUtf8ThereIsNoArrowToAskAbout) {
+  terminal.SetDrawsUtf8(false);
+  ExpectWindow(false);
+  Check();
+  EXPECT_TRUE(reached);
+  EXPECT_FALSE(std::filesystem::exists("CHECKAKA"));
+  EXPECT_FALSE(std::filesystem::exists("NOAKAM"));
+}
+
 TEST_F(MouseCheck, ClickingOkKeepsTheArrow) {
   ExpectWindow(true);
   terminal.PushClick(22, 40);  // "Ok" on the window's row 21
@@ -62,7 +73,8 @@ TEST_F(MouseCheck, ClicksAwayFromOkAndOtherKeysAreTheUserTryingTheMouse) {
   terminal.PushWait(600);
   terminal.PushKey('x');
   terminal.PushKey(key::Down);
-  terminal.PushCall([this] { EXPECT_TRUE(Shows("Test your mouse on this screen.")) << "still asking"; });
+  terminal.PushCall(
+      [this] { EXPECT_TRUE(Shows("Test your mouse on this screen.")) << "still asking"; });
   terminal.PushClick(22, 40);  // "Ok" at last
   terminal.PushWait(1);
   Check();
@@ -187,6 +199,63 @@ TEST_F(RunProgram, TheBlockCursorChosenAtStartStaysAfterTheRun) {
     EXPECT_EQ(framework::MOUSE_BLOCK.cursor_style, arrow);
     kits::AKAMOUSE_OFF();
   }
+}
+
+TEST_F(RunProgram, ACommandThatDidNotRunOrFailedIsReportedInABox) {
+  struct Case {
+    const char* line;
+    const char* title;
+    const char* first_line;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no-such-rrun A=RWARF.ARF", "Command Not Run",
+       "\"no-such-rrun A=RWARF.ARF\" could not be run:", "no-such-rrun was not found."},
+      {"exit 3", "Command Failed", "\"exit 3\" failed:", "It ended with exit status 3."},
+      {"kill -KILL $$", "Command Failed",
+       "\"kill -KILL $$\" failed:", "It was killed by signal 9 (Killed)."},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    bool files_open_meanwhile = false;
+    terminal.PushCall([&] {
+      for (int row = 1; row <= screen::kRows; ++row) shown += terminal.ShownRow(row) + "\n";
+      files_open_meanwhile = categories.IsOpen();
+    });
+    terminal.PushKey('x');  // read: the program goes on
+    framework::MTRUN(c.line);
+    EXPECT_NE(shown.find(c.title), std::string::npos) << shown;
+    EXPECT_NE(shown.find(c.first_line), std::string::npos) << shown;
+    EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
+    EXPECT_TRUE(files_open_meanwhile);
+    EXPECT_FALSE(ScreenHolds(c.title));
+    EXPECT_TRUE(categories.IsOpen());
+  }
+}
+
+TEST_F(RunProgram, ACommandThatSucceedsIsNotReported) {
+  // No key is scripted: a box waiting for one would end the script.
+  EXPECT_EQ(dos::DescribeCommandFailure(framework::MTRUN("true")), "");
+}
+
+TEST_F(RunProgram, AHangUpWhileTheCommandRunsEndsTheProgram) {
+  // The command hangs its parent up as a closed terminal would; it is ended with its group.
+  EXPECT_THROW(framework::MTRUN("kill -HUP $PPID; sleep 60; touch survived"), input::EndOfInput);
+  EXPECT_FALSE(std::filesystem::exists("survived"));
+}
+
+// Deckrun's kit paints its background whenever it is reset: the screen the user saw still stands
+// after the run, under anything MTRUN says, until the caller redraws.
+TEST_F(RunProgram, AKitThatPaintsItsBackgroundDoesNotTakeTheScreenAway) {
+  framework::MOUSE_BLOCK.keep_screen = 0;
+  screen::Current().Write(5, 10, "the caller's screen", 0x1E);
+  screen::Current().Present();
+  std::string under_box;
+  terminal.PushCall([&] { under_box = terminal.ShownRow(5); });
+  terminal.PushKey(key::Enter);
+  framework::MTRUN("exit 2");
+  EXPECT_NE(under_box.find("the caller's screen"), std::string::npos) << under_box;
+  EXPECT_NE(screen::Current().RowText(5).find("the caller's screen"), std::string::npos);
 }
 
 }  // namespace

@@ -68,6 +68,36 @@ TEST_F(IdleLoop, TheBoxMovesEveryThreeSeconds) {
   EXPECT_EQ(input::AskKey(), 'y');
 }
 
+// Nothing happening means nothing to do but the once-a-second step: the wait blocks on the
+// terminal until then (a loop that asked every 20 ms made 50 wake-ups a second), and the blank
+// screen waits for its box's next move.
+TEST_F(IdleLoop, AnIdleScreenWakesAboutOnceASecondAndTheBlankScreenOnceAMove) {
+  KeyJustPressed();
+  terminal.ResetCounters();
+  int reads_at_four_minutes = 0;
+  terminal.PushWait(240 * kSecond);
+  terminal.PushCall([&] { reads_at_four_minutes = terminal.blocking_reads(); });
+  terminal.PushWait(120 * kSecond);  // blanked from 5:00, the box moving every three seconds
+  terminal.PushKey('x');
+  terminal.PushKey('y');
+  EXPECT_EQ(input::AskKey(), 'y');
+  EXPECT_GE(reads_at_four_minutes, 200);
+  EXPECT_LE(reads_at_four_minutes, 3 * 240) << "at most a few wake-ups a second";
+  int blanked_reads = terminal.blocking_reads() - reads_at_four_minutes;
+  EXPECT_LE(blanked_reads, 60 + 3 * 60) << "a minute idle, then a minute blank";
+}
+
+// A typed character the code page cannot hold (the terminal reports it as refused) sounds the
+// kit's chirp and is not taken; the next key is.
+TEST_F(IdleLoop, ARefusedCharacterChirpsAndIsNotTaken) {
+  terminal.PushRefusedCharacter();
+  terminal.PushKey('a');
+  EXPECT_EQ(input::AskKey(), 'a');
+  ASSERT_EQ(terminal.beeps().size(), 1u);
+  EXPECT_EQ(terminal.beeps()[0].frequency, kits::kChirpFrequency);
+  EXPECT_EQ(terminal.beeps()[0].duration_ms, kits::kChirpMs);
+}
+
 TEST_F(IdleLoop, TheDebugMarkerKeepsTheBlankerOff) {
   framework::MOUSE_BLOCK.debug_flag = 1;
   KeyJustPressed();

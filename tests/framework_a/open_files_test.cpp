@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "framework/file_failure_text.h"
 #include "framework_fixture.h"
 #include "platform/control/stop_window.h"
 
@@ -139,6 +140,82 @@ TEST_F(OpenFiles, ARebuildRefusedByAnotherStationSaysSoAndGoesOn) {
   EXPECT_EQ(file.RecordCount().value, 1);
 }
 
+// Another station, a process of its own, keeps the category file open in the given way until
+// it is told to go.
+class OtherStation {
+ public:
+  OtherStation(store::Access access) {
+    EXPECT_EQ(pipe(opened_), 0);
+    EXPECT_EQ(pipe(done_), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      store::RecordFile other("CATEGORY.DAT", CategoryDecl());
+      char answer = other.Open(access).ok() ? 'y' : 'n';
+      (void)!write(opened_[1], &answer, 1);
+      (void)!read(done_[0], &answer, 1);
+      _exit(0);
+    }
+    char answer = 0;
+    EXPECT_EQ(read(opened_[0], &answer, 1), 1);
+    opened = answer == 'y';
+  }
+  ~OtherStation() {
+    char go = 'g';
+    (void)!write(done_[1], &go, 1);
+    waitpid(pid_, nullptr, 0);
+    for (int fd : {opened_[0], opened_[1], done_[0], done_[1]}) close(fd);
+  }
+  bool opened = false;
+
+ private:
+  int opened_[2], done_[2];
+  pid_t pid_ = -1;
+};
+
+TEST_F(OpenFiles, TheWaitForOtherStationsSaysWhatItWaitsForAndEscGivesUp) {
+  struct Case {
+    store::Access other;  // how the other station has the file
+    bool keys_lost;       // this station finds the keys damaged and must rebuild them
+    const char* waiting;  // what row 25 says meanwhile
+    const char* stop;     // the stop window after Esc
+  };
+  const Case cases[] = {
+      {store::Access::kExclusive, false,
+       "WAITING: ANOTHER STATION HAS Category TO ITSELF    Esc GIVES UP",
+       "you stopped waiting for the station"},
+      {store::Access::kShared, true,
+       "WAITING FOR THE OTHER STATIONS TO CLOSE Category    Esc GIVES UP",
+       "'NEED EXCLUSIVE ACCESS TO REBUILD KEY'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.waiting);
+    std::filesystem::remove("CATEGORY.DAT");
+    std::filesystem::remove("CATEGORY.CATEGORYK1.KEY");
+    {
+      store::RecordFile file("CATEGORY.DAT", CategoryDecl());
+      ASSERT_TRUE(file.Create().ok());
+      ASSERT_TRUE(file.Open(store::Access::kShared).ok());
+      AddCategories(file, {"Youth"});
+    }
+    OtherStation station(c.other);
+    ASSERT_TRUE(station.opened);
+    if (c.keys_lost) std::filesystem::remove("CATEGORY.CATEGORYK1.KEY");
+    store::RecordFile file("CATEGORY.DAT", CategoryDecl());
+    std::string waiting;
+    terminal.PushCall([&] { waiting = terminal.ShownRow(25); });
+    terminal.PushKey(key::Esc);
+    AnswerStop(key::Enter);
+    store::SetLockWait(120);  // as while the program opens its files
+    OpenInProgram(file, "Category");
+    store::SetLockWait(0);
+    EXPECT_TRUE(reached) << "the program goes on without the file";
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_NE(waiting.find(c.waiting), std::string::npos) << waiting;
+    EXPECT_NE(stop_text.find(c.stop), std::string::npos) << stop_text;
+    EXPECT_NE(framework::UnopenedFileText(file), "") << "the reason is kept for later refusals";
+  }
+}
+
 TEST_F(OpenFiles, ARebuildThatFailsEndsTheProgramInsteadOfGoingOnWithoutKeys) {
   {
     store::RecordFile file("CATEGORY.DAT", CategoryDecl());
@@ -159,7 +236,7 @@ TEST_F(OpenFiles, ARebuildThatFailsEndsTheProgramInsteadOfGoingOnWithoutKeys) {
   std::filesystem::remove("CATEGORY.CATEGORYK1.KEY");
   store::RecordFile file("CATEGORY.DAT", CategoryDecl());
   AnswerStop(key::Enter);
-  OpenInProgram(file, "Category");
+  EXPECT_EQ(OpenInProgram(file, "Category"), control::kStopExitCode);
   EXPECT_FALSE(reached);
   EXPECT_FALSE(file.IsOpen());
   EXPECT_NE(stop_text.find(" in Category'"), std::string::npos) << stop_text;
@@ -182,9 +259,9 @@ TEST_F(OpenFiles, AFileThatCannotBeUsedStopsAndEndsTheProgram) {
     std::filesystem::remove("CATEGORY.DAT");
     if (c.contents) std::ofstream("CATEGORY.DAT") << c.contents;
     store::RecordFile file("CATEGORY.DAT", CategoryDecl());
-    AnswerStop(key::Enter);  // Enter continues, and the program still ends
+    AnswerStop(key::Enter);  // Enter continues, and the program still ends, as a failure
     CREATE_MISSING = 0;
-    OpenInProgram(file, "Category");
+    EXPECT_EQ(OpenInProgram(file, "Category"), control::kStopExitCode);
     EXPECT_FALSE(reached);
     EXPECT_NE(stop_text.find(c.message), std::string::npos) << stop_text;
   }
@@ -206,6 +283,12 @@ TEST_F(OpenFiles, ADataFileThatCannotBeCreatedIsReported) {
   CREATE_MISSING = 1;
   OpenInProgram(file, "Category");
   EXPECT_NE(stop_text.find("'Can't Create Category "), std::string::npos) << stop_text;
+  // The program goes on; what refuses work on the file later says why it is not open.
+  EXPECT_TRUE(reached);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_NE(framework::UnopenedFileText(file).find("Category is not open: it could not be created"),
+            std::string::npos)
+      << framework::UnopenedFileText(file);
 }
 
 TEST_F(OpenFiles, ProgramFilesOpenAndCloseTogetherUnlessTheDebugMarkerWasThere) {
@@ -231,6 +314,18 @@ TEST_F(OpenFiles, ProgramFilesOpenAndCloseTogetherUnlessTheDebugMarkerWasThere) 
   EXPECT_FALSE(tapes.IsOpen());
   EXPECT_FALSE(categories.IsOpen());
   framework::SetProgram(framework::ProgramDescription{});
+}
+
+TEST_F(OpenFiles, AFileTheUserMayNotReadStopsWithTheFileAndTheUser) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  std::ofstream("CATEGORY.DAT") << "x";
+  std::filesystem::permissions("CATEGORY.DAT", std::filesystem::perms::none);
+  store::RecordFile file("CATEGORY.DAT", CategoryDecl());
+  AnswerStop(key::Enter);
+  EXPECT_EQ(OpenInProgram(file, "Category"), control::kStopExitCode);
+  EXPECT_NE(stop_text.find("(CATEGORY.DAT, user " + framework::CurrentUserName() + ")"),
+            std::string::npos)
+      << stop_text;
 }
 
 }  // namespace

@@ -115,6 +115,22 @@ TEST_F(UpdateFormTest, AddWritesTheRecordAndReportsCompletion) {
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Easter", "Youth"}));
 }
 
+TEST_F(UpdateFormTest, AFileThatIsNotOpenRefusesTheFormBeforeAnythingIsTyped) {
+  SetUpFile(false, {"Easter"});
+  file.Close();
+  std::string stop;
+  bool form_shown = true;
+  terminal.PushCall([&] {
+    for (int row = 1; row <= term::kRows; ++row) stop += terminal.ShownRow(row);
+    form_shown = stop.find("Category will be Added") != std::string::npos;
+  });
+  terminal.PushKey(key::Enter);  // the stop window
+  RunForm(framework::kActionAdd, 0);
+  EXPECT_EQ(REQACTION, framework::kActionAdd) << "nothing written";
+  EXPECT_FALSE(form_shown);
+  EXPECT_NE(stop.find("is not open"), std::string::npos) << stop;
+}
+
 TEST_F(UpdateFormTest, EscLeavesWithTheActionItCameWith) {
   SetUpFile(false, {"Easter"});
   Type("Youth", key::Esc);
@@ -240,13 +256,22 @@ class HeldByAnotherStation {
   pid_t child_ = -1;
 };
 
-TEST_F(UpdateFormTest, ARecordHeldByAnotherStationIsWaitedFor) {
+TEST_F(UpdateFormTest, ARecordHeldByAnotherStationIsWaitedForAndTheMessageLineSaysSo) {
   SetUpFile(false, {"Youth"});
+  std::string message_while_waiting;
+  terminal.SetOnFlush([&] {
+    const std::string row = terminal.ShownRow(6);  // the form's message line
+    if (row.find("Waiting for another station") != std::string::npos) {
+      message_while_waiting = row.substr(12, 30);
+    }
+  });
   {
     HeldByAnotherStation other(positions[0], 400);
     Type("Teens");
     RunForm(framework::kActionChange, positions[0]);
   }
+  terminal.SetOnFlush(nullptr);
+  EXPECT_EQ(message_while_waiting, "  Waiting for another station ");
   EXPECT_EQ(REQACTION, framework::kActionNone);
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Teens"}));
 }

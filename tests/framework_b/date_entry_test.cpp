@@ -70,6 +70,10 @@ TEST_F(DateEntry, KeypadKeysMoveTheStoredDayWithoutReadingTheEntry) {
       {0, key::KeypadMinus, 0},
       {dates::kLastValidDay, key::KeypadPlus, dates::kLastValidDay},
       {dates::kFirstValidDay, key::KeypadMinus, dates::kFirstValidDay},
+      // The plain + and - keys, for keyboards without a keypad.
+      {christmas, '+', christmas + 1},
+      {christmas, '-', christmas - 1},
+      {0, '+', 0},
   };
   for (const Case& c : cases) {
     framework::DateEntryOutcome out = framework::DecideDateEntry(c.day_number, 10593, c.key);

@@ -57,6 +57,14 @@ TEST_F(WordClicksTest, AClickedWordStuffsWhatTheHotWordTableSays) {
       {24, 2, key::PseudoHotWord, "F9_KEY", "F9"},
       {24, 10, key::PseudoHotWord, "POP UP CALENDAR", "Pop up calendar"},
       {12, 40, key::PseudoHotWord, "", ""},  // a click on nothing: the caller restarts or chirps
+      // The padding of a command word is part of it: the word is the whole quoted text.
+      {5, 3, key::CtrlEnter, "OK", "Ok"},
+      {5, 10, key::CtrlEnter, "OK", "Ok"},
+      {5, 13, key::PseudoExit, "CANCEL", "Cancel"},
+      // Blanks between the words of one colour, or beside a word in the screen's colour, are not.
+      {1, 6, key::PseudoHotWord, "", ""},
+      {24, 4, key::PseudoHotWord, "", ""},
+      {7, 10, key::PseudoHotWord, "", ""},
   };
   for (const Case& c : cases) {
     Click(c.row, c.column);
@@ -91,8 +99,9 @@ TEST_F(WordClicksTest, ADoubleClickedButtonGivesItsCommandOnceButOtherWordsTwice
 }
 
 TEST_F(WordClicksTest, AHotSpotMakesItsWholeButtonClickable) {
-  // Without a spot the blanks around "Ok" are nothing; with one they are the button.
-  Click(5, 4);
+  // Without a spot the cells beside the button's patch are nothing; with one, the spot's cells
+  // (two rows here) are the button.
+  Click(6, 4);
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoHotWord});
   EXPECT_EQ(Shared().hot_word, "");
 
@@ -113,13 +122,13 @@ TEST_F(WordClicksTest, AHotSpotMakesItsWholeButtonClickable) {
 TEST_F(WordClicksTest, SpotsOfAClosedWindowNoLongerCount) {
   {
     screen::Window dialog(screen::Rect{4, 2, 4, 20});
-    dialog.Write(2, 2, "   Ok   ", 0x70);
-    SETCLMGROUP({screen::HotSpot{2, 2, 1, 8, 0}}, 4, 2);
-    Click(5, 3);
+    dialog.Write(3, 12, "Ok", 0x70);
+    SETCLMGROUP({screen::HotSpot{3, 10, 1, 8, 0}}, 4, 2);
+    Click(6, 12);
     EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::CtrlEnter});
   }
-  // The screen beneath shows "   Ok   " at the same place; its blanks are no button.
-  Click(5, 3);
+  // The screen beneath has nothing at the same place: the spot is gone with its window.
+  Click(6, 12);
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoHotWord});
   EXPECT_EQ(Shared().hot_word, "");
 }

@@ -76,5 +76,30 @@ TEST_F(CallDeckrunTest, ARecordBufferKeepsItsTapeAcrossTheRun) {
   EXPECT_EQ(sermora::TAP.RecordCount().value, 1);
 }
 
+TEST_F(CallDeckrunTest, ADeckrunThatCannotStartOrFailsIsReported) {
+  environment.Set("PATH", "/usr/bin:/bin");
+  struct Case {
+    const char* stand_in;  // nullptr: no DECKRUN anywhere
+    const char* told;
+  };
+  const Case cases[] = {
+      {nullptr, "DECKRUN was not found."},
+      {"exit 3", "It ended with exit status 3."},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(folder.path() / "DECKRUN");
+    if (c.stand_in) StandIn(c.stand_in);
+    std::string shown;
+    Check([&] {
+      for (int row = 1; row <= screen::kRows; ++row) shown += terminal.ShownRow(row) + "\n";
+    });
+    Keys({key::Enter});
+    sermora::CALLDECKRUN();
+    EXPECT_NE(shown.find("\"DECKRUN\""), std::string::npos) << shown;
+    EXPECT_NE(shown.find(c.told), std::string::npos) << shown;
+    EXPECT_TRUE(sermora::TAPES.IsOpen());
+  }
+}
+
 }  // namespace
 }  // namespace sermora_test

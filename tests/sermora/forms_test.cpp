@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -8,6 +9,9 @@
 #include "platform/control/help_context.h"
 #include "platform/control/program_control.h"
 #include "platform/dates/dates.h"
+#include "platform/dos/environment.h"
+#include "platform/dos/printer.h"
+#include "platform/dos/printer_error_window.h"
 #include "platform/input/keycodes.h"
 #include "sermora/dialogs.h"
 #include "sermora/label_bytes.h"
@@ -166,6 +170,23 @@ TEST_F(TapeDateTest, KeypadPlusAndMinusMoveTheDateADay) {
   EXPECT_EQ(REQACTION, framework::kActionNone);
   EXPECT_EQ(shown, " 1/02/27");
   EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(1, 2, 2027));
+}
+
+// Without a keypad: + moves the date forward, - back while nothing is typed in the field; once
+// typing has begun, - separates month, day and year as it always did.
+TEST_F(TapeDateTest, PlainPlusAndMinusMoveTheDateUntilTypingBegins) {
+  const int32_t position = AddTape("Dated", "Adults", dates::DayNumber(12, 31, 2026));
+  std::string stepped;
+  Keys({key::Enter, key::Enter, '+', '+', '-'});
+  Check([&] { stepped = DateField(); });
+  Type("3-4-27");
+  Keys({key::CtrlEnter});
+  ASSERT_TRUE(TAP.Get(position).ok());
+  REQACTION = framework::kActionChange;
+  sermora::TAPEF1();
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(stepped, " 1/01/27");
+  EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(3, 4, 2027));
 }
 
 TEST_F(TapeDateTest, AnUnchangedDateKeepsItsCenturyThroughTheCalendar) {
@@ -492,8 +513,25 @@ TEST_F(ChurchNameFormTest, TypedNameIsStoredInRecordOneAndLeftInTheBuffer) {
 
 class LabelPrintingTest : public SermoraFormTest {
  protected:
-  LabelPrintingTest() { setenv("PRN", folder.File("printer.out").c_str(), 1); }
-  ~LabelPrintingTest() override { unsetenv("PRN"); }
+  // One tape in the catalog, highlighted (in the record buffer), as on the main screen.
+  LabelPrintingTest() {
+    setenv("PRN", folder.File("printer.out").c_str(), 1);
+    AddTape("Easter Sunrise", "Youth", dates::DayNumber(4, 5, 1993));
+  }
+  ~LabelPrintingTest() override {
+    unsetenv("PRN");
+    dos::SetPrinterErrorHandler(dos::AskPrinterError);
+  }
+  static bool ScreenShows(const std::string& text) {
+    for (int row = 1; row <= screen::kRows; ++row) {
+      if (screen::Current().RowText(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  int Chirps() const {
+    return static_cast<int>(std::count_if(terminal.beeps().begin(), terminal.beeps().end(),
+                                          [](const auto& beep) { return beep.frequency > 0; }));
+  }
 };
 
 TEST_F(LabelPrintingTest, CopiesTypedInTheBoxArePrinted) {
@@ -522,6 +560,57 @@ TEST_F(LabelPrintingTest, EscOrZeroPrintsNothing) {
     EXPECT_EQ(sermora::COPY_COUNT, 0);
     EXPECT_FALSE(folder.Exists("printer.out"));
   }
+}
+
+TEST_F(LabelPrintingTest, AnEmptyCatalogSendsNothingAndChirps) {
+  ASSERT_TRUE(TAP.Get(1).ok());
+  ASSERT_TRUE(TAP.Delete().ok());
+  TAP.ClearRecord();  // what the table hands over when nothing is highlighted
+  const int chirps = Chirps();
+  sermora::PRNLABEL();  // no box opens: the empty script would end the test with a hang-up
+  EXPECT_EQ(Chirps(), chirps + 1);
+  EXPECT_FALSE(folder.Exists("printer.out"));
+}
+
+// A missing printer asks once per copy only while the user says Fail; Abort (or Esc) in the
+// printer-error window stops the print, whatever the copy count.
+TEST_F(LabelPrintingTest, AbortInThePrinterErrorWindowStopsTheRemainingCopies) {
+  struct Case {
+    int answer;
+    int windows;
+  };
+  const Case cases[] = {{'A', 1}, {key::Esc, 1}, {'F', 3}};
+  setenv("PRN", folder.File("no-such-folder/printer").c_str(), 1);
+  for (const Case& c : cases) {
+    int windows = 0;
+    Type(c.answer == 'F' ? "3" : "99");
+    Keys({key::Enter});
+    for (int copy = 0; copy < c.windows; ++copy) {
+      Check([&windows] {
+        ++windows;
+        EXPECT_TRUE(ScreenShows("A Abort    R Retry    I Ignore    F Fail"));
+      });
+      Keys({c.answer});
+    }
+    sermora::PRNLABEL();
+    EXPECT_EQ(windows, c.windows) << c.answer;
+    EXPECT_TRUE(terminal.ScriptEmpty()) << c.answer;
+  }
+}
+
+// A printer command that neither reads nor ends keeps the program waiting: the notice says so
+// and Esc gives up the print, so no further copy is tried.
+TEST_F(LabelPrintingTest, EscWhileThePrinterStallsGivesUpThePrint) {
+  dos::TestEnvironment environment;
+  environment.Set("PRN", "|echo started >> " + folder.File("starts") + "; exec sleep 600");
+  bool waiting_shown = false;
+  Check([&waiting_shown] { waiting_shown = ScreenShows("Waiting for the printer..."); });
+  Keys({key::Esc});
+  EXPECT_EQ(sermora::SendLabels(5, sermora::CurrentLabelFields(), environment), 0);
+  EXPECT_TRUE(waiting_shown);
+  EXPECT_TRUE(terminal.ScriptEmpty());
+  const std::string starts = folder.Read("starts");
+  EXPECT_LE(std::count(starts.begin(), starts.end(), '\n'), 1) << "one copy tried, not five";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// A tape added on a disk that has no room left: the stop window names the cause and the file, so
-// that a volunteer knows to make room. The disk is a small tmpfs of the test's own, mounted in a
-// mount namespace of a child process, so nothing outside the test sees it; where the system does
-// not allow that (not root, no namespaces) the test is skipped.
+// Writes on a disk that has no room left: the stop window names the cause and the file, so that a
+// volunteer knows to make room, and nothing refused is on file. One case runs on a real small
+// tmpfs of the test's own, mounted in a mount namespace of a child process (skipped where the
+// system does not allow that); the others put in a file system that refuses writes that need
+// space, as a full disk does.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -17,6 +19,8 @@
 #include <string>
 
 #include "platform/input/keycodes.h"
+#include "platform/store/error_code.h"
+#include "platform/store/file_system.h"
 #include "sermora_run.h"
 
 namespace sermora_test {
@@ -92,6 +96,152 @@ TEST_F(FullDiskTest, AddingATapeSaysTheDiskIsFullAndWhichFile) {
   EXPECT_NE(screen_text.find("Program Stop"), std::string::npos) << screen_text;
   EXPECT_NE(screen_text.find("The disk is full (TAPES."), std::string::npos) << screen_text;
   EXPECT_EQ(screen_text.find("UNKNOWN DOS ERROR"), std::string::npos) << screen_text;
+}
+
+// The system's files, except that once armed every write that would make a file longer, and
+// every new file, fail with the error given (a full disk: writes in place still succeed).
+class FullDisk final : public store::FileSystem {
+ public:
+  explicit FullDisk(int error) : error_(error) {}
+  bool armed = false;
+
+  int Open(const std::string& path, int flags, mode_t mode) override {
+    if (armed && (flags & O_CREAT) != 0) {
+      struct stat info;
+      if (::lstat(path.c_str(), &info) != 0) return Fail();
+    }
+    return system_.Open(path, flags, mode);
+  }
+  int Close(int fd) override { return system_.Close(fd); }
+  ssize_t ReadAt(int fd, void* data, size_t size, off_t offset) override {
+    return system_.ReadAt(fd, data, size, offset);
+  }
+  ssize_t WriteAt(int fd, const void* data, size_t size, off_t offset) override {
+    struct stat info;
+    if (armed && system_.Stat(fd, &info) == 0 && offset + static_cast<off_t>(size) > info.st_size) {
+      return Fail();
+    }
+    return system_.WriteAt(fd, data, size, offset);
+  }
+  int Truncate(int fd, off_t size) override { return system_.Truncate(fd, size); }
+  int Sync(int fd) override { return system_.Sync(fd); }
+  int Stat(int fd, struct stat* info) override { return system_.Stat(fd, info); }
+  int StatName(const std::string& path, struct stat* info) override {
+    return system_.StatName(path, info);
+  }
+  int Lock(int fd, int command, struct flock* lock) override {
+    return system_.Lock(fd, command, lock);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return system_.Rename(from, to);
+  }
+  int Link(const std::string& from, const std::string& to) override {
+    return armed ? Fail() : system_.Link(from, to);
+  }
+  int Unlink(const std::string& path) override { return system_.Unlink(path); }
+  int SyncFolder(const std::string& folder) override { return system_.SyncFolder(folder); }
+
+ private:
+  int Fail() {
+    errno = error_;
+    return -1;
+  }
+  int error_;
+  store::FileSystem& system_ = store::SystemFileSystem();
+};
+
+class InjectedFullDiskTest : public SermoraRunTest {
+ protected:
+  ~InjectedFullDiskTest() override { store::SetFileSystem(nullptr); }
+  // The tapes on file as the next start finds them (a refused change may leave keys to rebuild).
+  static std::vector<std::string> TapesAtTheNextStart() {
+    {
+      sermora::TapesFile file;
+      if (file.Open(store::Access::kShared).code() == platform::error::kKeyFileMustBeRebuilt) {
+        file.Open(store::Access::kExclusive);
+        EXPECT_TRUE(file.Build().ok());
+      }
+    }
+    return TapesInDateOrder();
+  }
+  std::string StopWindowText() {
+    std::string text;
+    for (int row = 1; row <= 25; ++row) text += screen::Current().RowText(row) + "\n";
+    return text;
+  }
+};
+
+TEST_F(InjectedFullDiskTest, TheStopWindowNamesTheCauseForEachKindOfRefusal) {
+  struct Case {
+    int error;
+    const char* shown;
+  };
+  const Case cases[] = {{ENOSPC, "The disk is full (TAPES."},
+                        {EDQUOT, "Disk quota used up (TAPES."},
+                        {EFBIG, "File too big (TAPES."},
+                        {EIO, "The disk failed (TAPES."}};
+  AddCategory("Adults");
+  SetChurchName("Grace Church");
+  AddTape({1, 1, 1994, "9:00am", "Smith", "New Year", "Adults", "", ""});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    FullDisk disk(c.error);
+    store::SetFileSystem(&disk);
+    std::string seen;
+    Pause();
+    Check([&] { disk.armed = true; });
+    Keys({key::Ins});
+    Type("Watchnight");
+    Keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
+    Type("Adults");
+    Keys({key::Enter, key::Enter});
+    Pause();
+    Check([&] { seen = StopWindowText(); });
+    Keys({key::Enter, key::Esc});
+    Pause();
+    Check([&] { disk.armed = false; });
+    Keys({key::Esc});
+    Run();
+    store::SetFileSystem(nullptr);
+    CloseAll();
+    EXPECT_NE(seen.find("Program Stop"), std::string::npos) << seen;
+    EXPECT_NE(seen.find(c.shown), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("UNKNOWN DOS ERROR"), std::string::npos) << seen;
+    EXPECT_EQ(TapesAtTheNextStart(), std::vector<std::string>{"Smith/New Year/Adults"});
+  }
+}
+
+// A rename on a full disk: the cascade's record of what it is about to do cannot be written, so
+// the category is not renamed and no tape changes; the volunteer is told why.
+TEST_F(InjectedFullDiskTest, ARenameThatCannotRecordItsCascadeChangesNothing) {
+  AddCategory("Youth");
+  AddTape({1, 1, 1994, "9:00am", "Smith", "New Year", "Youth", "", ""});
+  FullDisk disk(ENOSPC);
+  store::SetFileSystem(&disk);
+  std::string seen;
+  Pause();
+  Keys({key::Alt('T')});  // the category table
+  Pause();
+  Check([&] { disk.armed = true; });
+  Keys({key::Enter});  // change "Youth"
+  for (int i = 0; i < 20; ++i) Keys({key::Del});
+  Type("Young Adults");
+  Keys({key::Enter});
+  Pause();
+  Check([&] { seen = StopWindowText(); });
+  Keys({key::Enter, key::Esc, key::Esc});
+  Pause();
+  Check([&] { disk.armed = false; });
+  Keys({key::Esc});
+  Run();
+  store::SetFileSystem(nullptr);
+  CloseAll();
+  EXPECT_NE(seen.find("The disk is full (CATEGORY.DAT)"), std::string::npos) << seen;
+  EXPECT_EQ(Categories(), std::vector<std::string>{"Youth"});
+  EXPECT_EQ(TapesAtTheNextStart(), std::vector<std::string>{"Smith/New Year/Youth"});
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    EXPECT_EQ(entry.path().string().find("CASCADE"), std::string::npos) << entry.path();
+  }
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ inline constexpr std::string_view kCategoryRenameIntent = "K-REN-INTENT";       
 inline constexpr std::string_view kCategoryDeleteIntent = "K-DEL-INTENT";       // name
 inline constexpr std::string_view kCategoryDone = "K-DONE";                     // what, name
 inline constexpr std::string_view kCascadeIncomplete = "K-CASCADE-INCOMPLETE";  // old name
+// Cascades a killed station had left unfinished, finished by the next start: how many.
+inline constexpr std::string_view kCascadeFinished = "K-CASCADE-FINISHED";
 // "Changed By Another Station" on the tape form: shown tag, stamp, category; then what the form
 // showed instead (seen tag, stamp, category); then 1 when the two records were byte for byte
 // the same (a false alarm), else 0.

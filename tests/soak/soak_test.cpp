@@ -1,6 +1,9 @@
 // Eight stations on one catalog for a bounded time (60 seconds, or SOAK_SECONDS), adding,
 // changing and deleting tapes and categories through Sermora's forms, while one of them is
-// killed with SIGKILL at random moments and started again. At the end every file passes
+// killed with SIGKILL and started again: every other kill at a random moment, the others in the
+// middle of a change (the station stops itself there when asked, see station/change_watch.h).
+// The other stations run on: the next one to take the change lock finishes the dead station's
+// change, and none has to close its files for a rebuild. At the end every file passes
 // `recfile verify`, and the stations' logs agree with the files (see soak_checker.h).
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,6 +25,7 @@
 #include "sermora/records.h"
 #include "soak_checker.h"
 #include "soak_log.h"
+#include "station/change_watch.h"
 #include "tools/catalog_generator/catalog_generator.h"
 #include "tools/recfile/commands.h"
 
@@ -134,6 +138,10 @@ TEST(Soak, EightStationsOneKilledAtRandomNothingLostOrDoubled) {
   if (HasFatalFailure()) return;
 
   const double seconds = SoakSeconds();
+  const std::string control_path = folder.File("control-" + std::to_string(kKilledStation));
+  fs::resize_file((std::ofstream(control_path), control_path), 4096);
+  soak::ChangeControl* control = soak::MapChangeControl(control_path);
+  ASSERT_NE(control, nullptr);
   const auto start = Clock::now();
   const auto deadline = start + std::chrono::duration<double>(seconds);
   std::mt19937 random(20261222);
@@ -145,17 +153,29 @@ TEST(Soak, EightStationsOneKilledAtRandomNothingLostOrDoubled) {
 
   // Kill one station now and then and start it again, until a few seconds before the end so
   // that its last start finds and mends what its death left behind.
-  int kills = 0;
+  int kills = 0, kills_inside_a_change = 0;
   for (int incarnation = 1;; ++incarnation) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200 + random() % 1300));
-    const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+    double left = std::chrono::duration<double>(deadline - Clock::now()).count();
     if (left < 5) break;
     pid_t& victim = stations[kKilledStation];
-    ASSERT_EQ(kill(victim, SIGKILL), 0);
     int status = 0;
+    if (incarnation % 2 == 0) {
+      // Stopped by itself at a write inside a change (it changes something every few forms).
+      control->stop_inside_a_change = 1;
+      ASSERT_EQ(waitpid(victim, &status, WUNTRACED), victim);
+      ASSERT_TRUE(WIFSTOPPED(status)) << "the station ended instead: " << status;
+    }
+    ASSERT_EQ(kill(victim, SIGKILL), 0);
     ASSERT_EQ(waitpid(victim, &status, 0), victim);
     ++kills;
-    victim = StartStation(folder, kKilledStation, incarnation, left - 1, random());
+    // What the dead station wrote last says whether it died inside a change.
+    if (control->inside_a_change) ++kills_inside_a_change;
+    control->stop_inside_a_change = 0;
+    control->inside_a_change = 0;
+    control->stopped_inside = 0;
+    left = std::chrono::duration<double>(deadline - Clock::now()).count();
+    victim = StartStation(folder, kKilledStation, incarnation, std::max(left - 1, 1.0), random());
     ASSERT_GT(victim, 0);
   }
   for (int s = 0; s < kStations; ++s) {
@@ -164,6 +184,12 @@ TEST(Soak, EightStationsOneKilledAtRandomNothingLostOrDoubled) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "station " << s << " ended with status " << status;
   }
+
+  int cascades_left = 0;  // by a station killed when no restart followed, or refused by held tapes
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
+    if (entry.path().extension() == ".CASCADE") ++cascades_left;
+  }
+  std::printf("soak: %d category cascades left unfinished at the end\n", cascades_left);
 
   for (const char* name : {"TAPES.DAT", "CATEGORY.DAT", "NAME.DAT"}) {
     std::ostringstream out, err;
@@ -189,13 +215,18 @@ TEST(Soak, EightStationsOneKilledAtRandomNothingLostOrDoubled) {
   soak::SoakVerdict verdict = soak::CheckSoak(lines, tapes, categories);
   for (const std::string& problem : verdict.problems) ADD_FAILURE() << problem;
 
-  std::printf("soak: %.0f s, %d kills, %d tapes and %d categories at the end\n", seconds, kills,
-              verdict.counts.tapes, verdict.counts.categories);
+  std::printf("soak: %.0f s, %d kills (%d inside a change), %d tapes and %d categories at the end\n",
+              seconds, kills, kills_inside_a_change, verdict.counts.tapes,
+              verdict.counts.categories);
   for (const auto& [kind, count] : verdict.counts.lines) {
     std::printf("  %-22s %d\n", kind.c_str(), count);
   }
-  // A soak in which the stations got nothing done proves nothing.
+  // A soak in which the stations got nothing done proves nothing; nor one whose kills all missed
+  // the changes.
   EXPECT_GE(kills, 3);
+  EXPECT_GE(kills_inside_a_change, kills / 2);
+  // A dead station's change is finished by the next station; nobody closed for a rebuild.
+  EXPECT_EQ(verdict.counts.lines[std::string(soak::kRebuilt)], 0);
   EXPECT_GT(verdict.counts.lines[std::string(soak::kChangeDone)], 100);
   EXPECT_GT(verdict.counts.lines[std::string(soak::kAddDone)], kSeedTapes + 50);
   EXPECT_GT(verdict.counts.lines[std::string(soak::kCategoryDone)], kSeedCategories + 10);

@@ -94,7 +94,7 @@ std::map<int32_t, int32_t> ActualRecords(RecordFile& file) {
 class CrashTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(CrashTest, KilledWriterLosesNoReportedChange) {
-  ScratchFolder folder;
+  ScratchFolder folder(MemoryRoot());  // kills, not power cuts: the disk is not needed
   const std::string path = folder.File("S.DAT");
   {
     RecordFile file(path, SerialDecl());
@@ -102,7 +102,7 @@ TEST_P(CrashTest, KilledWriterLosesNoReportedChange) {
   }
   std::map<int32_t, int32_t> expected;  // position -> serial
   std::mt19937 random(4242);
-  int rebuilds = 0;
+  int unfinished = 0;
   constexpr int kKills = 220;
   for (int kill = 0; kill < kKills; ++kill) {
     int fds[2];
@@ -142,16 +142,20 @@ TEST_P(CrashTest, KilledWriterLosesNoReportedChange) {
       }
     }
 
+    // A kill in the middle of a change leaves the data file marked. The next station finishes
+    // that change when it opens the file shared; a program starting alone rebuilds it. Both
+    // are tried, in turn.
+    std::ifstream header(path, std::ios::binary);
+    header.seekg(32);
+    const bool marked = header.get() & 1;
+    header.close();
     RecordFile file(path, SerialDecl());
-    int code = file.Open(Access::kShared).code();
-    if (code == err::kKeyFileMustBeRebuilt) {
-      ++rebuilds;
+    if (marked && ++unfinished % 2 == 0) {
       ASSERT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
       ASSERT_TRUE(file.Build().ok()) << ERROR();
       file.Close();
-      code = file.Open(Access::kShared).code();
     }
-    ASSERT_EQ(code, 0) << ERROR();
+    ASSERT_EQ(file.Open(Access::kShared).code(), 0) << ERROR();
     std::map<int32_t, int32_t> actual = ActualRecords(file);
     // Only the change under way at the kill may differ: one position, with a serial of this
     // round (an add or rewrite that finished unreported) or gone (such a delete).
@@ -179,7 +183,7 @@ TEST_P(CrashTest, KilledWriterLosesNoReportedChange) {
     expected = actual;
   }
   // The kills must have hit the middle of changes, or the test proves nothing.
-  EXPECT_GT(rebuilds, 5);
+  EXPECT_GT(unfinished, 5);
   EXPECT_GT(expected.size(), 100u);
 }
 

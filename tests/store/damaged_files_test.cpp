@@ -107,20 +107,23 @@ TEST_F(DamagedFilesTest, DamagedOrMissingKeyFilesGive46AndRebuildRestoresEveryth
   struct Case {
     const char* what;
     std::function<void()> damage;
+    // A change left unfinished by a dead station is finished by the next one to open the file.
+    int shared_open = err::kKeyFileMustBeRebuilt;
   };
   const Case cases[] = {
       {"missing", [&] { ::unlink(key0.c_str()); }},
       {"empty", [&] { WriteBytes(key1, ""); }},
       {"random bytes", [&] { WriteBytes(key0, noise); }},
       {"dirty mark", [&] { Patch(key1, 32, std::string("\x01", 1)); }},
-      {"unfinished change", [&] { Patch(path_, 32, std::string("\x01", 1)); }},
+      {"unfinished change", [&] { Patch(path_, 32, std::string("\x01", 1)); }, 0},
       {"swapped key files", [&] { std::rename(key0.c_str(), key1.c_str()); }},
       {"truncated key", [&] { ::truncate(key0.c_str(), 4096); }},
   };
   for (const Case& c : cases) {
     c.damage();
     RecordFile file(path_, TapesDecl());
-    EXPECT_EQ(file.Open(Access::kShared).code(), err::kKeyFileMustBeRebuilt) << c.what;
+    EXPECT_EQ(file.Open(Access::kShared).code(), c.shared_open) << c.what;
+    file.Close();
     EXPECT_EQ(OpenRebuildingWhenNeeded(file), 0) << c.what;
     ExpectAllRecords(file);
   }

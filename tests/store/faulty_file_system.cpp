@@ -41,6 +41,7 @@ void FaultyFileSystem::FailOn(Fault fault) {
   failing_ = true;
   matched_ = 0;
   failed_ = 0;
+  failed_paths_.clear();
 }
 
 void FaultyFileSystem::StopFailing() { failing_ = false; }
@@ -50,6 +51,7 @@ bool FaultyFileSystem::Fails(const CallInfo& info) {
   ++matched_;
   if (matched_ == fault_.nth || (fault_.sticky && matched_ > fault_.nth)) {
     ++failed_;
+    failed_paths_.insert(info.path);
     errno = fault_.error;
     return true;
   }
@@ -189,7 +191,7 @@ int FaultyFileSystem::Lock(int fd, int command, struct flock* lock) {
 }
 
 int FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (Fails({Call::kRename, from, false})) return -1;
+  if (Fails({Call::kRename, to, false})) return -1;
   const int rc = system_.Rename(from, to);
   if (rc == 0 && !NameIn(to).empty()) {
     DiskEvent event;
@@ -202,7 +204,7 @@ int FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
 }
 
 int FaultyFileSystem::Link(const std::string& from, const std::string& to) {
-  if (Fails({Call::kLink, from, true})) return -1;
+  if (Fails({Call::kLink, to, true})) return -1;
   const int rc = system_.Link(from, to);
   if (rc == 0 && !NameIn(to).empty()) {
     DiskEvent event;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ const char* CallName(Call call);
 // A call that may be failed: what it is and what it would do.
 struct CallInfo {
   Call call;
-  std::string path;     // the file's name (the source of a rename or link)
+  std::string path;      // the file's name (a rename's or link's new name)
   bool extends = false;  // a write or truncation that makes the file longer, or a new file
 };
 
@@ -69,6 +70,8 @@ class FaultyFileSystem final : public store::FileSystem {
   // Calls that matched the fault's when() so far, and how many of them failed.
   int matched() const { return matched_; }
   int failed() const { return failed_; }
+  // The files (or folders) of the calls that failed.
+  const std::set<std::string>& failed_paths() const { return failed_paths_; }
 
   // Starts recording the changes to the files in folder (names without the folder).
   void Record(const std::string& folder);
@@ -103,6 +106,7 @@ class FaultyFileSystem final : public store::FileSystem {
   bool failing_ = false;
   int matched_ = 0;
   int failed_ = 0;
+  std::set<std::string> failed_paths_;
   std::map<int, std::string> paths_;  // open descriptors
   bool recording_ = false;
   std::string folder_;

@@ -15,9 +15,10 @@ namespace store_test {
 
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    char pattern[] = "/tmp/store-test-XXXXXX";
-    path_ = ::mkdtemp(pattern);
+  // In /tmp, or under root (a folder in memory such as /dev/shm, where syncs cost nothing).
+  explicit ScratchFolder(const std::string& root = "/tmp") {
+    std::string pattern = root + "/store-test-XXXXXX";
+    path_ = ::mkdtemp(pattern.data()) ? pattern : "";
   }
   ~ScratchFolder() { std::filesystem::remove_all(path_); }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
@@ -26,6 +27,12 @@ class ScratchFolder {
  private:
   std::string path_;
 };
+
+// A folder in memory when the system has one: for tests whose files need not reach a disk,
+// where every sync would cost them time.
+inline std::string MemoryRoot() {
+  return std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+}
 
 inline store::FileDecl TapesDecl() {
   store::FileDecl decl;

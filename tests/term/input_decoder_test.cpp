@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/input/keycodes.h"
+#include "platform/term/ncurses/timed_input_decoder.h"
 
 namespace term {
 namespace {
@@ -23,10 +26,15 @@ std::vector<InputEvent> DecodeAll(std::string_view bytes, DecoderOptions options
   return events;
 }
 
+// A typed character the code page cannot hold, in a list of keys.
+constexpr int kRefused = -2000;
+
 std::vector<int> Keys(const std::vector<InputEvent>& events) {
   std::vector<int> keys;
   for (const InputEvent& event : events) {
-    keys.push_back(event.type == InputEvent::Type::Key ? event.key : -1000);
+    keys.push_back(event.type == InputEvent::Type::Key       ? event.key
+                   : event.type == InputEvent::Type::Refused ? kRefused
+                                                             : -1000);
   }
   return keys;
 }
@@ -51,8 +59,10 @@ const std::vector<KeyCase>& KeyCases() {
       {"shade block in UTF-8", "\xE2\x96\x91", {0xB0}},
       {"sharp s", "\xC3\x9F", {0xE1}},
       {"pound sign", "\xC2\xA3", {0x9C}},
-      {"character outside the code page", "\xE2\x82\xAC", {}},
-      {"picture character is not a typed key", "\xE2\x98\xBA", {}},
+      {"euro sign is refused", "\xE2\x82\xAC", {kRefused}},
+      {"CJK character is refused", "\xE4\xB8\xAD", {kRefused}},
+      {"picture character is refused as a typed key", "\xE2\x98\xBA", {kRefused}},
+      {"C1 control is no character", "\xC2\x85x", {'x'}},
       {"broken UTF-8 start then a letter", "\xC3z", {'z'}},
       {"stray continuation byte", "\x80q", {'q'}},
       // Controls.
@@ -159,7 +169,16 @@ const std::vector<KeyCase>& KeyCases() {
       {"Ctrl-Space (modifyOtherKeys)", "\x1b[27;5;32~", {key::CtrlSpace}},
       {"Shift-Backspace (modifyOtherKeys)", "\x1b[27;2;127~", {key::ShiftBackspace}},
       {"Shift-Tab (modifyOtherKeys)", "\x1b[27;2;9~", {key::ShiftTab}},
+      {"Ctrl-Shift-Enter (modifyOtherKeys) counts as Ctrl-Enter",
+       "\x1b[27;6;13~",
+       {key::CtrlEnter}},
+      {"Ctrl-C (modifyOtherKeys level 2)", "\x1b[27;5;99~", {key::Ctrl('C')}},
+      {"Alt-t (modifyOtherKeys level 2)", "\x1b[27;3;116~", {key::Alt('T')}},
       {"Ctrl-Enter (CSI u)", "\x1b[13;5u", {key::CtrlEnter}},
+      {"Shift-Enter (CSI u)", "\x1b[13;2u", {key::ShiftEnter}},
+      {"Esc (CSI u)", "\x1b[27u", {key::Esc}},
+      {"Ctrl-Backspace (CSI u)", "\x1b[127;5u", {key::CtrlBackspace}},
+      {"Alt-t (CSI u)", "\x1b[116;3u", {key::Alt('T')}},
       {"Ctrl-A (CSI u)", "\x1b[97;5u", {key::Ctrl('A')}},
       {"Alt-A (CSI u)", "\x1b[97;3u", {key::Alt('A')}},
       {"Shift-a (CSI u)", "\x1b[97;2u", {'A'}},
@@ -173,15 +192,19 @@ const std::vector<KeyCase>& KeyCases() {
       {"malformed sequence then Ctrl-A", "\x1b[1;\x01", {key::Ctrl('A')}},
       {"overlong sequence swallowed", "\x1b[" + std::string(100, '1') + "~x", {'x'}},
       // A stray byte ends an overlong sequence however its bytes were split between reads.
-      {"overlong sequence ended by a stray byte", "\x1b[" + std::string(70, '1') + " 5q",
+      {"overlong sequence ended by a stray byte",
+       "\x1b[" + std::string(70, '1') + " 5q",
        {'5', 'q'}},
-      {"overlong single-shift sequence swallowed", "\x1bO" + std::string(100, '6') + "Px",
-       {'x'}},
+      {"overlong single-shift sequence swallowed", "\x1bO" + std::string(100, '6') + "Px", {'x'}},
       {"overlong single-shift digits ended by a stray byte",
-       "\x1bO" + std::string(70, '5') + "/0", {'/', '0'}},
-      {"overlong intermediates ended by a stray byte", "\x1b[" + std::string(70, '\'') + "<x",
+       "\x1bO" + std::string(70, '5') + "/0",
+       {'/', '0'}},
+      {"overlong intermediates ended by a stray byte",
+       "\x1b[" + std::string(70, '\'') + "<x",
        {'<', 'x'}},
-      {"cut-off sequence is read as its keys", "\x1b[1;5", {key::Esc, '[', '1', ';', '5'}},
+      {"cut-off sequence is dropped, not typed", "\x1b[1;5", {}},
+      {"cut-off single-shift sequence is dropped", "\x1bO5", {}},
+      {"cut-off mouse report is dropped", "\x1b[M !", {}},
   };
   return cases;
 }
@@ -239,12 +262,149 @@ TEST(InputDecoderOptions, TerminalKeysAndBackspaceAndLatin1) {
             (std::vector<int>{key::Backspace, key::Backspace}));
 
   DecoderOptions latin1;
-  latin1.utf8 = false;
+  latin1.high_bytes = HighBytes::kCharacters;
   EXPECT_EQ(Keys(DecodeAll("\xE9\xA3", latin1)), (std::vector<int>{0x82, 0x9C}));
+  EXPECT_EQ(Keys(DecodeAll("\xA4", latin1)), (std::vector<int>{kRefused})) << "currency sign";
 
   DecoderOptions printable_strings_ignored;
   printable_strings_ignored.terminal_keys = {{"ab", key::F(1)}, {"x", key::F(2)}};
   EXPECT_EQ(Keys(DecodeAll("abx", printable_strings_ignored)), (std::vector<int>{'a', 'b', 'x'}));
+}
+
+// What a byte with the top bit set is depends on the locale: in UTF-8 a part of a character, in
+// an 8-bit set a character, in the 7-bit C locale the meta bit of an Alt key (xterm without
+// metaSendsEscape sends Alt-T as 0xF4).
+TEST(InputDecoderHighBytes, TheLocaleDecidesBetweenCharacterAndAlt) {
+  struct Case {
+    const char* name;
+    HighBytes high_bytes;
+    std::string bytes;
+    std::vector<int> keys;
+  };
+  const Case cases[] = {
+      {"8-bit meta: Alt-T", HighBytes::kMeta, "\xF4", {key::Alt('T')}},
+      {"8-bit meta: Alt-a and Alt-P", HighBytes::kMeta, "\xE1\xD0", {key::Alt('A'), key::Alt('P')}},
+      {"8-bit meta: Alt with a digit has no code", HighBytes::kMeta, "\xB1x", {'x'}},
+      {"8-bit meta: Esc-prefixed Alt still works", HighBytes::kMeta, "\x1bt", {key::Alt('T')}},
+      {"Latin-1: the same byte is a letter", HighBytes::kCharacters, "\xF4", {0x93}},
+      {"UTF-8: o circumflex is a letter, not Alt-T", HighBytes::kUtf8, "\xC3\xB4", {0x93}},
+      {"UTF-8: a lone 0xF4 is no character", HighBytes::kUtf8, "\xF4x", {'x'}},
+  };
+  for (const Case& c : cases) {
+    DecoderOptions options;
+    options.high_bytes = c.high_bytes;
+    EXPECT_EQ(Keys(DecodeAll(c.bytes, options)), c.keys) << c.name;
+  }
+}
+
+// The application keypad's digit keys on a terminal that sends them whatever NumLock says (the
+// Linux console): digits with NumLock on, the cursor keys printed on them with it off.
+TEST(InputDecoderKeypad, DigitKeysFollowNumLockWhereTheTerminalAsks) {
+  bool num_lock = true;
+  DecoderOptions options;
+  options.keypad_types_digits = [&num_lock] { return num_lock; };
+  const std::string keypad = "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy\x1bOn";
+  EXPECT_EQ(Keys(DecodeAll(keypad, options)),
+            (std::vector<int>{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '.'}));
+  num_lock = false;
+  EXPECT_EQ(Keys(DecodeAll(keypad, options)),
+            (std::vector<int>{key::Ins, key::End, key::Down, key::PgDn, key::Left, key::Right,
+                              key::Home, key::Up, key::PgUp, key::Del}));
+  EXPECT_EQ(Keys(DecodeAll("\x1bOk\x1bOm\x1bOj\x1bOM", options)),
+            (std::vector<int>{key::KeypadPlus, key::KeypadMinus, key::KeypadStar, key::Enter}))
+      << "the other keypad keys do not depend on NumLock";
+}
+
+// A key's bytes arriving with gaps, as over a slow line: each piece comes that many
+// milliseconds after the one before; the decoder's clock is the test's.
+struct GapPiece {
+  int gap_ms;
+  std::string bytes;
+};
+
+struct SplitCase {
+  const char* name;
+  int escape_delay_ms;
+  std::vector<GapPiece> pieces;
+  std::vector<int> keys;
+};
+
+std::vector<int> FeedWithGaps(const SplitCase& c) {
+  using Clock = TimedInputDecoder::Clock;
+  TimedInputDecoder decoder(InputDecoder(), std::chrono::milliseconds(c.escape_delay_ms));
+  std::vector<InputEvent> events;
+  Clock::time_point now{};
+  // The backend wakes at each deadline that falls before the next bytes arrive.
+  auto run_until = [&](Clock::time_point until) {
+    while (std::optional<Clock::time_point> due = decoder.Deadline()) {
+      if (*due > until) break;
+      decoder.Expire(*due, events);
+    }
+  };
+  for (const GapPiece& piece : c.pieces) {
+    now += std::chrono::milliseconds(piece.gap_ms);
+    run_until(now);
+    decoder.Feed(piece.bytes, now, events);
+  }
+  run_until(now + std::chrono::seconds(10));
+  return Keys(events);
+}
+
+TEST(InputDecoderTiming, SplitSequencesWithGaps) {
+  const std::vector<SplitCase> cases = {
+      {"whole Up arrow", 75, {{0, "\x1bOA"}}, {key::Up}},
+      {"Up split inside the Esc wait", 75, {{0, "\x1b"}, {40, "OA"}}, {key::Up}},
+      {"Up split longer than the wait: Esc, and the rest is not typed",
+       75,
+       {{0, "\x1b"}, {120, "OA"}},
+       {key::Esc}},
+      {"the same split in a remote session's longer wait",
+       300,
+       {{0, "\x1b"}, {120, "OA"}},
+       {key::Up}},
+      {"Down in normal cursor mode, late", 75, {{0, "\x1b"}, {120, "[B"}}, {key::Esc}},
+      {"Ctrl-Right, late", 75, {{0, "\x1b"}, {120, "[1;5C"}}, {key::Esc}},
+      {"Ctrl-Right cut inside its parameters", 75, {{0, "\x1b[1;"}, {120, "5C"}}, {}},
+      {"Ctrl-Right cut after its introducer", 75, {{0, "\x1b["}, {200, "1;5C"}}, {}},
+      {"Ctrl-Enter report cut, then completed in time",
+       75,
+       {{0, "\x1b[27;5;1"}, {30, "3~"}},
+       {key::CtrlEnter}},
+      {"Ctrl-Enter report cut for good", 75, {{0, "\x1b[27;5;1"}, {100, "3~"}}, {}},
+      {"a late mouse report is not typed", 75, {{0, "\x1b"}, {150, "[<0;10;5M"}}, {key::Esc}},
+      {"a late X10 mouse report is not typed", 75, {{0, "\x1b"}, {150, "[M !!"}}, {key::Esc}},
+      {"the late rest itself in two pieces",
+       75,
+       {{0, "\x1b"}, {120, "[1;"}, {20, "5C"}},
+       {key::Esc}},
+      {"Alt-Shift-O, and a late A after it is not typed",
+       75,
+       {{0, "\x1bO"}, {120, "A"}},
+       {key::Alt('O')}},
+      {"keys before and after a late rest",
+       75,
+       {{0, "ab\x1b"}, {120, "[Bc"}},
+       {'a', 'b', key::Esc, 'c'}},
+      {"Esc then a letter typed: the letter counts",
+       75,
+       {{0, "\x1b"}, {120, "x"}},
+       {key::Esc, 'x'}},
+      {"Esc then typing long after: everything counts",
+       75,
+       {{0, "\x1b"}, {1500, "OA"}},
+       {key::Esc, 'O', 'A'}},
+      {"a late rest only right after the cut: typed later it counts",
+       75,
+       {{0, "\x1b"}, {120, "x"}, {20, "[A"}},
+       {key::Esc, 'x', '[', 'A'}},
+      {"ESCDELAY 0: Esc at once, and a late arrow rest still swallowed",
+       0,
+       {{0, "\x1b"}, {5, "[A"}},
+       {key::Esc}},
+  };
+  for (const SplitCase& c : cases) {
+    EXPECT_EQ(FeedWithGaps(c), c.keys) << c.name;
+  }
 }
 
 struct MouseCase {

@@ -22,6 +22,8 @@ const char* kModes =
     "#{cursor_flag}";
 constexpr const char* kModesWhileRunning = "111111";
 constexpr const char* kModesOfAShell = "000001";
+// A command the program runs gets a shell's modes on the program's screen as it stood.
+constexpr const char* kModesHandedOver = "000011";
 
 // The demo under a shell that notes the terminal settings before and after it, and then stays,
 // so its screen and modes can be read after the demo ended.
@@ -112,6 +114,17 @@ TEST(RealTerminal, LocaleWithoutUtf8DrawsLineCharacters) {
   EXPECT_NE(session.Row(8).find("CueaaaAOU"), std::string::npos) << session.Row(8);
 }
 
+// A UTF-8 locale named but not generated on this machine: the program still speaks UTF-8 (the
+// C.UTF-8 locale stands in), so frames are drawn and typed accents are not lost.
+TEST(RealTerminal, LocaleThatIsNotGeneratedFallsBackToUtf8) {
+  TmuxSession session("env -u LC_ALL -u LC_CTYPE LANG=xx_XX.UTF-8 TERM=xterm-256color " + kDemo);
+  SKIP_WITHOUT_TMUX(session);
+  ASSERT_TRUE(session.WaitFor("16 colours, UTF-8")) << session.Screen();
+  EXPECT_EQ(session.Row(1).substr(0, 9), "╔══");
+  session.Literal("é");
+  EXPECT_TRUE(session.WaitFor("Last key: character 130")) << session.Screen();
+}
+
 // Keys pressed on the terminal, scripted through the shared tui-run tool.
 TEST(RealTerminal, KeysArriveAsTheirKeyCodes) {
   if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
@@ -156,6 +169,75 @@ TEST(RealTerminal, KeysArriveAsTheirKeyCodes) {
                         kDemo + " > " + folder.File("out") + " 2>&1";
   int status = std::system(command.c_str());
   EXPECT_EQ(status, 0) << ReadFile(folder.File("out"));
+}
+
+// tmux passes modified keys on when the program asks for them (extended-keys on): Ctrl-Enter
+// arrives as Ctrl-Enter, not as Enter, Shift-Enter as Shift-Enter, Alt as Alt; plain keys stay
+// as they were.
+TEST(RealTerminal, CtrlEnterAndAltArriveWithTmuxExtendedKeys) {
+  TmuxSession session("TERM=xterm-256color exec " + kDemo, 80, 25, "set -s extended-keys on\n");
+  SKIP_WITHOUT_TMUX(session);
+  ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
+  struct Case {
+    const char* tmux_key;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"C-Enter", "Last key: Ctrl-Enter (280)"},  {"Enter", "Last key: Enter (257)"},
+      {"S-Enter", "Last key: Shift-Enter (274)"}, {"M-t", "Last key: Alt-T (1108)"},
+      {"M-P", "Last key: Alt-P (1104)"},          {"C-a", "Last key: Ctrl-A (577)"},
+      {"C-j", "Last key: Ctrl-Enter (280)"},      {"Escape", "Last key: Esc (256)"},
+  };
+  for (const Case& c : cases) {
+    session.Keys("F12");  // something else in between, so each key is seen arriving
+    ASSERT_TRUE(session.WaitFor("Last key: F12")) << session.Screen();
+    session.Keys(c.tmux_key);
+    EXPECT_TRUE(session.WaitFor(c.shown)) << c.tmux_key << ": " << session.Screen();
+  }
+}
+
+// Whatever way the program leaves the terminal (its end, a termination signal, a crash, or a
+// command it runs), the request for modified keys is withdrawn: the shell or the command gets
+// no report for Ctrl-Enter (tmux sends nothing for it then), so a line typed with it is just
+// the text.
+TEST(RealTerminal, ModifiedKeysAreSwitchedOffOnEveryWayOut) {
+  struct Case {
+    const char* name;
+    const char* keys;  // what ends the program or starts the command
+    bool kill;         // end it with SIGTERM instead
+  };
+  const Case cases[] = {
+      {"normal end", "C-q", false},
+      {"termination signal", nullptr, true},
+      {"crash", "C-k", false},
+      {"running a command", "C-r", false},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    TmuxSession session("DEMO_CHILD_NOTES=" + folder.File("child") + " TERM=xterm-256color " +
+                            kDemo + " --pid-file " + folder.File("pid") +
+                            "; echo ended; read -r line; echo \"got $line (${#line} characters)\";"
+                            " exec sleep 60",
+                        80, 25, "set -s extended-keys on\n");
+    SKIP_WITHOUT_TMUX(session);
+    ASSERT_TRUE(session.WaitFor("Terminal check")) << c.name << ": " << session.Screen();
+    if (c.kill) {
+      ASSERT_EQ(kill(DemoPid(folder), SIGTERM), 0) << c.name;
+    } else {
+      session.Keys(c.keys);
+    }
+    ASSERT_TRUE(session.WaitFor(std::string(c.keys && c.keys[2] == 'r' ? "CHILD-RAN" : "ended")))
+        << c.name << ": " << session.Screen();
+    session.Literal("x");
+    session.Keys("C-Enter");
+    session.Keys("Enter");
+    // The command notes its line in a file too: the program's screen comes back over its output.
+    auto seen = [&] { return session.Screen() + ReadFile(folder.File("child")); };
+    EXPECT_TRUE(TmuxSession::WaitUntil([&] {
+      return seen().find("got x (1 characters)") != std::string::npos;
+    })) << c.name
+        << ": Ctrl-Enter still reported as a modified key: " << seen();
+  }
 }
 
 TEST(RealTerminal, MouseReportsLandOnScreenCellsOfACentredScreen) {
@@ -232,7 +314,9 @@ TEST(RealTerminal, RunningACommandHandsTheTerminalOverAndTakesItBack) {
   ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
   session.Keys("C-r");
   ASSERT_TRUE(session.WaitFor("CHILD-RAN")) << session.Screen();
-  EXPECT_EQ(session.Format(kModes), kModesOfAShell) << "the command gets a plain terminal";
+  EXPECT_EQ(session.Format(kModes), kModesHandedOver) << "the command gets a plain terminal";
+  EXPECT_NE(session.Screen().find("Terminal check"), std::string::npos)
+      << "the program's screen stays while the command runs: " << session.Screen();
   session.Literal("hello");
   session.Keys("Enter");
   ASSERT_TRUE(session.WaitFor("Commands run: 1")) << session.Screen();
@@ -261,15 +345,37 @@ TEST(RealTerminalRefusal, RedirectedInputAndOutputGiveAClearMessage) {
             "output redirected.\n");
 }
 
-TEST(RealTerminalRefusal, UnknownTerminalTypeIsNamed) {
-  ScratchFolder folder;
-  TmuxSession session("TERM=no-such-terminal " + kDemo + " 2> " + folder.File("err") +
-                      "; echo exit=$?; exec sleep 60");
-  SKIP_WITHOUT_TMUX(session);
-  ASSERT_TRUE(session.WaitFor("exit=1")) << session.Screen();
-  EXPECT_EQ(ReadFile(folder.File("err")),
-            "The terminal type \"no-such-terminal\" is not known on this computer.\n");
-  EXPECT_EQ(session.Format(kModes), kModesOfAShell);
+// TERM unset, unknown or naming a terminal that cannot show a full screen: refused with what
+// to do, and the terminal is left alone.
+TEST(RealTerminalRefusal, UnusableTerminalTypesAreRefusedWithWhatToDo) {
+  struct Case {
+    const char* environment;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"TERM=no-such-terminal",
+       "The terminal type \"no-such-terminal\" is not known on this computer. Install the "
+       "package ncurses-term, which describes many more terminals, or start the program with "
+       "TERM=xterm-256color.\n"},
+      {"TERM=dumb",
+       "The terminal type \"dumb\" cannot show a full screen (it cannot move the cursor). "
+       "Start the program in a terminal window, or with TERM=xterm-256color.\n"},
+      {"TERM=",
+       "The terminal type is not set (the TERM environment variable is empty). Start the "
+       "program in a terminal window, or with TERM=xterm-256color.\n"},
+      {"-u TERM",
+       "The terminal type is not set (the TERM environment variable is empty). Start the "
+       "program in a terminal window, or with TERM=xterm-256color.\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    TmuxSession session("env " + std::string(c.environment) + " " + kDemo + " 2> " +
+                        folder.File("err") + "; echo exit=$?; exec sleep 60");
+    SKIP_WITHOUT_TMUX(session);
+    ASSERT_TRUE(session.WaitFor("exit=1")) << c.environment << ": " << session.Screen();
+    EXPECT_EQ(ReadFile(folder.File("err")), c.message) << c.environment;
+    EXPECT_EQ(session.Format(kModes), kModesOfAShell) << c.environment;
+  }
 }
 
 }  // namespace

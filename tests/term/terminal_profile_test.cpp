@@ -5,6 +5,8 @@
 #include <map>
 
 #include "platform/input/keycodes.h"
+#include "platform/term/ncurses/terminal_modes.h"
+#include "platform/term/ncurses/terminfo_access.h"
 
 namespace term {
 namespace {
@@ -20,6 +22,150 @@ TEST(TerminalProfile, EscapeDelayFromTheEnvironment) {
   for (const Case& c : cases) {
     EXPECT_EQ(EscapeDelayMs(c.value), c.expected) << (c.value ? c.value : "(unset)");
   }
+  // Over ssh the bytes of one key may come far apart: a longer wait, unless ESCDELAY says.
+  EXPECT_EQ(EscapeDelayMs(nullptr, true), 300);
+  EXPECT_EQ(EscapeDelayMs("junk", true), 300);
+  EXPECT_EQ(EscapeDelayMs("25", true), 25);
+  EXPECT_EQ(EscapeDelayMs("0", true), 0);
+  EXPECT_TRUE(RemoteSession("10.0.0.1 50000 10.0.0.2 22", nullptr));
+  EXPECT_TRUE(RemoteSession(nullptr, "/dev/pts/3"));
+  EXPECT_FALSE(RemoteSession(nullptr, nullptr));
+  EXPECT_FALSE(RemoteSession("", ""));
+}
+
+TEST(TerminalProfile, LocaleFallbackAndHighBytes) {
+  struct Case {
+    const char *lc_all, *lc_ctype, *lang;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "en_US.UTF-8", "C.UTF-8"},
+      {nullptr, nullptr, "de_DE.utf8", "C.UTF-8"},
+      {"", nullptr, "fr_FR.UTF-8", "C.UTF-8"},
+      {nullptr, "en_GB.UTF-8", "C", "C.UTF-8"},
+      {"C", nullptr, "en_US.UTF-8", ""},
+      {nullptr, nullptr, "de_DE.ISO-8859-1", ""},
+      {nullptr, nullptr, "POSIX", ""},
+      {nullptr, nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FallbackLocale(c.lc_all, c.lc_ctype, c.lang), c.expected)
+        << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_ctype ? c.lc_ctype : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+  EXPECT_EQ(HighBytesOf("UTF-8"), HighBytes::kUtf8);
+  EXPECT_EQ(HighBytesOf("ANSI_X3.4-1968"), HighBytes::kMeta) << "the C locale";
+  EXPECT_EQ(HighBytesOf("ISO-8859-1"), HighBytes::kCharacters);
+}
+
+TEST(TerminalModes, XtermLikeTerminalsGetModifiedKeysAndAltAsEscapeAndEverythingGoesOffAgain) {
+  auto xterm = [](const char* name) -> std::optional<std::string> {
+    if (std::string(name) == "smkx") return "\x1b[?1h\x1b=";
+    if (std::string(name) == "rmkx") return "\x1b[?1l\x1b>";
+    return std::nullopt;
+  };
+  for (const char* term : {"xterm", "xterm-256color", "tmux-256color", "screen"}) {
+    InputModes modes = InputModesFor(term, xterm);
+    EXPECT_TRUE(modes.modified_keys) << term;
+    EXPECT_NE(modes.on.find("\x1b[>4;1m"), std::string::npos) << term;
+    EXPECT_NE(modes.on.find("\x1b[?1036h"), std::string::npos) << term;
+    EXPECT_NE(modes.on.find("\x1b[?1h\x1b="), std::string::npos) << term;
+    EXPECT_NE(modes.off.find("\x1b[>4m"), std::string::npos) << term;
+    EXPECT_NE(modes.off.find("\x1b[?1036r"), std::string::npos) << term;
+    EXPECT_NE(modes.off.find("\x1b[?1l\x1b>"), std::string::npos) << term;
+  }
+  for (const char* term : {"vt100", "vt220", "rxvt-unicode", "linux"}) {
+    InputModes modes = InputModesFor(term, xterm);
+    EXPECT_FALSE(modes.modified_keys) << term;
+    EXPECT_EQ(modes.on.find("\x1b[>"), std::string::npos) << term;
+    EXPECT_EQ(modes.off.find("\x1b[>"), std::string::npos) << term;
+  }
+  // The console's description names no keypad strings; its keypad is switched directly.
+  auto none = [](const char*) -> std::optional<std::string> { return std::nullopt; };
+  InputModes console = InputModesFor("linux", none);
+  EXPECT_EQ(console.on, "\x1b=");
+  EXPECT_EQ(console.off, "\x1b>");
+}
+
+// Every terminal description on this machine, checked against what its keys decode to: the
+// function keys it names are function keys, its keypad keys are keypad keys, and no keypad
+// string is taken for a function key (vt100 names its keypad F5 to F10 and its comma F8).
+TEST(TerminalProfile, KeypadAndFunctionKeysOfEachTerminalDescription) {
+  struct KeypadString {
+    const char* bytes;
+    int key;
+  };
+  const KeypadString kKeypad[] = {{"\x1bOk", key::KeypadPlus},
+                                  {"\x1bOm", key::KeypadMinus},
+                                  {"\x1bOj", key::KeypadStar},
+                                  {"\x1bOM", key::Enter},
+                                  {"\x1bOl", ','},
+                                  {"\x1bOp", '0'},
+                                  {"\x1bOt", '4'},
+                                  {"\x1bOy", '9'},
+                                  {"\x1bOn", '.'}};
+  int checked = 0;
+  for (const char* term : {"xterm", "xterm-256color", "screen", "screen-256color", "tmux",
+                           "tmux-256color", "rxvt-unicode", "rxvt-unicode-256color", "rxvt",
+                           "vt100", "vt220", "linux", "putty", "konsole"}) {
+    std::map<std::string, std::string> strings;
+    bool loaded = terminfo::WithDescription(term, [&] {
+      for (const char* name : {"kf1", "kf2", "kf3", "kf4", "kf5", "kf6", "kf7", "kf8", "kf9",
+                               "kf10", "kf11", "kf12", "kpADD", "kpSUB", "kpMUL", "kent"}) {
+        if (auto value = terminfo::String(name)) strings[name] = *value;
+      }
+    });
+    if (!loaded) continue;
+    ++checked;
+    auto lookup = [&](const char* name) -> std::optional<std::string> {
+      auto it = strings.find(name);
+      if (it == strings.end()) return std::nullopt;
+      return it->second;
+    };
+    const bool console = IsLinuxConsole(term);
+    InputDecoder decoder(DecoderOptionsFor(lookup, HighBytes::kUtf8, console));
+    auto decode = [&](const std::string& bytes) {
+      std::vector<InputEvent> events;
+      decoder.Decode(bytes, true, events);
+      return events.size() == 1 && events[0].type == InputEvent::Type::Key ? events[0].key : 0;
+    };
+    for (int n = 1; n <= 12; ++n) {
+      auto it = strings.find("kf" + std::to_string(n));
+      if (it == strings.end()) continue;
+      bool keypad_string = it->second.size() == 3 && it->second.compare(0, 2, "\x1bO") == 0 &&
+                           it->second[2] >= 'j' && it->second[2] <= 'y';
+      if (!keypad_string) {
+        EXPECT_EQ(decode(it->second), key::F(n)) << term << " kf" << n;
+      }
+    }
+    if (strings.count("kpADD")) {
+      EXPECT_EQ(decode(strings["kpADD"]), key::KeypadPlus) << term;
+    }
+    if (strings.count("kpSUB")) {
+      EXPECT_EQ(decode(strings["kpSUB"]), key::KeypadMinus) << term;
+    }
+    if (strings.count("kpMUL")) {
+      EXPECT_EQ(decode(strings["kpMUL"]), key::KeypadStar) << term;
+    }
+    if (strings.count("kent")) {
+      EXPECT_EQ(decode(strings["kent"]), key::Enter) << term;
+    }
+    for (const KeypadString& keypad : kKeypad) {
+      int expected = console && keypad.key == ',' ? key::KeypadPlus : keypad.key;
+      EXPECT_EQ(decode(keypad.bytes), expected) << term << " " << keypad.bytes + 1;
+    }
+    if (console) {
+      // Its keypad in application mode: * and - as PF3 and PF4, NumLock as PF1 (nothing).
+      EXPECT_EQ(decode("\x1bOR"), key::KeypadStar);
+      EXPECT_EQ(decode("\x1bOS"), key::KeypadMinus);
+      EXPECT_EQ(decode("\x1bOQ"), '/');
+      EXPECT_EQ(decode("\x1bOP"), 0);
+      EXPECT_EQ(decode("\x1b[[A"), key::F(1));
+    } else {
+      EXPECT_EQ(decode("\x1bOR"), key::F(3)) << term;
+    }
+  }
+  if (checked == 0) GTEST_SKIP() << "no terminal descriptions on this machine";
 }
 
 TEST(TerminalProfile, WhichTerminalsReportTheMouse) {
@@ -50,9 +196,9 @@ TEST(TerminalProfile, DecoderLearnsTheTerminalsKeyStrings) {
     if (it == linux_console.end()) return std::nullopt;
     return it->second;
   };
-  DecoderOptions options = DecoderOptionsFor(lookup, true);
+  DecoderOptions options = DecoderOptionsFor(lookup, HighBytes::kUtf8);
   EXPECT_FALSE(options.ctrl_h_is_backspace);
-  EXPECT_TRUE(options.utf8);
+  EXPECT_EQ(options.high_bytes, HighBytes::kUtf8);
   InputDecoder decoder(options);
   std::vector<InputEvent> events;
   decoder.Decode("\x1b\t\x1b[[A\x1b[1~", true, events);
@@ -65,7 +211,7 @@ TEST(TerminalProfile, DecoderLearnsTheTerminalsKeyStrings) {
   }
 
   linux_console["kbs"] = "\b";
-  EXPECT_TRUE(DecoderOptionsFor(lookup, false).ctrl_h_is_backspace);
+  EXPECT_TRUE(DecoderOptionsFor(lookup, HighBytes::kMeta).ctrl_h_is_backspace);
 }
 
 TEST(TerminalProfile, TooSmallMessageFitsTheWindow) {

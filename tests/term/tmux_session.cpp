@@ -42,14 +42,16 @@ std::string ShellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
-TmuxSession::TmuxSession(const std::string& shell_command, int columns, int rows) {
+TmuxSession::TmuxSession(const std::string& shell_command, int columns, int rows,
+                         const std::string& extra_config) {
   std::string name = "term-test-" + std::to_string(getpid()) + "-" + std::to_string(++g_sessions);
   socket_ = name;
   config_ = (std::filesystem::temp_directory_path() / (name + ".conf")).string();
   {
     std::ofstream config(config_);
     config << "set -g status off\nset -g remain-on-exit on\nset -g escape-time 0\n"
-              "set -g default-terminal xterm-256color\n";
+              "set -g default-terminal xterm-256color\n"
+           << extra_config;
   }
   if (std::system("command -v tmux > /dev/null 2>&1") != 0) return;
   std::string create = "-f " + ShellQuoted(config_) + " new-session -d -x " +

@@ -13,8 +13,9 @@ std::string ShellQuoted(const std::string& text);
 class TmuxSession {
  public:
   // Runs shell_command (through sh -c) in a columns x rows pane. The pane stays readable after
-  // the command ends.
-  TmuxSession(const std::string& shell_command, int columns = 80, int rows = 25);
+  // the command ends. extra_config: more lines for the server's configuration.
+  TmuxSession(const std::string& shell_command, int columns = 80, int rows = 25,
+              const std::string& extra_config = "");
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;

@@ -255,7 +255,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   Options options;
   std::string error;
   auto usage_error = [&](const std::string& why) {
-    err << "recfile: " << why << "\n" << Usage();
+    err << "recfile: " << why << " (recfile --help lists the commands and options)\n";
     return 2;
   };
   if (!ParseOptions(args, options, error)) return usage_error(error);

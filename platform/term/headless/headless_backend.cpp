@@ -45,6 +45,12 @@ void HeadlessBackend::PushResize() {
   script_.emplace_back(event);
 }
 
+void HeadlessBackend::PushRefusedCharacter() {
+  InputEvent event;
+  event.type = InputEvent::Type::Refused;
+  script_.emplace_back(event);
+}
+
 void HeadlessBackend::PushHangUp() {
   InputEvent event;
   event.type = InputEvent::Type::HangUp;

@@ -39,6 +39,8 @@ class HeadlessBackend : public Backend {
   void PushCall(std::function<void()> call);
   void PushResize();
   void PushHangUp();
+  // A character typed that the code page cannot hold (the terminal decoder reports it so).
+  void PushRefusedCharacter();
   bool ScriptEmpty() const { return script_.empty(); }
   // When the script runs out: false (default) reports a hang-up; true answers "no event", moving
   // the clock by the timeout.
@@ -58,6 +60,9 @@ class HeadlessBackend : public Backend {
   int runs_written() const { return runs_written_; }
   int flushes() const { return flushes_; }
   void ResetCounters() { cells_written_ = runs_written_ = flushes_ = 0; }
+  // Called after every flush: a look at what is shown while the program is busy (a wait that
+  // reads no input). Empty function: none.
+  void SetOnFlush(std::function<void()> hook) { on_flush_ = std::move(hook); }
   struct BeepRecord {
     int frequency, duration_ms;
   };
@@ -76,7 +81,10 @@ class HeadlessBackend : public Backend {
   // Backend.
   void WriteRun(int row, int column, const Cell* cells, int count) override;
   void SetCursor(int row, int column, bool visible, bool block) override;
-  void Flush() override { ++flushes_; }
+  void Flush() override {
+    ++flushes_;
+    if (on_flush_) on_flush_();
+  }
   InputEvent ReadEvent(int timeout_ms) override;
   void Beep(int frequency, int duration_ms) override;
   void SetGlyph(uint8_t code, char32_t glyph) override { glyphs_[code] = glyph; }
@@ -97,6 +105,7 @@ class HeadlessBackend : public Backend {
   platform::TestClock* clock_;
   std::deque<Item> script_;
   bool idle_when_empty_ = false;
+  std::function<void()> on_flush_;
   std::vector<Cell> shown_;
   int cursor_row_ = 1, cursor_column_ = 1;
   bool cursor_visible_ = false, cursor_block_ = false;

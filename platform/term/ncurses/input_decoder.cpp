@@ -13,12 +13,19 @@ struct InputDecoder::Step {
   Kind kind = Kind::Done;
   size_t used = 0;
   std::optional<InputEvent> event;
+  // Set when the wait cut a sequence off: what its late rest would look like.
+  LateRest late_rest = LateRest::kNone;
 
   static Step Done(size_t used, std::optional<InputEvent> event = std::nullopt) {
-    return {Kind::Done, used, std::move(event)};
+    return {Kind::Done, used, std::move(event), LateRest::kNone};
   }
-  static Step NeedMore() { return {Kind::NeedMore, 0, std::nullopt}; }
-  static Step NoMatch() { return {Kind::NoMatch, 0, std::nullopt}; }
+  // The wait ran out inside a sequence: used bytes go, event (if any) is delivered, and the rest
+  // of the sequence is expected.
+  static Step CutOff(size_t used, LateRest rest, std::optional<InputEvent> event = std::nullopt) {
+    return {Kind::Done, used, std::move(event), rest};
+  }
+  static Step NeedMore() { return {Kind::NeedMore, 0, std::nullopt, LateRest::kNone}; }
+  static Step NoMatch() { return {Kind::NoMatch, 0, std::nullopt, LateRest::kNone}; }
 };
 
 namespace {
@@ -28,10 +35,16 @@ constexpr char kEsc = '\x1b';
 constexpr size_t kLongestSequence = 64;
 
 std::optional<InputEvent> KeyEvent(int key) {
-  if (key == 0) return std::nullopt;
+  if (key <= 0) return std::nullopt;
   InputEvent event;
   event.type = InputEvent::Type::Key;
   event.key = key;
+  return event;
+}
+
+std::optional<InputEvent> RefusedCharacter() {
+  InputEvent event;
+  event.type = InputEvent::Type::Refused;
   return event;
 }
 
@@ -48,6 +61,17 @@ std::optional<InputEvent> MouseReport(MouseEvent::Action action, int button, int
 
 bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The final bytes of the single-shift (ESC O) keys: cursor keys, PF1-PF4, rxvt's Ctrl-arrows
+// and the application keypad.
+bool IsSingleShiftFinal(char c) {
+  return (c >= 'A' && c <= 'D') || c == 'F' || c == 'H' || c == 'M' || (c >= 'P' && c <= 'S') ||
+         c == 'X' || (c >= 'a' && c <= 'd') || (c >= 'j' && c <= 'y');
+}
+bool IsParameterByte(char c) { return IsDigit(c) || c == ';' || c == ':'; }
+bool IsIntermediateByte(char c) { return c >= 0x20 && c <= 0x2F && c != '$'; }
+// rxvt ends Shift forms with '$', which is otherwise an intermediate byte.
+bool IsFinalByte(char c) { return (c >= 0x40 && c <= 0x7E) || c == '$'; }
 
 // The numbers of a parameter string "1;5" (empty ones are -1; ":" sub-parameters are dropped).
 std::vector<int> ParseParameters(std::string_view text) {
@@ -169,6 +193,35 @@ int KeypadKey(char final_byte) {
     default:
       if (final_byte >= 'p' && final_byte <= 'y') return '0' + (final_byte - 'p');
       return 0;
+  }
+}
+
+// The cursor key printed on an application-keypad digit key (ESC O p .. y, n), as it acts with
+// NumLock off; kIgnoredKey for the 5 in the middle, which has none.
+int KeypadCursorKey(char final_byte) {
+  switch (final_byte) {
+    case 'p':
+      return key::Ins;
+    case 'q':
+      return key::End;
+    case 'r':
+      return key::Down;
+    case 's':
+      return key::PgDn;
+    case 't':
+      return key::Left;
+    case 'v':
+      return key::Right;
+    case 'w':
+      return key::Home;
+    case 'x':
+      return key::Up;
+    case 'y':
+      return key::PgUp;
+    case 'n':
+      return key::Del;
+    default:
+      return kIgnoredKey;
   }
 }
 
@@ -326,13 +379,58 @@ size_t InputDecoder::Decode(std::string_view bytes, bool timed_out,
       discarding_ = Discarding::kNone;  // a stray byte is decoded on its own
     }
   }
+  if (late_rest_ != LateRest::kNone && position < bytes.size()) {
+    Step rest = DecodeLateRest(bytes.substr(position), timed_out);
+    if (rest.kind == Step::Kind::NeedMore) return position;
+    late_rest_ = LateRest::kNone;
+    position += rest.used;
+  }
   while (position < bytes.size()) {
     Step step = DecodeOne(bytes.substr(position), timed_out);
     if (step.kind != Step::Kind::Done || step.used == 0) break;
     position += step.used;
     if (step.event) events.push_back(*step.event);
+    late_rest_ = step.late_rest;
   }
   return position;
+}
+
+InputDecoder::Step InputDecoder::DecodeLateRest(std::string_view bytes, bool timed_out) {
+  const size_t size = bytes.size();
+  size_t i = 0;
+  LateRest kind = late_rest_;
+  if (kind == LateRest::kAfterEscape) {
+    if (bytes[0] == '[') {
+      kind = LateRest::kControlSequenceBody;
+    } else if (bytes[0] == 'O') {
+      kind = LateRest::kSingleShiftBody;
+    } else {
+      return Step::NoMatch();
+    }
+    i = 1;
+    if (i == size) return timed_out ? Step::NoMatch() : Step::NeedMore();
+    if (kind == LateRest::kControlSequenceBody && bytes[i] == 'M') {  // an X10 mouse report
+      return size >= 5 ? Step::Done(5) : timed_out ? Step::Done(size) : Step::NeedMore();
+    }
+  }
+  if (kind == LateRest::kSingleShiftBody) {
+    while (i < size && i <= kLongestSequence && (IsDigit(bytes[i]) || bytes[i] == ';')) ++i;
+    if (i == size) return timed_out ? Step::Done(size) : Step::NeedMore();
+    if (i > kLongestSequence) return Step::Done(i);
+    return IsSingleShiftFinal(bytes[i]) ? Step::Done(i + 1) : Step::NoMatch();
+  }
+  // The body of a control sequence: a private marker, parameters, intermediates, a final byte.
+  const size_t start = i;
+  if (i < size && (bytes[i] == '<' || bytes[i] == '=' || bytes[i] == '>' || bytes[i] == '?' ||
+                   bytes[i] == '[')) {
+    ++i;
+  }
+  while (i < size && i <= kLongestSequence && IsParameterByte(bytes[i])) ++i;
+  while (i < size && i <= kLongestSequence && IsIntermediateByte(bytes[i])) ++i;
+  if (i == size) return timed_out ? Step::Done(size) : Step::NeedMore();
+  if (i > kLongestSequence) return Step::Done(i);
+  if (IsFinalByte(bytes[i])) return Step::Done(i + 1);
+  return i == start ? Step::NoMatch() : Step::Done(i);  // a stray byte ends what came before it
 }
 
 InputDecoder::Step InputDecoder::DecodeOne(std::string_view bytes, bool timed_out) {
@@ -360,7 +458,10 @@ InputDecoder::Step InputDecoder::DecodeTerminalKey(std::string_view bytes, bool 
 }
 
 InputDecoder::Step InputDecoder::DecodeEscape(std::string_view bytes, bool timed_out) {
-  if (bytes.size() == 1) return timed_out ? Step::Done(1, KeyEvent(key::Esc)) : Step::NeedMore();
+  if (bytes.size() == 1) {
+    return timed_out ? Step::CutOff(1, LateRest::kAfterEscape, KeyEvent(key::Esc))
+                     : Step::NeedMore();
+  }
   char next = bytes[1];
   if (next == '[') return DecodeControlSequence(bytes, timed_out);
   if (next == 'O') return DecodeSingleShift(bytes, timed_out);
@@ -370,11 +471,11 @@ InputDecoder::Step InputDecoder::DecodeEscape(std::string_view bytes, bool timed
     if (bytes[2] != '[' && bytes[2] != 'O') return Step::Done(1, KeyEvent(key::Esc));
     Step inner = DecodeEscape(bytes.substr(1), timed_out);
     if (inner.kind != Step::Kind::Done) return inner;
-    if (inner.used == 1) return Step::Done(1, KeyEvent(key::Esc));  // the inner part was cut off
     if (inner.event && inner.event->type == InputEvent::Type::Key) {
       inner.event->key = WithModifiers(inner.event->key, {.alt = true});
     }
-    return Step::Done(inner.used + 1, inner.event);
+    inner.used += 1;
+    return inner;
   }
   if (IsLetter(static_cast<unsigned char>(next))) {
     return Step::Done(2, KeyEvent(key::Alt(next)));
@@ -385,8 +486,8 @@ InputDecoder::Step InputDecoder::DecodeEscape(std::string_view bytes, bool timed
 
 InputDecoder::Step InputDecoder::DecodeControlSequence(std::string_view bytes, bool timed_out) {
   const size_t size = bytes.size();
-  // Cut off for good: Esc, then the rest as typed.
-  const Step cut_off = Step::Done(1, KeyEvent(key::Esc));
+  // Cut off by the wait: dropped, and its rest expected.
+  const Step cut_off = Step::CutOff(size, LateRest::kControlSequenceBody);
   size_t i = 2;
   if (i == size) return timed_out ? cut_off : Step::NeedMore();
   if (bytes[i] == '[') {  // Linux console F1..F5: ESC [ [ A .. E
@@ -478,8 +579,9 @@ InputDecoder::Step InputDecoder::DecodeControlSequence(std::string_view bytes, b
 InputDecoder::Step InputDecoder::DecodeSingleShift(std::string_view bytes, bool timed_out) {
   const size_t size = bytes.size();
   if (size == 2) {
-    // Nothing came after ESC O: that was Alt-Shift-O.
-    return timed_out ? Step::Done(2, KeyEvent(key::Alt('O'))) : Step::NeedMore();
+    // Nothing came after ESC O: that was Alt-Shift-O (or a key whose rest is late).
+    return timed_out ? Step::CutOff(2, LateRest::kSingleShiftBody, KeyEvent(key::Alt('O')))
+                     : Step::NeedMore();
   }
   size_t i = 2;
   while (i < size && (IsDigit(bytes[i]) || bytes[i] == ';')) ++i;
@@ -489,7 +591,7 @@ InputDecoder::Step InputDecoder::DecodeSingleShift(std::string_view bytes, bool 
       discarding_ = Discarding::kSingleShiftParameters;  // the rest of it goes too
       return Step::Done(size);
     }
-    return timed_out ? Step::Done(1, KeyEvent(key::Esc)) : Step::NeedMore();
+    return timed_out ? Step::CutOff(size, LateRest::kSingleShiftBody) : Step::NeedMore();
   }
   char final_byte = bytes[i];
   if (final_byte < 0x40 || final_byte > 0x7E) return Step::Done(i);
@@ -504,12 +606,19 @@ InputDecoder::Step InputDecoder::DecodeSingleShift(std::string_view bytes, bool 
                       KeyEvent(WithModifiers(CursorKey("ABCD"[final_byte - 'a']), {.ctrl = true})));
   }
   int plain = CursorKey(final_byte);
+  if (!plain) plain = KeypadDigitKey(final_byte);
   if (!plain) plain = KeypadKey(final_byte);
   return Step::Done(used, KeyEvent(plain ? WithModifiers(plain, modifiers) : 0));
 }
 
+int InputDecoder::KeypadDigitKey(char final_byte) const {
+  bool digit_key = (final_byte >= 'p' && final_byte <= 'y') || final_byte == 'n';
+  if (!digit_key || !options_.keypad_types_digits || options_.keypad_types_digits()) return 0;
+  return KeypadCursorKey(final_byte);
+}
+
 InputDecoder::Step InputDecoder::DecodeX10Mouse(std::string_view bytes, bool timed_out) {
-  if (bytes.size() < 6) return timed_out ? Step::Done(1, KeyEvent(key::Esc)) : Step::NeedMore();
+  if (bytes.size() < 6) return timed_out ? Step::Done(bytes.size()) : Step::NeedMore();
   auto value = [&](size_t index) { return static_cast<unsigned char>(bytes[index]) - 32; };
   return Step::Done(6, MouseFromButtonCode(value(3), false, value(4), value(5), x10_button_));
 }
@@ -537,9 +646,20 @@ InputDecoder::Step InputDecoder::DecodeText(std::string_view bytes, bool timed_o
   }
   if (first < 0x7F) return Step::Done(1, KeyEvent(first));
   if (first == 0x7F) return Step::Done(1, KeyEvent(key::Backspace));
-  if (!options_.utf8) {
+  return DecodeHighByte(bytes, timed_out);
+}
+
+InputDecoder::Step InputDecoder::DecodeHighByte(std::string_view bytes, bool timed_out) {
+  unsigned char first = static_cast<unsigned char>(bytes[0]);
+  if (options_.high_bytes == HighBytes::kMeta) {
+    // 8-bit meta: Alt sets the top bit of the character typed.
+    char plain = static_cast<char>(first & 0x7F);
+    return Step::Done(1, KeyEvent(IsLetter(plain) ? key::Alt(plain) : 0));
+  }
+  if (options_.high_bytes == HighBytes::kCharacters) {
+    if (first < 0xA0) return Step::Done(1);  // controls of the 8-bit set
     auto code = TypedCharacterToCp437(first);
-    return Step::Done(1, KeyEvent(code ? *code : 0));
+    return Step::Done(1, code ? KeyEvent(*code) : RefusedCharacter());
   }
   size_t length = first >= 0xC2 && first <= 0xDF   ? 2
                   : first >= 0xE0 && first <= 0xEF ? 3
@@ -553,8 +673,9 @@ InputDecoder::Step InputDecoder::DecodeText(std::string_view bytes, bool timed_o
     if ((next & 0xC0) != 0x80) return Step::Done(i);  // broken character: drop its start
     character = (character << 6) | (next & 0x3F);
   }
+  if (character < 0xA0) return Step::Done(length);  // a control character, not typed text
   auto code = TypedCharacterToCp437(character);
-  return Step::Done(length, KeyEvent(code ? *code : 0));
+  return Step::Done(length, code ? KeyEvent(*code) : RefusedCharacter());
 }
 
 }  // namespace term

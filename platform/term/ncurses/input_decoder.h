@@ -2,15 +2,18 @@
 // No input or output happens here: the backend reads the bytes and hands them over, so every
 // sequence is checked by tables of byte strings.
 //
-// Understood: printable ASCII and UTF-8 (to code-page-437 codes), Ctrl-letters, Esc and
-// ESC+letter as Alt; the cursor, editing and function keys of xterm, the Linux console, rxvt,
-// screen and tmux with their Shift/Ctrl/Alt forms; the keypad's + - * and Enter in application
-// mode; xterm's modified-key reports (CSI 27;m;c~ and CSI c;m u); mouse reports in SGR (1006),
-// urxvt (1015) and X10 form, with button-event and any-motion tracking and the wheel.
-// Sequences it does not know are swallowed whole, never delivered as typed text.
+// Understood: printable ASCII and UTF-8 (to code-page-437 codes; a character the code page
+// cannot hold is reported as refused), Ctrl-letters, Esc and ESC+letter as Alt, and the 8-bit
+// meta form where the locale leaves the high bit free; the cursor, editing and function keys of
+// xterm, the Linux console, rxvt, screen and tmux with their Shift/Ctrl/Alt forms; the keypad's
+// + - * and Enter in application mode; xterm's modified-key reports (CSI 27;m;c~ and CSI c;m u);
+// mouse reports in SGR (1006), urxvt (1015) and X10 form, with button-event and any-motion
+// tracking and the wheel. Sequences it does not know are swallowed whole, never delivered as
+// typed text; so is a sequence cut off by the Esc wait, and the rest of it when it comes late.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,19 +22,33 @@
 
 namespace term {
 
+// The key of a terminal string that stands for nothing the program takes (the Linux console's
+// NumLock in application keypad mode): the string is swallowed.
+inline constexpr int kIgnoredKey = -1;
+
 // A key string that the terminal's description names (for example from terminfo).
 struct KeySequence {
   std::string bytes;
-  int key = 0;
+  int key = 0;  // a key code, or kIgnoredKey
+};
+
+// What a byte above 127 is, which the locale decides.
+enum class HighBytes {
+  kUtf8,        // part of a UTF-8 character
+  kCharacters,  // a character of its own (an 8-bit locale such as Latin-1)
+  kMeta,        // a 7-bit character with the meta bit set: Alt (the C locale, 8-bit meta)
 };
 
 struct DecoderOptions {
   // The terminal's Backspace key sends ^H (then ^H is Backspace, else Ctrl-Backspace).
   bool ctrl_h_is_backspace = false;
-  // Bytes above 127 are UTF-8; otherwise they are single Latin-1 characters.
-  bool utf8 = true;
+  HighBytes high_bytes = HighBytes::kUtf8;
   // The terminal's own key strings; they win over the built-in ones.
   std::vector<KeySequence> terminal_keys;
+  // Whether the application keypad's digit keys (ESC O p .. y, ESC O n) type digits right now;
+  // when it says no they are the cursor keys printed on them, as with NumLock off. Empty: they
+  // always type digits (terminals that send these strings only with NumLock on).
+  std::function<bool()> keypad_types_digits;
 };
 
 class InputDecoder {
@@ -44,12 +61,23 @@ class InputDecoder {
   // true: then the wait for the rest is over, a lone ESC is the Esc key and a cut-off sequence
   // is read as the separate keys it consists of. Mouse events carry terminal coordinates
   // (1-based); a Move carries the held button, or -1 when none is held.
+  //
+  // A sequence cut off by the wait is dropped, not typed: what came of it was the start of a
+  // key whose rest is late (a slow line). A lone ESC is still the Esc key. Either way the
+  // decoder then expects the rest: bytes that continue the sequence, when they are the next to
+  // come, are swallowed up to the sequence's end instead of being typed.
   size_t Decode(std::string_view bytes, bool timed_out, std::vector<InputEvent>& events);
+
+  // True while the decoder would swallow the late rest of a cut-off sequence.
+  bool ExpectsLateRest() const { return late_rest_ != LateRest::kNone; }
+  // The rest of a cut-off sequence is no longer expected (it would have come by now).
+  void ForgetLateRest() { late_rest_ = LateRest::kNone; }
 
   // Forgets the mouse button state (after the terminal was handed to another program).
   void Reset() {
     x10_button_ = -1;
     discarding_ = Discarding::kNone;
+    late_rest_ = LateRest::kNone;
   }
 
  private:
@@ -61,14 +89,22 @@ class InputDecoder {
   Step DecodeX10Mouse(std::string_view bytes, bool timed_out);
   Step DecodeText(std::string_view bytes, bool timed_out);
   Step DecodeTerminalKey(std::string_view bytes, bool timed_out) const;
+  Step DecodeHighByte(std::string_view bytes, bool timed_out);
+  Step DecodeLateRest(std::string_view bytes, bool timed_out);
+  int KeypadDigitKey(char final_byte) const;
 
   DecoderOptions options_;
-  int x10_button_ = -1;      // the button of the last X10 press (X10 releases do not say which)
+  int x10_button_ = -1;  // the button of the last X10 press (X10 releases do not say which)
   // Inside an overlong sequence, dropping it to its end: a control sequence still in its
   // parameters, or already in its intermediate bytes (after which a parameter byte is stray and
   // ends it), or a single-shift (ESC O) sequence in its digits.
   enum class Discarding { kNone, kParameters, kIntermediates, kSingleShiftParameters };
   Discarding discarding_ = Discarding::kNone;
+  // After a sequence was cut off by the Esc wait: what its late rest would look like. After a
+  // lone ESC: "[..." or "O..."; after ESC O: the digits and final byte of a single-shift key;
+  // after ESC [ and some parameters: more parameters and a final byte.
+  enum class LateRest { kNone, kAfterEscape, kSingleShiftBody, kControlSequenceBody };
+  LateRest late_rest_ = LateRest::kNone;
 };
 
 // Modifier keys held with a key.

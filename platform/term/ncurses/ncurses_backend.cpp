@@ -3,6 +3,7 @@
 #define NCURSES_NOMACROS 1
 #include <curses.h>
 #include <langinfo.h>
+#include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -28,11 +29,6 @@ struct NcursesBackend::Curses {
 
 namespace {
 
-// Button presses and releases, drags (button-event tracking) and plain motion (for the mouse
-// pointer the floating cursor kit draws), reported in SGR form so that no column is too wide.
-constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
-constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
-
 // A paste far larger than any form could take is cut here rather than held in memory.
 constexpr size_t kMostQueuedEvents = 4096;
 
@@ -49,6 +45,23 @@ void CloseAtExit() {
 }
 
 std::optional<std::string> Capability(const char* name) { return terminfo::String(name); }
+
+// The character type of the user's locale; one that is named but not generated on this
+// machine gives way to C.UTF-8 when it asked for UTF-8, so typed accents are not lost.
+void TakeUsersCharacterType() {
+  if (std::strcmp(std::setlocale(LC_CTYPE, nullptr), "C") != 0) return;
+  if (std::setlocale(LC_CTYPE, "")) return;
+  std::string fallback =
+      FallbackLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  if (!fallback.empty()) std::setlocale(LC_CTYPE, fallback.c_str());
+}
+
+// On the Linux console: whether NumLock is on (the keyboard's flag, not its light).
+bool ConsoleNumLockOn(int fd) {
+  char flags = 0;
+  if (ioctl(fd, KDGKBLED, &flags) != 0) return true;
+  return (flags & LED_NUM) != 0;
+}
 
 bool IsMove(const InputEvent& event) {
   return event.type == InputEvent::Type::Mouse && event.mouse.action == MouseEvent::Action::Move;
@@ -82,8 +95,9 @@ bool NcursesBackend::Start(std::string& error) {
     return false;
   }
   // Only the character type follows the user's locale; numbers and the rest stay as they are.
-  if (std::strcmp(std::setlocale(LC_CTYPE, nullptr), "C") == 0) std::setlocale(LC_CTYPE, "");
-  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  TakeUsersCharacterType();
+  const HighBytes high_bytes = HighBytesOf(nl_langinfo(CODESET));
+  utf8_ = high_bytes == HighBytes::kUtf8;
 
   const char* term_name = std::getenv("TERM");
   if (!terminfo::KnownTerminal(term_name, out_fd_, error)) return false;
@@ -122,38 +136,52 @@ bool NcursesBackend::Start(std::string& error) {
 
   PrepareColours();
   for (int code = 0; code < 256; ++code) PrepareGlyph(static_cast<uint8_t>(code));
-  decoder_ = InputDecoder(DecoderOptionsFor(Capability, utf8_));
-  escape_delay_ = std::chrono::milliseconds(options_.escape_delay_ms >= 0
-                                                ? options_.escape_delay_ms
-                                                : EscapeDelayMs(std::getenv("ESCDELAY")));
+  DecoderOptions decoder_options = DecoderOptionsFor(Capability, high_bytes, linux_console_);
+  if (linux_console_) {
+    const int fd = in_fd_;
+    decoder_options.keypad_types_digits = [fd] { return ConsoleNumLockOn(fd); };
+  }
+  const bool remote = RemoteSession(std::getenv("SSH_CONNECTION"), std::getenv("SSH_TTY"));
+  const int escape_delay_ms = options_.escape_delay_ms >= 0
+                                  ? options_.escape_delay_ms
+                                  : EscapeDelayMs(std::getenv("ESCDELAY"), remote);
+  decoder_ = TimedInputDecoder(InputDecoder(std::move(decoder_options)),
+                               std::chrono::milliseconds(escape_delay_ms));
   cursor_shape_format_ = terminfo::String("Ss").value_or("");
   cursor_shape_reset_ = terminfo::String("Se").value_or("");
-  keypad_on_ = terminfo::String("smkx").value_or("");
+  input_modes_ = InputModesFor(term, Capability);
   mouse_available_ = options_.mouse && TerminalReportsMouse(term, Capability("kmous").has_value());
 
   // What a crash writes: every mode we may have switched on, off again.
-  std::string reset(kMouseOff);
-  for (const char* name : {"rmkx", "sgr0", "cnorm", "rmcup"})
-    reset += Capability(name).value_or("");
+  std::string reset(kMouseModesOff);
+  reset += input_modes_.off;
+  for (const char* name : {"sgr0", "cnorm", "rmcup"}) reset += Capability(name).value_or("");
   reset += cursor_shape_reset_;
   signals::SetCrashResetString(reset);
 
+  mouse_reporting_ = mouse_available_;
+  SwitchTerminalModes(true);
   MeasureTerminal();
   Repaint();
   Flush();
-  WriteDirect(keypad_on_);
-  if (mouse_available_) {
-    mouse_reporting_ = true;
-    SendMouseModes(true);
-  }
   return true;
+}
+
+void NcursesBackend::SwitchTerminalModes(bool on) {
+  if (on) {
+    WriteDirect(input_modes_.on);
+    if (mouse_reporting_) SendMouseModes(true);
+  } else {
+    if (mouse_reporting_) SendMouseModes(false);
+    WriteDirect(input_modes_.off);
+  }
 }
 
 void NcursesBackend::Close() {
   if (closed_) return;
   closed_ = true;
   if (!suspended_) {
-    if (mouse_reporting_) SendMouseModes(false);
+    SwitchTerminalModes(false);
     WriteDirect(cursor_shape_reset_);
     curs_set(1);
     endwin();
@@ -321,7 +349,7 @@ void NcursesBackend::WriteDirect(std::string_view bytes) const {
   }
 }
 
-void NcursesBackend::SendMouseModes(bool on) { WriteDirect(on ? kMouseOn : kMouseOff); }
+void NcursesBackend::SendMouseModes(bool on) { WriteDirect(on ? kMouseModesOn : kMouseModesOff); }
 
 void NcursesBackend::SetMouseReporting(bool on) {
   if (!mouse_available_ || on == mouse_reporting_) return;
@@ -349,13 +377,14 @@ InputEvent NcursesBackend::ReadEvent(int timeout_ms) {
     }
     Clock::time_point now = Clock::now();
     Clock::time_point wake_at = deadline;
-    if (!pending_.empty()) {
-      Clock::time_point esc_due = pending_since_ + escape_delay_;
-      if (now >= esc_due) {
-        DecodePending(true);
+    if (std::optional<Clock::time_point> esc_due = decoder_.Deadline()) {
+      if (now >= *esc_due) {
+        std::vector<InputEvent> events;
+        decoder_.Expire(now, events);
+        TakeDecoded(events);
         continue;
       }
-      wake_at = std::min(wake_at, esc_due);
+      wake_at = std::min(wake_at, *esc_due);
     }
     if (waited && now >= deadline) return event;  // Type::None
     auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake_at - now).count();
@@ -380,19 +409,15 @@ void NcursesBackend::ReadAvailable() {
   char buffer[4096];
   ssize_t count = read(in_fd_, buffer, sizeof(buffer));
   if (count > 0) {
-    if (pending_.empty()) pending_since_ = Clock::now();
-    pending_.append(buffer, static_cast<size_t>(count));
-    DecodePending(false);
+    std::vector<InputEvent> events;
+    decoder_.Feed(std::string_view(buffer, static_cast<size_t>(count)), Clock::now(), events);
+    TakeDecoded(events);
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     hung_up_ = true;  // end of input, or the line is gone (EIO)
   }
 }
 
-void NcursesBackend::DecodePending(bool timed_out) {
-  std::vector<InputEvent> events;
-  size_t used = decoder_.Decode(pending_, timed_out, events);
-  pending_.erase(0, used);
-  if (used > 0 && !pending_.empty()) pending_since_ = Clock::now();  // a new tail starts waiting
+void NcursesBackend::TakeDecoded(std::vector<InputEvent>& events) {
   for (const InputEvent& event : events) Enqueue(event);
 }
 
@@ -472,12 +497,23 @@ void NcursesBackend::SetGlyph(uint8_t code, char32_t glyph) {
 
 void NcursesBackend::Suspend() {
   if (closed_ || suspended_) return;
+  // The screen stays as it stands (a "Loading" box over the program's screen) and the other
+  // program starts on it: no endwin, which would leave the alternate screen and show the shell's
+  // old output instead. Only the modes go back to what a shell expects.
   wrefresh(stdscr);
-  if (mouse_reporting_) SendMouseModes(false);
-  WriteDirect(cursor_shape_reset_);
   def_prog_mode();
-  endwin();
+  SwitchTerminalModes(false);
+  curs_set(1);
+  cursor_mode_sent_ = 1;
+  WriteDirect(HandOverModes());
+  tcsetattr(in_fd_, TCSADRAIN, &shell_modes_);
   suspended_ = true;
+}
+
+std::string NcursesBackend::HandOverModes() const {
+  std::string modes;
+  for (const char* name : {"sgr0", "cnorm"}) modes += Capability(name).value_or("");
+  return modes + cursor_shape_reset_;
 }
 
 void NcursesBackend::Resume() {
@@ -486,10 +522,12 @@ void NcursesBackend::Resume() {
   suspended_ = false;
   // Keys typed while the other program ran were meant for it.
   tcflush(in_fd_, TCIFLUSH);
-  pending_.clear();
   queue_.clear();
   decoder_.Reset();
   signals::TakeSizeChange();
+  // A full-screen program that ended may have left the alternate screen: the program's screen
+  // goes back there, never over the shell's output.
+  WriteDirect(Capability("smcup").value_or(""));
   winsize size{};
   if (ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);
@@ -498,10 +536,9 @@ void NcursesBackend::Resume() {
   clearok(curscr, TRUE);
   cursor_mode_sent_ = -1;
   cursor_shape_sent_ = -1;
+  SwitchTerminalModes(true);
   Repaint();
   Flush();
-  WriteDirect(keypad_on_);
-  if (mouse_reporting_) SendMouseModes(true);
   full_redraw_requested_ = true;
 }
 

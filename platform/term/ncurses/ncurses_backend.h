@@ -21,11 +21,14 @@
 #include "platform/term/ncurses/cp437_glyphs.h"
 #include "platform/term/ncurses/dos_colours.h"
 #include "platform/term/ncurses/input_decoder.h"
+#include "platform/term/ncurses/terminal_modes.h"
+#include "platform/term/ncurses/timed_input_decoder.h"
 
 namespace term {
 
 struct TerminalOptions {
-  // The Esc wait in milliseconds; negative: the ESCDELAY environment variable, else 75.
+  // The Esc wait in milliseconds; negative: the ESCDELAY environment variable, else 75 (300 in
+  // a remote session).
   int escape_delay_ms = -1;
   // Ask the terminal for mouse reports (when it can give them).
   bool mouse = true;
@@ -33,10 +36,10 @@ struct TerminalOptions {
 
 class NcursesBackend : public Backend {
  public:
-  // Takes over the terminal on standard input and output: full screen, keys raw, application
-  // keypad, mouse reporting where the terminal has it. Returns nullptr with a message for the
-  // user in error when there is no usable terminal (not a terminal, unknown TERM) or when
-  // another NcursesBackend is open.
+  // Takes over the terminal on standard input and output: full screen, keys raw, the input
+  // modes of terminal_modes.h, mouse reporting where the terminal has it. Returns nullptr with
+  // a message for the user in error when there is no usable terminal (not a terminal, TERM not
+  // set, unknown or unable to show a full screen) or when another NcursesBackend is open.
   static std::unique_ptr<NcursesBackend> Open(std::string& error, TerminalOptions options = {});
 
   // Gives the terminal back (modes off, normal screen, shell modes).
@@ -55,8 +58,10 @@ class NcursesBackend : public Backend {
   void Beep(int frequency, int duration_ms) override;
   // Redraws the cells showing code at once.
   void SetGlyph(uint8_t code, char32_t glyph) override;
-  // Suspend: mouse reporting and the keypad mode off, normal screen, shell modes. Resume: the
-  // program's modes back, typed-ahead input dropped, the size checked, everything redrawn.
+  // Suspend: mouse reporting and the input modes off, attributes off, cursor visible, shell
+  // tty modes; the screen stays as it is (alternate screen kept), so the other program starts on
+  // it. Resume: the program's modes and the alternate screen back, typed-ahead input dropped,
+  // the size checked, everything redrawn.
   void Suspend() override;
   void Resume() override;
   bool HasMouse() const override { return mouse_available_ && mouse_reporting_; }
@@ -85,8 +90,12 @@ class NcursesBackend : public Backend {
   void ApplyCursor();
   void WriteDirect(std::string_view bytes) const;
   void SendMouseModes(bool on);
+  // Every mode the program switches on in the terminal (input modes, and mouse reporting when
+  // it is on), on or off; the start, the end and the hand-over to a child all go through here.
+  void SwitchTerminalModes(bool on);
+  std::string HandOverModes() const;  // attributes off, cursor normal
   void ReadAvailable();
-  void DecodePending(bool timed_out);
+  void TakeDecoded(std::vector<InputEvent>& events);
   void Enqueue(const InputEvent& event);
   bool PopEvent(InputEvent& event);
   void HandleSizeChange();
@@ -125,17 +134,14 @@ class NcursesBackend : public Backend {
   int cursor_shape_sent_ = -1;       // DECSCUSR value last sent
   std::string cursor_shape_format_;  // the terminal's "Ss" string, if any
   std::string cursor_shape_reset_;   // its "Se" string
-  std::string keypad_on_;            // its "smkx" string (application keypad)
+  InputModes input_modes_;           // keypad, modified keys, Alt as Esc
 
   // Mouse.
   bool mouse_available_ = false;
   bool mouse_reporting_ = false;
 
   // Input.
-  InputDecoder decoder_;
-  std::string pending_;  // bytes of an incomplete sequence
-  Clock::time_point pending_since_{};
-  std::chrono::milliseconds escape_delay_{75};
+  TimedInputDecoder decoder_;
   std::deque<InputEvent> queue_;
   bool hung_up_ = false;
 };

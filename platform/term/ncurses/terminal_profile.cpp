@@ -1,16 +1,32 @@
 #include "platform/term/ncurses/terminal_profile.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 
 #include "platform/input/keycodes.h"
 #include "platform/term/backend.h"
 
 namespace term {
 
-DecoderOptions DecoderOptionsFor(const CapabilityLookup& lookup, bool utf8) {
+namespace {
+
+// ESC O and a final byte of the application keypad (digits, point, comma, minus, Enter, ...).
+bool IsApplicationKeypadString(std::string_view bytes) {
+  if (bytes.size() != 3 || bytes[0] != '\x1b' || bytes[1] != 'O') return false;
+  char final_byte = bytes[2];
+  return (final_byte >= 'j' && final_byte <= 'y') || final_byte == 'M' || final_byte == 'X';
+}
+
+bool IsFunctionKey(int key) { return key >= key::F(1) && key <= key::F(12); }
+
+}  // namespace
+
+DecoderOptions DecoderOptionsFor(const CapabilityLookup& lookup, HighBytes high_bytes,
+                                 bool linux_console) {
   DecoderOptions options;
-  options.utf8 = utf8;
+  options.high_bytes = high_bytes;
   options.ctrl_h_is_backspace = lookup("kbs") == std::optional<std::string>("\b");
   struct Named {
     const char* name;
@@ -33,9 +49,47 @@ DecoderOptions DecoderOptionsFor(const CapabilityLookup& lookup, bool utf8) {
   };
   for (const Named& named : kNamed) {
     std::optional<std::string> bytes = lookup(named.name);
-    if (bytes && !bytes->empty()) options.terminal_keys.push_back({*bytes, named.key});
+    if (!bytes || bytes->empty()) continue;
+    if (IsFunctionKey(named.key) && IsApplicationKeypadString(*bytes)) continue;
+    options.terminal_keys.push_back({*bytes, named.key});
+  }
+  if (linux_console) {
+    // Its keypad in application mode (the PF keys of a VT100 keypad stand where NumLock, /, *
+    // and - are, and its comma where + is); F1 to F4 have strings of their own there.
+    const KeySequence kConsoleKeypad[] = {{"\x1bOP", kIgnoredKey},
+                                          {"\x1bOQ", '/'},
+                                          {"\x1bOR", key::KeypadStar},
+                                          {"\x1bOS", key::KeypadMinus},
+                                          {"\x1bOl", key::KeypadPlus}};
+    options.terminal_keys.insert(options.terminal_keys.end(), std::begin(kConsoleKeypad),
+                                 std::end(kConsoleKeypad));
   }
   return options;
+}
+
+HighBytes HighBytesOf(std::string_view codeset) {
+  if (codeset == "UTF-8" || codeset == "utf8") return HighBytes::kUtf8;
+  if (codeset.empty() || codeset == "ANSI_X3.4-1968" || codeset == "ASCII" ||
+      codeset == "US-ASCII") {
+    return HighBytes::kMeta;
+  }
+  return HighBytes::kCharacters;
+}
+
+std::string FallbackLocale(const char* lc_all, const char* lc_ctype, const char* lang) {
+  const char* named = nullptr;
+  for (const char* value : {lc_all, lc_ctype, lang}) {
+    if (value && *value) {
+      named = value;
+      break;
+    }
+  }
+  if (!named) return "";
+  std::string lower;
+  for (const char* c = named; *c; ++c) {
+    if (*c != '-') lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*c))));
+  }
+  return lower.find(".utf8") != std::string::npos ? "C.UTF-8" : "";
 }
 
 bool IsLinuxConsole(std::string_view term) { return term == "linux" || term.starts_with("linux-"); }
@@ -51,8 +105,12 @@ bool TerminalReportsMouse(std::string_view term, bool has_mouse_capability) {
   return has_mouse_capability;
 }
 
-int EscapeDelayMs(const char* environment_value) {
-  constexpr int kDefault = 75;
+bool RemoteSession(const char* ssh_connection, const char* ssh_tty) {
+  return (ssh_connection && *ssh_connection) || (ssh_tty && *ssh_tty);
+}
+
+int EscapeDelayMs(const char* environment_value, bool remote) {
+  const int kDefault = remote ? 300 : 75;
   if (!environment_value || !*environment_value) return kDefault;
   int value = 0;
   const char* end = environment_value + std::strlen(environment_value);

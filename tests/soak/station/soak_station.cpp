@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/child_cascade.h"
 #include "framework/globals.h"
 #include "platform/clock/clock.h"
 #include "platform/control/program_control.h"
@@ -31,6 +32,7 @@
 #include "sermora/screens.h"
 #include "sermora/sermora_globals.h"
 #include "soak_log.h"
+#include "station/change_watch.h"
 
 namespace {
 
@@ -355,9 +357,15 @@ int main(int argc, char** argv) {
   sermora::ResetSermoraGlobals();
   screen::ALERT();
   store::SetLockWait(0);  // as the programs run once their files are open
+  // The station the soak kills says when it is inside a change (see change_watch.h).
+  soak::WatchChanges(soak::MapChangeControl(std::string("control-") + argv[2]));
 
   Station station(name, static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 10)), log_fd);
   station.OpenFiles();
+  // As the program does at start: a cascade a killed station left unfinished is finished now.
+  const int finished =
+      framework::FinishInterruptedCascades({&sermora::TAPES, &sermora::CATEGORY, &sermora::NAME});
+  if (finished > 0) station.Log(soak::kCascadeFinished, {std::to_string(finished)});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < deadline) {
     station.RunOne();

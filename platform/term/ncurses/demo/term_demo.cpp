@@ -254,6 +254,9 @@ int main(int argc, char** argv) {
       case term::InputEvent::Type::Resize:
         ++resizes;
         break;
+      case term::InputEvent::Type::Refused:
+        screen.PutLine(12, "  Last key: refused (no such character)", 0x0F);
+        break;
       case term::InputEvent::Type::Mouse:
         screen.PutLine(13, "  " + MouseText(event.mouse), 0x0F);
         break;
@@ -269,8 +272,10 @@ int main(int argc, char** argv) {
           backend->SetCursor(term::kRows, 1, true, false);
           backend->Flush();
           backend->Suspend();
-          int status =
-              std::system("printf 'CHILD-RAN, type a line: '; read line; echo \"got $line\"");
+          int status = std::system(
+              "printf 'CHILD-RAN, type a line: '; read -r line; "
+              "echo \"got $line (${#line} characters)\" | tee -a "
+              "\"${DEMO_CHILD_NOTES:-/dev/null}\"");
           (void)status;
           backend->Resume();
           ++runs;

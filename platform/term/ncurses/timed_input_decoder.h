@@ -1,0 +1,48 @@
+// The input decoder with the clock around it: bytes come in with the time they arrived, an
+// incomplete sequence waits for its rest up to the Esc wait, and a sequence cut off by that wait
+// has its late rest swallowed when it comes within a second. The backend feeds it the terminal's
+// bytes at the steady clock's time; tests feed it byte strings at times they choose.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/term/ncurses/input_decoder.h"
+
+namespace term {
+
+class TimedInputDecoder {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // How long after a cut-off its rest is still taken for the rest (and not for typing).
+  static constexpr std::chrono::milliseconds kLateRestWindow{1000};
+
+  explicit TimedInputDecoder(
+      InputDecoder decoder = InputDecoder(),
+      std::chrono::milliseconds escape_delay = std::chrono::milliseconds(75));
+
+  // Bytes that arrived at now; the events they complete are appended to events.
+  void Feed(std::string_view bytes, Clock::time_point now, std::vector<InputEvent>& events);
+  // When the wait for the rest of the pending incomplete sequence runs out; nothing when no
+  // bytes are pending.
+  std::optional<Clock::time_point> Deadline() const;
+  // To be called once now has reached Deadline(): what is pending is decoded as it is.
+  void Expire(Clock::time_point now, std::vector<InputEvent>& events);
+  // Forgets pending bytes and every expectation (after the terminal was handed over).
+  void Reset();
+
+  std::chrono::milliseconds escape_delay() const { return escape_delay_; }
+
+ private:
+  InputDecoder decoder_;
+  std::chrono::milliseconds escape_delay_;
+  std::string pending_;
+  Clock::time_point pending_since_{};
+  Clock::time_point cut_off_at_{};
+};
+
+}  // namespace term

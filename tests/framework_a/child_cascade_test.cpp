@@ -1,0 +1,336 @@
+// The cascade of a parent's key value to its children, as a form writes it: duplicate parent
+// names keep their children, and a cascade killed at any step is finished exactly once by the
+// next opening of the files.
+#include "framework/child_cascade.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "framework/cascade_intent.h"
+#include "framework/open_files.h"
+#include "framework/rebuild_keys.h"
+#include "framework_fixture.h"
+
+namespace framework_test {
+namespace {
+
+using framework::kActionChange;
+using framework::kActionDelete;
+
+constexpr std::size_t kCategoryKey = 0, kCategoryField = 0;
+constexpr std::size_t kTapeCategoryKey = 0, kTapeCategoryField = 1;
+
+class CascadeTest : public FrameworkTest {
+ protected:
+  CascadeTest() : tapes("TAPES.DAT", TapeDecl()), categories("CATEGORY.DAT", CategoryDecl()) {
+    EXPECT_TRUE(tapes.Create().ok());
+    EXPECT_TRUE(categories.Create().ok());
+    Open();
+  }
+
+  void Open() {
+    framework::OPEN1FILE(tapes, "Tapes", 0);
+    framework::OPEN1FILE(categories, "Category", 0);
+  }
+
+  void AddCategory(const std::string& name) {
+    categories.ClearRecord();
+    categories.FieldAt(kCategoryField).SetString(name);
+    ASSERT_TRUE(categories.Add().ok());
+  }
+  void AddTape(const std::string& category, int date, const std::string& title) {
+    tapes.ClearRecord();
+    tapes.FieldAt(0).SetLong(date);
+    tapes.FieldAt(kTapeCategoryField).SetString(category);
+    tapes.FieldAt(2).SetString(title);
+    ASSERT_TRUE(tapes.Add().ok());
+  }
+  // Youth's four tapes (one in other letter case) between tapes of other categories.
+  void AddTapes(int extra_youth = 0) {
+    const std::pair<const char*, int> rows[] = {
+        {"Youth", 30}, {"Easter", 10}, {"Youth", 10}, {"Advent", 50},
+        {"youth", 20}, {"Easter", 40}, {"Youth", 60}, {"Zion", 5},
+    };
+    for (auto [category, date] : rows) AddTape(category, date, category + std::to_string(date));
+    for (int i = 0; i < extra_youth; ++i) AddTape("Youth", 100 + i, "More" + std::to_string(i));
+  }
+
+  // Title -> category of every tape on file (a title that appears twice shows as "twice").
+  std::map<std::string, std::string> TapesOnFile() {
+    std::map<std::string, std::string> result;
+    tapes.SetRecordOrder(1);
+    while (tapes.Next().ok()) {
+      std::string title(framework::Trimmed(tapes.FieldAt(2).GetString()));
+      std::string category(framework::Trimmed(tapes.FieldAt(kTapeCategoryField).GetString()));
+      result[title] = result.count(title) ? "twice" : category;
+    }
+    return result;
+  }
+  std::vector<std::string> CategoriesOnFile() {
+    std::vector<std::string> names;
+    categories.SetKeyStart(kCategoryKey);
+    while (categories.Next().ok()) {
+      names.emplace_back(framework::Trimmed(categories.FieldAt(kCategoryField).GetString()));
+    }
+    return names;
+  }
+  int32_t PositionOfCategory(const std::string& name) {
+    categories.SetRecordOrder(1);
+    while (categories.Next().ok()) {
+      if (categories.FieldAt(kCategoryField).GetString() ==
+          name + std::string(20 - name.size(), ' ')) {
+        return categories.CurrentPosition();
+      }
+    }
+    return 0;
+  }
+  static int IntentFiles() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      if (entry.path().extension() == ".CASCADE") ++count;
+    }
+    return count;
+  }
+
+  framework::ChildCascade Children() {
+    framework::ChildCascade children;
+    children.parent_key = kCategoryKey;
+    children.child_file = &tapes;
+    children.child_field = kTapeCategoryField;
+    children.child_key = kTapeCategoryKey;
+    children.children_name = "tapes";
+    return children;
+  }
+
+  // What the category form does: the record at its position renamed to new_name, or deleted.
+  store::Status Write(int action, const std::string& old_name, const std::string& new_name) {
+    const int32_t position = PositionOfCategory(old_name);
+    EXPECT_NE(position, 0) << old_name;
+    EXPECT_TRUE(categories.Get(position).ok());
+    if (action == kActionChange) categories.FieldAt(kCategoryField).SetString(new_name);
+    return framework::WriteParentWithCascade(categories, kCategoryField, "Category", Children(),
+                                             action, old_name, position, [this, action] {
+                                               return action == kActionChange ? categories.Put()
+                                                                              : categories.Delete();
+                                             });
+  }
+
+  store::RecordFile tapes;
+  store::RecordFile categories;
+};
+
+TEST_F(CascadeTest, ANameAnotherCategoryKeepsMovesNoTape) {
+  struct Case {
+    int action;
+    const char* acted_on;
+    const char* new_name;
+  };
+  const Case cases[] = {{kActionDelete, "Youth", ""},
+                        {kActionDelete, "YOUTH", ""},
+                        {kActionChange, "Youth", "Young Adults"},
+                        {kActionChange, "YOUTH", "Young Adults"}};
+  AddTapes();
+  const std::map<std::string, std::string> before = TapesOnFile();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.acted_on + std::string(c.action == kActionDelete ? " deleted" : " renamed"));
+    // Two categories of one name as the key compares it (letter case and blanks aside).
+    AddCategory("Youth");
+    AddCategory("YOUTH");
+    terminal.PushKey(key::Enter);  // the window waits for a key
+    ASSERT_TRUE(Write(c.action, c.acted_on, c.new_name).ok());
+    EXPECT_TRUE(ScreenHolds("Another Category has this name, so") ||
+                Shows("Another Category has this name, so"));
+    EXPECT_EQ(TapesOnFile(), before);
+    EXPECT_EQ(IntentFiles(), 0);
+    // Back to none of that name, for the next case.
+    for (const char* name : {"Youth", "YOUTH", "Young Adults"}) {
+      if (int32_t position = PositionOfCategory(name)) {
+        ASSERT_TRUE(categories.Get(position).ok());
+        ASSERT_TRUE(categories.Delete().ok());
+      }
+    }
+  }
+  // The last category of a name takes its tapes with it; one that only changes its letter case
+  // is no other category.
+  AddCategory("Youth");
+  ASSERT_TRUE(Write(kActionChange, "Youth", "YOUTH").ok());
+  std::map<std::string, std::string> after = TapesOnFile();
+  for (const char* title : {"Youth30", "Youth10", "youth20", "Youth60"}) {
+    EXPECT_EQ(after[title], "YOUTH") << title;
+  }
+  ASSERT_TRUE(Write(kActionDelete, "YOUTH", "").ok());
+  after = TapesOnFile();
+  EXPECT_EQ(after.size(), 4u);
+  EXPECT_EQ(after.count("Youth30"), 0u);
+  EXPECT_EQ(IntentFiles(), 0);
+}
+
+// A cascade that another station is still running is not finished by this one; once that
+// station has gone, exactly one opening finishes it.
+TEST_F(CascadeTest, OnlyAnIntentWhoseStationHasGoneIsClaimed) {
+  int to_child[2], from_child[2];
+  ASSERT_EQ(pipe(to_child), 0);
+  ASSERT_EQ(pipe(from_child), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    framework::CascadeIntent intent;
+    intent.action = kActionDelete;
+    intent.parent_file = "CATEGORY.DAT";
+    intent.child_file = "TAPES.DAT";
+    store::Status error;
+    auto file = framework::CascadeIntentFile::Record(intent, error);
+    char byte = file ? 'y' : 'n';
+    (void)!write(from_child[1], &byte, 1);
+    (void)!read(to_child[0], &byte, 1);  // until the test has looked
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(from_child[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  EXPECT_EQ(IntentFiles(), 1);
+  EXPECT_TRUE(framework::CascadeIntentFile::ClaimAbandoned(".").empty());
+  (void)!write(to_child[1], &byte, 1);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+  }
+  {
+    auto claimed = framework::CascadeIntentFile::ClaimAbandoned(".");
+    ASSERT_EQ(claimed.size(), 1u);
+    EXPECT_EQ(claimed[0]->intent().action, kActionDelete);
+    // While this station has it, no other does.
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) _exit(framework::CascadeIntentFile::ClaimAbandoned(".").empty() ? 0 : 1);
+    while (waitpid(other, &status, 0) < 0) {
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    claimed[0]->Finish();
+  }
+  EXPECT_EQ(IntentFiles(), 0);
+  EXPECT_TRUE(framework::CascadeIntentFile::ClaimAbandoned(".").empty());
+  for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
+}
+
+TEST_F(CascadeTest, AnIntentReadsBackAsWritten) {
+  framework::CascadeIntent intent{
+      kActionChange,    "data/CATEGORY.DAT", "CATEGORYK1", "CATEGORY",   7,
+      "data/TAPES.DAT", "CATEGORYK1",        "CATEGORY",   "Youth=\n  ", "Young Adults"};
+  EXPECT_EQ(framework::ParseCascadeIntent(framework::CascadeIntentText(intent)), intent);
+  std::string torn = framework::CascadeIntentText(intent);
+  torn.resize(torn.size() - 4);  // no end line
+  EXPECT_FALSE(framework::ParseCascadeIntent(torn).has_value());
+}
+
+// Kills the station running a cascade at each of its steps in turn (and at random steps of a
+// longer one), then opens the files as the next start does: the cascade is complete exactly
+// once, or, when the kill came before the category was written, nothing changed at all.
+TEST_F(CascadeTest, ACascadeKilledAtAnyStepIsFinishedExactlyOnceAtTheNextOpening) {
+  struct Trial {
+    int action;
+    int extra_youth;
+    int kill_at;  // the step (counted from 1) at which the station dies
+  };
+  std::vector<Trial> trials;
+  for (int action : {kActionChange, kActionDelete}) {
+    for (int step = 1; step <= 8; ++step) trials.push_back({action, 0, step});
+  }
+  std::mt19937 random(std::random_device{}());
+  const unsigned seed = random();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  random.seed(seed);
+  // CASCADE_KILL_TRIALS asks for more random trials (the figures in bench/README.md).
+  const char* more = std::getenv("CASCADE_KILL_TRIALS");
+  const int random_trials = more != nullptr ? std::atoi(more) : 6;
+  for (int i = 0; i < random_trials; ++i) {
+    // More children than one run of the store's change batch; CASCADE_KILL_TAPES for more.
+    const char* tapes_asked = std::getenv("CASCADE_KILL_TAPES");
+    const int extra = tapes_asked != nullptr ? std::atoi(tapes_asked) : 600;
+    trials.push_back({i % 2 == 0 ? kActionChange : kActionDelete, extra,
+                      std::uniform_int_distribution<int>(1, extra + 7)(random)});
+  }
+  int killed_before_write = 0, killed_after_write = 0, not_killed = 0, rebuilt = 0;
+  double slowest_start = 0;  // seconds: opening (with the rebuild) and finishing, the longest
+  for (const Trial& trial : trials) {
+    SCOPED_TRACE((trial.action == kActionChange ? "rename, " : "delete, ") +
+                 std::to_string(trial.extra_youth) + " more, killed at step " +
+                 std::to_string(trial.kill_at));
+    tapes.Close();
+    categories.Close();
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      std::filesystem::remove(entry.path());
+    }
+    ASSERT_TRUE(tapes.Create().ok());
+    ASSERT_TRUE(categories.Create().ok());
+    Open();
+    AddCategory("Advent");
+    AddCategory("Youth");
+    AddTapes(trial.extra_youth);
+    const std::map<std::string, std::string> before = TapesOnFile();
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int steps = 0;
+      framework::SetCascadeStepHook([&steps, &trial](std::string_view) {
+        if (++steps == trial.kill_at) raise(SIGKILL);
+      });
+      Write(trial.action, "Youth", "Young Adults");
+      _exit(0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+    }
+    const bool killed = WIFSIGNALED(status);
+
+    // The next start: the files opened (keys rebuilt where the kill left them unfinished).
+    store::Result<store::FileReport> report = store::InspectFile("TAPES.DAT");
+    if (report.ok() && report.value.unfinished_change) ++rebuilt;
+    const auto started = std::chrono::steady_clock::now();
+    Open();
+    framework::FinishInterruptedCascades({&tapes, &categories});
+    slowest_start =
+        std::max(slowest_start,
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    const std::vector<std::string> names = CategoriesOnFile();
+    std::map<std::string, std::string> expected = before;
+    const bool written = names != std::vector<std::string>{"Advent", "Youth"};
+    EXPECT_TRUE(killed || written);
+    EXPECT_FALSE(trial.kill_at == 1 && written);  // died before the category was written
+    if (written) {
+      EXPECT_EQ(names, trial.action == kActionChange
+                           ? (std::vector<std::string>{"Advent", "Young Adults"})
+                           : std::vector<std::string>{"Advent"});
+      for (auto it = expected.begin(); it != expected.end();) {
+        if (!framework::SameKeyValue(it->second, "Youth")) {
+          ++it;
+        } else if (trial.action == kActionChange) {
+          (it++)->second = "Young Adults";
+        } else {
+          it = expected.erase(it);
+        }
+      }
+    }
+    EXPECT_EQ(TapesOnFile(), expected);
+    EXPECT_EQ(IntentFiles(), 0);
+    ++(killed ? (written ? killed_after_write : killed_before_write) : not_killed);
+    // Once done, another opening finds nothing more to do.
+    framework::FinishInterruptedCascades({&tapes, &categories});
+    EXPECT_EQ(TapesOnFile(), expected);
+  }
+  std::printf(
+      "cascade kills: %zu trials, %d killed before the category was written, %d after, "
+      "%d ran to the end; %d left the tapes' keys to rebuild; slowest next start %.3f s\n",
+      trials.size(), killed_before_write, killed_after_write, not_killed, rebuilt, slowest_start);
+}
+
+}  // namespace
+}  // namespace framework_test

@@ -1,0 +1,58 @@
+// A category rename whose station died after the category was written and before its tapes
+// followed: the next start of Sermora finishes it before the main screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "another_station.h"
+#include "framework/cascade_intent.h"
+#include "platform/input/keycodes.h"
+#include "sermora_run.h"
+
+namespace sermora_test {
+namespace {
+
+class InterruptedCascadeTest : public SermoraRunTest {};
+
+// The station that dies: its intent is on disk, the category renamed, no tape moved yet.
+bool RenameAndDieThere() {
+  sermora::CategoryFile categories;
+  if (!categories.Open(store::Access::kShared).ok() || !categories.Get(2).ok()) return false;
+  framework::CascadeIntent intent;
+  intent.action = framework::kActionChange;
+  intent.parent_file = categories.path();
+  intent.parent_key = "CATEGORYK1";
+  intent.parent_field = "CATEGORY";
+  intent.parent_position = 2;
+  intent.child_file = sermora::TapesFile().path();
+  intent.child_key = "CATEGORYK1";
+  intent.child_field = "CATEGORY";
+  intent.old_value = categories.CATEGORY.GetString();
+  intent.new_value = "Young Adults";
+  store::Status error;
+  auto recorded = framework::CascadeIntentFile::Record(intent, error);
+  categories.CATEGORY = "Young Adults";
+  return recorded && categories.Put().ok();  // and the process ends without finishing
+}
+
+TEST_F(InterruptedCascadeTest, TheNextStartMovesTheTapesLeftUnderTheOldName) {
+  AddCategory("Adults");
+  AddCategory("Youth");
+  AddTape({1, 1, 1994, "9:00am", "Smith", "New Year", "Youth", "", ""});
+  AddTape({1, 2, 1994, "9:00am", "Jones", "Retreat", "Adults", "", ""});
+  AddTape({1, 3, 1994, "9:00am", "Brown", "Camp", "youth", "", ""});
+  InAnotherProcess(RenameAndDieThere);
+  Pause();
+  Keys({key::Esc});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(TapesInDateOrder(),
+            (std::vector<std::string>{"Smith/New Year/Young Adults", "Jones/Retreat/Adults",
+                                      "Brown/Camp/Young Adults"}));
+  EXPECT_EQ(Categories(), (std::vector<std::string>{"Adults", "Young Adults"}));
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    EXPECT_NE(entry.path().extension(), ".CASCADE") << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace sermora_test

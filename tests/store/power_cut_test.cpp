@@ -1,0 +1,214 @@
+// A power cut at every moment of a run of changes: from the writes and syncs the store made,
+// every state the disk can be left in is built (writes since a file's last sync there or not,
+// torn at a sector, names since the folder's sync kept up to a point), opened as a program opens
+// it, and checked: every change reported done is there, nothing else is but the change under
+// way (a change batch's run: its changes up to some point, in order), and `recfile verify`
+// passes.
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/store/os_file.h"
+#include "tests/store/faulty_file_system.h"
+#include "tests/store/power_cut.h"
+#include "tests/store/promise_check.h"
+#include "tests/store/store_fixture.h"
+
+namespace {
+
+using store::Access;
+using store::RecordFile;
+using store::Status;
+using namespace store_test;
+namespace fs = std::filesystem;
+
+std::string TimeOf(int i) { return "T" + std::to_string(1000 + i); }
+
+// The events of one operation, and what the file may hold after a cut among them.
+struct Span {
+  std::string what;
+  size_t from = 0;
+  size_t to = 0;
+  std::vector<TapeModel> allowed;  // the last one is what it holds once the operation returned
+};
+
+class PowerCutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordFile file(path_, TapesDecl());
+    CreateAndOpen(file);
+    for (int i = 0; i < 40; ++i) {
+      SetTape(file, 80000 + i % 9, TimeOf(i), "tape " + std::to_string(i), "C" + std::to_string(i % 3));
+      ASSERT_TRUE(file.Add().ok());
+      model_[TimeOf(i)] = "tape " + std::to_string(i);
+    }
+  }
+
+  // Runs one operation that must succeed; changes lists the models its changes lead to, in
+  // order (a batch's run has several).
+  void Record(const std::string& what, const std::function<Status(std::vector<TapeModel>&)>& run) {
+    Span span;
+    span.what = what;
+    span.from = files_->events().size();
+    span.allowed.push_back(model_);
+    Status status = run(span.allowed);
+    ASSERT_TRUE(status.ok()) << what << ": " << status.ToString();
+    span.to = files_->events().size();
+    model_ = span.allowed.back();
+    spans_.push_back(span);
+  }
+
+  // The models a cut after count events may leave.
+  std::vector<TapeModel> Allowed(size_t count, const TapeModel& start) const {
+    TapeModel done = start;
+    for (const Span& span : spans_) {
+      if (count >= span.to) {
+        done = span.allowed.back();
+      } else if (count > span.from) {
+        return span.allowed;
+      }
+    }
+    return {done};
+  }
+
+  ScratchFolder base_;
+  std::string path_ = base_.File("TAPES.DAT");
+  TapeModel model_;
+  FaultyFileSystem* files_ = nullptr;
+  std::vector<Span> spans_;
+};
+
+Status FindTape(RecordFile& file, const std::string& time) {
+  file.SetRecordOrder();
+  Status status;
+  while ((status = file.Next()).ok()) {
+    if (Trimmed(file.FieldAt(kTime).GetString()) == time) return status;
+  }
+  return status;
+}
+
+TEST_F(PowerCutTest, EveryStateACutCanLeaveKeepsWhatWasReportedDone) {
+  const TapeModel start = model_;
+  DiskSnapshot snapshot;
+  std::vector<DiskEvent> events;
+  {
+    FaultyFileSystem files;
+    files_ = &files;
+    files.Record(base_.path());
+    RecordFile file(path_, TapesDecl());
+    ASSERT_TRUE(file.Open(Access::kShared).ok());
+    auto add = [&](int i) {
+      return [&, i](std::vector<TapeModel>& models) {
+        SetTape(file, 90000, TimeOf(i), "added " + std::to_string(i), "NEW");
+        TapeModel after = models.back();
+        after[TimeOf(i)] = "added " + std::to_string(i);
+        models.push_back(after);
+        return file.Add();
+      };
+    };
+    auto rename = [&](int i, const std::string& title) {
+      Status found = FindTape(file, TimeOf(i));
+      if (!found.ok()) return found;
+      file.FieldAt(kTitle).SetString(title);
+      file.FieldAt(kCategory).SetString("MOVED");
+      return file.Put();
+    };
+    // A change first, while the data header on the disk is clean.
+    Record("change across a sector", [&](std::vector<TapeModel>& models) {
+      TapeModel after = models.back();
+      after[TimeOf(5)] = "renamed 5";
+      models.push_back(after);
+      return rename(5, "renamed 5");
+    });
+    Record("change", [&](std::vector<TapeModel>& models) {
+      TapeModel after = models.back();
+      after[TimeOf(3)] = "renamed 3";
+      models.push_back(after);
+      return rename(3, "renamed 3");
+    });
+    for (int i = 100; i < 104; ++i) Record("add " + std::to_string(i), add(i));
+    Record("delete", [&](std::vector<TapeModel>& models) {
+      Status found = FindTape(file, TimeOf(4));
+      if (!found.ok()) return found;
+      TapeModel after = models.back();
+      after.erase(TimeOf(4));
+      models.push_back(after);
+      return file.Delete();
+    });
+    Record("add into the freed slot", add(104));
+    {
+      RecordFile::ChangeBatch batch(file);
+      // Each run of the batch is one span: a cut keeps its changes up to some point.
+      for (int run = 0; run < 2; ++run) {
+        Record("batch run " + std::to_string(run), [&](std::vector<TapeModel>& models) {
+          for (int i = 10 + run * 4; i < 14 + run * 4; ++i) {
+            const std::string title = "batch " + std::to_string(i);
+            TapeModel after = models.back();
+            after[TimeOf(i)] = title;
+            models.push_back(after);
+            Status status = rename(i, title);
+            if (!status.ok()) return status;
+          }
+          return run == 0 ? file.PauseChangeBatch() : batch.End();
+        });
+      }
+    }
+    ASSERT_TRUE(file.Close().ok());
+    Record("rebuild", [&](std::vector<TapeModel>& models) {
+      models.push_back(models.back());
+      store::RemoveFile(file.KeyFilePath(1));
+      Status status = store::SyncFolderOf(path_);
+      if (status.ok()) status = file.Open(Access::kExclusive);
+      if (status.code() == platform::error::kKeyFileMustBeRebuilt) status = file.Build();
+      Status closed = file.Close();
+      return status.ok() ? closed : status;
+    });
+    snapshot = files.snapshot();
+    events = files.events();
+    files_ = nullptr;
+  }
+
+  size_t states = 0, syncs = 0, torn_candidates = 0;
+  for (const DiskEvent& event : events) {
+    if (event.kind == DiskEvent::Kind::kSync || event.kind == DiskEvent::Kind::kSyncFolder) ++syncs;
+    if (event.kind == DiskEvent::Kind::kWrite &&
+        event.offset / 512 != (event.offset + event.bytes.size() - 1) / 512) {
+      ++torn_candidates;
+    }
+  }
+  int failures = 0;
+  for (size_t cut = 0; cut <= events.size() && failures < 3; ++cut) {
+    const std::vector<TapeModel> allowed = Allowed(cut, start);
+    for (const DiskState& state : StatesAfterCut(snapshot, events, cut, static_cast<uint32_t>(cut))) {
+      ++states;
+      ScratchFolder folder(MemoryRoot());
+      WriteState(state, folder.path());
+      const std::string path = folder.File("TAPES.DAT");
+      RecordFile file(path, TapesDecl());
+      std::string problem = OpenAsAProgramDoes(file);
+      if (problem.empty()) {
+        const TapeModel found = TapesIn(file);
+        if (std::find(allowed.begin(), allowed.end(), found) == allowed.end()) {
+          problem = "holds " + std::to_string(found.size()) + " tapes, not what was reported";
+        }
+      }
+      file.Close();
+      if (problem.empty()) problem = VerifyComplaint(path);
+      if (!problem.empty()) {
+        size_t span = 0;
+        while (span < spans_.size() && spans_[span].to < cut) ++span;
+        ADD_FAILURE() << "cut after event " << cut << " of " << events.size() << " ("
+                      << (span < spans_.size() ? spans_[span].what : "the end") << "): " << problem;
+        ++failures;
+        break;
+      }
+    }
+  }
+  std::printf("%zu events (%zu syncs, %zu writes across a sector), %zu states after a cut\n",
+              events.size(), syncs, torn_candidates, states);
+}
+
+}  // namespace

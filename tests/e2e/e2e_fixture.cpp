@@ -110,6 +110,7 @@ std::unique_ptr<TerminalSession> EndToEnd::StartAt(const std::string& path,
   fs::create_directories(launch.control_folder);
   launch.columns = options.columns;
   launch.rows = options.rows;
+  launch.extended_keys = options.extended_keys;
   launch.environment = {
       {"HOME", root_},
       {"PATH", stand_ins_ + ":/usr/local/bin:/usr/bin:/bin"},

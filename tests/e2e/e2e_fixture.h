@@ -39,6 +39,7 @@ struct StartOptions {
   int rows = 25;
   bool mouse_check_seen = true;  // leave a CHECKAKA marker first, so the check is not shown
   std::string folder;            // another working folder than the case's own (a second station)
+  bool extended_keys = false;    // tmux passes modified keys on, as Ctrl-Enter needs there
 };
 
 class EndToEnd : public ::testing::Test {

@@ -81,6 +81,31 @@ TEST_F(E2eKeysAndText, CtrlCAddsACopyOfTheHighlightedTape) {
   EXPECT_EQ(rows[0], rows[1]) << "the copy holds the same values";
 }
 
+// Ctrl-Enter itself, in tmux set up for modified keys: it saves the tape form at once, and
+// Alt-T opens the categories.
+TEST_F(E2eKeysAndText, CtrlEnterSavesAFormAndAltChoosesAMenuWordInTmuxWithExtendedKeys) {
+  SeedOneTape();
+  StartOptions options;
+  options.extended_keys = true;
+  auto session = StartSermora(options);
+  ASSERT_TRUE(session->WaitFor("Easter Sunrise")) << session->Describe();
+  session->Key("Enter");
+  ASSERT_TRUE(session->WaitFor("Enter the label's title")) << session->Describe();
+  session->Type("Easter Sunset");
+  session->Key("C-Enter");
+  ASSERT_TRUE(session->WaitFor("Easter Sunset")) << session->Describe();
+  ASSERT_TRUE(session->WaitForGone("Enter the label's title")) << session->Describe();
+  session->Key("M-t");
+  ASSERT_TRUE(session->WaitFor("Change    Delete"))
+      << "the category table: " << session->Describe();
+  session->Key("Escape");
+  session->Key("Escape");
+  ExpectTerminalRestored(*session);
+  std::vector<std::string> rows = ExportRows("TAPES.DAT");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_NE(rows[0].find("Easter Sunset"), std::string::npos) << rows[0];
+}
+
 // In a locale without UTF-8 no floating arrow can be drawn: the first start asks nothing about
 // it, the pointer is the block, and the question waits for a start where it can be shown.
 TEST_F(E2eKeysAndText, FirstStartWithoutUtf8AsksNothingAboutTheArrow) {

@@ -133,6 +133,8 @@ TerminalSession::TerminalSession(const LaunchOptions& options)
     std::ofstream out(config);
     out << "set -g status off\nset -g remain-on-exit on\nset -g escape-time 0\n"
            "set -g history-limit 0\n";
+    // As a user sets tmux up for modified keys (Ctrl-Enter) to reach the programs.
+    if (options.extended_keys) out << "set -s extended-keys on\n";
   }
   // The wrapper notes the terminal settings and the exit status around the program, then keeps
   // the pane alive (tmux hides the cursor of a dead pane, and the modes are to be read). A

@@ -40,6 +40,7 @@ struct LaunchOptions {
   std::map<std::string, std::string> environment;  // the program's whole environment
   int columns = 80;
   int rows = 25;
+  bool extended_keys = false;  // tmux passes modified keys on (set -s extended-keys on)
 };
 
 class TerminalSession {

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/store/error_code.h"
+#include "platform/store/key_page.h"
 #include "tests/store/store_fixture.h"
 
 namespace {
@@ -179,8 +180,16 @@ TEST_F(DamagedFilesTest, LeafLinksInACircleEndTheWalkWith46) {
   }
   ASSERT_NE(first, 0u);
   ASSERT_NE(first, last) << "the fixture needs more than one leaf";
-  Patch(key0, off_t(first) * 4096 + 4, le32_text(last));
-  Patch(key0, off_t(last) * 4096 + 8, le32_text(first));
+  // Links written as a faulty writer would write them: with checksums that match.
+  auto relink = [&](uint32_t page, size_t at, uint32_t value) {
+    std::string image = bytes.substr(size_t(page) * 4096, 4096);
+    image.replace(at, 4, le32_text(value));
+    store::key_page::Seal(reinterpret_cast<uint8_t*>(image.data()), le32(20));
+    bytes.replace(size_t(page) * 4096, 4096, image);
+    Patch(key0, off_t(page) * 4096, image);
+  };
+  relink(first, 4, last);
+  relink(last, 8, first);
 
   RecordFile file(path_, TapesDecl());
   ASSERT_EQ(file.Open(Access::kShared).code(), 0);

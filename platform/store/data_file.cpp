@@ -259,8 +259,7 @@ Status DataFile::ReplayJournal() const {
   if (!journal.ok() || journal.value.slots.empty()) return journal.status;
   for (const JournalSlot& entry : journal.value.slots) {
     slot_cache_.Forget(entry.position);
-    Status status =
-        file_.WriteAt(SlotOffset(entry.position), entry.slot.data(), entry.slot.size());
+    Status status = file_.WriteAt(SlotOffset(entry.position), entry.slot.data(), entry.slot.size());
     if (!status.ok()) return status;
   }
   return file_.Sync();

@@ -11,10 +11,10 @@ namespace store {
 using namespace key_page;
 
 struct KeyTree::Walk {
-  std::set<uint32_t> seen;        // every page reached, so that no page is counted twice
-  uint32_t previous_leaf = 0;     // the leaf before the next one in key order
-  uint32_t expected_next = 0;     // what the previous leaf says comes next
-  std::vector<uint8_t> last;      // the last entry so far
+  std::set<uint32_t> seen;     // every page reached, so that no page is counted twice
+  uint32_t previous_leaf = 0;  // the leaf before the next one in key order
+  uint32_t expected_next = 0;  // what the previous leaf says comes next
+  std::vector<uint8_t> last;   // the last entry so far
 };
 
 Status KeyTree::CheckSubtree(uint32_t number, uint32_t depth, const uint8_t* low,
@@ -55,14 +55,15 @@ Status KeyTree::CheckSubtree(uint32_t number, uint32_t depth, const uint8_t* low
     const uint8_t* child = base + i * stride;
     const uint8_t* child_low = i == 0 ? low : child + kChildFixed;
     const uint8_t* child_high = i + 1 < count ? base + (i + 1) * stride + kChildFixed : high;
-    if (i > 0 && ((low && std::memcmp(child_low, low, e) < 0) ||
-                  (high && std::memcmp(child_low, high, e) >= 0) ||
-                  (i > 1 && std::memcmp(child_low, base + (i - 1) * stride + kChildFixed, e) <= 0))) {
+    if (i > 0 &&
+        ((low && std::memcmp(child_low, low, e) < 0) ||
+         (high && std::memcmp(child_low, high, e) >= 0) ||
+         (i > 1 && std::memcmp(child_low, base + (i - 1) * stride + kChildFixed, e) <= 0))) {
       return Corrupt(where + ": separator " + std::to_string(i) + " out of order");
     }
     uint64_t below = 0;
-    Status status = CheckSubtree(bytes::GetLe32(child), depth + 1, child_low, child_high, walk,
-                                 below);
+    Status status =
+        CheckSubtree(bytes::GetLe32(child), depth + 1, child_low, child_high, walk, below);
     if (!status.ok()) return status;
     const uint32_t stated = bytes::GetLe32(child + 4);
     if (stated != below) {

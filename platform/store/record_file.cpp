@@ -377,6 +377,7 @@ Status RecordFile::Impl::Open(Access access) {
 }
 
 void RecordFile::Impl::Close() {
+  damaged_position_ = 0;
   if (data_.file().is_open()) EndRun();
   batch_depth_ = 0;
   batch_error_ = Status();
@@ -553,6 +554,7 @@ Status RecordFile::Impl::ConfirmEnd(bool forward) {
 }
 
 Status RecordFile::Impl::Read(bool forward) {
+  damaged_position_ = 0;
   if (open_ && cursor_.kind == Cursor::Kind::kNone) return Status(kEntryNotFound, owner_.path_);
   OpLock lock;
   Status status = Begin(LockKind::kShared, lock);
@@ -560,7 +562,6 @@ Status RecordFile::Impl::Read(bool forward) {
   uint32_t position = 0;
   LeafPlace place;
   Result<bool> found = Candidate(forward, candidate_, position, &place);
-  damaged_position_ = 0;
   if (!found.ok() && found.status.code() == kInvalidDataFile &&
       cursor_.kind == Cursor::Kind::kRecordOrder && position != 0) {
     // A damaged slot: the walk goes on past it at the next read, so the rest can be read.

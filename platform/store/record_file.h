@@ -44,7 +44,8 @@ struct FileReport {
 };
 
 // Reads the declaration, the record count and the state of each key file without opening the
-// file for use (no locks are taken, and the files are opened read-only). 2, 3, 5 as for Open; 36 for a file that is not a data file.
+// file for use (no locks are taken, and the files are opened read-only). 2, 3, 5 as for Open; 36
+// for a file that is not a data file.
 Result<FileReport> InspectFile(const std::string& path);
 
 class RecordFile {
@@ -82,14 +83,14 @@ class RecordFile {
   std::vector<uint8_t> EncodedKey(size_t key) const;
 
   // ---- Opening and closing ----
-  // Opens for shared, exclusive or read-only use. Retries for the lock-wait in force while another station
-  // holds a conflicting open, then 64 "SHARING VIOLATION". 2 "FILE NOT FOUND" when the data file
-  // is missing, 3 "PATH NOT FOUND" when its folder is, 5 "ACCESS DENIED", 36 "INVALID DATA FILE"
-  // for a file that is not a data file (or is truncated), 27 "DATA FILE DOES NOT MATCH PROGRAM"
-  // when its declaration differs, 46 when a key file is missing, damaged, dirty or disagrees
-  // with the data file (the file stays closed; rebuild it with an exclusive open and Build()),
-  // 51 "FILE ALREADY OPEN" when this object is open already. After success every key sequence
-  // is at its start and no record is current.
+  // Opens for shared, exclusive or read-only use. Retries for the lock-wait in force while another
+  // station holds a conflicting open, then 64 "SHARING VIOLATION". 2 "FILE NOT FOUND" when the data
+  // file is missing, 3 "PATH NOT FOUND" when its folder is, 5 "ACCESS DENIED", 36 "INVALID DATA
+  // FILE" for a file that is not a data file (or is truncated), 27 "DATA FILE DOES NOT MATCH
+  // PROGRAM" when its declaration differs, 46 when a key file is missing, damaged, dirty or
+  // disagrees with the data file (the file stays closed; rebuild it with an exclusive open and
+  // Build()), 51 "FILE ALREADY OPEN" when this object is open already. After success every key
+  // sequence is at its start and no record is current.
   Status Open(Access access);
   // Closes the file, releasing a hold and the open lock. Closing a closed file succeeds. Ends
   // any change batch first; its error, when writing what it held back fails.
@@ -132,13 +133,12 @@ class RecordFile {
   // The next / previous record in the sequence last set. 33 "RECORD NOT AVAILABLE" beyond the
   // end or the beginning (the buffer and the current position are then unchanged), 30 "ENTRY NOT
   // FOUND" when no sequence was set. A key walk that cannot go on (a damaged page, a count or
-  // link that disagrees) gives 46, never 33: the end is confirmed against the key's last entry. A record whose key was rewritten since the sequence last
-  // returned it does not disturb the walk: the sequence continues after the entry it returned.
-  // With a hold armed (Hold) the record read is held; 43 when another station holds it and the
-  // wait ran out (buffer unchanged).
-  // A slot that is neither a record nor free gives 36 "INVALID DATA FILE" naming it; the
-  // sequence then moves past it (DamagedPosition() tells which), so the next read goes on
-  // with the rest.
+  // link that disagrees) gives 46, never 33: the end is confirmed against the key's last entry. A
+  // record whose key was rewritten since the sequence last returned it does not disturb the walk:
+  // the sequence continues after the entry it returned. With a hold armed (Hold) the record read is
+  // held; 43 when another station holds it and the wait ran out (buffer unchanged). A slot that is
+  // neither a record nor free gives 36 "INVALID DATA FILE" naming it; the sequence then moves past
+  // it (DamagedPosition() tells which), so the next read goes on with the rest.
   Status Next();
   Status Previous();
   // The damaged slot the last Next or Previous stepped over, 0 when it did not.

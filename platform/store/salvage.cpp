@@ -70,8 +70,9 @@ Result<Layout> FindLayout(const OsFile& file, uint64_t size, const std::optional
     Result<FileDecl> parsed = DeclFromText(text);
     if (parsed.ok() && ValidateDecl(parsed.value).ok()) {
       decl = parsed.value;
-      notes.push_back("the declaration was read from its text at byte 64 (the header's record "
-                      "of it is damaged)");
+      notes.push_back(
+          "the declaration was read from its text at byte 64 (the header's record "
+          "of it is damaged)");
     }
   }
   if (!decl && given) {
@@ -90,8 +91,9 @@ Result<Layout> FindLayout(const OsFile& file, uint64_t size, const std::optional
   layout.header_ok = decoded && layout.header.record_length == decl->record_length &&
                      layout.header.header_length == layout.header_length;
   if (decoded && !layout.header_ok) {
-    notes.push_back("the header's lengths disagree with the declaration; the declaration's "
-                    "were used");
+    notes.push_back(
+        "the header's lengths disagree with the declaration; the declaration's "
+        "were used");
   }
   return result;
 }
@@ -211,9 +213,8 @@ Result<SalvageReport> SalvageFile(const std::string& path, const std::string& ou
     const auto n = static_cast<uint32_t>(std::min<uint64_t>(kSlotsPerRead, last_slot - first + 1));
     chunk.assign(size_t{n} * at.slot_length, 0);
     size_t got = 0;
-    result.status =
-        file.ReadAt(source.SlotOffset(static_cast<uint32_t>(first)), chunk.data(), chunk.size(),
-                    &got);
+    result.status = file.ReadAt(source.SlotOffset(static_cast<uint32_t>(first)), chunk.data(),
+                                chunk.size(), &got);
     if (!result.ok()) return result;
     for (uint32_t i = 0; i < n; ++i) {
       const auto position = static_cast<uint32_t>(first + i);
@@ -244,9 +245,9 @@ Result<SalvageReport> SalvageFile(const std::string& path, const std::string& ou
     }
   }
   if (tail != 0 && !journal.count(report.slots + 1)) {
-    Lose(report, report.slots + 1, source.SlotOffset(report.slots + 1),
-         "cut short (" + std::to_string(tail) + " of " + std::to_string(at.slot_length) +
-             " bytes)");
+    Lose(
+        report, report.slots + 1, source.SlotOffset(report.slots + 1),
+        "cut short (" + std::to_string(tail) + " of " + std::to_string(at.slot_length) + " bytes)");
   }
   if (at.header_ok && at.header.slot_count > last_slot + (tail != 0 ? 1u : 0u)) {
     const uint32_t missing = last_slot + (tail != 0 ? 2u : 1u);
@@ -269,8 +270,7 @@ Result<SalvageReport> SalvageFile(const std::string& path, const std::string& ou
   const uint32_t last_saved = saved.empty() ? 0 : saved.rbegin()->first;
   auto next = saved.begin();
   for (uint64_t first = 1; first <= last_saved && result.ok(); first += kSlotsPerRead) {
-    const auto n =
-        static_cast<uint32_t>(std::min<uint64_t>(kSlotsPerRead, last_saved - first + 1));
+    const auto n = static_cast<uint32_t>(std::min<uint64_t>(kSlotsPerRead, last_saved - first + 1));
     chunk.assign(size_t{n} * at.slot_length, 0);
     for (uint32_t i = 0; i < n; ++i) {
       uint8_t* slot = chunk.data() + size_t{i} * at.slot_length;
@@ -282,8 +282,8 @@ Result<SalvageReport> SalvageFile(const std::string& path, const std::string& ou
         slot[0] = kSlotFree;  // the rebuild below links the free slots
       }
     }
-    result.status = created.WriteAt(header_length + (first - 1) * at.slot_length, chunk.data(),
-                                    chunk.size());
+    result.status =
+        created.WriteAt(header_length + (first - 1) * at.slot_length, chunk.data(), chunk.size());
   }
   created.Close();  // lets the rebuild below have the file
   if (!result.ok()) return result;

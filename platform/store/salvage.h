@@ -25,9 +25,9 @@ struct SalvageReport {
   FileDecl decl;
   std::vector<std::string> notes;  // what was found and done besides the losses
   std::vector<SalvageLoss> losses;
-  uint32_t slots = 0;               // whole slots read from the damaged file
+  uint32_t slots = 0;  // whole slots read from the damaged file
   int64_t records_saved = 0;
-  int64_t records_said = -1;        // the damaged header's record count; -1 when unreadable
+  int64_t records_said = -1;  // the damaged header's record count; -1 when unreadable
 };
 
 // The default name of the new file: TAPES.DAT gives TAPES-SALVAGED.DAT.

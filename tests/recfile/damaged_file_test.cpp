@@ -169,9 +169,9 @@ TEST_F(SalvageTest, FileCutShortKeepsItsWholeSlots) {
   EXPECT_NE(salvage.out.find("lost slots 581-600 at byte " + std::to_string(SlotOffset(581))),
             std::string::npos)
       << salvage.out;
-  EXPECT_NE(salvage.out.find("579 records saved into " + File("SAVED.DAT") +
-                             " (its header counted 600)"),
-            std::string::npos)
+  EXPECT_NE(
+      salvage.out.find("579 records saved into " + File("SAVED.DAT") + " (its header counted 600)"),
+      std::string::npos)
       << salvage.out;
   EXPECT_EQ(Recfile({"verify", File("SAVED.DAT")}).status, 0);
   std::set<int> lost;
@@ -208,7 +208,9 @@ TEST_F(SalvageTest, JournalEntryIsCheckedBeforeItIsUsed) {
   PlantJournal(5, bad_image);
   Outcome salvage = Recfile({"salvage", data_});
   EXPECT_EQ(salvage.status, 0) << salvage.out << salvage.err;
-  EXPECT_NE(salvage.out.find("a journal entry was not used: its image of slot 5 is not a slot"), std::string::npos) << salvage.out;
+  EXPECT_NE(salvage.out.find("a journal entry was not used: its image of slot 5 is not a slot"),
+            std::string::npos)
+      << salvage.out;
   ExpectSalvagedHolds({});
   // The rebuild does not write it over the slot either.
   Outcome rebuild = Recfile({"rebuild", data_});

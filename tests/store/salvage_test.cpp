@@ -1,10 +1,11 @@
 // Salvage at the store's level: records keep their positions, free and damaged slots become free
 // slots, and of two intact records with the same value of a unique key only the first is kept.
+#include "platform/store/salvage.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/store/error_code.h"
-#include "platform/store/salvage.h"
 #include "tests/store/store_fixture.h"
 
 namespace {

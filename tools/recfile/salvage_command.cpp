@@ -1,10 +1,10 @@
 // recfile salvage: every intact record of a damaged data file into a new, verified file, with a
 // report of what was lost and where.
+#include <sstream>
+
 #include "platform/store/salvage.h"
 #include "tools/recfile/command_support.h"
 #include "tools/recfile/commands.h"
-
-#include <sstream>
 
 namespace recfile {
 namespace {

@@ -3,8 +3,10 @@
 #include "platform/dos/run_command.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -292,6 +294,34 @@ TEST_F(RunCommandSignals, ACommandThatIgnoresTheHangUpIsEndedAfterAWhile) {
   EXPECT_EQ(outcome.ended_for, SIGHUP);
   EXPECT_FALSE(outcome.exit.exited);
   EXPECT_EQ(outcome.exit.code, SIGKILL);
+}
+
+// Gone, or only a zombie waiting for whoever reaps it now.
+bool ProcessGone(pid_t pid) {
+  std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  size_t name_end = stat.rfind(')');
+  return stat.empty() ||
+         (name_end != std::string::npos && stat.compare(name_end + 1, 2, " Z") == 0);
+}
+
+// The shell ends with the hang-up, but the program under it lets hang-ups pass: it does not run
+// on without a terminal.
+TEST_F(RunCommandSignals, AProgramUnderTheShellThatIgnoresTheHangUpIsEndedToo) {
+  const std::string pid_file = scratch_.File("runtime.pid");
+  dos::CommandOutcome outcome =
+      dos::RunCommand("(trap '' HUP; echo $$ > /dev/null; exec sh -c 'echo $$ > " + pid_file +
+                          "; exec sleep 60') & while [ ! -s " + pid_file +
+                          " ]; do sleep 0.01; done; kill -HUP $PPID; wait",
+                      nullptr, environment_);
+  EXPECT_EQ(outcome.ended_for, SIGHUP);
+  pid_t runtime = static_cast<pid_t>(std::atoi(ReadAll(pid_file).c_str()));
+  ASSERT_GT(runtime, 0);
+  bool gone = false;
+  for (int look = 0; look < 1000 && !gone; ++look) {  // the kill is on its way: look until done
+    gone = ProcessGone(runtime);
+    if (!gone) usleep(10 * 1000);
+  }
+  EXPECT_TRUE(gone) << "the program under the shell runs on";
 }
 
 }  // namespace

@@ -404,11 +404,13 @@ TEST_F(E2eDeckrun, ARuntimeThatIsMissingOrFailsIsReportedAndDeckrunGoesOn) {
 }
 
 // The terminal window closed while a report runs: the runtime (and the shell under Deckrun) are
-// told and end, and so does Deckrun, instead of all running on until the runtime is done.
+// told and end, and so does Deckrun, instead of all running on until the runtime is done. This
+// runtime does not let a hang-up end it, so only Deckrun passing it on (and then ending the
+// runtime's group) can stop it; the kernel's own hang-up would not.
 TEST_F(E2eDeckrun, AHangUpWhileTheRuntimeRunsEndsTheRuntimeAndDeckrun) {
   SeedReports({"GIVING.RPT,Monthly Giving,,LPT2,PAR,,,,,,N,0,0,"});
   const std::string runtime_pid = scratch() + "/runtime-pid";
-  AddStandIn("RRUN", "echo $$ > '" + runtime_pid +
+  AddStandIn("RRUN", "trap '' HUP\necho $$ > '" + runtime_pid +
                          "'\nn=0\nwhile [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n");
   auto session = StartDeckrun();
   ASSERT_TRUE(session->WaitFor("Monthly Giving")) << session->Describe();

@@ -41,6 +41,11 @@ std::string Describe(const store::Status& status) {
   return text;
 }
 
+std::string SalvageHint(const store::Status& status, const std::string& path) {
+  if (status.code() != platform::error::kInvalidDataFile) return "";
+  return "; 'recfile salvage " + path + "' saves the intact records into a new file";
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -53,7 +58,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 std::optional<store::FileReport> InspectDescribed(const std::string& path, std::ostream& err) {
   store::Result<store::FileReport> report = store::InspectFile(path);
   if (!report.ok()) {
-    err << "recfile: cannot read " << path << ": " << Describe(report.status) << "\n";
+    err << "recfile: cannot read " << path << ": " << Describe(report.status)
+        << SalvageHint(report.status, path) << "\n";
     return std::nullopt;
   }
   return std::move(report.value);

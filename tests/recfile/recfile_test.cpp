@@ -12,36 +12,22 @@
 #include <map>
 #include <sstream>
 
-#include "tests/support/scratch_folder.h"
+#include "tests/recfile/tool_fixture.h"
 #include "tools/recfile/commands.h"
 #include "tools/recfile/csv.h"
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-Outcome Recfile(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  int status = recfile::Run(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using namespace recfile_test;
 
 constexpr const char* kTapeHeader = "DATE,TIME,SPEAKER,TITLE,CATEGORY,SETNO1,SETNO2\r\n";
 
-class ToolTest : public ::testing::Test {
+// The tape file of TapeFileTest and a category file holding Easter and Youth.
+class ToolTest : public TapeFileTest {
  protected:
   void SetUp() override {
-    data_ = File("TAPES.DAT");
-    Write("tapes.decl",
-          "# the tape catalog\nprefix TAP\nrecord-length 96\nfield DATE LONG 0\n"
-          "field TIME STRING 4 8\nfield SPEAKER STRING 12 25\nfield TITLE STRING 37 35\n"
-          "field CATEGORY STRING 72 20\nfield SETNO1 STRING 92 2\nfield SETNO2 STRING 94 2\n"
-          "key DATEK1 DATE+TIME duplicates ignore-case\n"
-          "key CATEGORYK1 CATEGORY+DATE duplicates ignore-case\n");
-    ASSERT_EQ(Recfile({"create", data_, "--decl", File("tapes.decl")}).status, 0);
+    TapeFileTest::SetUp();
+    if (HasFatalFailure()) return;
     Write("category.decl",
           "prefix CAT\nrecord-length 20\nfield CATEGORY STRING 0 20\n"
           "key CATEGORYK1 CATEGORY duplicates ignore-case\n");
@@ -49,13 +35,10 @@ class ToolTest : public ::testing::Test {
     Write("categories.csv", "CATEGORY\nEaster\nYouth\n");
     ASSERT_EQ(Recfile({"import", File("CATEGORY.DAT"), File("categories.csv")}).status, 0);
   }
-  std::string File(const std::string& name) const { return folder_.File(name); }
-  void Write(const std::string& name, const std::string& text) { folder_.Write(name, text); }
-  std::string Read(const std::string& name) const { return folder_.Read(name); }
   // Every file of the folder but the CSV and declaration texts, byte for byte.
   std::map<std::string, std::string> StoreFiles() const {
     std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
       std::string name = entry.path().filename().string();
       if (name.ends_with(".csv") || name.ends_with(".decl")) continue;
       files[name] = Read(name);
@@ -69,9 +52,6 @@ class ToolTest : public ::testing::Test {
     EXPECT_EQ(exported.status, 0) << exported.err;
     return exported.out;
   }
-
-  test_support::ScratchFolder folder_{"recfile-test"};
-  std::string data_;
 };
 
 bool Has(const std::string& text, const std::string& part) {

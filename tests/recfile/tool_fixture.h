@@ -1,5 +1,5 @@
-// Shared pieces of the tool tests that work on damaged files: the tool run in-process, a scratch
-// folder with a tape file of numbered tapes, and byte patches.
+// Shared pieces of the record-file tool's tests: the tool run in-process, a scratch folder with
+// a tape file (of numbered tapes when asked), and byte patches for damaged files.
 #pragma once
 
 #include <fcntl.h>
@@ -30,8 +30,7 @@ inline Outcome Recfile(const std::vector<std::string>& args) {
   return {status, out.str(), err.str()};
 }
 
-using test_support::ReadWholeFile;
-inline std::string ReadAll(const std::string& path) { return ReadWholeFile(path); }
+inline std::string ReadAll(const std::string& path) { return test_support::ReadWholeFile(path); }
 
 inline uint32_t Le32(const std::string& bytes, size_t at) {
   return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |

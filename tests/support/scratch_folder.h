@@ -51,4 +51,21 @@ class ScratchFolder {
   std::string path_;
 };
 
+// A scratch folder the test runs inside: the working directory while the object lives, and the
+// one before it again once it goes (before the folder is removed).
+class WorkingFolder : public ScratchFolder {
+ public:
+  explicit WorkingFolder(const std::string& prefix = "test")
+      : ScratchFolder(prefix), previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path());
+  }
+  ~WorkingFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+  }
+
+ private:
+  std::filesystem::path previous_;
+};
+
 }  // namespace test_support

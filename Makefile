@@ -20,8 +20,12 @@ bench: build
 soak: build
 	scripts/soak.sh
 
+# The Debian package, checked by lintian (errors and warnings fail) when lintian is installed.
 package: build
 	cmake --build build --target package
+	@if command -v lintian >/dev/null; then \
+	  lintian --fail-on error,warning build/sermora_*.deb && echo "lintian: the package is clean"; \
+	else echo "lintian is not installed: the package was not checked"; fi
 
 install: build
 	cmake --install build

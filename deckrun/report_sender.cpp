@@ -43,8 +43,8 @@ std::string ReasonNotWritable(std::string_view name, int os_error) {
            "link and print again." +
            kNotPrinted;
   }
-  return std::string(name) + " is there but may not be written: " + std::strerror(os_error) +
-         "." + kNotPrinted;
+  return std::string(name) + " is there but may not be written: " + std::strerror(os_error) + "." +
+         kNotPrinted;
 }
 
 // Writes every byte at the start of fd after emptying it, then flushes it to disk.
@@ -76,8 +76,8 @@ int CreateTemporaryBeside(const std::string& path, std::string& temporary) {
   for (int attempt = 0; attempt < kMostReopens; ++attempt) {
     temporary = folder + "." + std::string(NameOf(path)) + "." + std::to_string(getpid()) + "-" +
                 std::to_string(random() % 1000000);
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  kFileMode);
+    int fd =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -161,7 +161,8 @@ class SendLock {
   }
 
   bool StillTheFileNamed() const {
-    struct stat opened {}, named {};
+    struct stat opened {
+    }, named{};
     return fstat(fd_, &opened) == 0 && lstat(path_.c_str(), &named) == 0 &&
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
   }

@@ -18,8 +18,8 @@ inline constexpr int kSendLockPollMs = 100;
 // Sends the report whose definition is in the RWSETUP record buffer to PRINT_DESTINATION. Sets
 // REQACTION to none before and after. Shows the "Sending " window while the files are written
 // and the command runs; while another station in the same folder is still running a report the
-// window grows to say so and the run waits (Esc gives up). Values that must not be sent, a file that
-// cannot be written in full, a serial report without an interpreter for its batch file (no
+// window grows to say so and the run waits (Esc gives up). Values that must not be sent, a file
+// that cannot be written in full, a serial report without an interpreter for its batch file (no
 // COMSPEC), or giving up the wait: a box says why and nothing runs.
 void CREATEARF();
 

@@ -2,6 +2,7 @@
 
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
+#include "platform/control/help_request.h"
 #include "platform/control/program_control.h"
 #include "platform/input/input.h"
 #include "platform/input/keycodes.h"
@@ -92,6 +93,11 @@ int EMPTYTABLE(const screen::Rect& table_window, uint8_t shadow_options,
     }
     if (key == key::Esc || key == key::CtrlEsc || key == key::PseudoExit) return kEmptyLeave;
     if (key == key::PseudoQuit) control::RestartAt(BAILOUT);
+    if (key == key::F(1)) {
+      // The prompt stands for the screen, so its help is the screen's.
+      control::ShowHelp();
+      continue;
+    }
     kits::CHIRP();
   }
 }

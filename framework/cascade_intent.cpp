@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -22,6 +23,7 @@ constexpr off_t kStateOffset = 9;  // the byte after the magic line: P pending, 
 constexpr char kPending = 'P';
 constexpr char kDone = 'D';
 constexpr std::string_view kSuffix = ".CASCADE";
+constexpr std::string_view kUnfinished = ".new";  // while it is written, before it is in place
 
 std::string Hex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -108,12 +110,22 @@ std::string ReadAll(int fd) {
   return text;
 }
 
+// The time first, so that the names of a folder's intents sort in the order they were made (a
+// later cascade may build on an earlier one: a rename of the name another one gave), then a
+// random part that keeps two stations' names apart.
 std::string UniqueId() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
   std::random_device random;
-  char id[24];
-  std::snprintf(id, sizeof id, "%08X%08X", static_cast<unsigned>(random()),
+  char id[32];
+  std::snprintf(id, sizeof id, "%016llX%08X", static_cast<unsigned long long>(nanoseconds),
                 static_cast<unsigned>(random()));
   return id;
+}
+
+bool EndsWith(const std::string& name, std::string_view suffix) {
+  return name.size() > suffix.size() &&
+         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 }  // namespace
@@ -197,7 +209,7 @@ std::unique_ptr<CascadeIntentFile> CascadeIntentFile::Record(const CascadeIntent
   const std::string folder = FolderOf(intent.child_file);
   const std::string path =
       folder + "/" + BaseWithoutExtension(intent.child_file) + "." + UniqueId() + ".CASCADE";
-  const std::string fresh = path + ".new";
+  const std::string fresh = path + std::string(kUnfinished);
   store::FileSystem& files = store::Files();
   errno = 0;
   int fd = files.Open(fresh, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0664);
@@ -229,16 +241,25 @@ std::unique_ptr<CascadeIntentFile> CascadeIntentFile::Record(const CascadeIntent
 
 std::vector<std::unique_ptr<CascadeIntentFile>> CascadeIntentFile::ClaimAbandoned(
     const std::string& folder) {
-  std::vector<std::string> names;
+  std::vector<std::string> names, unfinished;
   if (DIR* dir = ::opendir(folder.c_str())) {
     while (struct dirent* entry = ::readdir(dir)) {
       std::string name = entry->d_name;
-      if (name.size() > kSuffix.size() &&
-          name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0) {
+      if (EndsWith(name, kSuffix)) {
         names.push_back(name);
+      } else if (EndsWith(name, std::string(kSuffix) + std::string(kUnfinished))) {
+        unfinished.push_back(name);
       }
     }
     ::closedir(dir);
+  }
+  // One still being written whose station has gone: that station never wrote its parent.
+  for (const std::string& name : unfinished) {
+    const std::string path = folder + "/" + name;
+    int fd = store::Files().Open(path, O_RDWR | O_CLOEXEC, 0);
+    if (fd < 0) continue;
+    if (TryLock(fd)) store::Files().Unlink(path);
+    store::Files().Close(fd);
   }
   std::sort(names.begin(), names.end());
   std::vector<std::unique_ptr<CascadeIntentFile>> claimed;

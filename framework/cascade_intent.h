@@ -3,6 +3,13 @@
 // the next station that opens the files. One small file per cascade, beside the child's data file
 // ("TAPES.<id>.CASCADE"), written and synced before the parent changes, and removed when done.
 //
+// The file is text: the line "RECCASC1", a line with the state ("P" pending; "D" done, written in
+// place just before the file is removed), one line "name=value" for each member of CascadeIntent
+// below (the value in hexadecimal, so any bytes of a key value survive), and the line "end".
+// The name is "<child data file without .DAT>.<time and a random part, hexadecimal>.CASCADE",
+// so a folder's intents sort in the order they were made; it is written as "....CASCADE.new",
+// synced and then renamed, so a file under the final name is always whole.
+//
 // While a station works on an intent it keeps a lock on the file's first byte; the lock dies
 // with the process. So a file whose lock can be taken belongs to a station that has gone, and
 // only the one station that took the lock finishes it.

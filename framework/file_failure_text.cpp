@@ -1,5 +1,8 @@
 #include "framework/file_failure_text.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <optional>
 
@@ -39,7 +42,15 @@ std::string_view BaseName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+bool IsPermission(int os_error) { return os_error == EACCES || os_error == EPERM; }
+
 }  // namespace
+
+std::string CurrentUserName() {
+  const uid_t uid = ::geteuid();
+  if (const struct passwd* entry = ::getpwuid(uid); entry && entry->pw_name) return entry->pw_name;
+  return "uid " + std::to_string(uid);
+}
 
 bool HasPlainCause(const store::Status& status) {
   return !status.ok() && CauseOf(status.os_error()).has_value();
@@ -50,10 +61,18 @@ std::string FileFailureText(const store::Status& status, std::string_view where)
   if (!cause) {
     std::string text(status.text());
     if (!where.empty()) text += " in " + std::string(where);
+    if (status.code() == platform::error::kAccessDenied) {
+      text += " (" + (status.file().empty() ? std::string() : status.file() + ", ") + "user " +
+              CurrentUserName() + ")";
+    }
     return text;
   }
   std::string text(cause->what);
-  if (!status.file().empty()) text += " (" + status.file() + ")";
+  std::string about = status.file();
+  if (IsPermission(status.os_error())) {
+    about += (about.empty() ? "" : ", ") + std::string("user ") + CurrentUserName();
+  }
+  if (!about.empty()) text += " (" + about + ")";
   return text + ": " + std::string(cause->advice);
 }
 

@@ -14,8 +14,10 @@ namespace framework {
 // For a failure whose cause is known (a full disk, a used-up quota, a file grown past its limit,
 // a disk that cannot be read or written, a read-only disk, no permission): the cause in plain
 // words with the file's name and what to do, for example "The disk is full (TAPES.DAT): make
-// room on the disk, then try again". Any other failure: the platform's text, followed by " in "
-// and where when where is given ("FILE NOT OPEN in Tapes").
+// room on the disk, then try again"; a refused permission also names the user ("No permission
+// (TAPES.DAT, user anna): ..."). Any other failure: the platform's text, followed by " in " and
+// where when where is given ("FILE NOT OPEN in Tapes"), and for 5 "ACCESS DENIED" the file and
+// the user in brackets.
 std::string FileFailureText(const store::Status& status, std::string_view where = {});
 
 // The same within width columns, for a form's message line: the cause, and the file's name
@@ -24,5 +26,9 @@ std::string ShortFileFailureText(const store::Status& status, std::size_t width)
 
 // True when FileFailureText names the cause (the operating system told it).
 bool HasPlainCause(const store::Status& status);
+
+// The name of the user the program runs as ("uid 1001" when the system has no name for it). A
+// refused access names it beside the file, which is what an administrator needs to mend it.
+std::string CurrentUserName();
 
 }  // namespace framework

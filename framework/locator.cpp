@@ -115,6 +115,7 @@ int LOCATOR(LocatorState& state, int key, const LocatorPlace& place, BrowseCurso
     state.date_flag = place.is_date ? -1 : place.key_field_length;
     state.text.clear();
     state.length = 0;
+    state.replace_on_type = false;
     if (redisplay) redisplay();
     screen.SetCursor(place.row, place.column);
     screen.ShowCursor(!place.start_field_current);

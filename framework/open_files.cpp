@@ -116,10 +116,10 @@ store::Status OpenWaitingForOthers(store::RecordFile& file, store::Access access
   }
 }
 
-// The stop window for a file that cannot be used, then the end of the program.
+// The stop window for a file that cannot be used, then the end of the program (a failure, for
+// whoever started it).
 [[noreturn]] void StopAndEnd(const store::Status& status, std::string_view title) {
-  control::Stop(FileFailureText(status, title));
-  control::RestartAt(BAILOUT);
+  control::FatalStop(FileFailureText(status, title));
 }
 
 }  // namespace

@@ -40,9 +40,10 @@ constexpr size_t kReasonWidth = 64;
 void ShowCommandFailure(std::string_view command_line, const dos::CommandOutcome& outcome) {
   const bool not_started = dos::CommandDidNotStart(outcome);
   const std::string line = "\"" + dos::TrimCommandLine(command_line) + "\"";
-  std::vector<std::string> lines = help::WrapLines(
-      {line + (not_started ? " could not be run:" : " failed:"), dos::DescribeCommandFailure(outcome)},
-      kReasonWidth);
+  std::vector<std::string> lines =
+      help::WrapLines({line + (not_started ? " could not be run:" : " failed:"),
+                       dos::DescribeCommandFailure(outcome)},
+                      kReasonWidth);
   help::NoticeBox box(not_started ? "Command Not Run" : "Command Failed", lines,
                       "Press any key to go on");
   screen::Current().Beep(800, 150);

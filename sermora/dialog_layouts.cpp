@@ -1,5 +1,8 @@
 #include "sermora/dialog_layouts.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "framework/form_message.h"
@@ -7,6 +10,7 @@
 #include "sermora/about_maker.h"
 #include "sermora/record_binding.h"
 #include "sermora/records.h"
+#include "platform/text/code_page_437.h"
 
 namespace sermora {
 namespace {
@@ -41,6 +45,27 @@ std::string Fit(std::string text, int column, int window_width) {
   if (room <= 0) return std::string();
   if (static_cast<int>(text.size()) > room) text.resize(static_cast<std::size_t>(room));
   return text;
+}
+
+// "Data: " and the working folder, where the program keeps (and at its first start made) its data
+// files, so a start in the wrong folder shows. A long path keeps its end; characters the screen
+// cannot show become '?'.
+std::string DataFolderLine(int column, int window_width) {
+  std::error_code error;
+  std::string folder = std::filesystem::current_path(error).string();
+  if (error) folder = "?";
+  std::string shown;
+  for (size_t at = 0; at < folder.size();) {
+    char32_t character = 0;
+    size_t length = text::DecodeUtf8(std::string_view(folder).substr(at), character);
+    auto code = length ? text::UnicodeToCp437(character) : std::nullopt;
+    shown += code ? static_cast<char>(*code) : '?';
+    at += length ? length : 1;
+  }
+  const std::string label = "Data: ";
+  const size_t room = static_cast<size_t>(std::max(0, window_width - column)) - label.size();
+  if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
+  return label + shown;
 }
 
 }  // namespace
@@ -133,6 +158,7 @@ screen::FormSpec AboutSpec() {
                                 screen::FixedText{9, 9, Fit(kMakerTown, 9, kWidth), 0},
                                 screen::FixedText{10, 9, Fit(kMakerPhone, 9, kWidth), 0},
                                 screen::FixedText{12, 14, "   Ok   ", kButtonColour},
+                                screen::FixedText{13, 3, DataFolderLine(3, kWidth), 0},
                             });
   layout.fields = {screen::PauseField()};
   return layout;

@@ -25,4 +25,9 @@ void Stop(std::string_view message) {
   }
 }
 
+void FatalStop(std::string_view message) {
+  Stop(message);
+  EndProgram(kStopExitCode);
+}
+
 }  // namespace control

@@ -22,4 +22,9 @@ std::vector<std::string> StopMessageLines(std::string_view message);
 // ignored. The screen beneath, the cursor and the current key code are as they were afterwards.
 void Stop(std::string_view message);
 
+// The stop window for an error the program cannot go on after (a file that cannot be used):
+// Esc and Enter both end the program with kStopExitCode, so a script or the shell sees that
+// it failed.
+[[noreturn]] void FatalStop(std::string_view message);
+
 }  // namespace control

@@ -7,7 +7,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
+#include <string>
 
 namespace dos {
 namespace {
@@ -30,6 +35,28 @@ bool HasHandlerOfItsOwn(int signal_number) {
   return action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
 }
 
+// True while a process of the group is alive (zombies, which nothing may reap soon where the
+// system has no proper init, do not count).
+bool GroupStillRuns(pid_t group) {
+  if (kill(-group, 0) != 0) return false;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat_file(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+    // pid (name) state parent group ...: the name may hold blanks and parentheses.
+    const size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) continue;
+    std::istringstream rest(stat.substr(name_end + 1));
+    char state = 0;
+    long parent = 0, process_group = 0;
+    if (!(rest >> state >> parent >> process_group)) continue;
+    if (process_group == group && state != 'Z' && state != 'X') return true;
+  }
+  return static_cast<bool>(error);  // without /proc, kill() is all there is to go by
+}
+
 bool IsTermination(uint32_t signal_number) {
   return signal_number == SIGHUP || signal_number == SIGTERM;
 }
@@ -44,6 +71,7 @@ class Wait {
     for (;;) {
       if (std::optional<ChildExit> exit = Reaped()) {
         outcome_.exit = *exit;
+        if (outcome_.ended_for != 0) EndWhatIsLeftOfTheGroup();
         return outcome_;
       }
       pollfd watched[2] = {{signals, POLLIN, 0}, {terminal_, 0, 0}};
@@ -85,6 +113,20 @@ class Wait {
         continue;
       }
       return ExitFromStatus(status);
+    }
+  }
+
+  // The shell ended with the hang-up, but a program under it may let hang-ups pass: it gets the
+  // rest of the grace, then the group is killed, so nothing of it runs on without a terminal
+  // (or reads the report files the next station writes).
+  void EndWhatIsLeftOfTheGroup() {
+    constexpr int kLookAgainMs = 50;
+    while (GroupStillRuns(pid_)) {
+      if (!kill_at_ || Clock::now() >= *kill_at_) {
+        kill(-pid_, SIGKILL);
+        return;
+      }
+      poll(nullptr, 0, kLookAgainMs);
     }
   }
 

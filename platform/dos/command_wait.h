@@ -1,7 +1,7 @@
 // Waiting for a command that has been given the terminal. The program must never outlive its
 // terminal stuck in a wait: a hang-up (the terminal closed) or a termination request that arrives
 // meanwhile is passed on to the command's process group, which gets a short while to end before
-// it is killed, and the wait then ends.
+// what is left of it is killed, and the wait then ends.
 #pragma once
 
 #include <sys/types.h>

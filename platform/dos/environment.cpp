@@ -7,20 +7,12 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/dos/program_folder.h"
+
 extern char** environ;
 
 namespace dos {
 namespace {
-
-std::string FolderOfRunningProgram() {
-  char buffer[4096];
-  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length <= 0) return std::string();
-  std::string path(buffer, static_cast<size_t>(length));
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return std::string();
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 // MemAvailable from /proc/meminfo; the free physical pages where the kernel does not say.
 int64_t AvailableMemory() {
@@ -50,7 +42,7 @@ class SystemEnvironment : public Environment {
     return std::string(value);
   }
   std::vector<std::string> Variables() const override { return ProcessVariables(); }
-  std::string ProgramFolder() const override { return FolderOfRunningProgram(); }
+  std::string ProgramFolder() const override { return RunningProgramFolder(); }
   // The idle loop asks before every key; the figure is read again at most every few seconds.
   int64_t FreeMemoryBytes() const override {
     auto now = std::chrono::steady_clock::now();
@@ -83,7 +75,7 @@ void SetEnvironment(Environment* environment) {
 }
 
 TestEnvironment::TestEnvironment()
-    : program_folder_(FolderOfRunningProgram()), free_memory_(AvailableMemory()) {
+    : program_folder_(RunningProgramFolder()), free_memory_(AvailableMemory()) {
   for (const std::string& entry : ProcessVariables()) {
     size_t equals = entry.find('=');
     if (equals == std::string::npos) continue;

@@ -19,10 +19,14 @@ constexpr auto kTable = MakeTable();
 
 }  // namespace
 
-uint32_t Crc32(std::string_view data) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char byte : data) c = kTable[(c ^ byte) & 0xFF] ^ (c >> 8);
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t previous) {
+  uint32_t c = previous ^ 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) c = kTable[(c ^ data[i]) & 0xFF] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
+}
+
+uint32_t Crc32(std::string_view data, uint32_t previous) {
+  return Crc32(reinterpret_cast<const uint8_t*>(data.data()), data.size(), previous);
 }
 
 }  // namespace store

@@ -203,22 +203,25 @@ Status DataFile::WriteHeldSlots() const {
   return status;
 }
 
-Status DataFile::ReplayJournal() const {
+Result<DataFile::JournalSlots> DataFile::ReadJournal() const {
+  Result<JournalSlots> result;
   OsFile journal;
-  Status status = journal.Open(JournalPath(file_.path()));
-  if (status.code() == platform::error::kFileNotFound) return Status();
-  if (!status.ok()) return status;
+  Status status = journal.OpenReadOnly(JournalPath(file_.path()));
+  if (status.code() == platform::error::kFileNotFound) return result;
+  if (!status.ok()) return {status, {}};
   // Only the change left unfinished can have cut its slots: an entry of an earlier change (or
   // of a file restored from a backup) was followed by the whole slot. An entry cut short, or
   // of another data file, was never followed by its slot write at all. The entries of a run
   // follow one another; the first that does not check out ends them.
-  if (!(header_.flags & kFlagChanging)) return Status();
+  if (!(header_.flags & kFlagChanging)) return result;
+  Result<uint64_t> size = file_.Size();
+  if (!size.ok()) return {size.status, {}};
+  uint64_t end = size.value;  // where the file ends once the entries taken so far are written
   std::vector<uint8_t> entry(kJournalHead + header_.slot_length);
-  bool replayed = false;
   for (uint64_t at = 0;; at += entry.size()) {
     size_t got = 0;
     status = journal.ReadAt(at, entry.data(), entry.size(), &got);
-    if (!status.ok()) return status;
+    if (!status.ok()) return {status, {}};
     if (got < entry.size() || std::memcmp(entry.data(), kJournalMagic, 8) != 0 ||
         bytes::GetLe64(entry.data() + 8) != header_.file_id ||
         bytes::GetLe64(entry.data() + 16) != header_.change_counter ||
@@ -226,17 +229,40 @@ Status DataFile::ReplayJournal() const {
         bytes::GetLe32(entry.data() + 32) != JournalCrc(entry.data(), header_.slot_length)) {
       break;
     }
+    // A right CRC says the entry was written whole, not that what it names is a slot of this
+    // file: its place and its image are checked before it may be used.
     const uint32_t position = bytes::GetLe32(entry.data() + 24);
-    Result<uint64_t> size = file_.Size();
-    if (!size.ok()) return size.status;
-    // Its slot lies within the file, or is the one being added at its end.
-    if (position == 0 || SlotOffset(position) > size.value) break;
-    slot_cache_.Forget(position);
-    status = file_.WriteAt(SlotOffset(position), entry.data() + kJournalHead, header_.slot_length);
-    if (!status.ok()) return status;
-    replayed = true;
+    const uint8_t* image = entry.data() + kJournalHead;
+    const uint32_t link = bytes::GetLe32(image + 1);
+    const std::string slot_name = "slot " + std::to_string(position);
+    if (position == 0 || SlotOffset(position) > end) {
+      // Its slot lies within the file, or is the one being added at its end; one that does not
+      // ends the entries, as any entry that does not check out.
+      result.value.ignored.push_back("names " + slot_name + ", outside the file");
+      break;
+    } else if (image[0] != kSlotUsed && image[0] != kSlotFree) {
+      result.value.ignored.push_back("its image of " + slot_name + " is not a slot");
+    } else if (image[0] == kSlotFree && link != 0 &&
+               (link == position || SlotOffset(link) >= end)) {
+      result.value.ignored.push_back("its free " + slot_name + " links outside the file");
+    } else {
+      result.value.slots.push_back(
+          {position, std::vector<uint8_t>(image, image + header_.slot_length)});
+      end = std::max(end, SlotOffset(position) + header_.slot_length);
+    }
   }
-  return replayed ? file_.Sync() : Status();
+  return result;
+}
+
+Status DataFile::ReplayJournal() const {
+  Result<JournalSlots> journal = ReadJournal();
+  if (!journal.ok() || journal.value.slots.empty()) return journal.status;
+  for (const JournalSlot& entry : journal.value.slots) {
+    slot_cache_.Forget(entry.position);
+    Status status = file_.WriteAt(SlotOffset(entry.position), entry.slot.data(), entry.slot.size());
+    if (!status.ok()) return status;
+  }
+  return file_.Sync();
 }
 
 uint64_t DataFile::NewFileId() {
@@ -245,7 +271,7 @@ uint64_t DataFile::NewFileId() {
 }
 
 Result<bool> DataFile::CreateEmpty(const std::string& path, const std::string& decl_text,
-                                   uint32_t record_length, uint64_t file_id) {
+                                   uint32_t record_length, uint64_t file_id, OsFile& created) {
   DataHeader h;
   h.header_length = static_cast<uint32_t>((kFixedHeaderBytes + decl_text.size() + 511) / 512 * 512);
   h.record_length = record_length;
@@ -262,8 +288,16 @@ Result<bool> DataFile::CreateEmpty(const std::string& path, const std::string& d
   if (!status.ok()) return {status, false};
   status = file.WriteAt(0, raw.data(), raw.size());
   if (status.ok()) status = file.Sync();  // whole before it has its name
-  file.Close();
+  // Nobody else knows the file yet, so the lock is free; it comes along when the file is linked.
+  if (status.ok()) {
+    Result<bool> locked = file.Lock(kChangeLock, LockKind::kExclusive, 0);
+    status = locked.status;
+    if (status.ok() && !locked.value) {
+      status = Status(platform::error::kFileIsAlreadyLocked, aside);
+    }
+  }
   if (!status.ok()) {
+    file.Close();
     Files().Unlink(aside);
     return {status, false};
   }
@@ -271,9 +305,10 @@ Result<bool> DataFile::CreateEmpty(const std::string& path, const std::string& d
   int os_error = errno;
   Files().Unlink(aside);
   if (rc == 0) {
-    Status synced = SyncFolderOf(path);
-    return {synced, synced.ok()};
+    created = std::move(file);
+    return {SyncFolderOf(path), true};
   }
+  file.Close();
   if (os_error == EEXIST) return {Status(), false};
   return {Status(CodeForOpenError(os_error, path), path, os_error), false};
 }

@@ -50,7 +50,9 @@ struct DataHeader {
 
 class DataFile {
  public:
-  Status Open(const std::string& path) { return file_.Open(path); }
+  Status Open(const std::string& path, bool read_only = false) {
+    return read_only ? file_.OpenReadOnly(path) : file_.Open(path);
+  }
   void Close() {
     file_.Close();
     journal_.Close();
@@ -95,15 +97,30 @@ class DataFile {
   bool SlotNeedsJournal(uint32_t position) const;
   Status OpenJournal() const;
   Status ReplayJournal() const;
+  // The journal's entries that are the newest images of slots the change left unfinished may
+  // have cut, in the order written: each belongs to this file and that change, has a right CRC,
+  // names a slot within the file (or the one being added at its end) and holds a whole slot (a
+  // record or a free slot). ignored says why an entry with a right CRC was not taken.
+  struct JournalSlot {
+    uint32_t position = 0;
+    std::vector<uint8_t> slot;
+  };
+  struct JournalSlots {
+    std::vector<JournalSlot> slots;
+    std::vector<std::string> ignored;
+  };
+  Result<JournalSlots> ReadJournal() const;
   Status Sync() const { return file_.Sync(); }
   void DropSlotCache() const { slot_cache_.Clear(); }
   const SlotCache& slot_cache() const { return slot_cache_; }
 
   // Writes a new data file with no records at path for the declaration text. The file appears
   // complete or not at all (written aside, then linked into place); an existing file is left
-  // untouched and gives false.
+  // untouched and gives false. On true, created stays open on the new file and keeps its change
+  // lock: stations that open it meanwhile wait until the creator has put the key files in
+  // place and closed created.
   static Result<bool> CreateEmpty(const std::string& path, const std::string& decl_text,
-                                  uint32_t record_length, uint64_t file_id);
+                                  uint32_t record_length, uint64_t file_id, OsFile& created);
   // A random id for a new data file.
   static uint64_t NewFileId();
 

@@ -7,7 +7,7 @@ namespace store {
 Result<FileReport> InspectFile(const std::string& path) {
   Result<FileReport> result;
   DataFile data;
-  result.status = data.Open(path);
+  result.status = data.Open(path, /*read_only=*/true);
   if (result.ok()) result.status = data.ReadHeader();
   Result<std::string> text;
   if (result.ok()) {
@@ -28,7 +28,7 @@ Result<FileReport> InspectFile(const std::string& path) {
   for (size_t k = 0; k < report.decl.keys.size(); ++k) {
     KeyTree tree(KeyCodec(report.decl, k).entry_length());
     const std::string key_path = naming.KeyFilePath(k);
-    Status status = tree.Open(key_path);
+    Status status = tree.Open(key_path, /*read_only=*/true);
     if (status.ok())
       status = CheckKeyHeader(tree.header(), k, report.decl, data.header(), key_path);
     report.keys.push_back(status);

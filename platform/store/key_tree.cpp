@@ -10,25 +10,19 @@
 #include <cstring>
 
 #include "platform/store/byte_order.h"
+#include "platform/store/crc32.h"
+#include "platform/store/key_page.h"
 
 namespace store {
 namespace {
 
-constexpr char kMagic[8] = {'R', 'E', 'C', 'K', 'E', 'Y', 'S', '1'};
-constexpr uint32_t kVersion = 1;
-constexpr uint8_t kLeaf = 1;
-constexpr uint8_t kInner = 2;
-constexpr uint8_t kFree = 3;
-constexpr size_t kNodeHeader = 16;
-constexpr size_t kHeaderBytes = 72;
-constexpr uint32_t kChildFixed = 8;  // page number and subtree count before the separator
+using namespace key_page;
 
-uint16_t CountOf(const Page& p) { return bytes::GetLe16(p.bytes.data() + 2); }
-void SetCount(Page& p, size_t n) { bytes::PutLe16(p.bytes.data() + 2, static_cast<uint16_t>(n)); }
-uint32_t PrevOf(const Page& p) { return bytes::GetLe32(p.bytes.data() + 4); }
-uint32_t NextOf(const Page& p) { return bytes::GetLe32(p.bytes.data() + 8); }
-void SetPrev(Page& p, uint32_t v) { bytes::PutLe32(p.bytes.data() + 4, v); }
-void SetNext(Page& p, uint32_t v) { bytes::PutLe32(p.bytes.data() + 8, v); }
+constexpr char kMagic[8] = {'R', 'E', 'C', 'K', 'E', 'Y', 'S', '1'};
+// Version 2 pages carry a checksum; a key file of version 1 is rebuilt like a damaged one.
+constexpr uint32_t kVersion = 2;
+constexpr size_t kHeaderChecksumAt = 72;
+constexpr size_t kHeaderBytes = 76;
 
 }  // namespace
 
@@ -61,11 +55,13 @@ void KeyTree::EncodeHeader(const KeyHeader& h, uint8_t* out) {
   bytes::PutLe32(out + 56, h.free_head);
   bytes::PutLe32(out + 60, h.decl_crc);
   bytes::PutLe64(out + 64, h.data_counter);
+  bytes::PutLe32(out + kHeaderChecksumAt, Crc32(out, kHeaderChecksumAt));
 }
 
 bool KeyTree::DecodeHeader(const uint8_t* in, KeyHeader& h) {
   if (std::memcmp(in, kMagic, 8) != 0 || bytes::GetLe32(in + 8) != kVersion ||
-      bytes::GetLe32(in + 12) != kPageSize) {
+      bytes::GetLe32(in + 12) != kPageSize ||
+      bytes::GetLe32(in + kHeaderChecksumAt) != Crc32(in, kHeaderChecksumAt)) {
     return false;
   }
   h.key_index = bytes::GetLe32(in + 16);
@@ -84,9 +80,9 @@ bool KeyTree::DecodeHeader(const uint8_t* in, KeyHeader& h) {
          (h.root == 0) == (h.entry_count == 0);
 }
 
-Status KeyTree::Open(const std::string& path) {
+Status KeyTree::Open(const std::string& path, bool read_only) {
   cache_.Clear();
-  Status status = file_.Open(path);
+  Status status = read_only ? file_.OpenReadOnly(path) : file_.Open(path);
   if (!status.ok()) {
     if (status.code() == platform::error::kFileNotFound) {
       return Status(platform::error::kKeyFileMustBeRebuilt, path).WithDetail("key file missing");
@@ -144,6 +140,9 @@ Result<std::shared_ptr<Page>> KeyTree::Load(uint32_t number) {
   Status status = file_.ReadAt(uint64_t{number} * kPageSize, page->bytes.data(), kPageSize, &got);
   if (!status.ok()) return {status, nullptr};
   if (got < kNodeHeader) return {Corrupt("page beyond the end"), nullptr};
+  if (!Intact(page->bytes.data(), entry_length_)) {
+    return {Corrupt("page " + std::to_string(number) + " fails its checksum"), nullptr};
+  }
   cache_.Insert(page);
   return {Status(), std::move(page)};
 }
@@ -172,15 +171,18 @@ Result<std::shared_ptr<Page>> KeyTree::Allocate(uint8_t type) {
   if (header_.free_head != 0) {
     uint32_t number = header_.free_head;
     if (number >= header_.page_count) return {Corrupt("free page out of range"), nullptr};
-    uint8_t raw[8];
+    uint8_t raw[kNodeHeader];
     if (auto held = held_pages_.find(number); held != held_pages_.end()) {
       std::memcpy(raw, held->second.page->bytes.data(), sizeof raw);  // freed in this run
       held->second.page = page;
+      Seal(raw, entry_length_);
     } else {
       Status status = file_.ReadAt(uint64_t{number} * kPageSize, raw, sizeof raw);
       if (!status.ok()) return {status, nullptr};
     }
-    if (raw[0] != kFree) return {Corrupt("free chain damaged"), nullptr};
+    if (raw[0] != kFree || !Intact(raw, entry_length_)) {
+      return {Corrupt("free chain damaged"), nullptr};
+    }
     header_.free_head = bytes::GetLe32(raw + 4);
     page->number = number;
   } else {
@@ -209,6 +211,10 @@ Status KeyTree::WriteRange(const std::shared_ptr<Page>& page, size_t from, size_
     }
     return Status();
   }
+  // Every write of a page carries its checksum, so the range reaches back to it.
+  Seal(page->bytes.data(), entry_length_);
+  from = std::min(from, kChecksumAt);
+  to = std::max(to, kNodeHeader);
   return file_.WriteAt(uint64_t{page->number} * kPageSize + from, page->bytes.data() + from,
                        to - from);
 }
@@ -412,9 +418,7 @@ Result<bool> KeyTree::EntryAt(uint64_t index, uint8_t* out, LeafPlace* place) {
 
 Status KeyTree::MarkDirty() {
   header_.flags |= kKeyDirty;
-  uint8_t raw[4];
-  bytes::PutLe32(raw, header_.flags);
-  return file_.WriteAt(32, raw, sizeof raw);
+  return WriteHeader();  // the whole header, for its checksum
 }
 
 Status KeyTree::FinishChange(uint64_t data_counter) {
@@ -679,6 +683,7 @@ Status KeyTree::WriteSortedInto(const OsFile& file, KeyHeader header, const uint
   uint32_t batch_first = 1;
   uint32_t next_page = 1;
   auto flush = [&]() {
+    for (size_t at = 0; at < batch.size(); at += kPageSize) Seal(batch.data() + at, e);
     if (!batch.empty() && status.ok()) {
       status = file.WriteAt(uint64_t{batch_first} * kPageSize, batch.data(), batch.size());
     }

@@ -1,7 +1,7 @@
 // One key file: a B+tree of fixed-length entries (encoded key value + record position) whose
 // inner nodes keep the entry count of each subtree. Every query and change descends from the
 // root, so it never relies on a position kept from an earlier call. Layout in FORMAT.md.
-// A damaged page (bad type, count or child) is reported as 46, never followed.
+// A damaged page (bad checksum, type, count or child) is reported as 46, never followed.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +48,7 @@ class KeyTree {
  public:
   explicit KeyTree(uint32_t entry_length);
 
-  Status Open(const std::string& path);
+  Status Open(const std::string& path, bool read_only = false);
   void Close();
   bool is_open() const { return file_.is_open(); }
   const KeyHeader& header() const { return header_; }
@@ -75,6 +75,11 @@ class KeyTree {
   // into out, when the leaf at place no longer holds e there (the tree has changed): then ask
   // FirstFrom or LastBelow. place moves to the entry found.
   Result<StepResult> StepFrom(LeafPlace& place, const uint8_t* e, bool forward, uint8_t* out);
+
+  // Reads every page of the tree and its free chain: checksums, types, child counts, the
+  // subtree counts, the separators, the entries' order and the leaf links. 46 naming the
+  // first fault. Reads past the cache, so it sees the file as it is.
+  Status CheckStructure();
 
   // Changes, between MarkDirty and FinishChange.
   Status MarkDirty();
@@ -110,6 +115,9 @@ class KeyTree {
 
  private:
   struct Split;
+  struct Walk;
+  Status CheckSubtree(uint32_t number, uint32_t depth, const uint8_t* low, const uint8_t* high,
+                      Walk& walk, uint64_t& entries);
   Result<std::shared_ptr<Page>> Fetch(uint32_t number, int expected_type);
   // The page from the cache or the file, unchecked.
   Result<std::shared_ptr<Page>> Load(uint32_t number);

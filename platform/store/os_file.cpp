@@ -74,12 +74,19 @@ OsFile& OsFile::operator=(OsFile&& other) noexcept {
 }
 
 Status OsFile::Open(const std::string& path, bool create, bool exclusive_create) {
-  Close();
-  int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+  int flags = O_RDWR | O_NOFOLLOW;
   if (create) flags |= O_CREAT;
   if (exclusive_create) flags |= O_EXCL;
+  return OpenWithFlags(path, flags);
+}
+
+// Reading never writes through a link, so a link is followed here.
+Status OsFile::OpenReadOnly(const std::string& path) { return OpenWithFlags(path, O_RDONLY); }
+
+Status OsFile::OpenWithFlags(const std::string& path, int flags) {
+  Close();
   FileSystem& files = Files();
-  int fd = files.Open(path, flags, 0664);
+  int fd = files.Open(path, flags | O_CLOEXEC, 0664);
   if (fd < 0) {
     int os_error = errno;
     Status status(CodeForOpenError(os_error, path), path, os_error);

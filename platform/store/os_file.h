@@ -31,6 +31,9 @@ class OsFile {
   // else's file planted under a store name must not be written. Errors map to 2, 3, 4, 5, 45
   // or 14.
   Status Open(const std::string& path, bool create = false, bool exclusive_create = false);
+  // Opens for reading only: for files without write permission or on a read-only file system.
+  // Shared locks work on it; writes and exclusive locks fail.
+  Status OpenReadOnly(const std::string& path);
   void Close();
   bool is_open() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
@@ -55,6 +58,7 @@ class OsFile {
   bool uses_description_locks() const { return ofd_locks_; }
 
  private:
+  Status OpenWithFlags(const std::string& path, int flags);
   Result<bool> TryLock(uint64_t offset, LockKind kind) const;
   // One lock call in the kind of lock in use (description_command or process_command),
   // switching to process locks for good when the file system refuses the first kind. -1 and

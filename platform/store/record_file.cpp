@@ -19,6 +19,9 @@ using namespace platform::error;
 Status RecordFile::Impl::Begin(LockKind kind, OpLock& lock, bool share_scope) {
   if (!open_) return Status(kFileNotOpen, owner_.path_);
   if (needs_build_) return Status(kKeyFileMustBeRebuilt, owner_.path_);
+  if (kind == LockKind::kExclusive && owner_.access_ == Access::kReadOnly) {
+    return Status(kAccessDenied, owner_.path_).WithDetail("opened read-only");
+  }
   // A change batch's run keeps the exclusive lock and an up-to-date header. (Asking for the
   // shared lock again would even turn the exclusive lock into a shared one.)
   if (run_open_) return Status();
@@ -232,7 +235,7 @@ Status RecordFile::Impl::FailChange(ChangeUndo& undo, Status cause) {
     run_open_ = false;
     data_.WriteHeldSlots();
     for (auto& tree : trees_) tree->DiscardWrites();
-    if (owner_.access_ == Access::kShared) data_.file().Unlock(kChangeLock);
+    if (owner_.access_ != Access::kExclusive) data_.file().Unlock(kChangeLock);
     needs_build_ = owner_.access_ == Access::kExclusive;
     return cause;
   }
@@ -258,7 +261,7 @@ Status RecordFile::Impl::EndRun() {
     if (batch_error_.ok()) batch_error_ = status;
     needs_build_ = owner_.access_ == Access::kExclusive;
   }
-  if (owner_.access_ == Access::kShared) data_.file().Unlock(kChangeLock);
+  if (owner_.access_ != Access::kExclusive) data_.file().Unlock(kChangeLock);
   return status;
 }
 
@@ -296,7 +299,7 @@ Status RecordFile::Impl::CheckKeyFiles() {
   }
   for (size_t k = 0; k < trees_.size(); ++k) {
     const std::string path = owner_.KeyFilePath(k);
-    Status status = trees_[k]->Open(path);
+    Status status = trees_[k]->Open(path, owner_.access_ == Access::kReadOnly);
     if (status.ok()) status = CheckKeyHeader(trees_[k]->header(), k, owner_.decl_, header, path);
     if (!status.ok() && first_problem.ok()) first_problem = status;
   }
@@ -307,9 +310,11 @@ Status RecordFile::Impl::Open(Access access) {
   if (open_) return Status(kFileAlreadyOpen, owner_.path_);
   Status status = ValidateDecl(owner_.decl_);
   if (!status.ok()) return status;
-  status = data_.Open(owner_.path_);
+  owner_.access_ = access;
+  const bool read_only = access == Access::kReadOnly;
+  status = data_.Open(owner_.path_, read_only);
   if (!status.ok()) return status;
-  const LockKind kind = access == Access::kShared ? LockKind::kShared : LockKind::kExclusive;
+  const LockKind kind = access == Access::kExclusive ? LockKind::kExclusive : LockKind::kShared;
   Result<bool> taken = data_.file().Lock(kOpenLock, kind, LockWait());
   if (!taken.ok() || !taken.value) {
     data_.Close();
@@ -351,7 +356,6 @@ Status RecordFile::Impl::Open(Access access) {
       if (status.ok()) status = CheckKeyFiles();
     }
   }
-  owner_.access_ = access;
   if (status.code() == kKeyFileMustBeRebuilt && access == Access::kExclusive) {
     open_ = true;  // left open for Build
     needs_build_ = true;
@@ -370,6 +374,7 @@ Status RecordFile::Impl::Open(Access access) {
 }
 
 void RecordFile::Impl::Close() {
+  damaged_position_ = 0;
   if (data_.file().is_open()) EndRun();
   batch_depth_ = 0;
   batch_error_ = Status();
@@ -394,10 +399,17 @@ Result<const uint8_t*> RecordFile::Impl::RecordSlot(uint32_t position) {
     return {Status(kRecordNotFound, owner_.path_), nullptr};
   }
   Result<const uint8_t*> slot = data_.SlotBytes(position);
-  if (slot.ok() && slot.value[0] != kSlotUsed) {
+  if (slot.ok() && slot.value[0] == kSlotFree) {
     return {Status(kRecordNotFound, owner_.path_), nullptr};
   }
+  if (slot.ok() && slot.value[0] != kSlotUsed) return {DamagedSlot(position), nullptr};
   return slot;
+}
+
+Status RecordFile::Impl::DamagedSlot(uint32_t position) const {
+  return Status(kInvalidDataFile, owner_.path_)
+      .WithDetail("slot " + std::to_string(position) + " at byte " +
+                  std::to_string(data_.SlotOffset(position)) + " is damaged");
 }
 
 Status RecordFile::Impl::ReadSlotRecord(uint32_t position, std::vector<uint8_t>& record) {
@@ -415,12 +427,12 @@ Status RecordFile::Impl::TakeHold(uint32_t position, OpLock& lock) {
     // Wait without the change lock, so that the holder can finish its write meanwhile.
     Status ended = EndRun();
     if (!ended.ok()) return ended;
-    if (owner_.access_ == Access::kShared) {
+    if (owner_.access_ != Access::kExclusive) {
       file.Unlock(kChangeLock);
       lock.Set(nullptr);
     }
     taken = file.Lock(HoldLock(position), LockKind::kExclusive, hold_wait_);
-    if (taken.ok() && owner_.access_ == Access::kShared) {
+    if (taken.ok() && owner_.access_ != Access::kExclusive) {
       OpLock again;
       Status status = Begin(LockKind::kShared, again, /*share_scope=*/false);
       if (!status.ok()) {
@@ -465,6 +477,10 @@ Result<bool> RecordFile::Impl::Candidate(bool forward, std::vector<uint8_t>& ent
         position = p;
         return {Status(), true};
       }
+      if (slot_[0] != kSlotFree) {
+        position = p;  // so that a read can move past it
+        return {DamagedSlot(p), false};
+      }
     }
     return {Status(), false};
   }
@@ -475,7 +491,7 @@ Result<bool> RecordFile::Impl::Candidate(bool forward, std::vector<uint8_t>& ent
     *place = cursor_.place;
     Result<StepResult> step = tree.StepFrom(*place, cursor_.entry.data(), forward, entry.data());
     if (!step.ok()) return {step.status, false};
-    if (step.value == StepResult::kNone) return {Status(), false};
+    if (step.value == StepResult::kNone) return {ConfirmEnd(forward), false};
     if (step.value == StepResult::kFound) {
       position = EntryPosition(entry.data(), tree.entry_length());
       return {Status(), true};
@@ -511,10 +527,31 @@ Result<bool> RecordFile::Impl::Candidate(bool forward, std::vector<uint8_t>& ent
     }
   }
   if (found.ok() && found.value) position = EntryPosition(entry.data(), tree.entry_length());
+  if (found.ok() && !found.value) found.status = ConfirmEnd(forward);
   return found;
 }
 
+Status RecordFile::Impl::ConfirmEnd(bool forward) {
+  if (cursor_.mark == (forward ? Mark::kEnd : Mark::kStart)) return Status();
+  KeyTree& tree = *trees_[cursor_.key];
+  if (tree.header().entry_count == 0) return Status();
+  std::vector<uint8_t> edge(tree.entry_length());
+  Result<bool> found = forward ? tree.Last(edge.data()) : tree.First(edge.data());
+  if (!found.ok()) return found.status;
+  bool agrees = found.value && cursor_.mark != Mark::kStart && cursor_.mark != Mark::kEnd;
+  if (agrees) {
+    const int order = std::memcmp(edge.data(), cursor_.entry.data(), edge.size());
+    // Nothing after the mark: the last entry is below it (at it, for a mark after an entry).
+    const bool after = cursor_.mark == Mark::kAfter;
+    agrees = forward ? (after ? order <= 0 : order < 0) : order >= 0;
+  }
+  if (agrees) return Status();
+  return Status(kKeyFileMustBeRebuilt, owner_.KeyFilePath(cursor_.key))
+      .WithDetail("the walk stopped before the key's end");
+}
+
 Status RecordFile::Impl::Read(bool forward) {
+  damaged_position_ = 0;
   if (open_ && cursor_.kind == Cursor::Kind::kNone) return Status(kEntryNotFound, owner_.path_);
   OpLock lock;
   Status status = Begin(LockKind::kShared, lock);
@@ -522,6 +559,13 @@ Status RecordFile::Impl::Read(bool forward) {
   uint32_t position = 0;
   LeafPlace place;
   Result<bool> found = Candidate(forward, candidate_, position, &place);
+  if (!found.ok() && found.status.code() == kInvalidDataFile &&
+      cursor_.kind == Cursor::Kind::kRecordOrder && position != 0) {
+    // A damaged slot: the walk goes on past it at the next read, so the rest can be read.
+    cursor_.position = position;
+    cursor_.mark = Mark::kAfter;
+    damaged_position_ = position;
+  }
   if (!found.ok()) return found.status;
   if (!found.value) return Status(kRecordNotAvailable, owner_.path_);
   if (cursor_.kind == Cursor::Kind::kKey && cursor_.mark == Mark::kAfter) {
@@ -543,6 +587,12 @@ Status RecordFile::Impl::Read(bool forward) {
     if (slot.status.code() == kRecordNotFound) {
       return Status(kKeyFileMustBeRebuilt, owner_.KeyFilePath(cursor_.key))
           .WithDetail("entry for a free slot");
+    }
+    if (slot.status.code() == kInvalidDataFile) {
+      cursor_.entry.assign(candidate_.begin(), candidate_.end());  // the walk goes on past it
+      cursor_.place = place;
+      cursor_.mark = Mark::kAfter;
+      damaged_position_ = position;
     }
     if (!slot.ok()) return slot.status;
     // A key entry must carry the value of its record; anything else is a damaged key file.

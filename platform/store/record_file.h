@@ -25,7 +25,10 @@
 
 namespace store {
 
-enum class Access { kShared, kExclusive };
+// kReadOnly: shared with other stations, and only reading. The files are opened read-only, so
+// that a file without write permission or on a read-only disk can be read; every write, hold
+// and rebuild then gives 5 "ACCESS DENIED".
+enum class Access { kShared, kExclusive, kReadOnly };
 
 // The lock-wait in force for the whole process: how long opening a file retries while another
 // station keeps it locked, and how long a hold waits when no wait is given. 0 = no waiting.
@@ -41,7 +44,8 @@ struct FileReport {
 };
 
 // Reads the declaration, the record count and the state of each key file without opening the
-// file for use (no locks are taken). 2, 3, 5 as for Open; 36 for a file that is not a data file.
+// file for use (no locks are taken, and the files are opened read-only). 2, 3, 5 as for Open; 36
+// for a file that is not a data file.
 Result<FileReport> InspectFile(const std::string& path);
 
 class RecordFile {
@@ -79,14 +83,14 @@ class RecordFile {
   std::vector<uint8_t> EncodedKey(size_t key) const;
 
   // ---- Opening and closing ----
-  // Opens for shared or exclusive use. Retries for the lock-wait in force while another station
-  // holds a conflicting open, then 64 "SHARING VIOLATION". 2 "FILE NOT FOUND" when the data file
-  // is missing, 3 "PATH NOT FOUND" when its folder is, 5 "ACCESS DENIED", 36 "INVALID DATA FILE"
-  // for a file that is not a data file (or is truncated), 27 "DATA FILE DOES NOT MATCH PROGRAM"
-  // when its declaration differs, 46 when a key file is missing, damaged, dirty or disagrees
-  // with the data file (the file stays closed; rebuild it with an exclusive open and Build()),
-  // 51 "FILE ALREADY OPEN" when this object is open already. After success every key sequence
-  // is at its start and no record is current.
+  // Opens for shared, exclusive or read-only use. Retries for the lock-wait in force while another
+  // station holds a conflicting open, then 64 "SHARING VIOLATION". 2 "FILE NOT FOUND" when the data
+  // file is missing, 3 "PATH NOT FOUND" when its folder is, 5 "ACCESS DENIED", 36 "INVALID DATA
+  // FILE" for a file that is not a data file (or is truncated), 27 "DATA FILE DOES NOT MATCH
+  // PROGRAM" when its declaration differs, 46 when a key file is missing, damaged, dirty or
+  // disagrees with the data file (the file stays closed; rebuild it with an exclusive open and
+  // Build()), 51 "FILE ALREADY OPEN" when this object is open already. After success every key
+  // sequence is at its start and no record is current.
   Status Open(Access access);
   // Closes the file, releasing a hold and the open lock. Closing a closed file succeeds. Ends
   // any change batch first; its error, when writing what it held back fails.
@@ -101,6 +105,10 @@ class RecordFile {
   // Open(kExclusive) on a file that needs a rebuild gives 46 but leaves the file open
   // exclusively for this call. Slots that are neither a record nor free make it fail with 36.
   Status Build();
+  // Reads all of key k's file and checks it against itself: every page's checksum, the subtree
+  // counts, the separators, the order of the entries, the leaf links and the free pages. 46
+  // naming the first fault. For checking the data (it reads every page), not for everyday use.
+  Status CheckKeyFile(size_t key);
 
   // ---- Positioning (the next read follows the position) ----
   // Before the first / after the last entry of key k.
@@ -124,18 +132,23 @@ class RecordFile {
   // ---- Reading (into the record buffer) ----
   // The next / previous record in the sequence last set. 33 "RECORD NOT AVAILABLE" beyond the
   // end or the beginning (the buffer and the current position are then unchanged), 30 "ENTRY NOT
-  // FOUND" when no sequence was set. A record whose key was rewritten since the sequence last
-  // returned it does not disturb the walk: the sequence continues after the entry it returned.
-  // With a hold armed (Hold) the record read is held; 43 when another station holds it and the
-  // wait ran out (buffer unchanged).
+  // FOUND" when no sequence was set. A key walk that cannot go on (a damaged page, a count or
+  // link that disagrees) gives 46, never 33: the end is confirmed against the key's last entry. A
+  // record whose key was rewritten since the sequence last returned it does not disturb the walk:
+  // the sequence continues after the entry it returned. With a hold armed (Hold) the record read is
+  // held; 43 when another station holds it and the wait ran out (buffer unchanged). A slot that is
+  // neither a record nor free gives 36 "INVALID DATA FILE" naming it; the sequence then moves past
+  // it (DamagedPosition() tells which), so the next read goes on with the rest.
   Status Next();
   Status Previous();
+  // The damaged slot the last Next or Previous stepped over, 0 when it did not.
+  int32_t DamagedPosition() const;
   // True when a Next would find no record: the sequence is at its end or no sequence is set.
   bool EndOfFile();
   // True when a Previous would find no record.
   bool BeginningOfFile();
   // The record at that position. 35 "RECORD NOT FOUND" when the slot is free or beyond the
-  // file. Holds as Next does. Does not move any sequence.
+  // file, 36 when it is damaged. Holds as Next does. Does not move any sequence.
   Status Get(int32_t position);
   // The first record whose value of key k equals the buffer's (upper-cased, trailing blanks
   // ignored). 35 when there is none. Holds as Next does.

@@ -91,19 +91,25 @@ Status RecordFile::Create() {
   if (impl_->open_) return Done(Status(kFileAlreadyOpen, path_));
   // Never overwrite: an existing data file (perhaps just made by another station) stays.
   if (FileExists(path_)) return Done(Status());
+  // The data file is linked into place first, so that of several stations creating at once
+  // exactly one wins, and only the winner writes key files. It keeps the new file's change
+  // lock until they are in place, so that a station opening the file meanwhile waits for them
+  // instead of finding them missing or another creator's.
   const uint64_t file_id = DataFile::NewFileId();
-  for (size_t k = 0; k < decl_.keys.size(); ++k) {
+  OsFile created;
+  Result<bool> made =
+      DataFile::CreateEmpty(path_, DeclToText(decl_), decl_.record_length, file_id, created);
+  if (!made.ok() || !made.value) return Done(made.status);
+  for (size_t k = 0; k < decl_.keys.size() && status.ok(); ++k) {
     KeyHeader header;
     header.key_index = static_cast<uint32_t>(k);
     header.entry_length = impl_->codecs_[k].entry_length();
     header.file_id = file_id;
     header.decl_crc = KeyDeclChecksum(decl_, k);
+    // A key file that could not be written is missing or stale, and the next open rebuilds it.
     status = KeyTree::WriteSorted(KeyFilePath(k), header, nullptr, 0);
-    if (!status.ok()) return Done(status);
   }
-  Result<bool> created =
-      DataFile::CreateEmpty(path_, DeclToText(decl_), decl_.record_length, file_id);
-  return Done(created.status);
+  return Done(status);
 }
 
 Status RecordFile::Build() {
@@ -120,6 +126,15 @@ Status KeyCheck(const RecordFile& file, bool open, size_t key) {
 }
 
 }  // namespace
+
+Status RecordFile::CheckKeyFile(size_t key) {
+  Status status = KeyCheck(*this, IsOpen(), key);
+  if (!status.ok()) return Done(status);
+  Impl::OpLock lock;
+  status = impl_->Begin(LockKind::kShared, lock);
+  if (!status.ok()) return Done(status);
+  return Done(impl_->trees_[key]->CheckStructure());
+}
 
 Status RecordFile::SetKeyStart(size_t key) {
   Status status = KeyCheck(*this, IsOpen(), key);
@@ -196,6 +211,10 @@ Status RecordFile::Next() {
   return Done(impl_->Read(true));
 }
 
+int32_t RecordFile::DamagedPosition() const {
+  return impl_ ? static_cast<int32_t>(impl_->damaged_position_) : 0;
+}
+
 Status RecordFile::Previous() {
   if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
   return Done(impl_->Read(false));
@@ -267,6 +286,10 @@ Result<int64_t> RecordFile::RecordCount() {
 
 Status RecordFile::Hold(double wait_seconds) {
   if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
+  // A hold is a lock for writing, which a file opened for reading cannot take.
+  if (access_ == Access::kReadOnly) {
+    return Done(Status(kAccessDenied, path_).WithDetail("opened read-only"));
+  }
   if (held_position_ != 0) {
     impl_->data_.file().Unlock(HoldLock(static_cast<uint32_t>(held_position_)));
     held_position_ = 0;

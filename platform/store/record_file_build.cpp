@@ -112,8 +112,7 @@ Status RecordFile::Impl::Rebuild(bool in_place) {
                                  list.data() + list.size() - codecs_[k].entry_length());
         }
       } else {
-        return Status(kInvalidDataFile, owner_.path_)
-            .WithDetail("slot " + std::to_string(position) + " is damaged");
+        return DamagedSlot(position);
       }
     }
   }

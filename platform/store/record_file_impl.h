@@ -120,11 +120,16 @@ class RecordFile::Impl {
   // *place (when given) receives where the entry sits.
   Result<bool> Candidate(bool forward, std::vector<uint8_t>& entry, uint32_t& position,
                          LeafPlace* place = nullptr);
+  // A key sequence found nothing more in that direction: 46 unless the key's first or last
+  // entry agrees, so that a walk cut short by damage is never taken for the end.
+  Status ConfirmEnd(bool forward);
   Status Read(bool forward);
   Status ReadSlotRecord(uint32_t position, std::vector<uint8_t>& record);
   // The slot of a live record (status byte and record), valid until the next slot call; 35 when
   // the slot is free or beyond the file.
   Result<const uint8_t*> RecordSlot(uint32_t position);
+  // 36 naming a slot that is neither a record nor free, and where it is.
+  Status DamagedSlot(uint32_t position) const;
   Status TakeHold(uint32_t position, OpLock& lock);
   Status Get(uint32_t position);
   Status GetByKey(size_t key);
@@ -144,6 +149,7 @@ class RecordFile::Impl {
   uint64_t seen_counter_ = 0;
   Cursor cursor_;
   bool hold_armed_ = false;
+  uint32_t damaged_position_ = 0;  // the damaged slot the last read stepped over
   int read_scope_depth_ = 0;
   bool scope_locked_ = false;  // a read scope keeps the shared change lock
   int batch_depth_ = 0;

@@ -5,20 +5,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "platform/dos/program_folder.h"
+
 int main(int argc, char** argv) {
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) {
-    std::fprintf(stderr, "DECKRUN: cannot find the folder this launcher was installed in: %s\n",
-                 error.message().c_str());
+  const std::string folder = dos::RunningProgramFolder();
+  if (folder.empty()) {
+    std::fprintf(stderr, "DECKRUN: cannot find the folder this launcher was installed in\n");
     return 127;
   }
-  std::string program = (self.parent_path() / "deckrung").string();
+  std::string program = folder + "/deckrung";
   std::vector<char*> arguments;
   arguments.push_back(program.data());
   for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);

@@ -212,7 +212,7 @@ constexpr int FormColumn(int column) { return 2 + column; }
 // is not kept.
 TEST_F(DefinitionFormTest, ParAndNoRangeHoldForTheStoredRecordWhateverWayTheCursorWent) {
   Add({.name = "Deposits", .output = "PAR", .range = "N"});
-  Keys({key::Enter});                         // change it
+  Keys({key::Enter});                          // change it
   Keys({key::Enter, key::Enter, key::Enter});  // name, port name, PAR: on to the date range
   NoteField();
   Keys({key::Up});  // to Stop Bits
@@ -229,7 +229,6 @@ TEST_F(DefinitionFormTest, ParAndNoRangeHoldForTheStoredRecordWhateverWayTheCurs
   EXPECT_EQ(visited, (std::vector<int>{11, 10, 9}));
   EXPECT_EQ(Stored(), (std::vector<Row>{{"Deposits", "DEPOSIT.RPT", "LPT1", "PAR", "", "", "", "",
                                          "", "N", "", "0", "0"}}));
-
 }
 
 TEST_F(DefinitionFormTest, AClickOnAFieldTheRulesPassOverIsRefusedAndChoosesNothing) {
@@ -245,8 +244,12 @@ TEST_F(DefinitionFormTest, AClickOnAFieldTheRulesPassOverIsRefusedAndChoosesNoth
       {"9600 after PAR", {.name = "Serial", .output = "SER"}, "P", 5, 10, 57},
       // A date type while the date range is N: it used to save and close the form.
       {"D2 while N", {.name = "Plain", .output = "PAR", .range = "N"}, "", 2, 14, 40},
-      {"D2 after N typed", {.name = "Ranged", .output = "PAR", .range = "Y", .datetype = "D1"},
-       "N", 11, 14, 40},
+      {"D2 after N typed",
+       {.name = "Ranged", .output = "PAR", .range = "Y", .datetype = "D1"},
+       "N",
+       11,
+       14,
+       40},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,15 +289,20 @@ TEST_F(DefinitionFormTest, AClickedFieldIsWhereTheCursorLandsEvenWhenARulePasses
   terminal.PushText("BANK.RPT");
   Keys({key::CtrlEnter, key::Esc});
   REPORTST1();
-  EXPECT_EQ(visited, (std::vector<int>{definition_field::kReportName,
-                                       definition_field::kDefinitionFile}));
+  EXPECT_EQ(visited,
+            (std::vector<int>{definition_field::kReportName, definition_field::kDefinitionFile}));
   EXPECT_EQ(Stored()[0][1], "BANK.RPT");
 }
 
 // With the mouse, as with the keys: a click on "PAR" and then Ok stores no serial values.
 TEST_F(DefinitionFormTest, ParChosenWithTheMouseBlanksTheSerialFieldsOfTheStoredRecord) {
-  Add({.name = "Weekly", .output = "SER", .serport = "COM2", .baud = "2400", .databits = "7",
-       .parity = "E", .stopbits = "2"});
+  Add({.name = "Weekly",
+       .output = "SER",
+       .serport = "COM2",
+       .baud = "2400",
+       .databits = "7",
+       .parity = "E",
+       .stopbits = "2"});
   Keys({key::Enter});
   terminal.PushClick(FormRow(8), FormColumn(33));  // "PAR"
   terminal.PushWait(100);
@@ -302,8 +310,8 @@ TEST_F(DefinitionFormTest, ParChosenWithTheMouseBlanksTheSerialFieldsOfTheStored
   terminal.PushWait(100);
   Keys({key::Esc});
   REPORTST1();
-  EXPECT_EQ(Stored(), (std::vector<Row>{{"Weekly", "DEPOSIT.RPT", "LPT1", "PAR", "", "", "", "",
-                                         "", "N", "", "0", "0"}}));
+  EXPECT_EQ(Stored(), (std::vector<Row>{{"Weekly", "DEPOSIT.RPT", "LPT1", "PAR", "", "", "", "", "",
+                                         "N", "", "0", "0"}}));
 }
 
 // "   Ok   " and " Cancel " answer on their padding as on their letters.

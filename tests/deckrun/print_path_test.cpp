@@ -371,8 +371,8 @@ TEST_F(PrintPathTest, ARangeChangedByAnotherStationKeepsTheTypedRangeUntilTheSec
     EXPECT_EQ(shown_message, "  Changed By Another Station  ") << "centred on the message line";
     EXPECT_EQ(start_field, c.shown_start);
     EXPECT_EQ(end_field, c.shown_end);
-    EXPECT_EQ(RuntimeLog(), "args: A=RWARF.ARF\nR=OTHER.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n" +
-                                c.printed);
+    EXPECT_EQ(RuntimeLog(),
+              "args: A=RWARF.ARF\nR=OTHER.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n" + c.printed);
   }
 }
 

@@ -3,6 +3,8 @@
 #include "deckrun/report_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "deckrun_screen_fixture.h"
 #include "platform/input/keycodes.h"
@@ -76,6 +78,44 @@ TEST_F(ReportTableTest, AnEmptyFileShowsThePromptAndInsOpensTheForm) {
   EXPECT_TRUE(form);
   ASSERT_EQ(Stored().size(), 1u);
   EXPECT_EQ(Stored()[0][0], "First report");
+}
+
+// Another station deletes the highlighted report and adds one that takes its slot: Enter on the
+// row opens no form on a report this station never showed; the table shows the file as it is.
+TEST_F(ReportTableTest, ARowWhoseSlotAnotherStationReusedOpensNoForm) {
+  Add({.name = "Attendance"});
+  const int32_t slot = Add({.name = "Deposit"});
+  bool form_on_other = true, refreshed = false, form_now = false;
+  terminal.PushKey(key::Down);  // the highlight on "Deposit"
+  At([&] {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      RwSetupFile other;
+      bool done =
+          other.Open(store::Access::kShared).ok() && other.Get(slot).ok() && other.Delete().ok();
+      other.ClearRecord();
+      other.REPDESC = "Budget";
+      done = done && other.Add().ok() && other.CurrentPosition() == slot;
+      _exit(done ? 0 : 1);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  });
+  Keys({key::Enter});
+  At([&] {
+    form_on_other = ScreenShows(" Report Definition Entry Form ");
+    refreshed = ScreenShows("Budget") && !ScreenShows("Deposit");
+  });
+  Keys({key::Enter});  // the row now shows what it reads
+  At([&] { form_now = ScreenShows(" Report Definition Entry Form ") && ScreenShows("Budget"); });
+  Keys({key::Esc, key::Esc});
+  REPORTST1();
+  EXPECT_FALSE(form_on_other);
+  EXPECT_TRUE(refreshed);
+  EXPECT_TRUE(form_now);
 }
 
 TEST_F(ReportTableTest, TypedLettersMoveToTheFirstNameThatStartsWithThem) {

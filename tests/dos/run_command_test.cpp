@@ -3,8 +3,10 @@
 #include "platform/dos/run_command.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -229,8 +231,8 @@ TEST_F(RunCommand, EveryFailureIsNamedWithItsReason) {
 
 TEST_F(RunCommand, TheCommandLeadsAProcessGroupOfItsOwn) {
   // Field 5 of /proc/PID/stat is the process group.
-  dos::CommandOutcome outcome = dos::RunCommand(
-      "[ \"$(cut -d' ' -f5 /proc/$$/stat)\" = \"$$\" ]", nullptr, environment_);
+  dos::CommandOutcome outcome =
+      dos::RunCommand("[ \"$(cut -d' ' -f5 /proc/$$/stat)\" = \"$$\" ]", nullptr, environment_);
   EXPECT_TRUE(outcome.exit.Succeeded()) << dos::DescribeCommandFailure(outcome);
 }
 
@@ -273,8 +275,8 @@ TEST_F(RunCommandSignals, AHangUpOrTerminationIsPassedOnToTheCommandsGroup) {
   for (int signal_number : {SIGHUP, SIGTERM}) {
     g_signals_seen = 0;
     std::string marker = scratch_.File("survived-" + std::to_string(signal_number));
-    std::string line = "kill -" + std::to_string(signal_number) + " $PPID; sleep 60; touch " +
-                       marker;
+    std::string line =
+        "kill -" + std::to_string(signal_number) + " $PPID; sleep 60; touch " + marker;
     dos::CommandOutcome outcome = dos::RunCommand(line, nullptr, environment_);
     EXPECT_EQ(outcome.ended_for, signal_number);
     EXPECT_FALSE(outcome.exit.exited);
@@ -292,6 +294,34 @@ TEST_F(RunCommandSignals, ACommandThatIgnoresTheHangUpIsEndedAfterAWhile) {
   EXPECT_EQ(outcome.ended_for, SIGHUP);
   EXPECT_FALSE(outcome.exit.exited);
   EXPECT_EQ(outcome.exit.code, SIGKILL);
+}
+
+// Gone, or only a zombie waiting for whoever reaps it now.
+bool ProcessGone(pid_t pid) {
+  std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  size_t name_end = stat.rfind(')');
+  return stat.empty() ||
+         (name_end != std::string::npos && stat.compare(name_end + 1, 2, " Z") == 0);
+}
+
+// The shell ends with the hang-up, but the program under it lets hang-ups pass: it does not run
+// on without a terminal.
+TEST_F(RunCommandSignals, AProgramUnderTheShellThatIgnoresTheHangUpIsEndedToo) {
+  const std::string pid_file = scratch_.File("runtime.pid");
+  dos::CommandOutcome outcome =
+      dos::RunCommand("(trap '' HUP; echo $$ > /dev/null; exec sh -c 'echo $$ > " + pid_file +
+                          "; exec sleep 60') & while [ ! -s " + pid_file +
+                          " ]; do sleep 0.01; done; kill -HUP $PPID; wait",
+                      nullptr, environment_);
+  EXPECT_EQ(outcome.ended_for, SIGHUP);
+  pid_t runtime = static_cast<pid_t>(std::atoi(ReadAll(pid_file).c_str()));
+  ASSERT_GT(runtime, 0);
+  bool gone = false;
+  for (int look = 0; look < 1000 && !gone; ++look) {  // the kill is on its way: look until done
+    gone = ProcessGone(runtime);
+    if (!gone) usleep(10 * 1000);
+  }
+  EXPECT_TRUE(gone) << "the program under the shell runs on";
 }
 
 }  // namespace

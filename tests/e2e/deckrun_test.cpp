@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -335,6 +336,101 @@ TEST_F(E2eDeckrunScrollBar, TheThumbStillDragsAfterAnArrowClick) {
   ASSERT_TRUE(TerminalSession::WaitUntil([&] { return Highlighted() == "Report 02"; }));
   std::this_thread::sleep_for(milliseconds(600));
   ExpectDragToTheMiddle();
+}
+
+// While the runtime runs, the volunteer still sees Deckrun's "Sending " window and the " Loading "
+// box (nothing says Deckrun quit), and the runtime has the terminal in a shell's modes. The
+// stand-in waits until the test lets it finish, so nothing here depends on how long it runs.
+TEST_F(E2eDeckrun, WhileTheRuntimeRunsTheSendingWindowStaysOnScreen) {
+  SeedReports({"GIVING.RPT,Monthly Giving,,LPT2,PAR,,,,,,N,0,0,"});
+  const std::string notes = scratch() + "/runtime";
+  const std::string release = scratch() + "/release";
+  AddStandIn("RRUN", "stty -g > '" + notes + "-modes'\necho running > '" + notes +
+                         "'\nn=0\nwhile [ ! -f '" + release +
+                         "' ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n");
+  auto session = StartDeckrun();
+  ASSERT_TRUE(session->WaitFor("Monthly Giving")) << session->Describe();
+  session->Key("M-p");
+  ASSERT_TRUE(session->WaitFor("Print Direction")) << session->Describe();
+  session->Key("Enter");
+  ASSERT_TRUE(TerminalSession::WaitUntil([&] { return !ReadFile(notes).empty(); }))
+      << session->Describe();
+  // The runtime is still running (it waits for the release): the screen cannot change by itself.
+  for (const char* shown : {"Sending", "Please Wait", "Loading", "Print Direction"}) {
+    EXPECT_TRUE(session->WaitFor(shown)) << shown << " " << session->Describe();
+  }
+  // On the program's screen, with a shell's modes: mouse off, keypad local, cursor shown.
+  const std::string modes =
+      "#{alternate_on}#{mouse_any_flag}#{mouse_button_flag}#{keypad_flag}"
+      "#{cursor_flag}";
+  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return session->PaneFormat(modes) == "10001"; }))
+      << session->PaneFormat(modes);
+  EXPECT_EQ(ReadFile(notes + "-modes").substr(0, session->TerminalSettingsBefore().size()),
+            session->TerminalSettingsBefore())
+      << "the runtime gets the terminal's settings as the shell had them";
+
+  WriteFile(release, "");
+  ASSERT_TRUE(session->WaitForGone("Please Wait")) << session->Describe();
+  EXPECT_TRUE(session->WaitFor("Monthly Giving")) << session->Describe();
+  EXPECT_TRUE(TerminalSession::WaitUntil([&] {
+    return session->PaneFormat("#{mouse_any_flag}") == "1";
+  })) << "the program's modes are back";
+  session->Key("Escape");
+  ExpectTerminalRestored(*session);
+}
+
+TEST_F(E2eDeckrun, ARuntimeThatIsMissingOrFailsIsReportedAndDeckrunGoesOn) {
+  SeedReports({"GIVING.RPT,Monthly Giving,,LPT2,PAR,,,,,,N,0,0,"});
+  auto session = StartDeckrun();
+  ASSERT_TRUE(session->WaitFor("Monthly Giving")) << session->Describe();
+  struct Case {
+    const char* runtime;  // nullptr: no RRUN on the search path
+    const char* reason;
+  };
+  for (const Case& c :
+       {Case{nullptr, "RRUN was not found."}, Case{"exit 3", "It ended with exit status 3."}}) {
+    if (c.runtime) AddStandIn("RRUN", c.runtime);
+    session->Key("M-p");
+    ASSERT_TRUE(session->WaitFor("Print Direction")) << session->Describe();
+    session->Key("Enter");
+    ASSERT_TRUE(session->WaitFor(c.reason)) << session->Describe();
+    EXPECT_TRUE(session->WaitFor("\"RRUN A=RWARF.ARF\"")) << session->Describe();
+    session->Key("Enter");
+    ASSERT_TRUE(session->WaitForGone(c.reason)) << session->Describe();
+    EXPECT_TRUE(session->WaitFor("Report Menu")) << session->Describe();
+  }
+  session->Key("Escape");
+  ExpectTerminalRestored(*session);
+}
+
+// The terminal window closed while a report runs: the runtime (and the shell under Deckrun) are
+// told and end, and so does Deckrun, instead of all running on until the runtime is done. This
+// runtime does not let a hang-up end it, so only Deckrun passing it on (and then ending the
+// runtime's group) can stop it; the kernel's own hang-up would not.
+TEST_F(E2eDeckrun, AHangUpWhileTheRuntimeRunsEndsTheRuntimeAndDeckrun) {
+  SeedReports({"GIVING.RPT,Monthly Giving,,LPT2,PAR,,,,,,N,0,0,"});
+  const std::string runtime_pid = scratch() + "/runtime-pid";
+  AddStandIn("RRUN", "trap '' HUP\necho $$ > '" + runtime_pid +
+                         "'\nn=0\nwhile [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n");
+  auto session = StartDeckrun();
+  ASSERT_TRUE(session->WaitFor("Monthly Giving")) << session->Describe();
+  session->Key("M-p");
+  ASSERT_TRUE(session->WaitFor("Print Direction")) << session->Describe();
+  session->Key("Enter");
+  ASSERT_TRUE(TerminalSession::WaitUntil([&] { return !ReadFile(runtime_pid).empty(); }));
+  const pid_t deckrung = session->ProgramPid();
+  const pid_t runtime = static_cast<pid_t>(std::atoi(ReadFile(runtime_pid).c_str()));
+  ASSERT_GT(deckrung, 0);
+  ASSERT_GT(runtime, 0);
+  auto gone = [](pid_t pid) {
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    return !std::filesystem::exists(stat) || ReadFile(stat).find(") Z") != std::string::npos;
+  };
+  session->HangUp();
+  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return gone(runtime); }))
+      << "the runtime runs on after the terminal went away";
+  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return gone(deckrung); }))
+      << "Deckrun runs on after the terminal went away";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // F1 help on every Sermora screen, the About box and the church name form.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -116,6 +117,11 @@ TEST_F(E2eSermoraScreens, AboutBoxOpensFromTheMenuAndClosesWithOk) {
   session->Click(1, 64);
   ASSERT_TRUE(session->WaitFor("Version 1.0")) << session->Describe();
   EXPECT_TRUE(session->WaitFor("Sermora")) << session->Describe();
+  // The data folder shows, so a start in the wrong folder can be seen.
+  const std::string folder =
+      std::filesystem::path(WorkFile("TAPES.DAT")).parent_path().filename().string();
+  EXPECT_TRUE(session->WaitFor("Data: ")) << session->Describe();
+  EXPECT_TRUE(session->WaitFor(folder)) << folder << "\n" << session->Describe();
   ASSERT_TRUE(session->ClickOn("Ok", 6)) << session->Describe();
   ASSERT_TRUE(session->WaitForGone("Version 1.0")) << session->Describe();
   // And by its Alt letter, closed with Esc.

@@ -29,9 +29,12 @@ class E2eInstalled : public EndToEnd {
 TEST_F(E2eInstalled, EverythingIsInPlaceAndFoundBesideTheInstalledPrograms) {
   namespace fs = std::filesystem;
   for (const char* file :
-       {"bin/sermora", "bin/deckrung", "lib/sermora/sermora", "lib/sermora/deckrung",
-        "lib/sermora/DECKRUN", "lib/sermora/SERMORA.HLP", "lib/sermora/DECKRUNG.HLP",
-        "share/man/man1/sermora.1", "share/man/man1/deckrung.1"}) {
+       {"bin/sermora", "bin/deckrung", "bin/recfile", "lib/sermora/sermora",
+        "lib/sermora/deckrung", "lib/sermora/DECKRUN", "lib/sermora/recfile",
+        "lib/sermora/SERMORA.HLP", "lib/sermora/DECKRUNG.HLP", "share/man/man1/sermora.1.gz",
+        "share/man/man1/deckrung.1.gz", "share/man/man1/recfile.1.gz",
+        "share/doc/sermora/copyright", "share/doc/sermora/changelog.gz",
+        "share/doc/sermora/README.md"}) {
     EXPECT_TRUE(fs::exists(prefix_ + "/" + file)) << file << " is not installed";
   }
   EXPECT_TRUE(fs::is_symlink(prefix_ + "/bin/sermora"));

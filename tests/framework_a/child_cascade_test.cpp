@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 
@@ -216,8 +217,43 @@ TEST_F(CascadeTest, OnlyAnIntentWhoseStationHasGoneIsClaimed) {
     claimed[0]->Finish();
   }
   EXPECT_EQ(IntentFiles(), 0);
+  // One whose station died while writing it (before it was in place) is cleared away.
+  std::ofstream("TAPES.0123.CASCADE.new") << "RECCASC1\nP\naction=33";
   EXPECT_TRUE(framework::CascadeIntentFile::ClaimAbandoned(".").empty());
+  EXPECT_FALSE(std::filesystem::exists("TAPES.0123.CASCADE.new"));
   for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
+}
+
+// Two cascades left over, the second renaming the name the first gave: finished in the order
+// they were made, every tape ends under the last name.
+TEST_F(CascadeTest, LeftOverCascadesAreFinishedInTheOrderTheyWereMade) {
+  AddCategory("Zion");
+  AddTapes();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool done = true;
+    for (auto [from, to] :
+         {std::pair{"Youth", "Young Adults"}, std::pair{"Young Adults", "Adults"}}) {
+      framework::CascadeIntent intent{kActionChange, "CATEGORY.DAT", "CATEGORYK1", "CATEGORY", 0,
+                                      "TAPES.DAT",   "CATEGORYK1",   "CATEGORY",   from,       to};
+      store::Status error;
+      done = done && framework::CascadeIntentFile::Record(intent, error) != nullptr;
+    }
+    _exit(done ? 0 : 1);  // both categories renamed meanwhile, no tape moved
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(IntentFiles(), 2);
+  EXPECT_EQ(framework::FinishInterruptedCascades({&tapes, &categories}), 2);
+  std::map<std::string, std::string> after = TapesOnFile();
+  for (const char* title : {"Youth30", "Youth10", "youth20", "Youth60"}) {
+    EXPECT_EQ(after[title], "Adults") << title;
+  }
+  EXPECT_EQ(after["Zion5"], "Zion");
+  EXPECT_EQ(IntentFiles(), 0);
 }
 
 TEST_F(CascadeTest, AnIntentReadsBackAsWritten) {

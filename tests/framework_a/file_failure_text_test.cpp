@@ -36,9 +36,6 @@ TEST(FileFailureText, NamesTheCauseAndTheFile) {
       {kAccessDenied, EROFS,
        "The disk is read-only (data/TAPES.DAT): use a folder on a disk that can be written",
        "The disk is read-only"},
-      {kAccessDenied, EACCES,
-       "No permission (data/TAPES.DAT): ask for permission to write in the folder, then try again",
-       "No permission: TAPES.DAT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.os_error);
@@ -48,6 +45,23 @@ TEST(FileFailureText, NamesTheCauseAndTheFile) {
     EXPECT_EQ(framework::FileFailureText(status, "Tapes"), c.text);  // the file says where
     EXPECT_EQ(framework::ShortFileFailureText(status, 30), c.short_text);
   }
+}
+
+// A refused access names the file and the user it was refused to, so whoever looks after the
+// folder can mend the permissions.
+TEST(FileFailureText, ARefusedAccessNamesTheFileAndTheUser) {
+  const std::string user = framework::CurrentUserName();
+  ASSERT_FALSE(user.empty());
+  for (int os_error : {EACCES, EPERM}) {
+    store::Status status(kAccessDenied, "data/TAPES.DAT", os_error);
+    EXPECT_EQ(framework::FileFailureText(status, "Tapes"),
+              "No permission (data/TAPES.DAT, user " + user +
+                  "): ask for permission to write in the folder, then try again");
+    EXPECT_EQ(framework::ShortFileFailureText(status, 30), "No permission: TAPES.DAT");
+  }
+  // Without the system's reason: the platform's text, the file and the user.
+  EXPECT_EQ(framework::FileFailureText(store::Status(kAccessDenied, "TAPES.DAT"), "Tapes"),
+            "ACCESS DENIED in Tapes (TAPES.DAT, user " + user + ")");
 }
 
 TEST(FileFailureText, OtherFailuresKeepThePlatformsText) {

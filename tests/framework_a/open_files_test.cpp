@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "framework/file_failure_text.h"
 #include "framework_fixture.h"
 #include "platform/control/stop_window.h"
 
@@ -235,7 +236,7 @@ TEST_F(OpenFiles, ARebuildThatFailsEndsTheProgramInsteadOfGoingOnWithoutKeys) {
   std::filesystem::remove("CATEGORY.CATEGORYK1.KEY");
   store::RecordFile file("CATEGORY.DAT", CategoryDecl());
   AnswerStop(key::Enter);
-  OpenInProgram(file, "Category");
+  EXPECT_EQ(OpenInProgram(file, "Category"), control::kStopExitCode);
   EXPECT_FALSE(reached);
   EXPECT_FALSE(file.IsOpen());
   EXPECT_NE(stop_text.find(" in Category'"), std::string::npos) << stop_text;
@@ -258,9 +259,9 @@ TEST_F(OpenFiles, AFileThatCannotBeUsedStopsAndEndsTheProgram) {
     std::filesystem::remove("CATEGORY.DAT");
     if (c.contents) std::ofstream("CATEGORY.DAT") << c.contents;
     store::RecordFile file("CATEGORY.DAT", CategoryDecl());
-    AnswerStop(key::Enter);  // Enter continues, and the program still ends
+    AnswerStop(key::Enter);  // Enter continues, and the program still ends, as a failure
     CREATE_MISSING = 0;
-    OpenInProgram(file, "Category");
+    EXPECT_EQ(OpenInProgram(file, "Category"), control::kStopExitCode);
     EXPECT_FALSE(reached);
     EXPECT_NE(stop_text.find(c.message), std::string::npos) << stop_text;
   }
@@ -313,6 +314,18 @@ TEST_F(OpenFiles, ProgramFilesOpenAndCloseTogetherUnlessTheDebugMarkerWasThere) 
   EXPECT_FALSE(tapes.IsOpen());
   EXPECT_FALSE(categories.IsOpen());
   framework::SetProgram(framework::ProgramDescription{});
+}
+
+TEST_F(OpenFiles, AFileTheUserMayNotReadStopsWithTheFileAndTheUser) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  std::ofstream("CATEGORY.DAT") << "x";
+  std::filesystem::permissions("CATEGORY.DAT", std::filesystem::perms::none);
+  store::RecordFile file("CATEGORY.DAT", CategoryDecl());
+  AnswerStop(key::Enter);
+  EXPECT_EQ(OpenInProgram(file, "Category"), control::kStopExitCode);
+  EXPECT_NE(stop_text.find("(CATEGORY.DAT, user " + framework::CurrentUserName() + ")"),
+            std::string::npos)
+      << stop_text;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // changes and the empty-table prompt.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "framework/browse_empty_prompt.h"
 #include "framework/browse_functions.h"
 #include "platform/control/help_context.h"
@@ -383,6 +385,33 @@ TEST_F(BrowseTableTest, EmptyTablePromptAddCancelledShowsThePromptAgain) {
   EXPECT_EQ(form_calls, 1);
   EXPECT_EQ(terminal.beeps().size(), 1u);
   EXPECT_EQ(framework::REQACTION, 0);
+}
+
+TEST_F(BrowseTableTest, F1OnTheEmptyTablePromptShowsTheScreensHelp) {
+  const std::string help_file = folder.File("TABLE.HLP");
+  // The table's own topic, which the screen's help shows.
+  std::ofstream(help_file) << "@topic " << Layout().help_topic
+                           << "  The table\nIns adds the first record.\n";
+  control::SetHelpFile(help_file);
+  bool help_shown = false;
+  terminal.PushKey(key::F(1));
+  Expect([&] {
+    for (int row = 0; row < 25 && !help_shown; ++row) {
+      help_shown = terminal.ShownText(row, 0, 80).find("Ins adds the first record.") !=
+                   std::string::npos;
+    }
+  });
+  terminal.PushKey(key::Esc);  // closes the help window; the prompt is back
+  Expect([&] {
+    EXPECT_EQ(terminal.ShownText(framework::kEmptyPromptPlace.row + 2,
+                                 framework::kEmptyPromptPlace.column + 3, 20),
+              "This table is empty.");
+  });
+  terminal.PushKey(key::Esc);
+  RunTable(Layout());
+  EXPECT_TRUE(left_normally);
+  EXPECT_TRUE(help_shown);
+  EXPECT_TRUE(terminal.beeps().empty());  // F1 is no longer refused with the chirp
 }
 
 TEST_F(BrowseTableTest, EmptyTablePromptAddThatWritesShowsTheRecord) {

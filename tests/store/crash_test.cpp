@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -113,13 +114,21 @@ TEST_P(CrashTest, KilledWriterLosesNoReportedChange) {
       Writer(path, fds[1], static_cast<uint32_t>(random()), serial_base, GetParam());
     }
     ::close(fds[1]);
-    std::this_thread::sleep_for(std::chrono::microseconds(300 + random() % 3000));
+    // A few changes reported first, however slow the disk is today, so that the file grows;
+    // then the kill at a random moment, most likely inside the next change.
+    std::string reports;
+    char buffer[4096];
+    const long wanted = 1 + static_cast<long>(random() % 4);
+    while (std::count(reports.begin(), reports.end(), '\n') < wanted) {
+      const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+      if (n <= 0) break;  // the writer stopped: the wait below says why
+      reports.append(buffer, static_cast<size_t>(n));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended by itself with " << WEXITSTATUS(status);
-    std::string reports;
-    char buffer[4096];
     for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) reports.append(buffer, n);
     ::close(fds[0]);
     std::istringstream lines(reports);

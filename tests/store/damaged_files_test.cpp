@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 
 #include "platform/store/error_code.h"
+#include "platform/store/key_page.h"
 #include "tests/store/store_fixture.h"
 
 namespace {
@@ -179,8 +181,16 @@ TEST_F(DamagedFilesTest, LeafLinksInACircleEndTheWalkWith46) {
   }
   ASSERT_NE(first, 0u);
   ASSERT_NE(first, last) << "the fixture needs more than one leaf";
-  Patch(key0, off_t(first) * 4096 + 4, le32_text(last));
-  Patch(key0, off_t(last) * 4096 + 8, le32_text(first));
+  // Links written as a faulty writer would write them: with checksums that match.
+  auto relink = [&](uint32_t page, size_t at, uint32_t value) {
+    std::string image = bytes.substr(size_t(page) * 4096, 4096);
+    image.replace(at, 4, le32_text(value));
+    store::key_page::Seal(reinterpret_cast<uint8_t*>(image.data()), le32(20));
+    bytes.replace(size_t(page) * 4096, 4096, image);
+    Patch(key0, off_t(page) * 4096, image);
+  };
+  relink(first, 4, last);
+  relink(last, 8, first);
 
   RecordFile file(path_, TapesDecl());
   ASSERT_EQ(file.Open(Access::kShared).code(), 0);
@@ -194,6 +204,67 @@ TEST_F(DamagedFilesTest, LeafLinksInACircleEndTheWalkWith46) {
     EXPECT_EQ(code, err::kKeyFileMustBeRebuilt) << (forward ? "forward" : "backward");
     EXPECT_EQ(read, 300) << (forward ? "forward" : "backward");
   }
+}
+
+// A slot that is neither a record nor free is named where it is read, and every walk steps
+// past it to the records after it.
+TEST_F(DamagedFilesTest, DamagedSlotIsNamedAndEveryWalkGoesOnPastIt) {
+  RecordFile file(path_, TapesDecl());
+  ASSERT_EQ(file.Open(Access::kShared).code(), 0);
+  ASSERT_TRUE(file.Get(120).ok());
+  const std::string title = Title(file);
+  const std::string header = [&] {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {}).substr(0, 16);
+  }();
+  const off_t slot_offset = off_t(uint8_t(header[12]) | uint8_t(header[13]) << 8) + 119 * 97;
+  Patch(path_, slot_offset, "?");
+  file.Close();
+  ASSERT_EQ(file.Open(Access::kShared).code(), 0);
+  EXPECT_EQ(file.Get(120).code(), err::kInvalidDataFile);
+  EXPECT_EQ(file.Get(121).code(), 0);
+  struct Walk {
+    const char* what;
+    std::function<store::Status()> start;
+    bool forward;
+  };
+  const Walk walks[] = {
+      {"record order", [&] { return file.SetRecordOrder(); }, true},
+      {"record order backwards", [&] { return file.SetRecordOrder(301); }, false},
+      {"date key", [&] { return file.SetKeyStart(kDateKey); }, true},
+      {"category key backwards", [&] { return file.SetKeyEnd(kCategoryKey); }, false},
+  };
+  for (const Walk& walk : walks) {
+    ASSERT_TRUE(walk.start().ok()) << walk.what;
+    int read = 0, damaged = 0;
+    for (;;) {
+      const store::Status status = walk.forward ? file.Next() : file.Previous();
+      if (status.ok()) {
+        EXPECT_EQ(file.DamagedPosition(), 0);
+        EXPECT_NE(Title(file), title);
+        ++read;
+        continue;
+      }
+      if (status.code() != err::kInvalidDataFile) {
+        EXPECT_EQ(status.code(), err::kRecordNotAvailable) << walk.what;
+        EXPECT_EQ(file.DamagedPosition(), 0);
+        break;
+      }
+      EXPECT_EQ(file.DamagedPosition(), 120) << walk.what;
+      EXPECT_NE(status.detail().find("slot 120 at byte " + std::to_string(slot_offset)),
+                std::string::npos)
+          << status.detail();
+      ASSERT_LE(++damaged, 1) << walk.what << ": the walk came back to the damaged slot";
+    }
+    EXPECT_EQ(read, 299) << walk.what;
+    EXPECT_EQ(damaged, 1) << walk.what;
+  }
+  // A rebuild cannot leave the slot out on its own: it refuses, naming it.
+  file.Close();
+  ASSERT_EQ(file.Open(Access::kExclusive).code(), 0);
+  store::Status rebuilt = file.Build();
+  EXPECT_EQ(rebuilt.code(), err::kInvalidDataFile);
+  EXPECT_NE(rebuilt.detail().find("slot 120"), std::string::npos);
 }
 
 TEST_F(DamagedFilesTest, ExclusiveOpenIsNeededToRebuild) {

@@ -17,6 +17,7 @@
 #include "platform/store/error_code.h"
 #include "platform/store/os_file.h"
 #include "platform/store/record_file_impl.h"
+#include "tests/store/process_fixture.h"
 #include "tests/store/store_fixture.h"
 
 namespace {
@@ -25,19 +26,6 @@ using store::Access;
 using store::RecordFile;
 using namespace store_test;
 namespace err = platform::error;
-
-// Runs body in a child process; the child's exit status is body's return value.
-pid_t Spawn(const std::function<int()>& body) {
-  pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  return pid;
-}
-
-int ExitCode(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
 
 // A pipe the parent waits on until the child says it is ready.
 struct Signal {
@@ -62,16 +50,6 @@ struct Signal {
 };
 
 enum class Locks { kDescription, kProcessFallback };
-
-// A file system that knows only classic process locks: it refuses the description commands as
-// an old kernel or a simple network file system does.
-int RefuseDescriptionLocks(int fd, int command, struct flock* lock) {
-  if (command == F_OFD_SETLK || command == F_OFD_SETLKW || command == F_OFD_GETLK) {
-    errno = EINVAL;
-    return -1;
-  }
-  return ::fcntl(fd, command, lock);
-}
 
 class MultiProcessTest : public ::testing::TestWithParam<Locks> {
  protected:

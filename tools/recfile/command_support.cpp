@@ -49,6 +49,11 @@ std::string Describe(const store::Status& status) {
   return text;
 }
 
+std::string SalvageHint(const store::Status& status, const std::string& path) {
+  if (status.code() != platform::error::kInvalidDataFile) return "";
+  return "; 'recfile salvage " + path + "' saves the intact records into a new file";
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -62,7 +67,8 @@ std::unique_ptr<store::RecordFile> OpenDescribed(const std::string& path, store:
                                                  std::ostream& err, bool allow_rebuild_state) {
   store::Result<store::FileReport> report = store::InspectFile(path);
   if (!report.ok()) {
-    err << "recfile: cannot read " << path << ": " << Describe(report.status) << "\n";
+    err << "recfile: cannot read " << path << ": " << Describe(report.status)
+        << SalvageHint(report.status, path) << "\n";
     return nullptr;
   }
   auto file = std::make_unique<store::RecordFile>(path, report.value.decl);

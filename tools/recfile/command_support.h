@@ -17,6 +17,10 @@ namespace recfile {
 // The error text of a status, with the file and system detail when there is one.
 std::string Describe(const store::Status& status);
 
+// What to do about a data file that is damaged (36), for the end of an error line; "" for any
+// other status.
+std::string SalvageHint(const store::Status& status, const std::string& path);
+
 // The whole file, or nullopt when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
@@ -37,5 +41,6 @@ std::optional<size_t> KeyByName(const store::FileDecl& decl, std::string_view na
 // The commands beside the dispatch (one file each).
 int ImportCommand(const Options& options, std::ostream& out, std::ostream& err);
 int ExportCommand(const Options& options, std::ostream& out, std::ostream& err);
+int SalvageCommand(const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace recfile

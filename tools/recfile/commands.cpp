@@ -21,7 +21,8 @@ int Info(const Options& options, std::ostream& out, std::ostream& err) {
   const std::string& path = options.operands[0];
   store::Result<store::FileReport> report = store::InspectFile(path);
   if (!report.ok()) {
-    err << "recfile: cannot read " << path << ": " << Describe(report.status) << "\n";
+    err << "recfile: cannot read " << path << ": " << Describe(report.status)
+        << SalvageHint(report.status, path) << "\n";
     return 2;
   }
   out << store::DeclToText(report.value.decl);
@@ -40,7 +41,8 @@ int Verify(const Options& options, std::ostream& out, std::ostream& err) {
   const std::string& path = options.operands[0];
   store::Result<store::FileReport> report = store::InspectFile(path);
   if (!report.ok()) {
-    err << "recfile: cannot read " << path << ": " << Describe(report.status) << "\n";
+    err << "recfile: cannot read " << path << ": " << Describe(report.status)
+        << SalvageHint(report.status, path) << "\n";
     return 2;
   }
   bool good = !report.value.unfinished_change;
@@ -54,7 +56,7 @@ int Verify(const Options& options, std::ostream& out, std::ostream& err) {
   }
   if (!good) return 1;
   store::SetLockWait(5);
-  Status status = file.Open(store::Access::kShared);
+  Status status = file.Open(store::Access::kReadOnly);
   if (!status.ok()) {
     err << "recfile: cannot open " << path << ": " << Describe(status) << "\n";
     return 1;
@@ -62,13 +64,28 @@ int Verify(const Options& options, std::ostream& out, std::ostream& err) {
   const int64_t records = file.RecordCount().value;
   int64_t in_order = 0;
   file.SetRecordOrder();
-  while (file.Next().ok()) ++in_order;
+  for (;;) {
+    status = file.Next();
+    if (status.ok()) {
+      ++in_order;
+    } else if (file.DamagedPosition() != 0) {
+      err << "recfile: " << path << ": " << status.detail() << SalvageHint(status, path) << "\n";
+      good = false;
+    } else {
+      break;
+    }
+  }
   if (in_order != records) {
     err << "recfile: " << path << ": " << in_order << " records in the file, header says "
         << records << "\n";
     good = false;
   }
   for (size_t k = 0; k < file.decl().keys.size(); ++k) {
+    if (Status pages = file.CheckKeyFile(k); !pages.ok()) {
+      err << "recfile: " << file.KeyFilePath(k) << ": " << Describe(pages) << "\n";
+      good = false;
+      continue;
+    }
     int64_t entries = 0;
     file.SetKeyStart(k);
     while ((status = file.Next()).ok()) ++entries;
@@ -93,7 +110,8 @@ int Rebuild(const Options& options, std::ostream& out, std::ostream& err) {
   if (!file) return 2;
   Status status = file->Build();
   if (!status.ok()) {
-    err << "recfile: rebuild of " << path << " failed: " << Describe(status) << "\n";
+    err << "recfile: rebuild of " << path << " failed: " << Describe(status)
+        << SalvageHint(status, path) << "\n";
     return 1;
   }
   out << path << ": key files rebuilt for " << file->RecordCount().value << " records\n";
@@ -123,6 +141,13 @@ int Create(const Options& options, std::ostream& out, std::ostream& err) {
     err << "recfile: cannot create " << path << ": " << Describe(status) << "\n";
     return 2;
   }
+  // Another station may have made the file at the same moment; it is left as it is.
+  store::Result<store::FileReport> made = store::InspectFile(path);
+  if (made.ok() && !(made.value.decl == decl.value)) {
+    err << "recfile: " << path << " was just created by someone else with another declaration;"
+        << " it is left as it is\n";
+    return 2;
+  }
   out << path << ": created with " << decl.value.fields.size() << " fields and "
       << decl.value.keys.size() << " keys\n";
   return 0;
@@ -132,7 +157,8 @@ int Decl(const Options& options, std::ostream& out, std::ostream& err) {
   const std::string& path = options.operands[0];
   store::Result<store::FileReport> report = store::InspectFile(path);
   if (!report.ok()) {
-    err << "recfile: cannot read " << path << ": " << Describe(report.status) << "\n";
+    err << "recfile: cannot read " << path << ": " << Describe(report.status)
+        << SalvageHint(report.status, path) << "\n";
     return 2;
   }
   out << store::DeclToText(report.value.decl);
@@ -149,6 +175,7 @@ struct Command {
   std::vector<std::string> options;  // long names of the options beside --help
   std::vector<std::string> required;
   int (*run)(const Options&, std::ostream&, std::ostream&);
+  std::vector<std::string> optional_operands = {};  // after the operands, each may be left out
 };
 
 const std::vector<Command>& Commands() {
@@ -170,7 +197,7 @@ const std::vector<Command>& Commands() {
        Create},
       {"verify",
        "FILE",
-       "check that every key file matches the data file",
+       "check each key file's pages, and that it matches the data file",
        {"FILE"},
        {},
        {},
@@ -196,6 +223,14 @@ const std::vector<Command>& Commands() {
        {"skip-bad", "force", "replace", "encoding", "raw"},
        {},
        ImportCommand},
+      {"salvage",
+       "FILE [OUT] [--decl DECLFILE]",
+       "every intact record into a new file (TAPES.DAT: TAPES-SALVAGED.DAT), and what was lost",
+       {"FILE"},
+       {"decl"},
+       {},
+       SalvageCommand,
+       {"OUT"}},
   };
   return commands;
 }
@@ -220,7 +255,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   Options options;
   std::string error;
   auto usage_error = [&](const std::string& why) {
-    err << "recfile: " << why << "\n" << Usage();
+    err << "recfile: " << why << " (recfile --help lists the commands and options)\n";
     return 2;
   };
   if (!ParseOptions(args, options, error)) return usage_error(error);
@@ -242,9 +277,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (options.operands.size() < command->operands.size()) {
     return usage_error("'" + name + "' needs " + command->operands[options.operands.size()]);
   }
-  if (options.operands.size() > command->operands.size()) {
-    return usage_error("'" + name + "' takes no '" + options.operands[command->operands.size()] +
-                       "'");
+  const size_t most = command->operands.size() + command->optional_operands.size();
+  if (options.operands.size() > most) {
+    return usage_error("'" + name + "' takes no '" + options.operands[most] + "'");
   }
   for (const std::string& given : options.given) {
     if (std::find(command->options.begin(), command->options.end(), given) ==

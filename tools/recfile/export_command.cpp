@@ -31,15 +31,32 @@ int WriteRecords(store::RecordFile& file, const Options& options, std::ostream& 
   for (size_t i : fields) row.push_back(file.decl().fields[i].name);
   out << CsvLine(row);
   store::Status status;
-  while ((status = file.Next()).ok()) {
+  std::vector<std::string> skipped;  // damaged slots, with where they are
+  for (;;) {
+    status = file.Next();
+    if (!status.ok() && file.DamagedPosition() != 0) {
+      skipped.push_back(status.detail());  // the walk has moved past it
+      continue;
+    }
+    if (!status.ok()) break;
     row.clear();
     for (size_t i : fields) {
       row.push_back(FieldAsText(file.FieldAt(i), IsDateField(known, file.decl().fields[i]), form));
     }
     out << CsvLine(row);
   }
+  for (const std::string& slot : skipped) {
+    err << "recfile: " << path << ": " << slot << "; it is not in the export\n";
+  }
   if (status.code() != platform::error::kRecordNotAvailable) {
     err << "recfile: reading " << path << " stopped: " << Describe(status) << "\n";
+    return 1;
+  }
+  if (!skipped.empty()) {
+    err << "recfile: " << path << ": " << skipped.size() << " damaged slot"
+        << (skipped.size() == 1 ? "" : "s") << " skipped; 'recfile salvage " << path
+        << "' saves the intact records into a new file"
+        << "\n";
     return 1;
   }
   return 0;
@@ -49,7 +66,7 @@ int WriteRecords(store::RecordFile& file, const Options& options, std::ostream& 
 
 int ExportCommand(const Options& options, std::ostream& out, std::ostream& err) {
   const std::string& path = options.operands[0];
-  auto file = OpenDescribed(path, store::Access::kShared, err);
+  auto file = OpenDescribed(path, store::Access::kReadOnly, err);
   if (!file) return 2;
   if (!options.output) {
     int status = WriteRecords(*file, options, out, err);

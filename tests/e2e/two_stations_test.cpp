@@ -122,6 +122,59 @@ TEST_F(E2eTwoStations, EnterOnATapeWhoseSlotTheOtherStationReusedOpensNoForm) {
   ASSERT_TRUE(first->WaitForGone("Label will be Changed")) << first->Describe();
 }
 
+// Alt-L arrives as the Alt key and then the menu word it stands for: the row's tape, gone and its
+// slot taken by another, must not be labelled through the turn between them.
+TEST_F(E2eTwoStations, LabelsOnATapeWhoseSlotTheOtherStationReusedPrintsNothing) {
+  SeedOneTape();
+  StartOptions printing;
+  printing.environment["PRN"] = WorkFile("labels.bin");
+  auto first = StartSermora(printing);
+  auto second = StartSermora();
+  ASSERT_TRUE(first->WaitFor("Easter Sunrise")) << first->Describe();
+  ASSERT_TRUE(second->WaitFor("Easter Sunrise")) << second->Describe();
+
+  second->Key("DC");
+  ASSERT_TRUE(second->WaitFor("Press Enter to Delete Label")) << second->Describe();
+  second->Key("Enter");
+  ASSERT_TRUE(second->WaitForGone("Press Enter to Delete Label")) << second->Describe();
+  second->Key("IC");
+  ASSERT_TRUE(second->WaitFor("Label will be Added")) << second->Describe();
+  second->Type("Pentecost Vigil");
+  second->Keys({"Enter", "Enter"});
+  ASSERT_TRUE(second->WaitFor("Enter the service date")) << second->Describe();
+  second->Type("052393");
+  second->Keys({"Enter", "Enter", "Enter"});
+  second->Type("Youth");
+  second->Key(kCtrlEnter);
+  ASSERT_TRUE(second->WaitForGone("Label will be Added")) << second->Describe();
+  ASSERT_TRUE(TerminalSession::WaitUntil([&] {
+    return Export("TAPES.DAT").find("Pentecost Vigil") != std::string::npos;
+  })) << Export("TAPES.DAT");
+
+  // Labels on the row of the deleted tape only brings the table up to date: F1 then shows the
+  // main screen's help, not the copies box's.
+  ASSERT_TRUE(first->WaitFor("Easter Sunrise")) << first->Describe();
+  first->Key("M-l");
+  ASSERT_TRUE(first->WaitFor("Pentecost Vigil")) << first->Describe();
+  first->Key("F1");
+  ASSERT_TRUE(first->WaitFor("Sermora: the tape list")) << first->Describe();
+  EXPECT_EQ(first->Screen().find("How many copies"), std::string::npos) << first->Describe();
+  first->Key("Escape");
+  ASSERT_TRUE(first->WaitForGone("Sermora: the tape list")) << first->Describe();
+  // Now the row is the tape shown: Labels asks and prints it.
+  first->Key("M-l");
+  ASSERT_TRUE(first->WaitFor("How many copies")) << first->Describe();
+  first->Type("1");
+  first->Key("Enter");
+  ASSERT_TRUE(first->WaitForGone("How many copies")) << first->Describe();
+  ASSERT_TRUE(TerminalSession::WaitUntil([&] {
+    return ReadFile(WorkFile("labels.bin")).size() == 241;
+  })) << ReadFile(WorkFile("labels.bin")).size();
+  const std::string printed = ReadFile(WorkFile("labels.bin"));
+  EXPECT_NE(printed.find("Pentecost Vigil"), std::string::npos);
+  EXPECT_EQ(printed.find("Easter Sunrise"), std::string::npos);
+}
+
 TEST_F(E2eTwoStations, SermoraStartsDeckrunAndComesBack) {
   if (!ProgramBuilt("deckrung")) GTEST_SKIP() << "deckrung is not built";
   SeedOneTape();

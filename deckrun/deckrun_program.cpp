@@ -1,12 +1,7 @@
 #include "deckrun/deckrun_program.h"
 
-#include <cstdio>
-#include <memory>
-#include <string>
-
 #include "deckrun/records.h"
 #include "deckrun/report_table.h"
-#include "deckrun/terminal_start.h"
 #include "platform/screen/screen.h"
 
 namespace deckrun {
@@ -26,14 +21,8 @@ const framework::ProgramDescription& DeckrunDescription() {
 
 int DECKRUNG() { return framework::RunProgram(DeckrunDescription()); }
 
-int RunDeckrung() {
-  std::string error;
-  std::unique_ptr<term::Backend> terminal = OpenTerminal(error);
-  if (!terminal) {
-    std::fprintf(stderr, "deckrung: %s\n", error.c_str());
-    return term::kNoUsableTerminalStatus;
-  }
-  screen::AttachBackend(terminal.get());
+int RunDeckrung(term::Backend& terminal) {
+  screen::AttachBackend(&terminal);
   int status = DECKRUNG();
   screen::AttachBackend(nullptr);
   return status;

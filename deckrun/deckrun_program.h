@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/main_procedure.h"
+#include "platform/term/backend.h"
 
 namespace deckrun {
 
@@ -16,8 +17,8 @@ const framework::ProgramDescription& DeckrunDescription();
 // attached now; returns the exit code once the exit procedure has run.
 int DECKRUNG();
 
-// Runs the program on the real terminal and returns its exit status (a clear message on standard
-// error when there is no usable terminal).
-int RunDeckrung();
+// Runs the program on the given terminal and returns its exit status. The terminal is attached
+// for the run and detached after.
+int RunDeckrung(term::Backend& terminal);
 
 }  // namespace deckrun

@@ -11,7 +11,7 @@
 #include "framework/globals.h"
 #include "framework/open_screen.h"
 #include "framework/update_form.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/screen/accept.h"
 
 namespace deckrun {

@@ -1,7 +1,7 @@
 #include "deckrun/help_key.h"
 
 #include "platform/control/help_request.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/screen/accept.h"
 
 namespace deckrun {

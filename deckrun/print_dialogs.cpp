@@ -18,7 +18,7 @@
 #include "framework/required_box.h"
 #include "framework/station_check.h"
 #include "platform/control/stop_window.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/kits/mouse_trap.h"
 #include "platform/screen/accept.h"
 #include "platform/screen/screen.h"

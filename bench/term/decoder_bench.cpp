@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/term/ncurses/input_decoder.h"
+#include "platform/term/bytes/input_decoder.h"
 
 namespace {
 

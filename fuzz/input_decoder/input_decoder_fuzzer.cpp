@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/term/ncurses/input_decoder.h"
+#include "platform/term/bytes/input_decoder.h"
 
 namespace {
 

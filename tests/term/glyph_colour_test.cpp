@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "platform/term/ncurses/cp437_glyphs.h"
+#include "platform/term/bytes/cp437_glyphs.h"
 #include "platform/term/ncurses/dos_colours.h"
 
 namespace term {

@@ -1,4 +1,4 @@
-#include "platform/term/ncurses/input_decoder.h"
+#include "platform/term/bytes/input_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/keycodes.h"
-#include "platform/term/ncurses/timed_input_decoder.h"
+#include "platform/keys/keycodes.h"
+#include "platform/term/bytes/timed_input_decoder.h"
 
 namespace term {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/term/ncurses/terminal_modes.h"
 #include "platform/term/ncurses/terminfo_access.h"
 

@@ -1,4 +1,4 @@
-#include "platform/term/ncurses/cp437_glyphs.h"
+#include "platform/term/bytes/cp437_glyphs.h"
 
 #include "platform/text/code_page_437.h"
 

@@ -1,10 +1,10 @@
-#include "platform/term/ncurses/input_decoder.h"
+#include "platform/term/bytes/input_decoder.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "platform/input/keycodes.h"
-#include "platform/term/ncurses/cp437_glyphs.h"
+#include "platform/keys/keycodes.h"
+#include "platform/term/bytes/cp437_glyphs.h"
 
 namespace term {
 

@@ -1,4 +1,4 @@
-// Turns the bytes a terminal sends into key codes (platform/input/keycodes.h) and mouse events.
+// Turns the bytes a terminal sends into key codes (platform/keys/keycodes.h) and mouse events.
 // No input or output happens here: the backend reads the bytes and hands them over, so every
 // sequence is checked by tables of byte strings.
 //

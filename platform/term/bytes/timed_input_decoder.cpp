@@ -1,4 +1,4 @@
-#include "platform/term/ncurses/timed_input_decoder.h"
+#include "platform/term/bytes/timed_input_decoder.h"
 
 #include <utility>
 

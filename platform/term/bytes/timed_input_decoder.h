@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/term/ncurses/input_decoder.h"
+#include "platform/term/bytes/input_decoder.h"
 
 namespace term {
 

@@ -18,11 +18,11 @@
 #include <string>
 
 #include "platform/term/backend.h"
-#include "platform/term/ncurses/cp437_glyphs.h"
+#include "platform/term/bytes/cp437_glyphs.h"
+#include "platform/term/bytes/input_decoder.h"
+#include "platform/term/bytes/timed_input_decoder.h"
 #include "platform/term/ncurses/dos_colours.h"
-#include "platform/term/ncurses/input_decoder.h"
 #include "platform/term/ncurses/terminal_modes.h"
-#include "platform/term/ncurses/timed_input_decoder.h"
 
 namespace term {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/term/backend.h"
 
 namespace term {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/term/ncurses/input_decoder.h"
+#include "platform/term/bytes/input_decoder.h"
 
 namespace term {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/term/ncurses/ncurses_backend.h"
 
 namespace {

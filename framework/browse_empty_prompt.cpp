@@ -5,7 +5,7 @@
 #include "platform/control/help_request.h"
 #include "platform/control/program_control.h"
 #include "platform/input/input.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/kits/mouse_trap.h"
 #include "platform/screen/window.h"
 

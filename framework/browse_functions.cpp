@@ -3,7 +3,7 @@
 #include <string>
 
 #include "framework/globals.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 
 namespace framework {
 

@@ -17,7 +17,7 @@
 #include "platform/control/help_context.h"
 #include "platform/control/stop_window.h"
 #include "platform/input/input.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/kits/mouse_trap.h"
 #include "platform/screen/accept.h"
 #include "platform/screen/picture.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/browse_cursor.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/screen/form.h"
 
 namespace framework {

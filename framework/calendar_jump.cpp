@@ -6,7 +6,7 @@
 #include "framework/open_screen.h"
 #include "platform/control/help_request.h"
 #include "platform/input/input.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/kits/mouse_trap.h"
 #include "platform/screen/accept.h"
 

@@ -6,7 +6,7 @@
 #include "framework/globals.h"
 #include "platform/dates/dates.h"
 #include "platform/dates/typed_dates.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/kits/mouse_trap.h"
 #include "platform/screen/accept.h"
 #include "platform/screen/picture.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 
 namespace framework {
 

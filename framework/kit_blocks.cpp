@@ -19,7 +19,7 @@ constexpr uint16_t kBiosCtrlT = 0x1414;
 constexpr uint16_t kBiosCtrlA = 0x1E01;
 constexpr uint16_t kBiosCtrlU = 0x1615;
 
-// Pseudo-keys (see key::Pseudo* in platform/input/keycodes.h).
+// Pseudo-keys (see key::Pseudo* in platform/keys/keycodes.h).
 constexpr uint16_t kExit = 4;
 constexpr uint16_t kLookup = 5;
 constexpr uint16_t kQuit = 6;

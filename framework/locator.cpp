@@ -6,7 +6,7 @@
 #include "framework/date_entry.h"
 #include "platform/dates/time_of_day.h"
 #include "platform/input/input.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/kits/mouse_trap.h"
 #include "platform/screen/screen.h"
 

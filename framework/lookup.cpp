@@ -1,7 +1,7 @@
 #include "framework/lookup.h"
 
 #include "framework/globals.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/screen/accept.h"
 #include "platform/screen/open_form.h"
 

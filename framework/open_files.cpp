@@ -12,7 +12,7 @@
 #include "platform/control/program_control.h"
 #include "platform/control/stop_window.h"
 #include "platform/input/input.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/window.h"
 

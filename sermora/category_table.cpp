@@ -1,7 +1,7 @@
 #include "framework/browse_record_cursor.h"
 #include "framework/browse_table.h"
 #include "framework/globals.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "sermora/global_keys.h"
 #include "sermora/help_topic_scope.h"
 #include "sermora/records.h"

@@ -5,7 +5,7 @@
 #include "framework/accept_test.h"
 #include "framework/globals.h"
 #include "framework/open_screen.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/kits/mouse_trap.h"
 #include "platform/screen/accept.h"
 #include "platform/screen/screen.h"

@@ -4,7 +4,7 @@
 
 #include "framework/main_procedure.h"
 #include "platform/control/help_request.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/kits/mouse_trap.h"
 #include "platform/screen/accept.h"
 

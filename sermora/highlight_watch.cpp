@@ -5,7 +5,7 @@
 #include "framework/globals.h"
 #include "framework/mouse_idle.h"
 #include "platform/input/input.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 
 namespace sermora {
 namespace {

@@ -3,7 +3,7 @@
 #include "framework/browse_record_cursor.h"
 #include "framework/browse_table.h"
 #include "framework/globals.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/screen/open_form.h"
 #include "platform/screen/screen.h"
 #include "sermora/dialogs.h"

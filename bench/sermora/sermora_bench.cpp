@@ -23,7 +23,7 @@
 #include "framework/locator.h"
 #include "platform/clock/clock.h"
 #include "platform/input/input.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/screen/accept.h"
 #include "platform/screen/screen.h"
 #include "sermora/label_preview.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 
 namespace help {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/term/backend.h"
 
 namespace input {

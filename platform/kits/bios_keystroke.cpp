@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 
 namespace kits {
 

@@ -1,6 +1,6 @@
 #include "platform/kits/hot_words.h"
 
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 
 namespace kits {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 
 namespace screen {
 

@@ -6,7 +6,7 @@
 
 #include "deckrun/report_table.h"
 #include "deckrun_screen_fixture.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 
 namespace deckrun {
 namespace {

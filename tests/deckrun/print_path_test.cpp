@@ -11,7 +11,7 @@
 #include "framework/kit_blocks.h"
 #include "other_station_lock.h"
 #include "platform/dates/dates.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/kits/akamouse.h"
 
 namespace deckrun {

@@ -13,7 +13,7 @@
 #include "framework/cascade_intent.h"
 #include "framework/globals.h"
 #include "platform/control/stop_window.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 
 namespace deckrun {
 namespace {

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "deckrun_screen_fixture.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/kits/mouse_trap.h"
 
 namespace deckrun {

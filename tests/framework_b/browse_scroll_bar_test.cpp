@@ -2,7 +2,7 @@
 // order, and a click or a drag on the bar moves the table to the entry the thumb stands for.
 #include <gtest/gtest.h>
 
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/kits/scroll_bar.h"
 #include "table_screen_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "framework/browse_functions.h"
 #include "platform/control/help_context.h"
 #include "platform/control/program_control.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/screen/open_form.h"
 #include "table_screen_fixture.h"
 

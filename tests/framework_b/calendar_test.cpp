@@ -17,7 +17,7 @@
 #include "platform/dates/dates.h"
 #include "platform/dos/bios_memory.h"
 #include "platform/input/input.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/kits/mouse_trap.h"
 #include "platform/screen/accept.h"
 #include "platform/screen/open_form.h"

@@ -6,7 +6,7 @@
 #include "platform/clock/clock.h"
 #include "platform/dates/dates.h"
 #include "platform/input/input.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/screen/accept.h"
 #include "platform/screen/open_form.h"
 #include "platform/term/headless/headless_backend.h"

@@ -6,7 +6,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/dates/dates.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "framework/calendar.h"
 #include "platform/dates/dates.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "table_screen_fixture.h"
 
 namespace browse_test {

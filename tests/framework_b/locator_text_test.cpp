@@ -7,7 +7,7 @@
 #include "framework/locator.h"
 #include "platform/clock/clock.h"
 #include "platform/dates/dates.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/screen/open_form.h"
 #include "table_screen_fixture.h"
 

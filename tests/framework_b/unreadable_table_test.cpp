@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "table_screen_fixture.h"
 
 namespace browse_test {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/screen/open_form.h"
 #include "platform/screen/window.h"
 #include "tests/kits/kit_fixture.h"

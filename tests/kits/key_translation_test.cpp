@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/kits/bios_keystroke.h"
 #include "platform/kits/hot_words.h"
 #include "platform/kits/kit_blocks.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "tests/kits/kit_fixture.h"
 #include "tests/support/scratch_folder.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/input/input.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/screen/window.h"
 #include "tests/kits/kit_fixture.h"
 

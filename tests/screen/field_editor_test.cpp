@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 
 namespace screen {
 namespace {

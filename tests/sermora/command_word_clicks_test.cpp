@@ -8,7 +8,7 @@
 #include "framework/mouse_idle.h"
 #include "platform/dates/time_of_day.h"
 #include "platform/input/input.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "sermora/dialogs.h"
 #include "sermora/screens.h"
 #include "sermora/sermora_globals.h"

@@ -12,7 +12,7 @@
 #include "platform/dos/environment.h"
 #include "platform/dos/printer.h"
 #include "platform/dos/printer_error_window.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "sermora/dialogs.h"
 #include "sermora/label_bytes.h"
 #include "sermora/label_printer.h"

@@ -18,7 +18,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "platform/store/error_code.h"
 #include "platform/store/file_system.h"
 #include "sermora_run.h"

@@ -6,7 +6,7 @@
 
 #include "another_station.h"
 #include "framework/cascade_intent.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "sermora_run.h"
 
 namespace sermora_test {

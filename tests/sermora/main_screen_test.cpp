@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "sermora_run.h"
 
 namespace sermora_test {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "sermora_run.h"
 
 namespace sermora_test {

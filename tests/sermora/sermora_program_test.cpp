@@ -8,7 +8,7 @@
 
 #include "platform/control/help_context.h"
 #include "platform/control/stop_window.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "sermora_run.h"
 
 namespace sermora_test {

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "another_station.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "sermora_run.h"
 
 namespace sermora_test {

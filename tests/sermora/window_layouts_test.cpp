@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "form_fixture.h"
-#include "platform/input/keycodes.h"
+#include "platform/keys/keycodes.h"
 #include "sermora/about_maker.h"
 #include "sermora/dialogs.h"
 #include "sermora/screens.h"

@@ -86,7 +86,7 @@ bool StoreRange(int32_t position, std::vector<uint8_t>& shown_image) {
       break;
   }
   if (!written.ok()) {
-    RWSETUP.Release();
+    (void)RWSETUP.Release();  // fails only on a file that is not open
     control::Stop(framework::FileFailureText(written));
     return false;
   }

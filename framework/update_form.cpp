@@ -200,11 +200,11 @@ bool UpdateForm::Complete() {
           : write();
   if (written.code() == platform::error::kCreatesDuplicateKey) {
     SendBack(written.text());
-    if (holding) file.Release();
+    if (holding) (void)file.Release();  // fails only on a file that is not open
     return false;
   }
   if (!written.ok()) {
-    if (holding) file.Release();
+    if (holding) (void)file.Release();  // fails only on a file that is not open
     target_ = 0;
     control::Stop(FileFailureText(written));
     return false;

@@ -36,8 +36,14 @@ void NAMEF1() {
   AlertHelpAndCalendarKeys();
   framework::UpdateForm form(std::move(layout));
   form.Run();
-  // Whatever happened in the form, the buffer shows the name as it is stored now.
-  if (framework::REQACTION != framework::kActionNone) NAM.Get(kChurchNameRecord);
+  // Whatever happened in the form, the buffer shows the name as it is stored now; when that
+  // cannot be read, a blank name rather than one that was never stored, and the user is told.
+  if (framework::REQACTION == framework::kActionNone) return;
+  const store::Status read = NAM.Get(kChurchNameRecord);
+  if (!read.ok()) {
+    NAM.ClearRecord();
+    control::Stop(framework::FileFailureText(read, "Name"));
+  }
 }
 
 }  // namespace sermora

@@ -11,7 +11,7 @@
 
 namespace store {
 
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;  // success
   Status(int code, std::string file, int os_error = 0)
@@ -43,7 +43,7 @@ class Status {
 // A value together with the status of the call that produced it; the value is meaningful only
 // when status.ok().
 template <typename T>
-struct Result {
+struct [[nodiscard]] Result {
   Status status;
   T value{};
   bool ok() const { return status.ok(); }

@@ -176,6 +176,42 @@ TEST_F(CascadeTest, ANameAnotherCategoryKeepsMovesNoTape) {
 
 // A cascade that another station is still running is not finished by this one; once that
 // station has gone, exactly one opening finishes it.
+TEST_F(CascadeTest, LookingForAnotherParentLeavesTheCurrentRecordAsItWas) {
+  AddCategory("Youth");
+  AddCategory("Advent");
+  AddCategory("Youth");
+  const int32_t advent = PositionOfCategory("Advent");
+  struct Case {
+    const char* what;
+    int32_t current;  // 0: none current
+    bool deleted_by_another_station;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"a record current", advent, false, advent},
+      {"none current", 0, false, 0},
+      {"the current record deleted meanwhile", advent, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.current != 0) {
+      ASSERT_TRUE(categories.Get(c.current).ok());
+    } else {
+      categories.ForgetCurrent();
+    }
+    if (c.deleted_by_another_station) {
+      store::RecordFile other("CATEGORY.DAT", CategoryDecl());
+      ASSERT_TRUE(other.Open(store::Access::kShared).ok());
+      ASSERT_TRUE(other.Get(c.current).ok());
+      ASSERT_TRUE(other.Delete().ok());
+      ASSERT_TRUE(other.Close().ok());
+    }
+    EXPECT_TRUE(framework::ParentValueRemains(categories, kCategoryKey, kCategoryField, "Youth",
+                                              "Young", 0));
+    EXPECT_EQ(categories.CurrentPosition(), c.expected);
+  }
+}
+
 TEST_F(CascadeTest, OnlyAnIntentWhoseStationHasGoneIsClaimed) {
   int to_child[2], from_child[2];
   ASSERT_EQ(pipe(to_child), 0);

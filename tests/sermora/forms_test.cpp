@@ -511,6 +511,28 @@ TEST_F(ChurchNameFormTest, TypedNameIsStoredInRecordOneAndLeftInTheBuffer) {
   EXPECT_EQ(other.RecordCount().value, 1);
 }
 
+TEST_F(ChurchNameFormTest, ANameThatCannotBeReadAgainAfterEscIsNotLeftAsIfStored) {
+  Keys({key::Esc});
+  sermora::NAMEF1();  // the record is there
+  Type("Never Stored");
+  Check([] {
+    // Another station deletes the record while the form is open.
+    sermora::NameFile other;
+    ASSERT_TRUE(other.Open(store::Access::kShared).ok());
+    ASSERT_TRUE(other.Get(1).ok());
+    ASSERT_TRUE(other.Delete().ok());
+  });
+  Keys({key::Esc});
+  std::string stop;
+  Check([&] {
+    for (int row = 1; row <= screen::kRows; ++row) stop += screen::Current().RowText(row);
+  });
+  Keys({key::Enter});
+  sermora::NAMEF1();
+  EXPECT_EQ(NAM.NAME.Trimmed(), "");
+  EXPECT_NE(stop.find("RECORD NOT FOUND in Name"), std::string::npos) << stop;
+}
+
 class LabelPrintingTest : public SermoraFormTest {
  protected:
   // One tape in the catalog, highlighted (in the record buffer), as on the main screen.

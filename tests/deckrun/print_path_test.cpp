@@ -429,7 +429,7 @@ TEST_F(PrintPathTest, AfterTheRunTheMouseIsSetUpAsAtStartWithTheMarkerFilesAsThe
       EXPECT_EQ(framework::RADIO_ON_MARK, "(\x07)");
       EXPECT_EQ(framework::CHECK_OFF_MARK, "[ ]");
     }
-    RWSETUP.SetKeyStart(RwSetupFile::BY_DESC);
+    ASSERT_TRUE(RWSETUP.SetKeyStart(RwSetupFile::BY_DESC).ok());
     ASSERT_TRUE(RWSETUP.Next().ok());
     ASSERT_TRUE(RWSETUP.Delete().ok());
     kits::AKAMOUSE_OFF();

@@ -46,7 +46,7 @@ void Add(RecordFile& file, TapeModel& model, std::vector<Status>& results, int i
 
 // Finds the tape by its time (record order) and leaves it current; the read's error, or 35.
 Status Find(RecordFile& file, const std::string& time) {
-  file.SetRecordOrder();
+  EXPECT_TRUE(file.SetRecordOrder().ok());
   Status status;
   while ((status = file.Next()).ok()) {
     if (Trimmed(file.FieldAt(kTime).GetString()) == time) return status;
@@ -166,7 +166,11 @@ class WriteFaultTest : public ::testing::Test {
       files.FailOn({when, nth, error, sticky});
       op.run(file, model, results);
       files.StopFailing();
-      file.Close();
+      // With no fault the close has nothing to fail on; after one, the failed call said so.
+      const Status closed = file.Close();
+      if (files.failed() == 0) {
+        EXPECT_TRUE(closed.ok()) << closed.ToString();
+      }
     }
     if (files.failed() == 0) {
       for (const Status& status : results) EXPECT_TRUE(status.ok()) << status.ToString();
@@ -199,7 +203,7 @@ class WriteFaultTest : public ::testing::Test {
     if (!sticky && !batch && !op.needs_rebuild_first) {
       EXPECT_FALSE(rebuilt);
     }
-    again.Close();
+    EXPECT_TRUE(again.Close().ok());
     EXPECT_EQ(VerifyComplaint(path), "");
     return true;
   }

@@ -14,14 +14,13 @@ using framework::CURSOR_KIT;
 class MainProcedure : public FrameworkTest {
  protected:
   MainProcedure() : tapes("TAPES.DAT", TapeDecl()), categories("CATEGORY.DAT", CategoryDecl()) {
-    program.main_procedure_name = "SERMORA";
     program.help_file = "SERMORA.HLP";
     program.keep_screen_on_reset = true;
     program.files = {{&tapes, "Tapes"}, {&categories, "Category"}};
     program.blanker_title = "Sermora!";
     program.first_screens = {[this] { FirstScreen(); }};
   }
-  ~MainProcedure() override { framework::SetProgram(framework::ProgramDescription{}); }
+  ~MainProcedure() override { framework::ClearProgram(); }
 
   // What the first screen finds when the start sequence calls it.
   void FirstScreen() {

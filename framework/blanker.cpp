@@ -26,6 +26,11 @@ std::function<int(int, int)>& RandomSource() {
   return source;
 }
 
+int32_t& BlankDelaySeconds() {
+  static int32_t seconds = kBlankDelaySeconds;
+  return seconds;
+}
+
 int RandomBetween(int low, int high) {
   if (RandomSource()) return RandomSource()(low, high);
   static std::mt19937 generator{std::random_device{}()};
@@ -60,10 +65,14 @@ std::unique_ptr<screen::Window> OpenBox(std::string_view title) {
 
 void SetBlankerRandom(std::function<int(int, int)> random) { RandomSource() = std::move(random); }
 
+void SetBlankDelaySeconds(int32_t seconds) {
+  BlankDelaySeconds() = seconds > 0 ? seconds : kBlankDelaySeconds;
+}
+
 void MTBLANK(std::string_view title) {
   if (kits::Shared().debug_flag != 0) return;
   int32_t idle = dates::ElapsedHundredths(LAST_KEY_TIME, dates::TimeOfDay());
-  if (idle / 100 < kBlankDelaySeconds) return;
+  if (idle / 100 < BlankDelaySeconds()) return;
   if (kits::Shared().blanking_suppressed != 0) return;
 
   // A wait underneath (the mouse check, the required box) may have asked for clicks as keys;

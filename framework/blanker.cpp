@@ -7,7 +7,6 @@
 #include "framework/block_frame.h"
 #include "framework/center_text.h"
 #include "framework/globals.h"
-#include "framework/mouse_idle.h"
 #include "platform/dates/time_of_day.h"
 #include "platform/input/input.h"
 #include "platform/kits/mouse_trap.h"
@@ -88,7 +87,6 @@ void MTBLANK(std::string_view title) {
   int32_t last_move = dates::TimeOfDay();
   std::unique_ptr<screen::Window> box;
   for (;;) {
-    ReleaseTimeSlice();
     int32_t now = dates::TimeOfDay();
     if (dates::ElapsedHundredths(last_move, now) > kBoxMoveIntervalHundredths) {
       last_move = now;

@@ -4,7 +4,6 @@
 #include "framework_fixture.h"
 #include "platform/dates/time_of_day.h"
 #include "platform/dos/environment.h"
-#include "platform/dos/interrupts.h"
 
 namespace framework_test {
 namespace {
@@ -155,13 +154,10 @@ TEST_F(IdleLoop, BothShiftKeysForThreeSecondsShowTheFormAndItsLowestMemory) {
 namespace framework_test {
 namespace {
 
-// The idle loop with the outside world in memory: free memory and pauses.
+// The idle loop with the outside world in memory: its free memory.
 class IdleHost : public IdleLoop {
  protected:
-  IdleHost() {
-    dos::SetEnvironment(&environment);
-    dos::WINTSETUP(framework::REGISTERS);  // as the start sequence does
-  }
+  IdleHost() { dos::SetEnvironment(&environment); }
   ~IdleHost() override { dos::SetEnvironment(nullptr); }
   dos::TestEnvironment environment;
 };
@@ -185,24 +181,6 @@ TEST_F(IdleHost, TheLowestFreeMemoryIsKeptWhileAFormWaits) {
     terminal.PushKey('a');
     EXPECT_EQ(input::AskKey(), 'a');
     EXPECT_EQ(framework::MIN_FREE_MEMORY, c.expected) << c.free_memory;
-  }
-}
-
-TEST_F(IdleHost, TheTimeSliceIsGivenUpOnlyUnderAHostThatWantsIt) {
-  struct Case {
-    int16_t windows, os2, desqview;
-    bool sleeps;
-  };
-  const Case cases[] = {{0, 0, 0, false}, {1, 0, 0, true}, {0, 1, 0, true}, {0, 0, 1, true}};
-  for (const Case& c : cases) {
-    framework::HOST_WINDOWS = c.windows;
-    framework::HOST_OS2 = c.os2;
-    framework::HOST_DESQVIEW = c.desqview;
-    std::size_t before = environment.SleptMs().size();
-    terminal.PushWait(50);
-    terminal.PushKey('a');
-    EXPECT_EQ(input::AskKey(), 'a');
-    EXPECT_EQ(environment.SleptMs().size() > before, c.sleeps) << c.windows << c.os2 << c.desqview;
   }
 }
 

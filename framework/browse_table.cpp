@@ -16,6 +16,7 @@
 #include "framework/open_screen.h"
 #include "platform/control/help_context.h"
 #include "platform/control/stop_window.h"
+#include "platform/input/input.h"
 #include "platform/input/keycodes.h"
 #include "platform/kits/mouse_trap.h"
 #include "platform/screen/accept.h"
@@ -56,6 +57,10 @@ class BrowseTable {
   void Add(int key);
   void Change(int key);
   void Delete();
+  // The key now being handled was already waiting when the page was refilled without the
+  // highlighted record (another station deleted it, or changed it): the key was meant for that
+  // record, not for the one the refill highlighted. Chirps and says true when so.
+  bool MeantForReplacedRow();
   void StepDown();
   void StepUp();
   void Leave();
@@ -88,6 +93,7 @@ class BrowseTable {
   bool leave_ = false;
   bool picked_ = false;
   bool unreadable_told_ = false;
+  bool replaced_under_waiting_key_ = false;
 };
 
 int TablePageRows(const BrowseTableSpec& layout) {
@@ -169,12 +175,15 @@ void BrowseTable::PrepareAccept() {
   REQACTION = saved_action_;
   if (start_completed_) CheckReadable();
   screen::ALERT();
+  replaced_under_waiting_key_ = false;
   if (last_field_ == spec_.start_field || last_field_ == spec_.table_field) {
     // The highlighted record goes into the buffer, so the window can show its details; a row
-    // whose record has gone makes the page refill without it.
+    // whose record has gone makes the page refill without it. A key already waiting then (a menu
+    // word the last key stood for) was chosen with the old row in view.
     if (!page_.empty() && !page_.RefreshHighlightedRow()) {
       page_.Refresh(0);
       page_.RefreshHighlightedRow();
+      replaced_under_waiting_key_ = input::KeyWaiting();
     }
     if (page_.empty()) cursor_.ClearBuffer();
     if (spec_.on_highlight) spec_.on_highlight();
@@ -257,11 +266,19 @@ void BrowseTable::Build() {
   RestartLocator();
 }
 
+bool BrowseTable::MeantForReplacedRow() {
+  if (!replaced_under_waiting_key_) return false;
+  replaced_under_waiting_key_ = false;
+  kits::CHIRP();
+  return true;
+}
+
 void BrowseTable::HotWord() {
   if (Trimmed(HOTWORD).empty()) return;
   TABLESTART = 0;
   SHOWRECORD = 0;
   screen::UPDATE();
+  if (MeantForReplacedRow()) return;
   if (!page_.empty() && !page_.ReadHighlighted()) {
     // The highlighted row's record has gone or changed since it was shown: no menu word may act
     // on whatever the slot holds now. The table shows the file as it is; the user chooses again.
@@ -288,6 +305,7 @@ void BrowseTable::HotWord() {
 void BrowseTable::Add(int key) {
   if (!spec_.may_add || !spec_.update_form) return kits::CHIRP();
   if (RefusedUnreadable()) return;
+  if (key == key::KeypadStar && MeantForReplacedRow()) return;
   if (key != key::KeypadStar || !page_.ReadHighlighted()) cursor_.ClearBuffer();
   screen::UPDATE();
   REQACTION = kActionAdd;
@@ -300,7 +318,7 @@ void BrowseTable::Add(int key) {
 }
 
 void BrowseTable::Change(int key) {
-  if (RefusedUnreadable()) return;
+  if (RefusedUnreadable() || MeantForReplacedRow()) return;
   bool read = page_.ReadHighlighted();
   if (REQACTION == kActionSelect && key == key::Enter) {
     if (read) {
@@ -319,7 +337,7 @@ void BrowseTable::Change(int key) {
 }
 
 void BrowseTable::Delete() {
-  if (RefusedUnreadable()) return;
+  if (RefusedUnreadable() || MeantForReplacedRow()) return;
   bool read = page_.ReadHighlighted();
   if (!spec_.may_delete || !spec_.update_form) return kits::CHIRP();
   if (!read) return page_.Refresh(0);

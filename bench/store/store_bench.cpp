@@ -1,4 +1,5 @@
-// The record store and SQLite (WAL, synchronous=OFF, one transaction per write) on the same tape
+// The record store and SQLite (WAL, synchronous=OFF, one transaction per write; for adds also
+// synchronous=FULL, as durable as the store, which syncs every change) on the same tape
 // records with the same two keys: adds, a seek followed by 17 reads (one table page), the
 // ordinal position of a record and positioning at the n-th entry, a rebuild of all keys,
 // opening a clean file, and renaming a category on its records (one fortieth of them), the

@@ -42,7 +42,10 @@ Status RecordFile::Impl::Begin(LockKind kind, OpLock& lock, bool share_scope) {
   }
   bool unfinished = false;
   Status status = CheckHeaderUnderLock(&unfinished);
-  if (unfinished && data_.file().uses_description_locks()) status = FinishUnderLock(kind);
+  // A read-only station cannot write the dead station's change; it reports 46 meanwhile.
+  if (unfinished && owner_.access_ == Access::kShared && data_.file().uses_description_locks()) {
+    status = FinishUnderLock(kind);
+  }
   if (!status.ok() && scoped) DropScopeLock();
   return status;
 }

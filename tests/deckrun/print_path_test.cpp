@@ -559,6 +559,44 @@ TEST_F(PrintPathTest, ARuntimeThatIsMissingOrFailsIsReported) {
   }
 }
 
+// Another station deletes the highlighted report and adds another, which takes the freed slot:
+// Print must not run a report the table never showed. The table shows the file as it is, and
+// the next Print runs the report then highlighted.
+TEST_F(PrintPathTest, AReportWhoseSlotAnotherStationReusedIsNotPrinted) {
+  Add({.name = "Attendance", .file = "ATTEND.RPT"});
+  Add({.name = "Deposit"});
+  bool dialog = true, old_row_gone = false;
+  std::string highlighted;
+  At([&] {
+    RwSetupFile other;
+    ASSERT_TRUE(other.Open(store::Access::kShared).ok());
+    ASSERT_TRUE(other.Get(1).ok());
+    ASSERT_TRUE(other.Delete().ok());
+    other.ClearRecord();
+    other.REPDESC = "Zakat";
+    other.REPDEF = "ZAKAT.RPT";
+    other.PARPORT = "LPT1";
+    other.OUTPUTPORT = "PAR";
+    other.DRANGEYORN = "N";
+    ASSERT_TRUE(other.Add().ok());
+    ASSERT_EQ(other.CurrentPosition(), 1) << "the new report takes the freed slot";
+  });
+  Keys({key::Alt('P')});
+  At([&] {
+    dialog = ScreenShows(" Print Direction ");
+    old_row_gone = !ScreenShows("Attendance");
+    highlighted = framework::Trimmed(Highlighted());
+  });
+  // Print again: the report the table now shows is run.
+  Keys({key::Alt('P'), key::Enter, key::Esc});
+  REPORTST1();
+  EXPECT_FALSE(dialog) << "the report on the row is gone: nothing to print";
+  EXPECT_TRUE(old_row_gone) << "the table shows the file as it is";
+  const std::string file = highlighted == "Zakat" ? "ZAKAT.RPT" : "DEPOSIT.RPT";
+  EXPECT_EQ(RuntimeLog(),
+            "args: A=RWARF.ARF\nR=" + file + "\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n");
+}
+
 // A definition saved with Ok right after its name has no port type: it prints like "PAR", with
 // no batch file and no interpreter needed.
 TEST_F(PrintPathTest, ADefinitionWithoutAPortTypePrintsWithoutAnInterpreter) {

@@ -21,6 +21,7 @@ class IdleLoop : public FrameworkTest {
   }
   ~IdleLoop() override {
     framework::SetBlankerRandom(nullptr);
+    framework::SetBlankDelaySeconds(0);
     framework::ClearProgram();
   }
   // Starts the idle clock now, as a key arriving would.
@@ -49,6 +50,25 @@ TEST_F(IdleLoop, TheScreenBlanksAfterFiveMinutesAndTheBoxComesThreeSecondsLater)
   EXPECT_EQ(input::AskKey(), 'y');
   EXPECT_TRUE(ScreenHolds("Sunday sermons"));
   EXPECT_FALSE(ScreenHolds("Press any Key"));
+}
+
+TEST_F(IdleLoop, AShorterBlankDelayBlanksSoonerAndNoneGoesBackToFiveMinutes) {
+  struct Case {
+    int32_t delay;          // what is set; 0 or less: the five minutes again
+    int64_t before, after;  // idle times just short of the delay and just past it
+  };
+  const Case cases[] = {{12, 11 * kSecond, 13 * kSecond}, {0, 299 * kSecond, 301 * kSecond}};
+  for (const Case& c : cases) {
+    framework::SetBlankDelaySeconds(c.delay);
+    KeyJustPressed();
+    terminal.PushWait(c.before);
+    ExpectScreen(false, "just short of the delay");
+    terminal.PushWait(c.after - c.before);
+    ExpectScreen(true, "just past the delay");
+    terminal.PushKey('x');  // ends the blanking
+    terminal.PushKey('y');
+    EXPECT_EQ(input::AskKey(), 'y') << c.delay;
+  }
 }
 
 TEST_F(IdleLoop, TheBoxMovesEveryThreeSeconds) {

@@ -37,7 +37,6 @@ void ShowNameRemains(std::string_view record_name, std::string_view children_nam
   window.decorations.push_back(screen::FixedText{2, 3, first.substr(0, 36), kWindowAttr});
   window.decorations.push_back(screen::FixedText{3, 3, second.substr(0, 36), kWindowAttr});
   std::unique_ptr<screen::OpenForm> open = OPENSCREEN(window, kShadowRight | kShadowBottom);
-  if (!open) return;
   screen::Current().Present();
   MOUSEASK();
 }

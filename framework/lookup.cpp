@@ -33,7 +33,7 @@ int REQLOOKUP(store::Field lookup_key_field, store::Field form_field, store::Rec
   file.ForgetCurrent();
   saved_action = REQACTION;
   REQACTION = kActionSelect;
-  if (KEEP_WINDOW_PLACE == 0) PlaceNextWindowBesideTheField();
+  PlaceNextWindowBesideTheField();
   return 1;
 }
 

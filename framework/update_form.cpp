@@ -48,7 +48,7 @@ void UpdateForm::Run() {
   if (spec_.key_field) MTREFINT(old_key_value_, file.FieldAt(*spec_.key_field));
   shown_image_.assign(file.Record().begin(), file.Record().end());
   if (!spec_.help_topic.empty()) control::SetHelpTopic(spec_.help_topic);
-  form_ = OPENSCREEN(spec_.window, spec_.shadow_options, std::nullopt, &rect_);
+  form_ = OPENSCREEN(spec_.window, spec_.shadow_options, &rect_);
   entry_action_ = REQACTION;
   file_operation_ = entry_action_;
   form_result_ = entry_action_;

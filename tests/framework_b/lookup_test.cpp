@@ -94,17 +94,6 @@ TEST_F(LookupTest, WhenAPickIsNeeded) {
   }
 }
 
-TEST_F(LookupTest, KeepWindowPlaceLeavesThePlacementAlone) {
-  TypeCategory("");
-  framework::KEEP_WINDOW_PLACE = 1;
-  framework::WINDOW_ROW = 3;
-  framework::WINDOW_COLUMN = 4;
-  int32_t saved = 0;
-  EXPECT_EQ(framework::REQLOOKUP(LookupKey(), Category(), *names, 0, saved), 1);
-  EXPECT_EQ(framework::WINDOW_ROW, 3);
-  EXPECT_EQ(framework::WINDOW_COLUMN, 4);
-}
-
 TEST_F(LookupTest, ThePickTableStartsAtTheTypedValueAndEnterFillsTheField) {
   TypeCategory("NAME003");
   framework::REQACTION = framework::kActionChange;

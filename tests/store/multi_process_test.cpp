@@ -153,8 +153,8 @@ TEST_P(MultiProcessTest, LongHoldWaitSucceedsWhenTheHolderWrites) {
   Signal refused;
   pid_t child = Spawn([&] {
     store::SetLockCall([](int fd, int command, struct flock* lock) {
-      int rc = process_locks ? RefuseDescriptionLocks(fd, command, lock)
-                             : ::fcntl(fd, command, lock);
+      int rc =
+          process_locks ? RefuseDescriptionLocks(fd, command, lock) : ::fcntl(fd, command, lock);
       if (rc != 0 && (errno == EAGAIN || errno == EACCES) && refused_signal >= 0) {
         int saved = errno;
         if (::write(refused_signal, "x", 1) != 1) ::_exit(93);

@@ -14,7 +14,6 @@ namespace deckrun {
 const framework::ProgramDescription& DeckrunDescription() {
   static const framework::ProgramDescription description = [] {
     framework::ProgramDescription program;
-    program.main_procedure_name = "DECKRUNG";
     program.help_file = "DECKRUNG.HLP";
     program.keep_screen_on_reset = false;
     program.files = {{&RWSETUP, "RwSetup"}};

@@ -25,7 +25,6 @@ struct ProgramHotWord {
 };
 
 struct ProgramDescription {
-  std::string main_procedure_name;    // "SERMORA" / "DECKRUNG"
   std::string help_file;              // "SERMORA.HLP" / "DECKRUNG.HLP"
   bool keep_screen_on_reset = false;  // Sermora: the kit must not paint its background
   std::vector<ProgramFile> files;     // in the order they are opened

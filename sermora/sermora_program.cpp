@@ -12,7 +12,6 @@ namespace sermora {
 const framework::ProgramDescription& SermoraProgram() {
   static const framework::ProgramDescription program = [] {
     framework::ProgramDescription description;
-    description.main_procedure_name = "SERMORA";
     description.help_file = "SERMORA.HLP";
     description.keep_screen_on_reset = true;
     description.files = {{&TAPES, "Tapes"}, {&CATEGORY, "Category"}, {&NAME, "Name"}};

@@ -100,7 +100,7 @@ class Terminal {
 class DeckrunEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveTmux()) GTEST_SKIP() << "no tmux";
+    ASSERT_TRUE(HaveTmux()) << "no tmux; it is needed to run Deckrun on a real terminal";
     bin = folder.File("bin");
     data = folder.File("data");
     fs::create_directories(bin);

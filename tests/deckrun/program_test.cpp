@@ -12,6 +12,7 @@
 #include "deckrun_screen_fixture.h"
 #include "framework/cascade_intent.h"
 #include "framework/globals.h"
+#include "platform/control/stop_window.h"
 #include "platform/input/keycodes.h"
 
 namespace deckrun {
@@ -24,17 +25,33 @@ class ProgramTest : public DeckrunScreenTest {
   ProgramTest() { RWSETUP.Close(); }
 };
 
-TEST_F(ProgramTest, DescriptionIsDeckrunsColumnOfTheDifferences) {
-  const framework::ProgramDescription& d = DeckrunDescription();
-  EXPECT_EQ(d.main_procedure_name, "DECKRUNG");
-  EXPECT_EQ(d.help_file, "DECKRUNG.HLP");
-  EXPECT_FALSE(d.keep_screen_on_reset);
-  ASSERT_EQ(d.files.size(), 1u);
-  EXPECT_EQ(d.files[0].file, &RWSETUP);
-  EXPECT_EQ(d.files[0].title, "RwSetup");
-  EXPECT_TRUE(d.hot_words.empty());
-  EXPECT_EQ(d.blanker_title, "Ostrane Company");
-  EXPECT_EQ(d.first_screens.size(), 1u);
+// The start opens RwSetup and names it so when it is not a definitions file.
+TEST_F(ProgramTest, AForeignDefinitionsFileStopsTheStartNamingTheFile) {
+  RemoveDefinitionsFile();
+  folder.Write("RWSETUP.DAT", "This is the choir rota, not a data file.\n");
+  bool named = false;
+  At([&] { named = ScreenShows("INVALID DATA FILE in RwSetup"); });
+  Keys({key::Esc});
+  EXPECT_EQ(DECKRUNG(), control::kStopExitCode);
+  EXPECT_TRUE(named);
+}
+
+TEST_F(ProgramTest, LeftAloneTheReportTableBlanksUnderTheCompanyName) {
+  bool blanked = false, back = false;
+  terminal.PushWait(200);
+  terminal.PushWait(301 * 1000);  // five minutes: the screen goes blank
+  terminal.PushWait(3500);        // and the moving box comes
+  At([&] {
+    blanked = ScreenShows("Ostrane Company") && ScreenShows("Press any Key or Mouse Button") &&
+              !ScreenShows("Report Menu");
+  });
+  Keys({'x'});  // wakes the screen and goes no further
+  terminal.PushWait(200);
+  At([&] { back = ScreenShows("Report Menu"); });
+  Keys({key::Esc});
+  EXPECT_EQ(DECKRUNG(), 0);
+  EXPECT_TRUE(blanked);
+  EXPECT_TRUE(back);
 }
 
 TEST_F(ProgramTest, StartsOnTheReportTableAndEscOnAFormLeavesOnlyTheForm) {
@@ -55,6 +72,7 @@ TEST_F(ProgramTest, StartsOnTheReportTableAndEscOnAFormLeavesOnlyTheForm) {
   terminal.PushWait(200);
   At([&] { back = !ScreenShows(" Report Definition Entry Form ") && ScreenShows("Report Menu"); });
   Keys({key::Esc});
+  control::SetHelpFile("OTHER.HLP");  // the start names its own
   EXPECT_EQ(DECKRUNG(), 0);
   EXPECT_TRUE(table);
   EXPECT_TRUE(form);

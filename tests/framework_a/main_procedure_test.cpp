@@ -14,7 +14,6 @@ using framework::CURSOR_KIT;
 class MainProcedure : public FrameworkTest {
  protected:
   MainProcedure() : tapes("TAPES.DAT", TapeDecl()), categories("CATEGORY.DAT", CategoryDecl()) {
-    program.main_procedure_name = "SERMORA";
     program.help_file = "SERMORA.HLP";
     program.keep_screen_on_reset = true;
     program.files = {{&tapes, "Tapes"}, {&categories, "Category"}};

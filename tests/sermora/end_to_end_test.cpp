@@ -35,7 +35,8 @@ int RunScript(const fs::path& program, const fs::path& data, const std::string& 
 }
 
 TEST(SermoraEndToEnd, TwoRunsLabelsRenameAndDeckrun) {
-  if (!HaveTool("tmux") || !fs::exists(SERMORA_TUI_RUN)) GTEST_SKIP() << "no tmux or tui-run";
+  ASSERT_TRUE(HaveTool("tmux")) << "no tmux; it is needed to run Sermora on a real terminal";
+  ASSERT_TRUE(fs::exists(SERMORA_TUI_RUN)) << "no tui-run at " << SERMORA_TUI_RUN;
   WorkingFolder folder;
   const fs::path bin = folder.path() / "bin";
   const fs::path data = folder.path() / "data";

@@ -145,21 +145,40 @@ TEST_P(MultiProcessTest, LongHoldWaitSucceedsWhenTheHolderWrites) {
   ASSERT_TRUE(mine.Open(Access::kShared).ok());
   ASSERT_TRUE(mine.Hold(0).ok());
   ASSERT_TRUE(mine.Get(5).ok());
-  Signal waiting;
+  // The child's lock calls tell the parent when its hold was first refused: from then on it can
+  // only have the record by waiting, so the rewrite comes while the child is in its wait.
+  static int refused_signal = -1;
+  static bool process_locks = false;
+  process_locks = GetParam() == Locks::kProcessFallback;
+  Signal refused;
   pid_t child = Spawn([&] {
+    store::SetLockCall([](int fd, int command, struct flock* lock) {
+      int rc = process_locks ? RefuseDescriptionLocks(fd, command, lock)
+                             : ::fcntl(fd, command, lock);
+      if (rc != 0 && (errno == EAGAIN || errno == EACCES) && refused_signal >= 0) {
+        int saved = errno;
+        if (::write(refused_signal, "x", 1) != 1) ::_exit(93);
+        refused_signal = -1;
+        errno = saved;
+      }
+      return rc;
+    });
     RecordFile other(path_, TapesDecl());
     if (!other.Open(Access::kShared).ok()) return 90;
-    waiting.Raise();
-    other.Hold(120);
+    if (!other.Hold(120).ok()) return 94;
+    refused_signal = refused.fds[1];
     if (!other.Get(5).ok()) return 91;
     // The hold waited for the holder's rewrite and read what it wrote.
     return Title(other) == "rewritten" ? 0 : 92;
   });
-  waiting.Wait();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  mine.FieldAt(kTitle).SetString("rewritten");
-  ASSERT_TRUE(mine.Put().ok()) << ERROR();
-  EXPECT_EQ(mine.HeldPosition(), 0);
+  // Generous: it only runs out when the child never reached the hold.
+  const bool child_waits = refused.RaisedWithin(60000);
+  EXPECT_TRUE(child_waits) << "the other station's hold was never refused";
+  if (child_waits) {
+    mine.FieldAt(kTitle).SetString("rewritten");
+    ASSERT_TRUE(mine.Put().ok()) << ERROR();
+    EXPECT_EQ(mine.HeldPosition(), 0);
+  }
   EXPECT_EQ(ExitCode(child), 0);
 }
 

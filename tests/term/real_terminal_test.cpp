@@ -49,12 +49,14 @@ bool ProcessEnded(int pid) {
   return name_end != std::string::npos && status.compare(name_end + 1, 2, " Z") == 0;
 }
 
-#define SKIP_WITHOUT_TMUX(session) \
-  if (!(session).started()) GTEST_SKIP() << "tmux is not available"
+// tmux is one of the build's packages: a machine without it must not pass with no terminal
+// coverage.
+#define REQUIRE_TMUX(session) \
+  ASSERT_TRUE((session).started()) << "tmux did not start; it is needed to test the real terminal"
 
 TEST(RealTerminal, DrawsFramesGlyphsAndTheSixteenColours) {
   TmuxSession session("TERM=xterm-256color exec " + kDemo);
-  SKIP_WITHOUT_TMUX(session);
+  REQUIRE_TMUX(session);
   ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
   EXPECT_TRUE(session.WaitFor("16 colours, UTF-8, mouse"));
   EXPECT_EQ(session.Row(1).substr(0, 9), "╔══") << "a double frame";
@@ -78,7 +80,7 @@ TEST(RealTerminal, DrawsFramesGlyphsAndTheSixteenColours) {
 
 TEST(RealTerminal, RedefinedGlyphIsRedrawnAtOnce) {
   TmuxSession session("TERM=xterm-256color exec " + kDemo);
-  SKIP_WITHOUT_TMUX(session);
+  REQUIRE_TMUX(session);
   ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
   EXPECT_EQ(session.Row(16).substr(0, 9), "   ☺☻");
   session.Keys("C-y");  // the demo redraws code 1 as an arrow
@@ -89,7 +91,7 @@ TEST(RealTerminal, RedefinedGlyphIsRedrawnAtOnce) {
 
 TEST(RealTerminal, EightColourTerminalShowsBrightAsBold) {
   TmuxSession session("TERM=screen exec " + kDemo);
-  SKIP_WITHOUT_TMUX(session);
+  REQUIRE_TMUX(session);
   ASSERT_TRUE(session.WaitFor("8 colours")) << session.Screen();
   std::string colours = session.Row(2, true);
   EXPECT_EQ(colours.find("\x1b[9"), std::string::npos) << "no bright colour numbers: " << colours;
@@ -104,7 +106,7 @@ TEST(RealTerminal, EightColourTerminalShowsBrightAsBold) {
 
 TEST(RealTerminal, LocaleWithoutUtf8DrawsLineCharacters) {
   TmuxSession session("LANG=C LC_ALL=C TERM=xterm-256color exec " + kDemo);
-  SKIP_WITHOUT_TMUX(session);
+  REQUIRE_TMUX(session);
   ASSERT_TRUE(session.WaitFor("no UTF-8")) << session.Screen();
   // The frame comes from the terminal's line-drawing set (shifted out to it; tmux keeps the
   // set's letters: l corner, q line, k corner), which has single lines only.
@@ -118,7 +120,7 @@ TEST(RealTerminal, LocaleWithoutUtf8DrawsLineCharacters) {
 // C.UTF-8 locale stands in), so frames are drawn and typed accents are not lost.
 TEST(RealTerminal, LocaleThatIsNotGeneratedFallsBackToUtf8) {
   TmuxSession session("env -u LC_ALL -u LC_CTYPE LANG=xx_XX.UTF-8 TERM=xterm-256color " + kDemo);
-  SKIP_WITHOUT_TMUX(session);
+  REQUIRE_TMUX(session);
   ASSERT_TRUE(session.WaitFor("16 colours, UTF-8")) << session.Screen();
   EXPECT_EQ(session.Row(1).substr(0, 9), "╔══");
   session.Literal("é");
@@ -127,8 +129,9 @@ TEST(RealTerminal, LocaleThatIsNotGeneratedFallsBackToUtf8) {
 
 // Keys pressed on the terminal, scripted through the shared tui-run tool.
 TEST(RealTerminal, KeysArriveAsTheirKeyCodes) {
-  if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
-  if (access(TUI_RUN_PROGRAM, X_OK) != 0) GTEST_SKIP() << "no tui-run at " << TUI_RUN_PROGRAM;
+  ASSERT_EQ(std::system("command -v tmux > /dev/null 2>&1"), 0)
+      << "no tmux; it is needed to test the real terminal";
+  ASSERT_EQ(access(TUI_RUN_PROGRAM, X_OK), 0) << "no tui-run at " << TUI_RUN_PROGRAM;
   struct Case {
     const char* tmux_key;
     const char* shown;
@@ -176,7 +179,7 @@ TEST(RealTerminal, KeysArriveAsTheirKeyCodes) {
 // as they were.
 TEST(RealTerminal, CtrlEnterAndAltArriveWithTmuxExtendedKeys) {
   TmuxSession session("TERM=xterm-256color exec " + kDemo, 80, 25, "set -s extended-keys on\n");
-  SKIP_WITHOUT_TMUX(session);
+  REQUIRE_TMUX(session);
   ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
   struct Case {
     const char* tmux_key;
@@ -219,7 +222,7 @@ TEST(RealTerminal, ModifiedKeysAreSwitchedOffOnEveryWayOut) {
                             "; echo ended; read -r line; echo \"got $line (${#line} characters)\";"
                             " exec sleep 60",
                         80, 25, "set -s extended-keys on\n");
-    SKIP_WITHOUT_TMUX(session);
+    REQUIRE_TMUX(session);
     ASSERT_TRUE(session.WaitFor("Terminal check")) << c.name << ": " << session.Screen();
     if (c.kill) {
       ASSERT_EQ(kill(DemoPid(folder), SIGTERM), 0) << c.name;
@@ -243,7 +246,7 @@ TEST(RealTerminal, ModifiedKeysAreSwitchedOffOnEveryWayOut) {
 TEST(RealTerminal, MouseReportsLandOnScreenCellsOfACentredScreen) {
   // 100x31: the 80x25 screen starts at terminal column 11, row 4.
   TmuxSession session("TERM=xterm-256color exec " + kDemo, 100, 31);
-  SKIP_WITHOUT_TMUX(session);
+  REQUIRE_TMUX(session);
   ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
   EXPECT_EQ(session.Row(3).substr(0, 26), std::string(10, ' ') + "  Terminal check");
   session.Literal("\x1b[<0;20;8M");
@@ -259,7 +262,7 @@ TEST(RealTerminal, MouseReportsLandOnScreenCellsOfACentredScreen) {
 
 TEST(RealTerminal, TooSmallTerminalShowsAMessageAndRecovers) {
   TmuxSession session("TERM=xterm-256color exec " + kDemo);
-  SKIP_WITHOUT_TMUX(session);
+  REQUIRE_TMUX(session);
   ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
   session.Resize(60, 20);
   EXPECT_TRUE(session.WaitFor("now it has 60 columns and 20 rows")) << session.Screen();
@@ -274,7 +277,7 @@ TEST(RealTerminal, TooSmallTerminalShowsAMessageAndRecovers) {
 TEST(RealTerminal, TerminationSignalEndsCleanlyAndGivesTheTerminalBack) {
   ScratchFolder folder;
   TmuxSession session(Wrapped(folder));
-  SKIP_WITHOUT_TMUX(session);
+  REQUIRE_TMUX(session);
   ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
   EXPECT_EQ(session.Format(kModes), kModesWhileRunning);
   ASSERT_EQ(kill(DemoPid(folder), SIGTERM), 0);
@@ -287,7 +290,7 @@ TEST(RealTerminal, TerminationSignalEndsCleanlyAndGivesTheTerminalBack) {
 TEST(RealTerminal, CrashGivesTheTerminalBack) {
   ScratchFolder folder;
   TmuxSession session(Wrapped(folder));
-  SKIP_WITHOUT_TMUX(session);
+  REQUIRE_TMUX(session);
   ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
   session.Keys("C-k");
   ASSERT_TRUE(session.WaitFor("exit=139")) << "ended by SIGSEGV: " << session.Screen();
@@ -299,7 +302,7 @@ TEST(RealTerminal, CrashGivesTheTerminalBack) {
 TEST(RealTerminal, HangUpEndsTheProgramInsteadOfSpinning) {
   ScratchFolder folder;
   TmuxSession session(Wrapped(folder));
-  SKIP_WITHOUT_TMUX(session);
+  REQUIRE_TMUX(session);
   ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
   int pid = DemoPid(folder);
   session.Tmux("kill-server");  // the terminal goes away
@@ -310,7 +313,7 @@ TEST(RealTerminal, HangUpEndsTheProgramInsteadOfSpinning) {
 TEST(RealTerminal, RunningACommandHandsTheTerminalOverAndTakesItBack) {
   ScratchFolder folder;
   TmuxSession session(Wrapped(folder));
-  SKIP_WITHOUT_TMUX(session);
+  REQUIRE_TMUX(session);
   ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
   session.Keys("C-r");
   ASSERT_TRUE(session.WaitFor("CHILD-RAN")) << session.Screen();
@@ -371,7 +374,7 @@ TEST(RealTerminalRefusal, UnusableTerminalTypesAreRefusedWithWhatToDo) {
     ScratchFolder folder;
     TmuxSession session("env " + std::string(c.environment) + " " + kDemo + " 2> " +
                         folder.File("err") + "; echo exit=$?; exec sleep 60");
-    SKIP_WITHOUT_TMUX(session);
+    REQUIRE_TMUX(session);
     ASSERT_TRUE(session.WaitFor("exit=1")) << c.environment << ": " << session.Screen();
     EXPECT_EQ(ReadFile(folder.File("err")), c.message) << c.environment;
     EXPECT_EQ(session.Format(kModes), kModesOfAShell) << c.environment;

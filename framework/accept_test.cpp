@@ -85,12 +85,12 @@ int ClickedFieldReached() { return ReachedClick(); }
 int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
                 const screen::Rect& window_rect, const std::function<bool(int field)>& may_click) {
   ReachedClick() = 0;
-  // 1. Placement of the next window, and the name for diagnostics and help.
+  // Placement of the next window, and the name for diagnostics and help.
   WINDOW_ROW = static_cast<int16_t>(window_rect.row + 2);
   WINDOW_COLUMN = static_cast<int16_t>(window_rect.column + 2);
   SetText(FORM_NAME, procedure_name, kFormNameWidth);
 
-  // 2. The keys that end input on every screen; the field input starts on.
+  // The keys that end input on every screen; the field input starts on.
   screen::ALERT(key::CtrlEnter);
   screen::ALERT(key::CtrlEsc);
   screen::ALERT(3, 6);
@@ -102,7 +102,7 @@ int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
   MOUSE_JUMP = 0;
   HILIGHTMENU(std::string_view());
 
-  // 3. One accept step.
+  // One accept step.
   AdvanceTowardsTarget(target_field);
   ACCEPT_ACTIVE = 1;
   try {
@@ -120,18 +120,18 @@ int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
     return kAcceptRestart;
   }
 
-  // 4. Menu highlight and the clicked word.
+  // Menu highlight and the clicked word.
   HILIGHTMENU(std::nullopt, nullptr, true);
   SetText(HOTWORD, kits::Shared().hot_word, kHotWordWidth);
 
-  // 5. A target reached.
+  // A target reached.
   if (target_field != 0 && screen::CurrentField() >= target_field) {
     screen::SELECT(target_field);
     if (target_field != kRunToCompletion) ReachedClick() = target_field;
     target_field = 0;
   }
 
-  // 6. The key, or none when a mouse event only ended the wait.
+  // The key, or none when a mouse event only ended the wait.
   int keycode = input::KEYCODE();
   const kits::MouseEventRecord& event = kits::Shared().event;
   LASTKEY = static_cast<int16_t>(keycode);
@@ -143,7 +143,7 @@ int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
     return kAcceptRestart;
   }
 
-  // 7. The mouse moved the cursor to another field.
+  // The mouse moved the cursor to another field.
   if (MOUSE_JUMP == -1 && keycode == key::PseudoMouseJump) {
     MOUSE_JUMP = 0;
     int origin = ACCEPT_FIELD;
@@ -167,10 +167,10 @@ int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
     return kAcceptRestart;
   }
 
-  // 8. QUIT ends the program the normal way.
+  // QUIT ends the program the normal way.
   if (keycode == key::PseudoQuit) control::RestartAt(BAILOUT);
 
-  // 9. Ctrl-Enter runs through the remaining fields to the completion field.
+  // Ctrl-Enter runs through the remaining fields to the completion field.
   if (keycode == key::CtrlEnter) {
     screen::UPDATE();
     target_field = kRunToCompletion;
@@ -178,7 +178,7 @@ int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
     return kAcceptHandle;
   }
 
-  // 10. Leaving.
+  // Leaving.
   if (keycode == key::CtrlEsc || keycode == key::PseudoExit ||
       (keycode == key::Esc && (field == 1 || field == 2))) {
     return kAcceptLeave;

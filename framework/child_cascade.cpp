@@ -5,7 +5,6 @@
 #include <set>
 #include <utility>
 
-#include "framework/block_frame.h"
 #include "framework/cascade_intent.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
@@ -27,18 +26,11 @@ void Step(std::string_view step) {
   if (StepHook()) StepHook()(step);
 }
 
-namespace colour = screen::colour;
-constexpr uint8_t kWindowAttr = colour::Attr(colour::White, colour::Blue);
+constexpr uint8_t kWindowAttr = kCascadeWindowAttr;
 
 // In the place of the progress window: the children stay as they are, and why.
 void ShowNameRemains(std::string_view record_name, std::string_view children_name, int action) {
-  screen::FormSpec window;
-  window.row = 13;
-  window.column = 26;
-  window.height = 5;
-  window.width = 40;
-  window.attr = kWindowAttr;
-  window.decorations = BlockFrame(1, 1, 4, 39, kWindowAttr);
+  screen::FormSpec window = CascadeWindow();
   const std::string first = "Another " + std::string(Trimmed(record_name)) + " has this name, so";
   const std::string second = "no " + std::string(children_name) + " were " +
                              (action == kActionDelete ? "deleted" : "changed") + ". Press a key.";

@@ -51,6 +51,8 @@ struct LockWaitWhileOpening {
 
 void SetProgram(const ProgramDescription& description) { ProgramInForce() = &description; }
 
+void ClearProgram() { ProgramInForce() = nullptr; }
+
 const ProgramDescription& Program() {
   static const ProgramDescription none;
   return ProgramInForce() ? *ProgramInForce() : none;

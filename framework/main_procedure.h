@@ -35,8 +35,11 @@ struct ProgramDescription {
 };
 
 // Makes description the program in force (the procedures below read it). The caller keeps it
-// alive for as long as the program runs.
+// alive for as long as the program runs, so a temporary is refused: it would be gone at once.
 void SetProgram(const ProgramDescription& description);
+void SetProgram(ProgramDescription&& description) = delete;
+// No program in force: the procedures read an empty description.
+void ClearProgram();
 const ProgramDescription& Program();
 
 // The start sequence: probes the host, sets the key aliases and the exit procedure, sets the

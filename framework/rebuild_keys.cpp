@@ -1,7 +1,5 @@
 #include "framework/rebuild_keys.h"
 
-#include <cctype>
-
 #include "framework/block_frame.h"
 #include "framework/file_failure_text.h"
 #include "framework/globals.h"
@@ -11,20 +9,12 @@
 #include "platform/control/stop_window.h"
 #include "platform/screen/window.h"
 #include "platform/store/error_code.h"
+#include "platform/text/letter_case.h"
 
 namespace framework {
 
 bool SameKeyValue(std::string_view a, std::string_view b) {
-  a = Trimmed(a);
-  b = Trimmed(b);
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
+  return text::SameIgnoringCase(Trimmed(a), Trimmed(b));
 }
 
 void MTREFINT(std::string& saved, const store::Field& parent) { saved = parent.GetString(); }
@@ -113,20 +103,25 @@ ChildWalkCounts WalkChildren(int action, const std::string& saved, const std::st
   return finish();
 }
 
-namespace {
-
-namespace colour = screen::colour;
-constexpr uint8_t kWindowAttr = colour::Attr(colour::White, colour::Blue);
-constexpr uint8_t kCountAttr = colour::Attr(colour::Black, colour::LightGrey);
-
-screen::FormSpec ProgressWindow(std::string_view word) {
+screen::FormSpec CascadeWindow() {
   screen::FormSpec window;
   window.row = 13;
   window.column = 26;
   window.height = 5;
   window.width = 40;
-  window.attr = kWindowAttr;
-  window.decorations = BlockFrame(1, 1, 4, 39, kWindowAttr);
+  window.attr = kCascadeWindowAttr;
+  window.decorations = BlockFrame(1, 1, 4, 39, kCascadeWindowAttr);
+  return window;
+}
+
+namespace {
+
+namespace colour = screen::colour;
+constexpr uint8_t kWindowAttr = kCascadeWindowAttr;
+constexpr uint8_t kCountAttr = colour::Attr(colour::Black, colour::LightGrey);
+
+screen::FormSpec ProgressWindow(std::string_view word) {
+  screen::FormSpec window = CascadeWindow();
   window.decorations.push_back(
       screen::FixedText{2, 3, "Rebuilding Child File  Checked:", kWindowAttr});
   std::string slot(word);

@@ -8,10 +8,19 @@
 #include <optional>
 #include <string>
 
+#include "platform/screen/form.h"
+#include "platform/screen/screen.h"
 #include "platform/store/field.h"
 #include "platform/store/record_file.h"
 
 namespace framework {
+
+inline constexpr uint8_t kCascadeWindowAttr =
+    screen::colour::Attr(screen::colour::White, screen::colour::Blue);
+
+// The empty framed window a cascade shows its progress in. A cascade that leaves the children
+// as they are says why in the same place, so the volunteer finds it where the counts would be.
+screen::FormSpec CascadeWindow();
 
 // Two-argument form: copies the parent key field's value into saved. A form calls it when it
 // loads a parent record, before the user may change it.

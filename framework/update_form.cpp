@@ -44,7 +44,7 @@ void UpdateForm::Run() {
     control::Stop(UnopenedFileText(file));
     return;
   }
-  // 1. What the form started from.
+  // What the form started from.
   if (spec_.key_field) MTREFINT(old_key_value_, file.FieldAt(*spec_.key_field));
   shown_image_.assign(file.Record().begin(), file.Record().end());
   if (!spec_.help_topic.empty()) control::SetHelpTopic(spec_.help_topic);
@@ -60,13 +60,13 @@ void UpdateForm::Run() {
     return;
   }
 
-  // 2. The action message and the fields.
+  // The action message and the fields.
   FORMMESSAGE(spec_.record_name);
   HILIGHTMENU(std::string_view(), &rect_);
   screen::DISPLAY();
 
   for (;;) {
-    // 3. One event.
+    // One event.
     if (spec_.delete_confirm_field != 0 && file_operation_ != kActionDelete &&
         NextVisitedField() == spec_.delete_confirm_field) {
       screen::SELECT(completion_field());
@@ -81,7 +81,7 @@ void UpdateForm::Run() {
     FORMMESSAGE(spec_.record_name);
     int field = screen::FIELD();
 
-    // 4. A global hot word or a menu word.
+    // A global hot word or a menu word.
     if (LASTKEY == key::PseudoHotWord) {
       int16_t saved_action = REQACTION;
       int16_t handled = 0;
@@ -91,7 +91,7 @@ void UpdateForm::Run() {
       if (handled == 0) kits::CHIRP();
       continue;
     }
-    // 5. Deleting goes straight from the first field to the confirmation.
+    // Deleting goes straight from the first field to the confirmation.
     if (field == 1) {
       if (file_operation_ == kActionDelete) {
         screen::SELECT(spec_.delete_confirm_field != 0 ? spec_.delete_confirm_field
@@ -99,7 +99,7 @@ void UpdateForm::Run() {
       }
       continue;
     }
-    // 6. Only Enter or Ctrl-Enter confirm a delete.
+    // Only Enter or Ctrl-Enter confirm a delete.
     if (spec_.delete_confirm_field != 0 && field == spec_.delete_confirm_field) {
       if (LASTKEY == key::Enter || LASTKEY == key::CtrlEnter) {
         screen::SELECT(completion_field());
@@ -110,19 +110,19 @@ void UpdateForm::Run() {
       }
       continue;
     }
-    // 7. The completion field.
+    // The completion field.
     if (field == completion_field()) {
       if (Complete()) break;
       continue;
     }
-    // 8. The checks of a data field; keypad + and - in a date field move its date a day.
+    // The checks of a data field; keypad + and - in a date field move its date a day.
     if (StepDateField(field)) continue;
     const int clicked = ClickedFieldReached();
     if (spec_.field_completed) spec_.field_completed(*this, field);
     if (clicked != 0 && screen::CurrentField() > clicked) screen::SELECT(clicked);
   }
 
-  // 9. Leaving.
+  // Leaving.
   REQACTION = static_cast<int16_t>(form_result_);
   shown_image_.clear();
   form_.reset();

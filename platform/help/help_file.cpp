@@ -6,6 +6,8 @@
 #include <cctype>
 #include <fstream>
 
+#include "platform/text/letter_case.h"
+
 namespace help {
 namespace {
 
@@ -17,17 +19,6 @@ std::string_view Trimmed(std::string_view text) {
   if (start == std::string_view::npos) return {};
   size_t end = text.find_last_not_of(" \t");
   return text.substr(start, end - start + 1);
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // A line as it is shown: tabs expanded, other control bytes blank, no carriage return.
@@ -120,8 +111,9 @@ HelpFile HelpFile::Parse(std::string_view text) {
   }
   for (Topic& topic : topics) {
     DropBlankEdges(topic.lines);
-    bool seen = std::any_of(file.topics_.begin(), file.topics_.end(),
-                            [&](const Topic& kept) { return SameName(kept.name, topic.name); });
+    bool seen = std::any_of(file.topics_.begin(), file.topics_.end(), [&](const Topic& kept) {
+      return text::SameIgnoringCase(kept.name, topic.name);
+    });
     if (!seen) file.topics_.push_back(std::move(topic));
   }
   return file;
@@ -130,7 +122,7 @@ HelpFile HelpFile::Parse(std::string_view text) {
 const Topic* HelpFile::Find(std::string_view name) const {
   std::string_view wanted = Trimmed(name);
   for (const Topic& topic : topics_) {
-    if (SameName(topic.name, wanted)) return &topic;
+    if (text::SameIgnoringCase(topic.name, wanted)) return &topic;
   }
   return nullptr;
 }

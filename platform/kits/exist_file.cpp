@@ -1,25 +1,10 @@
-#include <cctype>
 #include <filesystem>
 #include <string>
 
 #include "platform/kits/mouse_trap.h"
+#include "platform/text/letter_case.h"
 
 namespace kits {
-
-namespace {
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
 
 int EXISTFILE(std::string_view name) {
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
@@ -32,7 +17,7 @@ int EXISTFILE(std::string_view name) {
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   const std::string wanted = path.filename().string();
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    if (SameIgnoringCase(it->path().filename().string(), wanted)) return 1;
+    if (text::SameIgnoringCase(it->path().filename().string(), wanted)) return 1;
   }
   return 0;
 }

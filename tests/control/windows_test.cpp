@@ -19,17 +19,14 @@
 #include "platform/input/input.h"
 #include "platform/screen/screen.h"
 #include "scripted_terminal.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
 using control_test::ScriptedTerminal;
 
-bool ScreenShows(std::string_view text) {
-  for (int row = 1; row <= screen::kRows; ++row) {
-    if (screen::Current().RowText(row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
+using test_support::ScreenShows;
 
 class Windows : public ::testing::Test {
  protected:
@@ -107,21 +104,18 @@ class HelpWindow : public Windows {
  protected:
   void SetUp() override {
     Windows::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "help-window-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    std::ofstream file(folder_ + "/SERMORA.HLP");
+    std::ofstream file(folder_.File("SERMORA.HLP"));
     file << "@topic MTCAL Calendar\n";
     for (int i = 1; i <= 40; ++i) file << "calendar line " << i << "\n";
     original_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_);
+    std::filesystem::current_path(folder_.path());
     control::SetHelpFile("SERMORA.HLP");
   }
   void TearDown() override {
     std::filesystem::current_path(original_);
-    std::filesystem::remove_all(folder_);
     Windows::TearDown();
   }
-  std::string folder_;
+  test_support::ScratchFolder folder_{"help-window"};
   std::filesystem::path original_;
 };
 
@@ -186,9 +180,9 @@ TEST_F(Windows, PrinterErrorKeys) {
     dos::PrinterErrorChoice choice;
   };
   const Case cases[] = {
-      {'R', dos::PrinterErrorChoice::Retry},     {key::Enter, dos::PrinterErrorChoice::Retry},
-      {'i', dos::PrinterErrorChoice::Ignore},    {'F', dos::PrinterErrorChoice::Fail},
-      {'a', dos::PrinterErrorChoice::Abort},     {key::Esc, dos::PrinterErrorChoice::Abort},
+      {'R', dos::PrinterErrorChoice::Retry},  {key::Enter, dos::PrinterErrorChoice::Retry},
+      {'i', dos::PrinterErrorChoice::Ignore}, {'F', dos::PrinterErrorChoice::Fail},
+      {'a', dos::PrinterErrorChoice::Abort},  {key::Esc, dos::PrinterErrorChoice::Abort},
   };
   for (const Case& c : cases) {
     terminal_.PushKey(c.key);
@@ -201,16 +195,8 @@ TEST_F(Windows, PrinterErrorKeys) {
 // reads nor ends.
 class StalledPrinter {
  public:
-  StalledPrinter() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "stalled-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    environment.Set("PRN", "|echo $$ > " + PidFile() + "; exec sleep 600");
-  }
-  ~StalledPrinter() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  std::string PidFile() const { return folder_ + "/pid"; }
+  StalledPrinter() { environment.Set("PRN", "|echo $$ > " + PidFile() + "; exec sleep 600"); }
+  std::string PidFile() const { return folder_.File("pid"); }
   // True while the command it started is still there.
   bool CommandRunning() const {
     pid_t pid = 0;
@@ -220,7 +206,7 @@ class StalledPrinter {
   dos::TestEnvironment environment;
 
  private:
-  std::string folder_;
+  test_support::ScratchFolder folder_{"stalled"};
 };
 
 TEST_F(Windows, APrinterThatKeepsTheProgramWaitingSaysSoAndEscGivesUp) {
@@ -246,7 +232,8 @@ TEST_F(Windows, APrinterThatKeepsTheProgramWaitingSaysSoAndEscGivesUp) {
     terminal_.PushKey('x');  // only Esc gives up
     terminal_.PushKey(key::Enter);
     terminal_.PushKey(key::Esc);
-    dos::PrintOutcome outcome = dos::DeliverPrintJob(std::string(c.bytes, 'x'), printer.environment);
+    dos::PrintOutcome outcome =
+        dos::DeliverPrintJob(std::string(c.bytes, 'x'), printer.environment);
     EXPECT_FALSE(outcome.delivered);
     EXPECT_TRUE(outcome.stopped);
     EXPECT_NE(outcome.message.find("Gave up waiting for Printer command"), std::string::npos)

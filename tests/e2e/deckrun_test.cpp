@@ -1,4 +1,4 @@
-// E2eDeckrun in a real terminal: report definitions added, copied, changed and deleted, and reports
+// Deckrun in a real terminal: report definitions added, copied, changed and deleted, and reports
 // sent to a stand-in report runtime "RRUN" that records how it was called and what it was given.
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ class E2eDeckrun : public EndToEnd {
     if (!ProgramBuilt("deckrung")) GTEST_SKIP() << "deckrung is not built";
   }
 
-  // Lets E2eDeckrun create its empty file, then adds definitions (CSV rows after the header).
+  // Lets Deckrun create its empty file, then adds definitions (CSV rows after the header).
   void SeedReports(const std::vector<std::string>& rows) {
     auto session = StartDeckrun();
     ASSERT_TRUE(session->WaitFor("This table is empty.")) << session->Describe();

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/shell_command.h"
+
 namespace e2e {
 namespace {
 
@@ -23,24 +25,8 @@ std::string Quoted(const std::string& field) {
   return text + "\"";
 }
 
-// Runs a shell command line and returns its standard output (the arguments are our own paths).
-std::string Output(const std::string& command_line, int* status = nullptr) {
-  std::string output;
-  FILE* pipe = popen(command_line.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  size_t count;
-  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-  int result = pclose(pipe);
-  if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-  return output;
-}
-
-std::string ShellWord(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using test_support::CommandOutput;
+using test_support::ShellQuoted;
 
 }  // namespace
 
@@ -60,12 +46,7 @@ void Today(int& year, int& month, int& day) {
   day = local.tm_mday;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ReadFile(const std::string& path) { return test_support::ReadWholeFile(path); }
 
 void WriteFile(const std::string& path, const std::string& content, bool executable) {
   {
@@ -76,18 +57,10 @@ void WriteFile(const std::string& path, const std::string& content, bool executa
 }
 
 EndToEnd::EndToEnd() {
-  std::string pattern = (fs::temp_directory_path() / "e2e-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make a scratch folder";
-  root_ = pattern;
   work_ = root_ + "/work";
   stand_ins_ = root_ + "/bin";
   fs::create_directories(work_);
   fs::create_directories(stand_ins_);
-}
-
-EndToEnd::~EndToEnd() {
-  std::error_code ignored;
-  fs::remove_all(root_, ignored);
 }
 
 bool EndToEnd::Exists(const std::string& name) const { return fs::exists(WorkFile(name)); }
@@ -157,9 +130,9 @@ void EndToEnd::Import(const std::string& data_file, const std::string& csv) {
   int status = -1;
   std::string output =
       // --force: a fixture may hold tapes the tape form would refuse (no category).
-      Output(std::string(E2E_RECFILE) + " import --force " + ShellWord(WorkFile(data_file)) + " " +
-                 ShellWord(csv_path) + " 2>&1",
-             &status);
+      CommandOutput(std::string(E2E_RECFILE) + " import --force " +
+                        ShellQuoted(WorkFile(data_file)) + " " + ShellQuoted(csv_path) + " 2>&1",
+                    &status);
   ASSERT_EQ(status, 0) << "recfile import " << data_file << ": " << output;
 }
 
@@ -186,10 +159,10 @@ void EndToEnd::SeedChurchName(const std::string& name) {
 std::string EndToEnd::Export(const std::string& data_file, const std::string& key) const {
   // --raw: the tests compare dates as day numbers.
   std::string command =
-      std::string(E2E_RECFILE) + " export --raw " + ShellWord(WorkFile(data_file));
-  if (!key.empty()) command += " --key " + ShellWord(key);
+      std::string(E2E_RECFILE) + " export --raw " + ShellQuoted(WorkFile(data_file));
+  if (!key.empty()) command += " --key " + ShellQuoted(key);
   int status = -1;
-  std::string output = Output(command + " 2>&1", &status);
+  std::string output = CommandOutput(command + " 2>&1", &status);
   EXPECT_EQ(status, 0) << "recfile export " << data_file << ": " << output;
   return output;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "terminal_session.h"
+#include "tests/support/scratch_folder.h"
 
 namespace e2e {
 
@@ -45,7 +46,6 @@ struct StartOptions {
 class EndToEnd : public ::testing::Test {
  protected:
   EndToEnd();
-  ~EndToEnd() override;
 
   const std::string& work() const { return work_; }
   std::string WorkFile(const std::string& name) const { return work_ + "/" + name; }
@@ -80,7 +80,8 @@ class EndToEnd : public ::testing::Test {
   void AddStandIn(const std::string& name, const std::string& shell_script);
 
  private:
-  std::string root_;
+  test_support::ScratchFolder folder_{"e2e"};
+  std::string root_ = folder_.path();
   std::string work_;
   std::string stand_ins_;
   int session_count_ = 0;

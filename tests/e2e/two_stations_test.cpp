@@ -1,4 +1,4 @@
-// Two stations working on the same files at once, and Sermora starting E2eDeckrun and coming back.
+// Two stations working on the same files at once, and Sermora starting Deckrun and coming back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,6 +31,21 @@ class E2eTwoStations : public EndToEnd {
     SeedCategories({"Youth"});
     SeedTapes({{DayNumber(1993, 4, 5), "7:00pm", "Jones", "Easter Sunrise", "Youth", "", ""}});
   }
+  // Adds a tape of the Youth category through the tape form: its title, then the date typed as
+  // MMDDYY.
+  static void AddYouthTape(const TerminalSession& station, const std::string& title,
+                           const std::string& date) {
+    station.Key("IC");
+    ASSERT_TRUE(station.WaitFor("Label will be Added")) << station.Describe();
+    station.Type(title);
+    station.Keys({"Enter", "Enter"});
+    ASSERT_TRUE(station.WaitFor("Enter the service date")) << station.Describe();
+    station.Type(date);
+    station.Keys({"Enter", "Enter", "Enter"});
+    station.Type("Youth");
+    station.Key(kCtrlEnter);
+    ASSERT_TRUE(station.WaitForGone("Label will be Added")) << station.Describe();
+  }
 };
 
 TEST_F(E2eTwoStations, ATapeAddedAtOneStationShowsAtTheOther) {
@@ -40,16 +55,7 @@ TEST_F(E2eTwoStations, ATapeAddedAtOneStationShowsAtTheOther) {
   ASSERT_TRUE(first->WaitFor("Easter Sunrise")) << first->Describe();
   ASSERT_TRUE(second->WaitFor("Easter Sunrise")) << second->Describe();
 
-  first->Key("IC");
-  ASSERT_TRUE(first->WaitFor("Label will be Added")) << first->Describe();
-  first->Type("Mother's Day");
-  first->Keys({"Enter", "Enter"});
-  ASSERT_TRUE(first->WaitFor("Enter the service date")) << first->Describe();
-  first->Type("050993");
-  first->Keys({"Enter", "Enter", "Enter"});
-  first->Type("Youth");
-  first->Key(kCtrlEnter);
-  ASSERT_TRUE(first->WaitForGone("Label will be Added")) << first->Describe();
+  ASSERT_NO_FATAL_FAILURE(AddYouthTape(*first, "Mother's Day", "050993"));
   ASSERT_TRUE(first->WaitFor(" 5/09/93")) << first->Describe();
 
   // The other station reads the file again as soon as its table moves.
@@ -99,16 +105,7 @@ TEST_F(E2eTwoStations, EnterOnATapeWhoseSlotTheOtherStationReusedOpensNoForm) {
   ASSERT_TRUE(second->WaitFor("Press Enter to Delete Label")) << second->Describe();
   second->Key("Enter");
   ASSERT_TRUE(second->WaitForGone("Press Enter to Delete Label")) << second->Describe();
-  second->Key("IC");
-  ASSERT_TRUE(second->WaitFor("Label will be Added")) << second->Describe();
-  second->Type("Pentecost Vigil");
-  second->Keys({"Enter", "Enter"});
-  ASSERT_TRUE(second->WaitFor("Enter the service date")) << second->Describe();
-  second->Type("052393");
-  second->Keys({"Enter", "Enter", "Enter"});
-  second->Type("Youth");
-  second->Key(kCtrlEnter);
-  ASSERT_TRUE(second->WaitForGone("Label will be Added")) << second->Describe();
+  ASSERT_NO_FATAL_FAILURE(AddYouthTape(*second, "Pentecost Vigil", "052393"));
   ASSERT_TRUE(TerminalSession::WaitUntil([&] {
     return Export("TAPES.DAT").find("Pentecost Vigil") != std::string::npos;
   })) << Export("TAPES.DAT");
@@ -186,16 +183,16 @@ TEST_F(E2eTwoStations, SermoraStartsDeckrunAndComesBack) {
   // "laUncher" on the menu bar.
   session->Click(1, 35);
   ASSERT_TRUE(session->WaitFor("Report Menu")) << session->Describe();
-  EXPECT_TRUE(Exists("RWSETUP.DAT")) << "E2eDeckrun runs in the same folder";
-  // While E2eDeckrun runs, Sermora has closed its data files.
+  EXPECT_TRUE(Exists("RWSETUP.DAT")) << "Deckrun runs in the same folder";
+  // While Deckrun runs, Sermora has closed its data files.
   EXPECT_EQ(OpenDataFiles(session->ProgramPid()), std::vector<std::string>{});
-  session->Key("Escape");  // E2eDeckrun's table is empty: Esc leaves it
+  session->Key("Escape");  // Deckrun's table is empty: Esc leaves it
   ASSERT_TRUE(session->WaitFor("Pop up calendar")) << session->Describe();
   EXPECT_TRUE(session->WaitFor("Jones  4/05/93, 7:00pm")) << session->Describe();
   // Sermora has its files open again.
   session->Key("IC");
   ASSERT_TRUE(session->WaitFor("Label will be Added")) << session->Describe();
-  session->Type("After E2eDeckrun");
+  session->Type("After Deckrun");
   session->Key(kCtrlEnter);
   // The blank category opens the category table: choose the one there is.
   ASSERT_TRUE(session->WaitFor("Change    Delete")) << session->Describe();

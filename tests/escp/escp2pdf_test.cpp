@@ -1,45 +1,18 @@
 // Streams drawn as PDF pages, read back with poppler-utils, and the escp2pdf tool's files and
 // failures.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 
 #include "platform/pdf/printed_paper_pdf.h"
 #include "tests/escp/pdf_reading.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/escp2pdf/escp2pdf_command.h"
 
 namespace {
-
-class Folder {
- public:
-  Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "escp-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(File(name), std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(File(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  bool Exists(const std::string& name) const { return access(File(name).c_str(), F_OK) == 0; }
-
- private:
-  std::string path_;
-};
 
 // One form of 12 lines: a margin of 10 columns at 10 cpi (1 inch), "Form n" at 12 cpi on line 1
 // and a condensed line of 60 characters on line 3 (the widest: 1 + 60 * 7/120 = 4.5 inches).
@@ -67,7 +40,7 @@ int Escp2pdf(const std::vector<std::string>& args, const std::string& input, std
 }
 
 TEST(StreamPdf, TheStripHasOnePageAFormAsWideAsMarginAndWidestLine) {
-  Folder folder;
+  test_support::ScratchFolder folder("escp-test");
   pdf::PdfOutcome document = pdf::StreamPdf(Forms(3), pdf::PageLayout::Strip, "three");
   ASSERT_TRUE(document.ok) << document.reason;
   folder.Write("strip.pdf", document.pdf);
@@ -93,7 +66,7 @@ TEST(StreamPdf, SheetsHoldTheFormsAsLabelsInColumnsAndRows) {
   const Case cases[] = {{pdf::PageLayout::Letter, "612 x 792"},
                         {pdf::PageLayout::A4, "595.28 x 841.89"}};
   for (const Case& c : cases) {
-    Folder folder;
+    test_support::ScratchFolder folder("escp-test");
     const escp::Interpretation paper = escp::InterpretStream(Forms(11));
     ASSERT_TRUE(paper.ok);
     // Labels 3.5 inches wide (the margin left out) and 2 high: 2 across, 5 down.
@@ -129,7 +102,7 @@ TEST(StreamPdf, NothingToPrintIsRefused) {
 }
 
 TEST(Escp2pdf, WritesTheFileAndReadsAndWritesTheStandardStreams) {
-  Folder folder;
+  test_support::ScratchFolder folder("escp-test");
   folder.Write("labels.prn", Forms(2));
   std::string out, err;
   ASSERT_EQ(Escp2pdf({folder.File("labels.prn"), folder.File("labels.pdf")}, "", out, err), 0)
@@ -145,7 +118,7 @@ TEST(Escp2pdf, WritesTheFileAndReadsAndWritesTheStandardStreams) {
 }
 
 TEST(Escp2pdf, AStreamItCannotReadLeavesTheOldFileAndSaysWhy) {
-  Folder folder;
+  test_support::ScratchFolder folder("escp-test");
   folder.Write("labels.pdf", "the PDF of yesterday");
   folder.Write("bad.prn", NumberedForm(1) + "\x1b" "4" + NumberedForm(2));
   std::string out, err;
@@ -159,7 +132,7 @@ TEST(Escp2pdf, AStreamItCannotReadLeavesTheOldFileAndSaysWhy) {
 }
 
 TEST(Escp2pdf, WrongArgumentsAndMissingFiles) {
-  Folder folder;
+  test_support::ScratchFolder folder("escp-test");
   struct Case {
     std::vector<std::string> args;
     int status;

@@ -3,26 +3,16 @@
 // all from poppler-utils.
 #pragma once
 
-#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/support/shell_command.h"
+
 namespace pdf_test {
 
-// What the command wrote on its standard output (its errors go to the test's log).
-inline std::string CommandOutput(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t length;
-  while ((length = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, length);
-  pclose(pipe);
-  return output;
-}
-
-inline std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+using test_support::CommandOutput;
+using test_support::ShellQuoted;
 
 inline std::string Unescaped(std::string text) {
   const std::pair<const char*, const char*> entities[] = {
@@ -45,7 +35,7 @@ struct PdfWord {
 };
 
 inline std::vector<PdfWord> WordsOf(const std::string& pdf) {
-  const std::string html = CommandOutput("pdftotext -bbox " + Quoted(pdf) + " -");
+  const std::string html = CommandOutput("pdftotext -bbox " + ShellQuoted(pdf) + " -");
   static const std::regex word_or_page(
       "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
       "yMax=\"([0-9.]+)\">([^<]*)</word>");
@@ -72,7 +62,7 @@ inline std::vector<PdfWord> WordsOf(const std::string& pdf) {
 
 // Pages of the document; 0 when it cannot be read as a PDF.
 inline int PagesOf(const std::string& pdf) {
-  const std::string info = CommandOutput("pdfinfo " + Quoted(pdf) + " 2>/dev/null");
+  const std::string info = CommandOutput("pdfinfo " + ShellQuoted(pdf) + " 2>/dev/null");
   std::smatch match;
   static const std::regex pages("Pages:\\s+([0-9]+)");
   return std::regex_search(info, match, pages) ? std::stoi(match[1]) : 0;
@@ -80,7 +70,7 @@ inline int PagesOf(const std::string& pdf) {
 
 // The page size in points, "width x height".
 inline std::string PageSizeOf(const std::string& pdf) {
-  const std::string info = CommandOutput("pdfinfo " + Quoted(pdf) + " 2>/dev/null");
+  const std::string info = CommandOutput("pdfinfo " + ShellQuoted(pdf) + " 2>/dev/null");
   std::smatch match;
   static const std::regex size("Page size:\\s+([0-9.]+ x [0-9.]+) pts");
   return std::regex_search(info, match, size) ? std::string(match[1]) : std::string();
@@ -88,7 +78,7 @@ inline std::string PageSizeOf(const std::string& pdf) {
 
 // The names of the fonts the document uses (subset prefixes removed).
 inline std::vector<std::string> FontNamesOf(const std::string& pdf) {
-  const std::string listing = CommandOutput("pdffonts " + Quoted(pdf));
+  const std::string listing = CommandOutput("pdffonts " + ShellQuoted(pdf));
   static const std::regex name("(?:^|\\n)(?:[A-Z]{6}\\+)?([^ \\n]+) +(?:TrueType|Type)");
   std::vector<std::string> names;
   for (auto it = std::sregex_iterator(listing.begin(), listing.end(), name);
@@ -105,7 +95,7 @@ struct StyledText {
 };
 inline std::vector<StyledText> StyledTextsOf(const std::string& pdf) {
   const std::string xml =
-      CommandOutput("pdftohtml -xml -i -stdout -q -f 1 -l 1 " + Quoted(pdf));
+      CommandOutput("pdftohtml -xml -i -stdout -q -f 1 -l 1 " + ShellQuoted(pdf));
   static const std::regex text("<text [^>]*>(<b>)?([^<]*)(?:</b>)?</text>");
   std::vector<StyledText> texts;
   for (auto it = std::sregex_iterator(xml.begin(), xml.end(), text);

@@ -20,18 +20,14 @@
 #include "platform/screen/screen.h"
 #include "platform/store/record_file.h"
 #include "platform/term/headless/headless_backend.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/screen_text.h"
 
 namespace framework_test {
 
 class FrameworkTest : public ::testing::Test {
  protected:
   FrameworkTest() : terminal(&clock) {
-    old_folder_ = std::filesystem::current_path();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("framework_a_" + std::to_string(::getpid()) + "_" + std::to_string(++counter_));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    std::filesystem::current_path(folder_);
     platform::SetClock(&clock);
     screen::AttachBackend(&terminal);
     input::Reset();
@@ -58,8 +54,6 @@ class FrameworkTest : public ::testing::Test {
     screen::ALERT();
     platform::SetClock(nullptr);
     store::SetLockWait(0);
-    std::filesystem::current_path(old_folder_);
-    std::filesystem::remove_all(folder_);
   }
 
   // True when the terminal shows text somewhere.
@@ -70,27 +64,20 @@ class FrameworkTest : public ::testing::Test {
     return false;
   }
   // True when the screen buffer (not yet presented) holds text somewhere.
-  static bool ScreenHolds(const std::string& text) {
-    for (int row = 1; row <= screen::kRows; ++row) {
-      if (screen::Current().RowText(row).find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
+  static bool ScreenHolds(const std::string& text) { return test_support::ScreenShows(text); }
   // Text without blanks around it.
   static std::string Stripped(const std::string& text) {
     std::size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
   }
-  const std::filesystem::path& folder() const { return folder_; }
+  const std::string& folder() const { return folder_.path(); }
 
   platform::TestClock clock;
   term::HeadlessBackend terminal;
 
  private:
-  static inline int counter_ = 0;
-  std::filesystem::path old_folder_;
-  std::filesystem::path folder_;
+  test_support::WorkingFolder folder_{"framework_a"};
 };
 
 // A small category file: one 20-character name, one key over it (duplicates allowed unless

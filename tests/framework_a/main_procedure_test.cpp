@@ -20,7 +20,7 @@ class MainProcedure : public FrameworkTest {
     program.blanker_title = "Sermora!";
     program.first_screens = {[this] { FirstScreen(); }};
   }
-  ~MainProcedure() override { framework::SetProgram(framework::ProgramDescription{}); }
+  ~MainProcedure() override { framework::ClearProgram(); }
 
   // What the first screen finds when the start sequence calls it.
   void FirstScreen() {

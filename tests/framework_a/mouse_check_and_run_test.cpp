@@ -115,7 +115,7 @@ TEST_F(MouseCheck, TheRightButtonStillAnswersAfterTheScreenWasBlanked) {
   EXPECT_FALSE(reached);
   EXPECT_TRUE(std::filesystem::exists("NOAKAM"));
   input::SetIdleProcedure(nullptr, 0);
-  framework::SetProgram(framework::ProgramDescription{});
+  framework::ClearProgram();
 }
 
 TEST_F(MouseCheck, WithoutAMouseNothingIsShownOrCreated) {
@@ -141,7 +141,7 @@ class RunProgram : public FrameworkTest {
   }
   ~RunProgram() override {
     dos::SetEnvironment(nullptr);
-    framework::SetProgram(framework::ProgramDescription{});
+    framework::ClearProgram();
   }
   dos::TestEnvironment environment;
   store::RecordFile categories;

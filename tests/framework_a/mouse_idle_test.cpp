@@ -22,7 +22,7 @@ class IdleLoop : public FrameworkTest {
   }
   ~IdleLoop() override {
     framework::SetBlankerRandom(nullptr);
-    framework::SetProgram(framework::ProgramDescription{});
+    framework::ClearProgram();
   }
   // Starts the idle clock now, as a key arriving would.
   void KeyJustPressed() { framework::LAST_KEY_TIME = dates::TimeOfDay(); }

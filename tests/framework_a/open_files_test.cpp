@@ -313,7 +313,7 @@ TEST_F(OpenFiles, ProgramFilesOpenAndCloseTogetherUnlessTheDebugMarkerWasThere) 
   framework::G_OPENFILES(1);
   EXPECT_FALSE(tapes.IsOpen());
   EXPECT_FALSE(categories.IsOpen());
-  framework::SetProgram(framework::ProgramDescription{});
+  framework::ClearProgram();
 }
 
 TEST_F(OpenFiles, AFileTheUserMayNotReadStopsWithTheFileAndTheUser) {

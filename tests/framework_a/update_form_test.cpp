@@ -394,7 +394,7 @@ TEST_F(UpdateFormTest, GlobalHotWordsRunWithTheActionKeptAndOthersChirp) {
   terminal.PushCall([&] { EXPECT_EQ(terminal.beeps().size(), 1u) << "the chirp"; });
   Type("Teens");
   RunForm(framework::kActionChange, positions[0]);
-  framework::SetProgram(framework::ProgramDescription{});
+  framework::ClearProgram();
   EXPECT_EQ(action_seen, framework::kActionChange);
   EXPECT_EQ(REQACTION, framework::kActionNone) << "the form's own action was kept";
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Teens"}));

@@ -411,7 +411,7 @@ TEST_F(BrowseTableTest, F1OnTheEmptyTablePromptShowsTheScreensHelp) {
   RunTable(Layout());
   EXPECT_TRUE(left_normally);
   EXPECT_TRUE(help_shown);
-  EXPECT_TRUE(terminal.beeps().empty());  // F1 is no longer refused with the chirp
+  EXPECT_TRUE(terminal.beeps().empty());  // F1 is taken, not refused with the chirp
 }
 
 TEST_F(BrowseTableTest, EmptyTablePromptAddThatWritesShowsTheRecord) {

@@ -12,26 +12,14 @@
 #include <string>
 
 #include "platform/store/record_file.h"
+#include "tests/support/scratch_folder.h"
 
 namespace browse_test {
 
 // A temporary working folder, removed afterwards.
-class TempFolder {
+class TempFolder : public test_support::ScratchFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "browse-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+  TempFolder() : ScratchFolder("browse") {}
 };
 
 inline store::FileDecl NamesDecl() {

@@ -7,8 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
+
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -129,21 +130,15 @@ TEST(WrapLines, GoldenTable) {
 class HelpFileLocation : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "help-test-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
     std::filesystem::create_directories(root_ + "/work");
     std::filesystem::create_directories(root_ + "/programs");
     original_ = std::filesystem::current_path();
     std::filesystem::current_path(root_ + "/work");
   }
-  void TearDown() override {
-    std::filesystem::current_path(original_);
-    std::filesystem::remove_all(root_);
-  }
-  void Write(const std::string& path, const std::string& text) {
-    std::ofstream(root_ + "/" + path, std::ios::binary) << text;
-  }
-  std::string root_;
+  void TearDown() override { std::filesystem::current_path(original_); }
+  void Write(const std::string& path, const std::string& text) { folder_.Write(path, text); }
+  test_support::ScratchFolder folder_{"help-test"};
+  const std::string& root_ = folder_.path();
   std::filesystem::path original_;
 };
 

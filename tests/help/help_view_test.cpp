@@ -2,12 +2,9 @@
 #include "platform/help/help_view.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "platform/input/keycodes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -85,12 +82,9 @@ TEST(HelpView, LongLinesWrapToTheWindow) {
 class HelpViewForTopic : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "help-view-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    std::ofstream(folder_ + "/SERMORA.HLP") << "@topic MTCAL Calendar\nMove with the arrows.\n";
+    folder_.Write("SERMORA.HLP", "@topic MTCAL Calendar\nMove with the arrows.\n");
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::string folder_;
+  test_support::ScratchFolder folder_{"help-view"};
 };
 
 TEST_F(HelpViewForTopic, TopicOrAPlainExplanation) {
@@ -109,7 +103,7 @@ TEST_F(HelpViewForTopic, TopicOrAPlainExplanation) {
       {"", "MTCAL", "Help", "No help file has been named for this program."},
   };
   for (const Case& c : cases) {
-    help::HelpView view = help::HelpView::ForTopic(c.file, c.topic, folder_);
+    help::HelpView view = help::HelpView::ForTopic(c.file, c.topic, folder_.path());
     EXPECT_EQ(view.Title(), c.title) << c.file << " " << c.topic;
     ASSERT_FALSE(view.Lines().empty());
     EXPECT_EQ(view.Lines()[0], c.first_line) << c.file << " " << c.topic;

@@ -10,6 +10,7 @@
 
 #include "platform/input/keycodes.h"
 #include "tests/kits/kit_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace kits {
 namespace {
@@ -20,22 +21,9 @@ using kits_test::KitTest;
 // Runs the test in a fresh empty folder of its own.
 class ResetTest : public KitTest {
  protected:
-  ResetTest() {
-    folder = fs::temp_directory_path() /
-             ("kits_reset_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    previous = fs::current_path();
-    fs::current_path(folder);
-  }
-  ~ResetTest() override {
-    fs::current_path(previous);
-    fs::remove_all(folder);
-  }
   static void Touch(const std::string& name) { std::ofstream(name).put('\n'); }
 
-  fs::path folder, previous;
+  test_support::WorkingFolder folder{"kits-reset"};
 };
 
 TEST_F(ResetTest, TheDebugFlagFollowsTheDebugMarkerAtEachReset) {

@@ -12,54 +12,28 @@
 #include <map>
 #include <sstream>
 
+#include "tests/recfile/tool_fixture.h"
 #include "tools/recfile/commands.h"
 #include "tools/recfile/csv.h"
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-Outcome Recfile(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  int status = recfile::Run(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using namespace recfile_test;
 
 constexpr const char* kTapeHeader = "DATE,TIME,SPEAKER,TITLE,CATEGORY,SETNO1,SETNO2\r\n";
 
-class ToolTest : public ::testing::Test {
+// The tape file of TapeFileTest and a category file holding Easter and Youth.
+class ToolTest : public TapeFileTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/recfile-test-XXXXXX";
-    folder_ = ::mkdtemp(pattern);
-    data_ = File("TAPES.DAT");
-    Write("tapes.decl",
-          "# the tape catalog\nprefix TAP\nrecord-length 96\nfield DATE LONG 0\n"
-          "field TIME STRING 4 8\nfield SPEAKER STRING 12 25\nfield TITLE STRING 37 35\n"
-          "field CATEGORY STRING 72 20\nfield SETNO1 STRING 92 2\nfield SETNO2 STRING 94 2\n"
-          "key DATEK1 DATE+TIME duplicates ignore-case\n"
-          "key CATEGORYK1 CATEGORY+DATE duplicates ignore-case\n");
-    ASSERT_EQ(Recfile({"create", data_, "--decl", File("tapes.decl")}).status, 0);
+    TapeFileTest::SetUp();
+    if (HasFatalFailure()) return;
     Write("category.decl",
           "prefix CAT\nrecord-length 20\nfield CATEGORY STRING 0 20\n"
           "key CATEGORYK1 CATEGORY duplicates ignore-case\n");
     ASSERT_EQ(Recfile({"create", File("CATEGORY.DAT"), "--decl", File("category.decl")}).status, 0);
     Write("categories.csv", "CATEGORY\nEaster\nYouth\n");
     ASSERT_EQ(Recfile({"import", File("CATEGORY.DAT"), File("categories.csv")}).status, 0);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::string File(const std::string& name) const { return folder_ + "/" + name; }
-  void Write(const std::string& name, const std::string& text) {
-    std::ofstream(File(name), std::ios::binary) << text;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(File(name), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
   }
   // Every file of the folder but the CSV and declaration texts, byte for byte.
   std::map<std::string, std::string> StoreFiles() const {
@@ -78,9 +52,6 @@ class ToolTest : public ::testing::Test {
     EXPECT_EQ(exported.status, 0) << exported.err;
     return exported.out;
   }
-
-  std::string folder_;
-  std::string data_;
 };
 
 bool Has(const std::string& text, const std::string& part) {

@@ -1,5 +1,5 @@
-// Shared pieces of the tool tests that work on damaged files: the tool run in-process, a scratch
-// folder with a tape file of numbered tapes, and byte patches.
+// Shared pieces of the record-file tool's tests: the tool run in-process, a scratch folder with
+// a tape file (of numbered tapes when asked), and byte patches for damaged files.
 #pragma once
 
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
 #include "tools/recfile/commands.h"
 
 namespace recfile_test {
@@ -29,10 +30,7 @@ inline Outcome Recfile(const std::vector<std::string>& args) {
   return {status, out.str(), err.str()};
 }
 
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+inline std::string ReadAll(const std::string& path) { return test_support::ReadWholeFile(path); }
 
 inline uint32_t Le32(const std::string& bytes, size_t at) {
   return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
@@ -50,27 +48,24 @@ inline void Patch(const std::string& path, off_t offset, const std::string& byte
   ::close(fd);
 }
 
-// TAPES.DAT in a scratch folder, created by the tool, with tapes numbered 1..count imported
-// (DATE = day 80000 + N, TITLE "tape N").
+// TAPES.DAT in a scratch folder, created by the tool from tapes.decl (a declaration with a
+// comment, as people write them); ImportTapes adds tapes numbered 1..count (DATE = day
+// 80000 + N, TITLE "tape N").
 class TapeFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/recfile-test-XXXXXX";
-    folder_ = ::mkdtemp(pattern);
     data_ = File("TAPES.DAT");
     Write("tapes.decl",
-          "prefix TAP\nrecord-length 96\nfield DATE LONG 0\n"
+          "# the tape catalog\nprefix TAP\nrecord-length 96\nfield DATE LONG 0\n"
           "field TIME STRING 4 8\nfield SPEAKER STRING 12 25\nfield TITLE STRING 37 35\n"
           "field CATEGORY STRING 72 20\nfield SETNO1 STRING 92 2\nfield SETNO2 STRING 94 2\n"
           "key DATEK1 DATE+TIME duplicates ignore-case\n"
           "key CATEGORYK1 CATEGORY+DATE duplicates ignore-case\n");
     ASSERT_EQ(Recfile({"create", data_, "--decl", File("tapes.decl")}).status, 0);
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::string File(const std::string& name) const { return folder_ + "/" + name; }
-  void Write(const std::string& name, const std::string& text) {
-    std::ofstream(File(name), std::ios::binary) << text;
-  }
+  std::string File(const std::string& name) const { return scratch_.File(name); }
+  void Write(const std::string& name, const std::string& text) { scratch_.Write(name, text); }
+  std::string Read(const std::string& name) const { return scratch_.Read(name); }
   void ImportTapes(int count) {
     std::string csv = "DATE,TITLE\n";
     for (int i = 1; i <= count; ++i) {
@@ -84,7 +79,8 @@ class TapeFileTest : public ::testing::Test {
   // The byte offset of slot p (1 = first) of TAPES.DAT.
   off_t SlotOffset(uint32_t p) const { return off_t(Le32(ReadAll(data_), 12)) + off_t(p - 1) * 97; }
 
-  std::string folder_;
+  test_support::ScratchFolder scratch_{"recfile-test"};
+  const std::string folder_ = scratch_.path();
   std::string data_;
 };
 

@@ -20,8 +20,12 @@
 #include "sermora/sermora_globals.h"
 #include "sermora/sermora_program.h"
 #include "sermora_folder.h"
+#include "tests/support/screen_text.h"
 
 namespace sermora_test {
+
+using test_support::ScreenShows;
+using test_support::ScreenText;
 
 class SermoraFormTest : public ::testing::Test {
  protected:

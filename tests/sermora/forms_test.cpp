@@ -346,12 +346,7 @@ TEST_F(TapeFormTest, TheLookupKeyOpensTheTableEvenForAKnownCategory) {
   Type("Youth");
   Keys({key::PseudoLookup});
   bool table_seen = false;
-  Check([&] {
-    for (int row = 1; row <= 25; ++row) {
-      table_seen =
-          table_seen || screen::Current().RowText(row).find(" Select ") != std::string::npos;
-    }
-  });
+  Check([&] { table_seen = ScreenShows(" Select "); });
   Keys({key::Esc});
   Check([&] {
     EXPECT_NE(Text(19, 43, 33).find("Enter the label's category"), std::string::npos);
@@ -370,14 +365,7 @@ TEST_F(TapeFormTest, ACategoryAddedInThePickTableFillsTheTape) {
   // No category yet: the blank category opens the (empty) table; Ins adds one, Enter picks it.
   Type("Mission Sunday");
   Keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
-  Check([&] {
-    bool empty_prompt = false;
-    for (int row = 1; row <= 25; ++row) {
-      empty_prompt = empty_prompt || screen::Current().RowText(row).find("This table is empty.") !=
-                                         std::string::npos;
-    }
-    EXPECT_TRUE(empty_prompt);
-  });
+  Check([&] { EXPECT_TRUE(ScreenShows("This table is empty.")); });
   Keys({key::Ins});
   Type("Missions");
   Keys({key::Enter});
@@ -398,14 +386,8 @@ TEST_F(TapeFormTest, ACategoryAddedInThePickTableFillsTheTape) {
 
 TEST_F(TapeFormTest, F9InTheDateFieldOpensTheCalendarAndEnterTypesTheDate) {
   Keys({key::Enter, key::Enter, key::F(9)});
-  Check([&] {
-    bool weekdays = false;
-    for (int row = 1; row <= 25; ++row) {
-      weekdays = weekdays || screen::Current().RowText(row).find("Su") != std::string::npos;
-    }
-    EXPECT_TRUE(weekdays);
-  });
-  Keys({key::Enter});  // today, 22 December 2026 on the test clock
+  Check([&] { EXPECT_TRUE(ScreenShows("Su")); });  // the calendar's weekdays
+  Keys({key::Enter});                              // today, 22 December 2026 on the test clock
   Check([&] { EXPECT_EQ(Text(8, 68, 8), "12/22/26"); });
   Keys({key::Esc});
   REQACTION = framework::kActionAdd;
@@ -418,14 +400,7 @@ TEST_F(TapeFormTest, F1ShowsTheTapeFormsHelp) {
   std::filesystem::copy_file(SERMORA_HELP_SOURCE, folder.File("SERMORA.HLP"));
   control::SetHelpFile("SERMORA.HLP");
   Keys({key::Enter, key::F(1)});
-  Check([&] {
-    bool shown = false;
-    for (int row = 1; row <= 25; ++row) {
-      shown = shown || screen::Current().RowText(row).find("Here you type or change one tape") !=
-                           std::string::npos;
-    }
-    EXPECT_TRUE(shown);
-  });
+  Check([&] { EXPECT_TRUE(ScreenShows("Here you type or change one tape")); });
   Keys({key::Esc, key::Esc});
   REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
@@ -493,14 +468,7 @@ TEST_F(CategoryFormTest, DeletingAfterYesDeletesTheCategoryAndItsTapes) {
   ASSERT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
   Check([&] { EXPECT_EQ(Text(8, 27, 15), "Be Very Careful"); });
   Keys({key::Enter});  // "Yes" in the warning box
-  Check([&] {
-    bool shown = false;
-    for (int row = 1; row <= 25; ++row) {
-      shown = shown || screen::Current().RowText(row).find("Press Enter to Delete Category") !=
-                           std::string::npos;
-    }
-    EXPECT_TRUE(shown);
-  });
+  Check([&] { EXPECT_TRUE(ScreenShows("Press Enter to Delete Category")); });
   Keys({key::Enter});  // the delete confirmation
   REQACTION = framework::kActionDelete;
   sermora::CATEGORYF1();
@@ -565,12 +533,6 @@ class LabelPrintingTest : public SermoraFormTest {
   ~LabelPrintingTest() override {
     unsetenv("PRN");
     dos::SetPrinterErrorHandler(dos::AskPrinterError);
-  }
-  static bool ScreenShows(const std::string& text) {
-    for (int row = 1; row <= screen::kRows; ++row) {
-      if (screen::Current().RowText(row).find(text) != std::string::npos) return true;
-    }
-    return false;
   }
   int Chirps() const {
     return static_cast<int>(std::count_if(terminal.beeps().begin(), terminal.beeps().end(),

@@ -73,10 +73,7 @@ TEST_F(FullDiskTest, AddingATapeSaysTheDiskIsFullAndWhichFile) {
     Keys({key::Enter});
     Keys({key::Enter});  // the time: the form completes and the write fails
     Pause();
-    Check([&] {
-      std::ofstream out(seen);
-      for (int row = 1; row <= 25; ++row) out << screen::Current().RowText(row) << "\n";
-    });
+    Check([&] { std::ofstream(seen) << ScreenText(); });
     Keys({key::Enter, key::Esc, key::Esc});
     Run();
     // Nothing reported failed is on file.
@@ -153,6 +150,16 @@ class FullDisk final : public store::FileSystem {
 class InjectedFullDiskTest : public SermoraRunTest {
  protected:
   ~InjectedFullDiskTest() override { store::SetFileSystem(nullptr); }
+  // Once the refusal has been seen: the disk has room again by the time the program is left,
+  // and the files are closed so the next start finds them as a new station would.
+  void MendTheDiskAndQuit(FullDisk& disk) {
+    Pause();
+    Check([&] { disk.armed = false; });
+    Keys({key::Esc});
+    Run();
+    store::SetFileSystem(nullptr);
+    CloseAll();
+  }
   // The tapes on file as the next start finds them (a refused change may leave keys to rebuild).
   static std::vector<std::string> TapesAtTheNextStart() {
     {
@@ -163,11 +170,6 @@ class InjectedFullDiskTest : public SermoraRunTest {
       }
     }
     return TapesInDateOrder();
-  }
-  std::string StopWindowText() {
-    std::string text;
-    for (int row = 1; row <= 25; ++row) text += screen::Current().RowText(row) + "\n";
-    return text;
   }
 };
 
@@ -196,14 +198,9 @@ TEST_F(InjectedFullDiskTest, TheStopWindowNamesTheCauseForEachKindOfRefusal) {
     Type("Adults");
     Keys({key::Enter, key::Enter});
     Pause();
-    Check([&] { seen = StopWindowText(); });
+    Check([&] { seen = ScreenText(); });
     Keys({key::Enter, key::Esc});
-    Pause();
-    Check([&] { disk.armed = false; });
-    Keys({key::Esc});
-    Run();
-    store::SetFileSystem(nullptr);
-    CloseAll();
+    MendTheDiskAndQuit(disk);
     EXPECT_NE(seen.find("Program Stop"), std::string::npos) << seen;
     EXPECT_NE(seen.find(c.shown), std::string::npos) << seen;
     EXPECT_EQ(seen.find("UNKNOWN DOS ERROR"), std::string::npos) << seen;
@@ -228,14 +225,9 @@ TEST_F(InjectedFullDiskTest, ARenameThatCannotRecordItsCascadeChangesNothing) {
   Type("Young Adults");
   Keys({key::Enter});
   Pause();
-  Check([&] { seen = StopWindowText(); });
+  Check([&] { seen = ScreenText(); });
   Keys({key::Enter, key::Esc, key::Esc});
-  Pause();
-  Check([&] { disk.armed = false; });
-  Keys({key::Esc});
-  Run();
-  store::SetFileSystem(nullptr);
-  CloseAll();
+  MendTheDiskAndQuit(disk);
   EXPECT_NE(seen.find("The disk is full (CATEGORY.DAT)"), std::string::npos) << seen;
   EXPECT_EQ(Categories(), std::vector<std::string>{"Youth"});
   EXPECT_EQ(TapesAtTheNextStart(), std::vector<std::string>{"Smith/New Year/Youth"});

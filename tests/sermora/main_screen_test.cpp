@@ -78,12 +78,7 @@ TEST_F(MainScreenTest, AnEmptyCatalogShowsTheEmptyPromptAndEscLeaves) {
     // The cassette keeps only the church name: no lone comma of an empty speaker line.
     EXPECT_EQ(Text(12, 54, 12), "Grace Chapel");
     EXPECT_EQ(Text(8, 53, 24), std::string(24, ' '));
-    bool prompt = false;
-    for (int row = 1; row <= 25; ++row) {
-      prompt = prompt ||
-               screen::Current().RowText(row).find("This table is empty.") != std::string::npos;
-    }
-    EXPECT_TRUE(prompt);
+    EXPECT_TRUE(ScreenShows("This table is empty."));
   });
   Keys({key::Esc});
   EXPECT_EQ(Run(), 0);
@@ -131,13 +126,8 @@ TEST_F(MainScreenTest, DeletingACategoryFromTheMenuDeletesItsTapes) {
   Keys({key::Enter});  // confirms the delete in the form
   Pause();
   Check([&] {
-    bool youth_listed = false;
-    for (int row = 1; row <= 25; ++row) {
-      // A category row: the name blank-padded in the list (the preview shows "Youth Night").
-      youth_listed =
-          youth_listed || screen::Current().RowText(row).find(" Youth     ") != std::string::npos;
-    }
-    EXPECT_FALSE(youth_listed);
+    // A category row: the name blank-padded in the list (the preview shows "Youth Night").
+    EXPECT_FALSE(ScreenShows(" Youth     "));
   });
   Keys({key::Esc});
   Pause();

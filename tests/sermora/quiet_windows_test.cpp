@@ -18,13 +18,6 @@ struct WindowCase {
   int depth = 1;      // windows open above the main screen, each left by one Esc
 };
 
-bool OnScreen(const std::string& text) {
-  for (int row = 1; row <= screen::kRows; ++row) {
-    if (screen::Current().RowText(row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 class QuietWindowsTest : public SermoraRunTest {
  protected:
   // Long enough for many idle turns, far below the blanker's five minutes.
@@ -38,7 +31,7 @@ class QuietWindowsTest : public SermoraRunTest {
       EXPECT_EQ(Text(19, 23, 14), std::string(14, ' ')) << "no tape form";
       for (const char* text : {" Select ", "Church Name:", "Version 1.0",
                                "How many copies?:", "Be Very Careful", "Category:"}) {
-        EXPECT_FALSE(OnScreen(text)) << text;
+        EXPECT_FALSE(ScreenShows(text)) << text;
       }
     });
   }
@@ -72,7 +65,7 @@ TEST_F(QuietWindowsTest, LeftAloneEveryWindowStaysAndEscLeavesIt) {
       Keys({key});
     }
     LeaveAlone();
-    Check([&] { EXPECT_TRUE(OnScreen(window.shown)) << window.name << " opened and stayed"; });
+    Check([&] { EXPECT_TRUE(ScreenShows(window.shown)) << window.name << " opened and stayed"; });
     // A window over a window goes back to the one beneath with each Esc.
     for (int depth = 0; depth < window.depth; ++depth) {
       Keys({key::Esc});

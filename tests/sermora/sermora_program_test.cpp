@@ -14,15 +14,7 @@
 namespace sermora_test {
 namespace {
 
-class SermoraProgramTest : public SermoraRunTest {
- protected:
-  static bool ScreenShows(const std::string& text) {
-    for (int row = 1; row <= screen::kRows; ++row) {
-      if (screen::Current().RowText(row).find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-};
+class SermoraProgramTest : public SermoraRunTest {};
 
 TEST_F(SermoraProgramTest, AFirstStartCreatesTheThreeFilesAndOpensOnTheMainScreen) {
   bool main_screen = false;

@@ -18,8 +18,12 @@
 #include "sermora/sermora_globals.h"
 #include "sermora/sermora_program.h"
 #include "sermora_folder.h"
+#include "tests/support/screen_text.h"
 
 namespace sermora_test {
+
+using test_support::ScreenShows;
+using test_support::ScreenText;
 
 struct TapeRecord {
   int month = 0, day = 0, year = 0;

@@ -112,22 +112,17 @@ TEST_F(TwoStationsTest, ATapeWhoseSlotAnotherStationReusedIsNotTheOneChangedOrLa
     EXPECT_NE(Text(7, 42, 35).find("Lady Day"), std::string::npos);
     InAnotherProcess([] { return ReplaceTapeInItsSlotThere(2, "Annunciation"); });
   });
-  auto asked = [] {
-    for (int row = 1; row <= 25; ++row) {
-      if (screen::Current().RowText(row).find("How many copies") != std::string::npos) return true;
-    }
-    return false;
-  };
   // Labels on the row of "Lady Day", now gone: the table only comes up to date.
   Keys({key::Alt('L')});
   Pause();
   Check([&] {
     EXPECT_NE(Text(7, 42, 35).find("Annunciation"), std::string::npos);
-    EXPECT_FALSE(asked()) << "no copies asked for a tape the screen did not show";
+    EXPECT_FALSE(ScreenShows("How many copies"))
+        << "no copies asked for a tape the screen did not show";
   });
   Keys({key::Alt('L')});  // labels again: the tape printed is the one the screen shows
   Pause();
-  Check([&] { EXPECT_TRUE(asked()); });
+  Check([&] { EXPECT_TRUE(ScreenShows("How many copies")); });
   Type("1");
   Keys({key::Enter});
   Pause();

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,33 +13,9 @@
 namespace term_test {
 namespace {
 
-std::string Run(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  std::array<char, 4096> buffer;
-  size_t count;
-  while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    output.append(buffer.data(), count);
-  pclose(pipe);
-  return output;
-}
-
 int g_sessions = 0;
 
 }  // namespace
-
-std::string ShellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
 
 TmuxSession::TmuxSession(const std::string& shell_command, int columns, int rows,
                          const std::string& extra_config) {
@@ -69,7 +44,8 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::Tmux(const std::string& arguments) const {
-  return Run("tmux -L " + ShellQuoted(socket_) + " " + arguments + " 2>/dev/null");
+  return test_support::CommandOutput("tmux -L " + ShellQuoted(socket_) + " " + arguments +
+                                     " 2>/dev/null");
 }
 
 void TmuxSession::Keys(const std::string& names) const { Tmux("send-keys -t 0 " + names); }
@@ -114,21 +90,6 @@ bool TmuxSession::WaitUntil(const std::function<bool()>& condition, int timeout_
   }
 }
 
-ScratchFolder::ScratchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "term-test-XXXXXX").string();
-  if (mkdtemp(pattern.data())) path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+std::string ReadFile(const std::string& path) { return test_support::ReadWholeFile(path); }
 
 }  // namespace term_test

@@ -5,10 +5,12 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/scratch_folder.h"
+#include "tests/support/shell_command.h"
+
 namespace term_test {
 
-// The text in single quotes for a POSIX shell.
-std::string ShellQuoted(const std::string& text);
+using test_support::ShellQuoted;
 
 class TmuxSession {
  public:
@@ -49,15 +51,9 @@ class TmuxSession {
 };
 
 // A fresh folder for a test's files; removed with everything in it when the object goes.
-class ScratchFolder {
+class ScratchFolder : public test_support::ScratchFolder {
  public:
-  ScratchFolder();
-  ~ScratchFolder();
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+  ScratchFolder() : test_support::ScratchFolder("term-test") {}
 };
 
 // The whole content of a file ("" when it cannot be read).

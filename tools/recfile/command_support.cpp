@@ -1,8 +1,10 @@
 #include "tools/recfile/command_support.h"
 
-#include <cctype>
 #include <fstream>
 #include <sstream>
+#include <utility>
+
+#include "platform/text/letter_case.h"
 
 namespace recfile {
 namespace {
@@ -20,21 +22,11 @@ bool GroupHoldsOtherFields(const store::FileDecl& decl, const FieldDecl& group) 
   return false;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The name without the file's prefix and its ':' or '.'.
 std::string_view WithoutPrefix(const store::FileDecl& decl, std::string_view name) {
   const size_t length = decl.prefix.size();
-  if (length > 0 && name.size() > length + 1 && SameName(name.substr(0, length), decl.prefix) &&
+  if (length > 0 && name.size() > length + 1 &&
+      text::SameIgnoringCase(name.substr(0, length), decl.prefix) &&
       (name[length] == ':' || name[length] == '.')) {
     return name.substr(length + 1);
   }
@@ -63,15 +55,21 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return text.str();
 }
 
-std::unique_ptr<store::RecordFile> OpenDescribed(const std::string& path, store::Access access,
-                                                 std::ostream& err, bool allow_rebuild_state) {
+std::optional<store::FileReport> InspectDescribed(const std::string& path, std::ostream& err) {
   store::Result<store::FileReport> report = store::InspectFile(path);
   if (!report.ok()) {
     err << "recfile: cannot read " << path << ": " << Describe(report.status)
         << SalvageHint(report.status, path) << "\n";
-    return nullptr;
+    return std::nullopt;
   }
-  auto file = std::make_unique<store::RecordFile>(path, report.value.decl);
+  return std::move(report.value);
+}
+
+std::unique_ptr<store::RecordFile> OpenDescribed(const std::string& path, store::Access access,
+                                                 std::ostream& err, bool allow_rebuild_state) {
+  std::optional<store::FileReport> report = InspectDescribed(path, err);
+  if (!report) return nullptr;
+  auto file = std::make_unique<store::RecordFile>(path, report->decl);
   store::Status status = file->Open(access);
   if (status.code() == platform::error::kKeyFileMustBeRebuilt && allow_rebuild_state &&
       file->IsOpen()) {
@@ -103,7 +101,7 @@ std::vector<size_t> ExportedFields(const store::FileDecl& decl) {
 std::optional<size_t> FieldByName(const store::FileDecl& decl, std::string_view name) {
   name = WithoutPrefix(decl, name);
   for (size_t i = 0; i < decl.fields.size(); ++i) {
-    if (SameName(decl.fields[i].name, name)) return i;
+    if (text::SameIgnoringCase(decl.fields[i].name, name)) return i;
   }
   return std::nullopt;
 }
@@ -111,7 +109,7 @@ std::optional<size_t> FieldByName(const store::FileDecl& decl, std::string_view 
 std::optional<size_t> KeyByName(const store::FileDecl& decl, std::string_view name) {
   name = WithoutPrefix(decl, name);
   for (size_t i = 0; i < decl.keys.size(); ++i) {
-    if (SameName(decl.keys[i].name, name)) return i;
+    if (text::SameIgnoringCase(decl.keys[i].name, name)) return i;
   }
   return std::nullopt;
 }

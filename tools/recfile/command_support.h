@@ -24,6 +24,10 @@ std::string SalvageHint(const store::Status& status, const std::string& path);
 // The whole file, or nullopt when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
+// What the data file says of itself (InspectFile); on failure says why on err and returns
+// nullopt.
+std::optional<store::FileReport> InspectDescribed(const std::string& path, std::ostream& err);
+
 // Opens a data file with the declaration it carries; on failure says why on err (with what to
 // do) and returns nullptr. allow_rebuild_state keeps a file that needs its keys rebuilt open.
 std::unique_ptr<store::RecordFile> OpenDescribed(const std::string& path, store::Access access,

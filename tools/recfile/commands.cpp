@@ -19,18 +19,14 @@ using store::Status;
 
 int Info(const Options& options, std::ostream& out, std::ostream& err) {
   const std::string& path = options.operands[0];
-  store::Result<store::FileReport> report = store::InspectFile(path);
-  if (!report.ok()) {
-    err << "recfile: cannot read " << path << ": " << Describe(report.status)
-        << SalvageHint(report.status, path) << "\n";
-    return 2;
-  }
-  out << store::DeclToText(report.value.decl);
-  out << "records " << report.value.records << "\n";
-  if (report.value.unfinished_change) out << "state: a change was left unfinished\n";
-  RecordFile naming(path, report.value.decl);
-  for (size_t k = 0; k < report.value.keys.size(); ++k) {
-    const Status& key = report.value.keys[k];
+  std::optional<store::FileReport> report = InspectDescribed(path, err);
+  if (!report) return 2;
+  out << store::DeclToText(report->decl);
+  out << "records " << report->records << "\n";
+  if (report->unfinished_change) out << "state: a change was left unfinished\n";
+  RecordFile naming(path, report->decl);
+  for (size_t k = 0; k < report->keys.size(); ++k) {
+    const Status& key = report->keys[k];
     out << "key file " << naming.KeyFilePath(k) << ": "
         << (key.ok() ? "ok" : "must be rebuilt (" + key.detail() + ")") << "\n";
   }
@@ -39,18 +35,14 @@ int Info(const Options& options, std::ostream& out, std::ostream& err) {
 
 int Verify(const Options& options, std::ostream& out, std::ostream& err) {
   const std::string& path = options.operands[0];
-  store::Result<store::FileReport> report = store::InspectFile(path);
-  if (!report.ok()) {
-    err << "recfile: cannot read " << path << ": " << Describe(report.status)
-        << SalvageHint(report.status, path) << "\n";
-    return 2;
-  }
-  bool good = !report.value.unfinished_change;
+  std::optional<store::FileReport> report = InspectDescribed(path, err);
+  if (!report) return 2;
+  bool good = !report->unfinished_change;
   if (!good) err << "recfile: " << path << ": a change was left unfinished\n";
-  RecordFile file(path, report.value.decl);
-  for (size_t k = 0; k < report.value.keys.size(); ++k) {
-    if (!report.value.keys[k].ok()) {
-      err << "recfile: " << file.KeyFilePath(k) << ": " << report.value.keys[k].detail() << "\n";
+  RecordFile file(path, report->decl);
+  for (size_t k = 0; k < report->keys.size(); ++k) {
+    if (!report->keys[k].ok()) {
+      err << "recfile: " << file.KeyFilePath(k) << ": " << report->keys[k].detail() << "\n";
       good = false;
     }
   }
@@ -155,13 +147,9 @@ int Create(const Options& options, std::ostream& out, std::ostream& err) {
 
 int Decl(const Options& options, std::ostream& out, std::ostream& err) {
   const std::string& path = options.operands[0];
-  store::Result<store::FileReport> report = store::InspectFile(path);
-  if (!report.ok()) {
-    err << "recfile: cannot read " << path << ": " << Describe(report.status)
-        << SalvageHint(report.status, path) << "\n";
-    return 2;
-  }
-  out << store::DeclToText(report.value.decl);
+  std::optional<store::FileReport> report = InspectDescribed(path, err);
+  if (!report) return 2;
+  out << store::DeclToText(report->decl);
   return 0;
 }
 

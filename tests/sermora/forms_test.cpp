@@ -315,12 +315,7 @@ TEST_F(TapeFormTest, ACategoryDeletedElsewhereBeforeTheWriteOpensTheTableInstead
   });
   Type("7:00pm");
   Keys({key::CtrlEnter});
-  Check([&] {
-    for (int row = 1; row <= 25; ++row) {
-      table_at_write =
-          table_at_write || screen::Current().RowText(row).find(" Select ") != std::string::npos;
-    }
-  });
+  Check([&] { table_at_write = ScreenShows(" Select "); });
   Keys({key::Esc});
   Check([&] {
     back_on_category = Text(19, 43, 33).find("Enter the label's category") != std::string::npos;

@@ -157,8 +157,12 @@ bool UpdateForm::Complete() {
   int write_operation = file_operation_;
   bool holding = false;
   if (spec_.before_write && file_operation_ != kActionDelete) {
-    spec_.before_write(*this);
+    const bool may_write = spec_.before_write(*this);
     screen::DISPLAY();
+    if (!may_write) {
+      target_ = 0;
+      return false;
+    }
   }
   if (file_operation_ == kActionChange || file_operation_ == kActionDelete) {
     StationCheckResult check =

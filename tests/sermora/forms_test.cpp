@@ -294,6 +294,45 @@ TEST_F(TapeFormTest, UnknownCategoryOpensTheTableAndEscKeepsTheTypedText) {
   EXPECT_EQ(TAP.RecordCount().value, 0);
 }
 
+// Another station deletes the category after it was accepted in the field and before the tape is
+// written: the tape is not written under a category that no longer exists; the category table
+// opens to pick one, and Esc there leaves the form on the category field.
+TEST_F(TapeFormTest, ACategoryDeletedElsewhereBeforeTheWriteOpensTheTableInstead) {
+  AddCategory("Adults");
+  AddCategory("Youth");
+  Type("Easter Sunrise");
+  Keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
+  Type("Youth");
+  Keys({key::Enter});
+  bool accepted = false, table_at_write = false, back_on_category = false;
+  Check([&] {
+    accepted = Text(19, 43, 33).find("Enter the service time") != std::string::npos;
+    sermora::CategoryFile other;
+    ASSERT_TRUE(other.Open(store::Access::kShared).ok());
+    ASSERT_TRUE(other.Get(2).ok());
+    ASSERT_EQ(other.CATEGORY.Trimmed(), "Youth");
+    ASSERT_TRUE(other.Delete().ok());
+  });
+  Type("7:00pm");
+  Keys({key::CtrlEnter});
+  Check([&] { table_at_write = ScreenShows(" Select "); });
+  Keys({key::Esc});
+  Check([&] {
+    back_on_category = Text(19, 43, 33).find("Enter the label's category") != std::string::npos;
+  });
+  Keys({key::Esc});
+  REQACTION = framework::kActionAdd;
+  TAP.ClearRecord();
+  sermora::TAPEF1();
+  EXPECT_TRUE(accepted);
+  EXPECT_TRUE(table_at_write) << "the category table opens instead of the write";
+  EXPECT_TRUE(back_on_category);
+  EXPECT_EQ(REQACTION, framework::kActionAdd);
+  sermora::TapesFile tapes;
+  ASSERT_TRUE(tapes.Open(store::Access::kShared).ok());
+  EXPECT_EQ(tapes.RecordCount().value, 0) << "no tape under a deleted category";
+}
+
 // The lookup word (pseudo-key 5 from a click on "LOOKUP" or "F4" elsewhere) asks for the table
 // even when the typed name is a category.
 TEST_F(TapeFormTest, TheLookupKeyOpensTheTableEvenForAKnownCategory) {

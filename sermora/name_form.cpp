@@ -4,6 +4,7 @@
 #include "framework/globals.h"
 #include "framework/update_form.h"
 #include "platform/control/stop_window.h"
+#include "platform/store/error_code.h"
 #include "sermora/dialog_layouts.h"
 #include "sermora/global_keys.h"
 #include "sermora/help_topic_scope.h"
@@ -14,7 +15,14 @@ namespace sermora {
 
 void NAMEF1() {
   constexpr int32_t kChurchNameRecord = 1;
-  if (!NAM.Get(kChurchNameRecord).ok()) {
+  const store::Status found = NAM.Get(kChurchNameRecord);
+  if (!found.ok() && found.code() != platform::error::kRecordNotFound) {
+    // A name that is there but cannot be read (a damaged slot) is not replaced by a second record
+    // that the main screen would never read.
+    control::Stop(framework::FileFailureText(found, "Name"));
+    return;
+  }
+  if (!found.ok()) {
     // First use: the single record is made from the buffer (blank when nothing was read).
     const store::Status added = NAM.Add();
     if (!added.ok()) {

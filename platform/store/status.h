@@ -32,6 +32,14 @@ class [[nodiscard]] Status {
     detail_ = std::move(detail);
     return *this;
   }
+  // The same failure told of the file the user knows: a file written aside under a temporary
+  // name and then renamed is reported by its real name, with the temporary one kept for diagnosis.
+  [[nodiscard]] Status NamingFile(const std::string& file) const {
+    if (ok() || file_ == file) return *this;
+    Status named(code_, file, os_error_);
+    named.detail_ = detail_.empty() ? "writing " + file_ : detail_ + "; writing " + file_;
+    return named;
+  }
 
  private:
   int code_ = 0;

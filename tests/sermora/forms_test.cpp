@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "form_fixture.h"
 #include "framework/center_text.h"
@@ -538,6 +539,30 @@ TEST_F(ChurchNameFormTest, ANameThatCannotBeReadAgainAfterEscIsNotLeftAsIfStored
   sermora::NAMEF1();
   EXPECT_EQ(NAM.NAME.Trimmed(), "");
   EXPECT_NE(stop.find("RECORD NOT FOUND in Name"), std::string::npos) << stop;
+}
+
+TEST_F(ChurchNameFormTest, ANameThatCannotBeReadIsReportedAndNotReplacedByASecondRecord) {
+  Keys({key::Esc});
+  sermora::NAMEF1();  // the record is there
+  ASSERT_TRUE(NAM.Close().ok());
+  {
+    // Damage the status byte of slot 1, where the name lives.
+    std::fstream data(folder.File("NAME.DAT"), std::ios::in | std::ios::out | std::ios::binary);
+    uint8_t header[16] = {};
+    data.read(reinterpret_cast<char*>(header), sizeof header);
+    const uint32_t first_slot = header[12] | header[13] << 8 | header[14] << 16 | header[15] << 24;
+    data.seekp(first_slot);
+    data.put('?');
+  }
+  ASSERT_TRUE(NAM.Open(store::Access::kShared).ok());
+  std::string stop;
+  Check([&] {
+    for (int row = 1; row <= screen::kRows; ++row) stop += screen::Current().RowText(row);
+  });
+  Keys({key::Enter});
+  sermora::NAMEF1();
+  EXPECT_NE(stop.find("INVALID DATA FILE"), std::string::npos) << stop;
+  EXPECT_EQ(NAM.RecordCount().value, 1) << "a second name record was added";
 }
 
 class LabelPrintingTest : public SermoraFormTest {

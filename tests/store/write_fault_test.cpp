@@ -244,3 +244,39 @@ TEST_F(WriteFaultTest, AFullDiskLeavesNoTraceOfTheChangeItRefused) {
 }
 
 }  // namespace
+
+// Files are written under a temporary name and then renamed into place; a failure on the way is
+// told of the file the user knows (TAPES.DAT, TAPES.DATEK1.KEY), never of the temporary name.
+TEST(WriteFaultNames, AFailedCreateOrRebuildNamesTheRealFile) {
+  for (int error : {EROFS, ENOSPC, EIO}) {
+    ScratchFolder folder;
+    const std::string path = folder.File("TAPES.DAT");
+    {
+      FaultyFileSystem files;
+      files.FailOn({[](const CallInfo& info) { return info.call == Call::kWrite; }, 1, error,
+                    /*sticky=*/true});
+      RecordFile file(path, TapesDecl());
+      Status refused = file.Create();
+      EXPECT_FALSE(refused.ok());
+      EXPECT_EQ(refused.file(), path) << refused.ToString();
+      EXPECT_EQ(refused.os_error(), error);
+    }
+    RecordFile file(path, TapesDecl());
+    CreateAndOpen(file);
+    SetTape(file, 80000, "10:00", "tape");
+    ASSERT_TRUE(file.Add().ok());
+    ASSERT_TRUE(file.Close().ok());
+    ASSERT_TRUE(file.Open(Access::kExclusive).ok());
+    FaultyFileSystem files;
+    files.FailOn({[](const CallInfo& info) {
+                    return info.call == Call::kWrite && info.path.find(".KEY.new.") != std::string::npos;
+                  },
+                  1, error, /*sticky=*/true});
+    Status refused = file.Build();
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.file().find(".new."), std::string::npos) << refused.ToString();
+    EXPECT_NE(refused.file().find(".KEY"), std::string::npos) << refused.ToString();
+    files.StopFailing();
+    (void)file.Close();  // the rebuild failed; the next open rebuilds again
+  }
+}

@@ -2,6 +2,7 @@
 // reported failed and leaves no trace, or reported done and is there, after the file is opened
 // again (and rebuilt when it says so); `recfile verify` passes; the failure names the file and
 // carries the system's error; a single failed write never leaves the file to be rebuilt.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -184,7 +185,12 @@ class WriteFaultTest : public ::testing::Test {
       any_failed = true;
       // The cause, with the file it concerned: the programs say "the disk is full" from these.
       EXPECT_EQ(status.os_error(), error) << status.ToString();
-      EXPECT_TRUE(files.failed_paths().count(status.file())) << status.ToString();
+      // A file written under a temporary name is told by the name it was to take.
+      const bool named = std::any_of(
+          files.failed_paths().begin(), files.failed_paths().end(), [&](const std::string& path) {
+            return path == status.file() || path.rfind(status.file() + ".new.", 0) == 0;
+          });
+      EXPECT_TRUE(named) << status.ToString();
       const int code = (error == EACCES || error == EROFS) ? err::kAccessDenied
                                                           : err::kUnknownDosError;
       EXPECT_EQ(status.code(), code) << status.ToString();

@@ -107,9 +107,10 @@ bool MayClick(int field) {
 
 // The record that is written keeps the rules whatever way the user went through the form (back
 // up into a serial field after "PAR", say).
-void ApplyRulesToRecord(framework::UpdateForm&) {
+bool ApplyRulesToRecord(framework::UpdateForm&) {
   if (IsParallel()) BlankSerialFields();
   if (HasNoDateRange()) BlankDateType();
+  return true;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "framework/block_frame.h"
 #include "framework/center_text.h"
 #include "framework/globals.h"
-#include "framework/mouse_idle.h"
 #include "platform/dates/time_of_day.h"
 #include "platform/input/input.h"
 #include "platform/kits/mouse_trap.h"
@@ -24,6 +23,11 @@ constexpr int kTitleWidth = 50;
 std::function<int(int, int)>& RandomSource() {
   static std::function<int(int, int)> source;
   return source;
+}
+
+int32_t& BlankDelaySeconds() {
+  static int32_t seconds = kBlankDelaySeconds;
+  return seconds;
 }
 
 int RandomBetween(int low, int high) {
@@ -60,10 +64,14 @@ std::unique_ptr<screen::Window> OpenBox(std::string_view title) {
 
 void SetBlankerRandom(std::function<int(int, int)> random) { RandomSource() = std::move(random); }
 
+void SetBlankDelaySeconds(int32_t seconds) {
+  BlankDelaySeconds() = seconds > 0 ? seconds : kBlankDelaySeconds;
+}
+
 void MTBLANK(std::string_view title) {
   if (kits::Shared().debug_flag != 0) return;
   int32_t idle = dates::ElapsedHundredths(LAST_KEY_TIME, dates::TimeOfDay());
-  if (idle / 100 < kBlankDelaySeconds) return;
+  if (idle / 100 < BlankDelaySeconds()) return;
   if (kits::Shared().blanking_suppressed != 0) return;
 
   // A wait underneath (the mouse check, the required box) may have asked for clicks as keys;
@@ -79,7 +87,6 @@ void MTBLANK(std::string_view title) {
   int32_t last_move = dates::TimeOfDay();
   std::unique_ptr<screen::Window> box;
   for (;;) {
-    ReleaseTimeSlice();
     int32_t now = dates::TimeOfDay();
     if (dates::ElapsedHundredths(last_move, now) > kBoxMoveIntervalHundredths) {
       last_move = now;

@@ -94,27 +94,27 @@ void RecordCursor::LowestAfterFirst() {
 
 void RecordCursor::TakeCurrent() { current_ = {KeyBytes(), file_.CurrentPosition()}; }
 
-void RecordCursor::SeekStart() { file_.SetKeyStart(key_); }
+void RecordCursor::SeekStart() { SeekDone(file_.SetKeyStart(key_)); }
 
-void RecordCursor::SeekEnd() { file_.SetKeyEnd(key_); }
+void RecordCursor::SeekEnd() { SeekDone(file_.SetKeyEnd(key_)); }
 
 void RecordCursor::SeekEntry(const CursorEntry& entry) {
   BufferKeeper keep(file_);
   PutKeyBytes(entry.key);
-  file_.SetKeyToValue(key_, entry.position);
+  SeekDone(file_.SetKeyToValue(key_, entry.position));
 }
 
-void RecordCursor::SeekBufferKey() { file_.SetKeyToValue(key_); }
+void RecordCursor::SeekBufferKey() { SeekDone(file_.SetKeyToValue(key_)); }
 
 void RecordCursor::SeekFirstComponent(std::string_view value) {
   if (components_.empty()) return SeekStart();
   BufferKeeper keep(file_);
   file_.FieldAt(components_[0]).SetString(value);
   LowestAfterFirst();
-  file_.SetKeyToValue(key_);
+  SeekDone(file_.SetKeyToValue(key_));
 }
 
-void RecordCursor::SeekOrdinal(int64_t ordinal) { file_.SetKeyToOrdinal(key_, ordinal); }
+void RecordCursor::SeekOrdinal(int64_t ordinal) { SeekDone(file_.SetKeyToOrdinal(key_, ordinal)); }
 
 int32_t RecordCursor::StepDone(const store::Status& status) {
   if (walk_starts_failure_afresh_) {
@@ -137,9 +137,15 @@ int32_t RecordCursor::StepDone(const store::Status& status) {
   return 0;
 }
 
-int32_t RecordCursor::Next() { return StepDone(file_.Next()); }
+int32_t RecordCursor::Next() {
+  if (!seek_failure_.ok()) return StepDone(seek_failure_);
+  return StepDone(file_.Next());
+}
 
-int32_t RecordCursor::Previous() { return StepDone(file_.Previous()); }
+int32_t RecordCursor::Previous() {
+  if (!seek_failure_.ok()) return StepDone(seek_failure_);
+  return StepDone(file_.Previous());
+}
 
 std::string RecordCursor::Unreadable() {
   if (!file_.IsOpen()) return UnopenedFileText(file_);
@@ -184,9 +190,12 @@ int64_t RecordCursor::Count() {
   return count.ok() ? count.value : 0;
 }
 
-void RecordCursor::RequestCache(double fraction) { file_.RequestReadCache(key_, fraction); }
+// The cache only makes reads faster: a file that cannot have one (not open) fails the reads.
+void RecordCursor::RequestCache(double fraction) {
+  (void)file_.RequestReadCache(key_, fraction);
+}
 
-void RecordCursor::ReleaseCache() { file_.ReleaseReadCache(key_); }
+void RecordCursor::ReleaseCache() { (void)file_.ReleaseReadCache(key_); }
 
 void RecordCursor::BeginPageRead() {
   if (page_reads_ == 0) walk_starts_failure_afresh_ = true;

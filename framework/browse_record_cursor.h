@@ -55,6 +55,9 @@ class RecordCursor : public BrowseCursor {
   void TakeCurrent();
   // The end of a walk step: a record read, the end of the key, or a failure that is kept.
   int32_t StepDone(const store::Status& status);
+  // Keeps a positioning call's failure: the walk is not where the table asked, so the steps
+  // after it fail with that cause instead of reading from the old place.
+  void SeekDone(const store::Status& status) { seek_failure_ = status; }
 
   store::RecordFile& file_;
   size_t key_;
@@ -62,6 +65,7 @@ class RecordCursor : public BrowseCursor {
   FirstComponentKind first_kind_ = FirstComponentKind::Text;
   CursorEntry current_;
   store::Status step_failure_;  // the last step's failure other than the end of the key
+  store::Status seek_failure_;  // the last positioning call's failure
   // A page fill began: its first step decides afresh whether the walk fails (a fill that only
   // reads by position leaves the failure as it was).
   bool walk_starts_failure_afresh_ = false;

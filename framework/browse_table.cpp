@@ -147,9 +147,7 @@ void BrowseTable::Open() {
   saved_action_ = REQACTION;
   saved_help_topic_ = control::HelpTopic();
   if (!spec_.help_topic.empty()) control::SetHelpTopic(spec_.help_topic);
-  form_ =
-      OPENSCREEN(WindowWithTableFields(), spec_.window_options, spec_.menu_buttons, &window_rect_);
-  if (!form_) return;
+  form_ = OPENSCREEN(WindowWithTableFields(), spec_.window_options, &window_rect_);
   if (date_locator_) {
     date_locator_scope_.emplace(form_.get(), [this](int32_t day) { JumpToDate(day); });
   }

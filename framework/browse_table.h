@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +30,6 @@ struct BrowseTableSpec {
   // table supplies its rows and current row).
   screen::FormSpec window;
   uint8_t window_options = 0;  // OPENSCREEN shadow options
-  std::optional<int> menu_buttons;
   int start_field = 1;
   int locator_field = 2;
   int table_field = 3;

@@ -64,7 +64,6 @@ int32_t CalendarJump(bool ahead) {
   int32_t days = 0;
   std::unique_ptr<screen::OpenForm> form =
       OPENSCREEN(JumpWindow(ahead, days), kShadowRight | kShadowBottom);
-  if (!form) return 0;
   for (;;) {
     screen::ALERT();
     for (int key :

@@ -37,7 +37,6 @@ void ShowNameRemains(std::string_view record_name, std::string_view children_nam
   window.decorations.push_back(screen::FixedText{2, 3, first.substr(0, 36), kWindowAttr});
   window.decorations.push_back(screen::FixedText{3, 3, second.substr(0, 36), kWindowAttr});
   std::unique_ptr<screen::OpenForm> open = OPENSCREEN(window, kShadowRight | kShadowBottom);
-  if (!open) return;
   screen::Current().Present();
   MOUSEASK();
 }
@@ -88,9 +87,9 @@ class CascadeFile {
     if (opened.code() == platform::error::kKeyFileMustBeRebuilt) {
       store::Status exclusive = owned_->Open(store::Access::kExclusive);
       if (exclusive.ok() || exclusive.code() == platform::error::kKeyFileMustBeRebuilt) {
-        owned_->Build();
+        (void)owned_->Build();  // keys still damaged fail the open below, which says so
       }
-      owned_->Close();
+      (void)owned_->Close();  // the open below says whether the file can be used
       opened = owned_->Open(store::Access::kShared);
     }
     if (opened.ok()) file_ = owned_.get();
@@ -147,7 +146,9 @@ bool ParentValueRemains(store::RecordFile& parent, std::size_t parent_key, std::
       break;
     }
   }
-  if (current != 0) parent.Get(current);
+  // The walk made another record current: the one before comes back, or none is current if it
+  // has gone, so that a later rewrite cannot land on a record the walk passed.
+  if (current == 0 || !parent.Get(current).ok()) parent.ForgetCurrent();
   std::copy(saved.begin(), saved.end(), parent.Record().begin());
   return remains;
 }

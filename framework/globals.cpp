@@ -10,9 +10,6 @@ int16_t LASTKEY = 0;
 std::string HOTWORD(kHotWordWidth, ' ');
 int32_t SHOWRECORD = 0;
 
-int16_t HOST_WINDOWS = 0;
-int16_t HOST_OS2 = 0;
-int16_t HOST_DESQVIEW = 0;
 int32_t LAST_KEY_TIME = 0;
 int32_t MIN_FREE_MEMORY = 1048576;
 int16_t SHIFT_HOLD_COUNT = 0;
@@ -27,7 +24,6 @@ uint8_t CURSOR_KIT = 1;
 uint8_t CURSOR_ARROW = 1;
 uint8_t USE_CACHE = 1;
 
-dos::Registers REGISTERS;
 kits::SharedBlock MOUSE_BLOCK;
 std::vector<uint8_t> MOUSE_HOT_WORDS = HotWordBlock();
 kits::TwoWordArea MOUSE_TWO_WORDS;
@@ -45,13 +41,10 @@ std::array<char, kToggleFieldCount> CHECK_MARKS = [] {
   marks.fill(' ');
   return marks;
 }();
-int16_t MENU_BUTTONS = 0;
 
 std::string MESSAGE_LINE(kMessageLineWidth, ' ');
 int16_t WINDOW_ROW = 0;
 int16_t WINDOW_COLUMN = 0;
-uint8_t SUPPRESS_WINDOWS = 0;
-uint8_t KEEP_WINDOW_PLACE = 0;
 int16_t RESTART_SIGNAL = 0;
 
 void ResetGlobals() {
@@ -60,9 +53,6 @@ void ResetGlobals() {
   LASTKEY = 0;
   HOTWORD.assign(kHotWordWidth, ' ');
   SHOWRECORD = 0;
-  HOST_WINDOWS = 0;
-  HOST_OS2 = 0;
-  HOST_DESQVIEW = 0;
   LAST_KEY_TIME = 0;
   MIN_FREE_MEMORY = 1048576;
   SHIFT_HOLD_COUNT = 0;
@@ -76,7 +66,6 @@ void ResetGlobals() {
   CURSOR_KIT = 1;
   CURSOR_ARROW = 1;
   USE_CACHE = 1;
-  REGISTERS = dos::Registers{};
   MOUSE_BLOCK = kits::SharedBlock{};  // plain marks again, debug flag non-zero
   MOUSE_HOT_WORDS = HotWordBlock();
   MOUSE_TWO_WORDS = kits::TwoWordArea{};
@@ -84,12 +73,9 @@ void ResetGlobals() {
   MOUSE_SETTINGS.assign(DisplaySettingsBlock().begin(), DisplaySettingsBlock().end());
   HOT_LETTER_COLOR = 4;
   CHECK_MARKS.fill(' ');
-  MENU_BUTTONS = 0;
   MESSAGE_LINE.assign(kMessageLineWidth, ' ');
   WINDOW_ROW = 0;
   WINDOW_COLUMN = 0;
-  SUPPRESS_WINDOWS = 0;
-  KEEP_WINDOW_PLACE = 0;
   RESTART_SIGNAL = 0;
 }
 

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos/interrupts.h"
 #include "platform/kits/kit_blocks.h"
 
 namespace framework {
@@ -40,11 +39,8 @@ extern int16_t LASTKEY;      // 0: key code of the event just accepted, 0 when n
 extern std::string HOTWORD;  // 20 blanks: last clicked word, left-justified, upper case
 extern int32_t SHOWRECORD;   // 0: record position a called procedure leaves for the calling table
 
-// ---- Host, idle loop and accept-step state --------------------------------------------------
+// ---- Idle loop and accept-step state --------------------------------------------------------
 
-extern int16_t HOST_WINDOWS;   // 0: 1 inside a windowing host's DOS box
-extern int16_t HOST_OS2;       // 0: 1 when the DOS version probe says 20 or more
-extern int16_t HOST_DESQVIEW;  // 0: 1 when the multitasker probe answers
 extern int32_t LAST_KEY_TIME;  // 0: time of day (hundredths) of the last key seen by the idle loop
 extern int32_t MIN_FREE_MEMORY;   // 1048576: lowest free memory seen while a form waited
 extern int16_t SHIFT_HOLD_COUNT;  // 0: idle seconds in a row with both Shift keys held
@@ -68,9 +64,6 @@ extern std::string& RADIO_ON_MARK;   // "(" + character 7 + ")"
 extern std::string& CHECK_OFF_MARK;  // "[ ]"
 extern std::string& CHECK_ON_MARK;   // "[X]"
 
-// The register block handed once to the software-interrupt module.
-extern dos::Registers REGISTERS;
-
 // ---- The five blocks handed to the mouse kit's reset ---------------------------------------
 
 extern kits::SharedBlock MOUSE_BLOCK;        // 1: the kit's shared block (debug flag non-zero)
@@ -84,15 +77,12 @@ extern std::vector<uint8_t> MOUSE_SETTINGS;  // 5: the kit's display settings, 3
 extern uint8_t HOT_LETTER_COLOR;  // 4 (red): colour of a menu bar's hot letters
 // Blanks: CHECK_MARKS[n - 1] is "X" when check-box field n is ticked, blank when not.
 extern std::array<char, kToggleFieldCount> CHECK_MARKS;
-extern int16_t MENU_BUTTONS;  // 0: menu button count of the window opened last
 
 // ---- Windows and forms ----------------------------------------------------------------------
 
 extern std::string MESSAGE_LINE;   // 30 blanks: the action or error text shown on every form
 extern int16_t WINDOW_ROW;         // 0: row where the next window opens (0 = its own position)
 extern int16_t WINDOW_COLUMN;      // 0: column where the next window opens (0 = its own position)
-extern uint8_t SUPPRESS_WINDOWS;   // 0: when set, OPENSCREEN opens nothing
-extern uint8_t KEEP_WINDOW_PLACE;  // 0: when set, a lookup leaves the placement globals alone
 extern int16_t RESTART_SIGNAL;     // 0: set by a global key handler to make the accept step restart
 
 // ---- Screen blanker -------------------------------------------------------------------------

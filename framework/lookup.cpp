@@ -29,12 +29,11 @@ int REQLOOKUP(store::Field lookup_key_field, store::Field form_field, store::Rec
   lookup_key_field.SetString(form_field.GetString());
   bool pick = LASTKEY == key::PseudoLookup || IsBlank(form_field) || !file.GetByKey(key).ok();
   if (!pick) return 0;
-  // Forget the current record (a read of position 0), keeping the typed value in the buffer for
-  // the table's start.
-  file.Get(0);
+  // Forget the current record, keeping the typed value in the buffer for the table's start.
+  file.ForgetCurrent();
   saved_action = REQACTION;
   REQACTION = kActionSelect;
-  if (KEEP_WINDOW_PLACE == 0) PlaceNextWindowBesideTheField();
+  PlaceNextWindowBesideTheField();
   return 1;
 }
 

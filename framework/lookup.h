@@ -17,8 +17,7 @@ namespace framework {
 // of the read by key). Returns 0 when no pick is needed; the other file's buffer then holds the
 // matching record. Otherwise makes the other file forget its current record, keeps REQACTION in
 // saved_action, sets REQACTION to 4 (select), places the next window at the field after the one
-// just completed (unless KEEP_WINDOW_PLACE is set) and returns 1: the caller then runs the other
-// file's table.
+// just completed and returns 1: the caller then runs the other file's table.
 int REQLOOKUP(store::Field lookup_key_field, store::Field form_field, store::RecordFile& file,
               size_t key, int32_t& saved_action);
 

@@ -8,7 +8,6 @@
 #include "platform/control/help_context.h"
 #include "platform/control/program_control.h"
 #include "platform/dates/time_of_day.h"
-#include "platform/dos/interrupts.h"
 #include "platform/input/input.h"
 #include "platform/kits/akamouse.h"
 #include "platform/kits/mouse_trap.h"
@@ -23,23 +22,6 @@ const ProgramDescription*& ProgramInForce() {
 }
 
 constexpr double kOpeningLockWaitSeconds = 120;
-
-// Probes the host as the programs always have: a windowing host, OS/2, a multitasker.
-void ProbeHost() {
-  using dos::Register;
-  dos::WINTSETUP(REGISTERS);
-  REGISTERS.Set(Register::AX, 0x1700);
-  dos::WINT(0x2F);
-  if (REGISTERS.Get(Register::AX) != 0x1700) HOST_WINDOWS = 1;
-  REGISTERS.Set(Register::AX, 0x3000);
-  dos::WINT(0x21);
-  if (REGISTERS.AL() >= 20) HOST_OS2 = 1;
-  REGISTERS.Set(Register::CX, 0x4445);
-  REGISTERS.Set(Register::DX, 0x5351);
-  REGISTERS.Set(Register::AX, 0x2B01);
-  dos::WINT(0x21);
-  if (REGISTERS.AL() != 0xFF) HOST_DESQVIEW = 1;
-}
 
 // Puts the lock-wait back to none however the opening ends.
 struct LockWaitWhileOpening {
@@ -66,7 +48,7 @@ void SetUpMouse() {
   ResetMouseKit();
   // Decided afresh each time: the marker files may have come or gone while another program ran.
   CURSOR_KIT = (kits::Shared().mouse_present == 0 || kits::EXISTFILE("NOAKA") == 1) ? 0 : 1;
-  CURSOR_ARROW = (kits::EXISTFILE("NOAKAM") == 1 || HOST_WINDOWS == 1 || HOST_OS2 == 1) ? 0 : 1;
+  CURSOR_ARROW = kits::EXISTFILE("NOAKAM") == 1 ? 0 : 1;
   if (CURSOR_KIT == 1 && kits::AKAMOUSE_ON(CursorCharacterSet()) == 1) {
     kits::Shared().cursor_style = CURSOR_ARROW;
     RADIO_OFF_MARK = std::string(kFloatingRadioOff);
@@ -86,7 +68,6 @@ void SetUpMouse() {
 
 void MainProcedure() {
   const ProgramDescription& program = Program();
-  ProbeHost();
   input::SetAlias(key::Tab, key::Down);
   input::SetAlias(key::ShiftTab, key::Up);
   control::SetExitProcedure(MOUSEEXIT);

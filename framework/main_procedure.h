@@ -42,9 +42,9 @@ void SetProgram(ProgramDescription&& description) = delete;
 void ClearProgram();
 const ProgramDescription& Program();
 
-// The start sequence: probes the host, sets the key aliases and the exit procedure, sets the
-// mouse up (SetUpMouse), names the help file, opens the files, installs the
-// idle procedure and calls the first screens; then BAILOUT. Returns the program's exit code
+// The start sequence: sets the key aliases and the exit procedure, sets the mouse up
+// (SetUpMouse), names the help file, opens the files, installs the idle procedure and calls the
+// first screens; then BAILOUT. Returns the program's exit code
 // once the exit procedure has run (control::RunMainProcedure around it).
 int RunProgram(const ProgramDescription& description);
 
@@ -76,7 +76,7 @@ void ResetMouseKit();
 // terminal (after MTRUN), since the marker files may have come or gone meanwhile. Resets the kit
 // (ResetMouseKit; the keep-screen byte is used as it stands) and decides afresh: CURSOR_KIT is 0
 // when the kit reports no mouse or a file "NOAKA" exists, else 1; CURSOR_ARROW is 0 when a file
-// "NOAKAM" exists or HOST_WINDOWS or HOST_OS2 is 1, else 1. When CURSOR_KIT is 1 and AKAMOUSE_ON
+// "NOAKAM" exists, else 1. When CURSOR_KIT is 1 and AKAMOUSE_ON
 // succeeds, the kit's cursor-style byte takes CURSOR_ARROW and the four check-box and radio
 // marks become the floating cursor's (kFloating...). Otherwise the floating cursor is off (a
 // floating cursor still on is switched off) and the marks are the plain "( )", "(" + 7 + ")",

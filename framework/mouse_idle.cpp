@@ -11,7 +11,6 @@
 #include "platform/dates/time_of_day.h"
 #include "platform/dos/bios_memory.h"
 #include "platform/dos/environment.h"
-#include "platform/dos/interrupts.h"
 #include "platform/input/input.h"
 #include "platform/kits/mouse_trap.h"
 #include "platform/screen/accept.h"
@@ -80,16 +79,6 @@ void AlertSpaceOnToggleField() {
   }
 }
 
-void ReleaseTimeSlice() {
-  if (HOST_WINDOWS == 1 || HOST_OS2 == 1) {
-    REGISTERS.Set(dos::Register::AX, 0x1680);
-    dos::WINT(0x2F);
-  } else if (HOST_DESQVIEW == 1) {
-    REGISTERS.Set(dos::Register::AX, 0x1000);
-    dos::WINT(0x15);
-  }
-}
-
 void MOUSEIDLE() {
   AlertSpaceOnToggleField();
   if (kits::Shared().highlight_field != HILITE_FIELD && HILITE_FIELD != 0) {
@@ -119,7 +108,6 @@ void MOUSEIDLE() {
     // Nothing is due before the next once-a-second step: the wait blocks until then, unless a
     // key or the mouse comes first.
     if (input::WaitForKey(UntilNextSecondMs(*Clocks().last_second))) break;
-    ReleaseTimeSlice();
   }
   if (ACCEPT_ACTIVE != 0) kits::MOUSEHIDE();
   LAST_KEY_TIME = dates::TimeOfDay();

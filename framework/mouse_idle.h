@@ -1,6 +1,5 @@
 // What happens while the program waits for a key (MOUSEIDLE): the mouse kit's clicks and
-// clock-driven work, the screen blanker, the both-Shift-keys diagnostic and giving up the time
-// slice.
+// clock-driven work, the screen blanker and the both-Shift-keys diagnostic.
 #pragma once
 
 namespace framework {
@@ -8,10 +7,6 @@ namespace framework {
 // The idle procedure. Returns only when a key is waiting; sets LAST_KEY_TIME to the time of day
 // it returns at and HILITE_FIELD to -1.
 void MOUSEIDLE();
-
-// Gives up the processor time slice as the host expects: interrupt 2Fh (AX 1680h) under a
-// windowing host or OS/2, interrupt 15h (AX 1000h) under a multitasker, nothing otherwise.
-void ReleaseTimeSlice();
 
 // Makes Space end the accept step while the current field is a check box or radio button
 // (TOGGLE_FIELDS), so that Space toggles it, and takes that back on any other field so that

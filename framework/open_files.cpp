@@ -116,6 +116,10 @@ store::Status OpenWaitingForOthers(store::RecordFile& file, store::Access access
   }
 }
 
+// Closes a file on the way to opening or rebuilding it. No change batch is open then, so the
+// close has nothing held back to write and cannot fail.
+void CloseUnbatched(store::RecordFile& file) { (void)file.Close(); }
+
 // The stop window for a file that cannot be used, then the end of the program (a failure, for
 // whoever started it).
 [[noreturn]] void StopAndEnd(const store::Status& status, std::string_view title) {
@@ -125,7 +129,7 @@ store::Status OpenWaitingForOthers(store::RecordFile& file, store::Access access
 }  // namespace
 
 void OPEN1FILE(store::RecordFile& file, std::optional<std::string_view> title, uint8_t close_only) {
-  file.Close();
+  CloseUnbatched(file);
   if (close_only != 0) return;
   std::string_view name = title.value_or("");
   std::unique_ptr<ProgressLine> progress;
@@ -136,7 +140,7 @@ void OPEN1FILE(store::RecordFile& file, std::optional<std::string_view> title, u
   store::Status status =
       OpenWaitingForOthers(file, store::Access::kShared, name, progress.get(), gave_up);
   if (gave_up) {
-    file.Close();
+    CloseUnbatched(file);
     NoteNotOpen(file, shown_name +
                           " is not open: you stopped waiting for the station that had it "
                           "to itself. Start the program again when it is free.");
@@ -148,32 +152,33 @@ void OPEN1FILE(store::RecordFile& file, std::optional<std::string_view> title, u
     store::Status exclusive =
         OpenWaitingForOthers(file, store::Access::kExclusive, name, progress.get(), gave_up);
     if (!exclusive.ok() && exclusive.code() != platform::error::kKeyFileMustBeRebuilt) {
-      file.Close();
+      CloseUnbatched(file);
       NoteNotOpen(file, KeysMustBeRebuiltText(shown_name));
       control::Stop("NEED EXCLUSIVE ACCESS TO REBUILD KEY");
       return;
     }
     store::Status rebuilt = file.Build();
-    file.Close();
+    CloseUnbatched(file);
     // A rebuild that failed leaves the keys unusable: say so rather than go on with a closed file.
     if (!rebuilt.ok()) StopAndEnd(rebuilt, name);
     status = file.Open(store::Access::kShared);
     if (!status.ok()) StopAndEnd(status, name);
   } else if (status.code() == platform::error::kFileNotFound && CREATE_MISSING == 1) {
-    file.Close();
+    CloseUnbatched(file);
     store::Status created = file.Create();
     if (!created.ok()) {
       const std::string reason = HasPlainCause(created) ? ": " + FileFailureText(created)
                                                         : " " + std::string(created.text());
       control::Stop("Can't Create " + std::string(Trimmed(name)) + reason);
-      file.Close();
-      file.Open(store::Access::kShared);
+      CloseUnbatched(file);
+      // Whatever the failed create left may open; whether it is open is what counts below.
+      (void)file.Open(store::Access::kShared);
       NoteNotOpen(file, shown_name + " is not open: it could not be created (" +
                             (HasPlainCause(created) ? FileFailureText(created)
                                                     : std::string(created.text())) +
                             "). Mend that, then start the program again.");
     } else {
-      file.Close();
+      CloseUnbatched(file);
       status = file.Open(store::Access::kShared);
       if (!status.ok()) StopAndEnd(status, name);
     }
@@ -200,7 +205,7 @@ std::string FileTitle(const store::RecordFile& file) {
 
 store::Status RebuildKeysWhileRunning(store::RecordFile& file) {
   const std::string title = FileTitle(file);
-  file.Close();
+  CloseUnbatched(file);
   store::Status status;
   {
     ProgressLine progress(title);
@@ -209,11 +214,11 @@ store::Status RebuildKeysWhileRunning(store::RecordFile& file) {
     if (status.ok() || status.code() == platform::error::kKeyFileMustBeRebuilt) {
       status = file.Build();
     }
-    file.Close();
+    CloseUnbatched(file);
   }
   store::Status reopened = file.Open(store::Access::kShared);
   if (!reopened.ok()) {
-    file.Close();
+    CloseUnbatched(file);
     NoteNotOpen(file, reopened.code() == platform::error::kKeyFileMustBeRebuilt
                           ? KeysMustBeRebuiltText(title)
                           : FileFailureText(reopened, title) + ". Start the program again.");

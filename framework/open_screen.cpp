@@ -16,9 +16,7 @@ int ClampPlacement(int place, int size, int limit) {
 }
 
 std::unique_ptr<screen::OpenForm> OPENSCREEN(screen::FormSpec window, uint8_t options,
-                                             std::optional<int> menu_buttons,
                                              screen::Rect* rectangle) {
-  if (SUPPRESS_WINDOWS != 0) return nullptr;
   screen::Current().ShowCursor(false);
   // A window declared at a fixed place keeps it; the others open where the placement says.
   int row = window.row != 0 ? 0 : ClampPlacement(WINDOW_ROW, window.height, screen::kRows);
@@ -31,7 +29,6 @@ std::unique_ptr<screen::OpenForm> OPENSCREEN(screen::FormSpec window, uint8_t op
       screen::DISPLAY();
     };
   }
-  if (menu_buttons) MENU_BUTTONS = static_cast<int16_t>(*menu_buttons);
   HILIGHTMENU(std::string_view());
   auto form = std::make_unique<screen::OpenForm>(std::move(window), row, column);
   screen::Rect rect = form->rect();

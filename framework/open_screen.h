@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 #include "platform/screen/form.h"
 #include "platform/screen/open_form.h"
@@ -15,15 +14,13 @@ namespace framework {
 inline constexpr uint8_t kShadowRight = 1;
 inline constexpr uint8_t kShadowBottom = 2;
 
-// Opens window (nullptr while SUPPRESS_WINDOWS is set). A window declared without a position
-// (row or column 0) opens at the placement globals WINDOW_ROW / WINDOW_COLUMN when they are set,
-// clamped so that it stays on the 80 by 25 screen; the cursor is hidden, the menu button count
-// (when given) is kept in MENU_BUTTONS, the menu bar's hot letters are cleared and the kit draws
-// the shadow that options ask for. rectangle, when given, receives the window's row, column,
+// Opens window. A window declared without a position (row or column 0) opens at the placement
+// globals WINDOW_ROW / WINDOW_COLUMN when they are set, clamped so that it stays on the 80 by 25
+// screen; the cursor is hidden, the menu bar's hot letters are cleared and the kit draws the
+// shadow that options ask for. rectangle, when given, receives the window's row, column,
 // height (less 1 with a bottom shadow) and width (less 1 with a right shadow).
 // The window closes when the returned object is destroyed.
 std::unique_ptr<screen::OpenForm> OPENSCREEN(screen::FormSpec window, uint8_t options = 0,
-                                             std::optional<int> menu_buttons = std::nullopt,
                                              screen::Rect* rectangle = nullptr);
 
 // The placement of one axis: 0 keeps the window's own place; below 1 becomes 1; a window that

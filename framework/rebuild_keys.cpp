@@ -26,7 +26,8 @@ namespace {
 // read before). A record another station keeps held is read without the hold, so the walk goes
 // on past it; held says which it was.
 store::Status NextHeld(store::RecordFile& child_file, bool& held) {
-  child_file.Hold(kFirstHoldWaitSeconds);
+  // A file that cannot be held refuses the rewrite with its own cause, which is counted.
+  (void)child_file.Hold(kFirstHoldWaitSeconds);
   store::Status status = child_file.Next();
   held = status.ok();
   if (status.code() == platform::error::kRecordIsAlreadyHeld) status = child_file.Next();
@@ -47,7 +48,7 @@ void ActOnChild(int action, const std::string& new_value, store::RecordFile& chi
   if (status.ok()) {
     ++counts.changed;
   } else {
-    if (held) child_file.Release();
+    if (held) (void)child_file.Release();  // fails only on a file that is not open
     ++counts.failed;
     counts.last_error = status.code();
     counts.last_status = status;
@@ -82,7 +83,7 @@ ChildWalkCounts WalkChildren(int action, const std::string& saved, const std::st
       if (SameKeyValue(field.GetString(), saved)) {
         ActOnChild(action, new_value, child_file, field, held, counts);
       } else if (held) {
-        child_file.Release();
+        (void)child_file.Release();  // fails only on a file that is not open
       }
       if (progress) progress(counts);
     }
@@ -93,7 +94,7 @@ ChildWalkCounts WalkChildren(int action, const std::string& saved, const std::st
   // The first record past the children ends the walk; it is no child, so it is not counted.
   while (NextHeld(child_file, held).ok()) {
     if (!SameKeyValue(field.GetString(), saved)) {
-      if (held) child_file.Release();
+      if (held) (void)child_file.Release();  // fails only on a file that is not open
       break;
     }
     ++counts.read;
@@ -168,7 +169,7 @@ ChildWalkCounts CascadeInProgressWindow(
     const int64_t time = platform::CurrentClock().MonotonicMs();
     if (!now && time - last_shown < kProgressShowIntervalMs) return;
     last_shown = time;
-    child_file.PauseChangeBatch();  // an error comes back from the batch's end
+    (void)child_file.PauseChangeBatch();  // an error comes back from the batch's end
     screen::Current().Present();
   };
   show(ChildWalkCounts{}, true);

@@ -62,11 +62,9 @@ int REQUIRED(std::string_view fields) {
   WINDOW_COLUMN = static_cast<int16_t>(at.column + 1);
   {
     std::unique_ptr<screen::OpenForm> box = OPENSCREEN(RequiredBox(), kBoxShadow);
-    if (box) {
-      kits::SETCLMGROUP(box->layout().hot_spots, box->rect().row, box->rect().column);
-      kits::Shared().click_as_key = 1;
-      MOUSEASK();
-    }
+    kits::SETCLMGROUP(box->layout().hot_spots, box->rect().row, box->rect().column);
+    kits::Shared().click_as_key = 1;
+    MOUSEASK();
   }
   screen::SELECT(field);
   if (input::KEYCODE() == key::F(1)) control::ShowHelp();

@@ -27,7 +27,7 @@ store::Status WaitForHeldRecord(store::RecordFile& file, int32_t position) {
   MESSAGE_LINE = CenteredText("Waiting for another station", kMessageLineWidth);
   screen::DISPLAY();
   screen::Current().Present();
-  file.Hold(HeldWait());
+  (void)file.Hold(HeldWait());  // a file that cannot be held refuses the write with its cause
   store::Status read = file.Get(position);
   MESSAGE_LINE = message_before;
   screen::DISPLAY();
@@ -44,14 +44,14 @@ StationCheckResult CheckChangedByAnotherStation(store::RecordFile& file, int32_t
   std::vector<uint8_t> edited(file.Record().begin(), file.Record().end());
   Load(file, shown_image);
 
-  file.Hold(kFirstHoldWaitSeconds);
+  (void)file.Hold(kFirstHoldWaitSeconds);  // a file that cannot be held refuses the write with its cause
   store::Status read = file.Get(position);
   if (read.code() == platform::error::kRecordIsAlreadyHeld)
     read = WaitForHeldRecord(file, position);
 
   StationCheckResult result;
   if (read.code() == platform::error::kRecordNotFound) {
-    file.Release();
+    (void)file.Release();  // fails only on a file that is not open
     if (action == kActionChange) {
       Load(file, edited);
       result.outcome = StationCheck::kAddInstead;
@@ -63,7 +63,7 @@ StationCheckResult CheckChangedByAnotherStation(store::RecordFile& file, int32_t
   if (!read.ok()) {
     // Still held by another station, or unreadable: nothing may be written, and the user's
     // edits must not be lost.
-    file.Release();
+    (void)file.Release();  // fails only on a file that is not open
     Load(file, edited);
     result.outcome = StationCheck::kNotRead;
     result.error_code = read.code();
@@ -71,7 +71,7 @@ StationCheckResult CheckChangedByAnotherStation(store::RecordFile& file, int32_t
     return result;
   }
   if (!std::equal(shown_image.begin(), shown_image.end(), file.Record().begin())) {
-    file.Release();
+    (void)file.Release();  // fails only on a file that is not open
     shown_image.assign(file.Record().begin(), file.Record().end());
     result.outcome = StationCheck::kChanged;
     return result;

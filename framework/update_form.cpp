@@ -48,7 +48,7 @@ void UpdateForm::Run() {
   if (spec_.key_field) MTREFINT(old_key_value_, file.FieldAt(*spec_.key_field));
   shown_image_.assign(file.Record().begin(), file.Record().end());
   if (!spec_.help_topic.empty()) control::SetHelpTopic(spec_.help_topic);
-  form_ = OPENSCREEN(spec_.window, spec_.shadow_options, std::nullopt, &rect_);
+  form_ = OPENSCREEN(spec_.window, spec_.shadow_options, &rect_);
   entry_action_ = REQACTION;
   file_operation_ = entry_action_;
   form_result_ = entry_action_;
@@ -157,8 +157,12 @@ bool UpdateForm::Complete() {
   int write_operation = file_operation_;
   bool holding = false;
   if (spec_.before_write && file_operation_ != kActionDelete) {
-    spec_.before_write(*this);
+    const bool may_write = spec_.before_write(*this);
     screen::DISPLAY();
+    if (!may_write) {
+      target_ = 0;
+      return false;
+    }
   }
   if (file_operation_ == kActionChange || file_operation_ == kActionDelete) {
     StationCheckResult check =
@@ -200,11 +204,11 @@ bool UpdateForm::Complete() {
           : write();
   if (written.code() == platform::error::kCreatesDuplicateKey) {
     SendBack(written.text());
-    if (holding) file.Release();
+    if (holding) (void)file.Release();  // fails only on a file that is not open
     return false;
   }
   if (!written.ok()) {
-    if (holding) file.Release();
+    if (holding) (void)file.Release();  // fails only on a file that is not open
     target_ = 0;
     control::Stop(FileFailureText(written));
     return false;

@@ -41,8 +41,10 @@ struct UpdateFormSpec {
   // refused. A field check never carries the cursor past a field the user clicked.
   std::function<bool(int field)> may_click;
   // Brings the record buffer to the form's rules before an add or a change is checked and
-  // written, whatever way the cursor or the mouse went through the fields.
-  std::function<void(UpdateForm& form)> before_write;
+  // written, whatever way the cursor or the mouse went through the fields. False when the record
+  // may not be written as it stands: nothing is written, and the form goes on at the field the
+  // hook selected.
+  std::function<bool(UpdateForm& form)> before_write;
   // Children that copy the key field's value (the category's tapes): a change of the value or
   // a delete is carried over to them as part of the write. Needs key_field.
   std::optional<ChildCascade> cascade;

@@ -4,6 +4,7 @@
 #include "framework/globals.h"
 #include "framework/update_form.h"
 #include "platform/control/stop_window.h"
+#include "platform/store/error_code.h"
 #include "sermora/dialog_layouts.h"
 #include "sermora/global_keys.h"
 #include "sermora/help_topic_scope.h"
@@ -14,7 +15,14 @@ namespace sermora {
 
 void NAMEF1() {
   constexpr int32_t kChurchNameRecord = 1;
-  if (!NAM.Get(kChurchNameRecord).ok()) {
+  const store::Status found = NAM.Get(kChurchNameRecord);
+  if (!found.ok() && found.code() != platform::error::kRecordNotFound) {
+    // A name that is there but cannot be read (a damaged slot) is not replaced by a second record
+    // that the main screen would never read.
+    control::Stop(framework::FileFailureText(found, "Name"));
+    return;
+  }
+  if (!found.ok()) {
     // First use: the single record is made from the buffer (blank when nothing was read).
     const store::Status added = NAM.Add();
     if (!added.ok()) {
@@ -36,8 +44,14 @@ void NAMEF1() {
   AlertHelpAndCalendarKeys();
   framework::UpdateForm form(std::move(layout));
   form.Run();
-  // Whatever happened in the form, the buffer shows the name as it is stored now.
-  if (framework::REQACTION != framework::kActionNone) NAM.Get(kChurchNameRecord);
+  // Whatever happened in the form, the buffer shows the name as it is stored now; when that
+  // cannot be read, a blank name rather than one that was never stored, and the user is told.
+  if (framework::REQACTION == framework::kActionNone) return;
+  const store::Status read = NAM.Get(kChurchNameRecord);
+  if (!read.ok()) {
+    NAM.ClearRecord();
+    control::Stop(framework::FileFailureText(read, "Name"));
+  }
 }
 
 }  // namespace sermora

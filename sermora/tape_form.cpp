@@ -17,17 +17,19 @@ namespace {
 constexpr char kRecordName[] = "Label";
 
 // The typed category must name a CATEGORY record (letter case aside); a blank or unknown one,
-// or the lookup key, opens the category table beside the field to pick one.
-void CheckCategory() {
+// or the lookup key, opens the category table beside the field to pick one. True when the tape
+// names a category when it returns.
+bool CheckCategory() {
   int32_t saved_action = framework::REQACTION;
   if (framework::REQLOOKUP(CAT.CATEGORY, TAP.CATEGORY, CAT, CategoryFile::CATEGORYK1,
                            saved_action) == 0) {
-    return;  // accepted as typed
+    return true;  // accepted as typed
   }
   screen::SELECT(tape_field::kCategory);
   CATEGORYT1();
   AlertHelpAndCalendarKeys();
-  if (framework::REQACTION == framework::kActionNone) {
+  const bool picked = framework::REQACTION == framework::kActionNone;
+  if (picked) {
     TAP.CATEGORY = CAT.CATEGORY.GetString();
     screen::DISPLAY();
     screen::SELECT(tape_field::kTime);
@@ -36,6 +38,7 @@ void CheckCategory() {
   // The category form used the message line; the tape form's own message comes back.
   framework::FORMMESSAGE(kRecordName);
   screen::DISPLAY();
+  return picked;
 }
 
 }  // namespace
@@ -53,6 +56,8 @@ void TAPEF1() {
     if (HandleHelpOrCalendarKey(framework::LASTKEY)) return;
     if (field == tape_field::kCategory) CheckCategory();
   };
+  // Another station may have deleted or renamed the category since the field accepted it.
+  layout.before_write = [](framework::UpdateForm&) { return CheckCategory(); };
   AlertHelpAndCalendarKeys();
   framework::UpdateForm form(std::move(layout));
   form.Run();

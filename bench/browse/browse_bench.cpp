@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/store_setup.h"
 #include "framework/browse_page.h"
 #include "framework/browse_record_cursor.h"
 #include "framework/browse_scroll_bar.h"
@@ -87,18 +88,18 @@ StoreTable& StoreOf(int64_t n) {
     std::string folder = Folder("s" + std::to_string(n));
     table->file = std::make_unique<store::RecordFile>(folder + "/TAPES.DAT", TapesDecl());
     store::RecordFile& file = *table->file;
-    file.Create();
-    file.Open(store::Access::kExclusive);
+    RequireStore(file.Create(), "create");
+    RequireStore(file.Open(store::Access::kExclusive), "open");
     for (int64_t i = 0; i < n; ++i) {
       Tape tape = MakeTape(static_cast<uint64_t>(i));
       file.ClearRecord();
       file.FieldAt(0).SetLong(tape.date);
       file.FieldAt(1).SetString(tape.time);
       file.FieldAt(3).SetString(tape.title);
-      file.Add();
+      RequireStore(file.Add(), "add");
     }
-    file.Close();
-    file.Open(store::Access::kShared);
+    RequireStore(file.Close(), "close");
+    RequireStore(file.Open(store::Access::kShared), "open");
     table->cursor = std::make_unique<framework::RecordCursor>(file, 0);
     table->cursor->RequestCache(0.25);
     table->page = std::make_unique<framework::BrowsePage>(*table->cursor, kPageRows, [&file] {

@@ -82,9 +82,10 @@ class ProgramFolder {
     fs::current_path(previous_);
   }
   static void CloseFiles() {
-    sermora::TAPES.Close();
-    sermora::CATEGORY.Close();
-    sermora::NAME.Close();
+    // Before a run they are not open; after it the run's figures are taken already.
+    (void)sermora::TAPES.Close();
+    (void)sermora::CATEGORY.Close();
+    (void)sermora::NAME.Close();
   }
 
   platform::TestClock clock;
@@ -217,7 +218,10 @@ void LabelPreview(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (!sermora::TAPES.Next().ok()) sermora::TAPES.SetKeyStart(sermora::TapesFile::DATEK1);
+    if (!sermora::TAPES.Next().ok() &&
+        !sermora::TAPES.SetKeyStart(sermora::TapesFile::DATEK1).ok()) {
+      state.SkipWithError("cannot walk the catalog");
+    }
     auto start = Clock::now();
     sermora::DrawLabelPreview(screen::Current(), sermora::PreviewOf(sermora::CurrentLabelFields()));
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());

@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "bench/store_setup.h"
 #include "platform/store/record_file.h"
 #include "sermora/records.h"
 
@@ -77,21 +78,21 @@ store::RecordFile& StoreOf(int64_t n) {
   if (!file) {
     file = std::make_unique<store::RecordFile>(Folder("s" + std::to_string(n)) + "/TAPES.DAT",
                                                TapesDecl());
-    file->Create();
+    (void)file->Create();  // refused when a kept file is there, which the open next checks
     const bool ready = file->Open(store::Access::kShared).ok() && file->RecordCount().value == n;
-    file->Close();
+    (void)file->Close();  // nothing was written
     if (!ready) {
       std::filesystem::remove_all(BaseFolder() + "/s" + std::to_string(n));
       Folder("s" + std::to_string(n));
-      file->Create();
-      file->Open(store::Access::kExclusive);
+      RequireStore(file->Create(), "create");
+      RequireStore(file->Open(store::Access::kExclusive), "open");
       for (int64_t i = 0; i < n; ++i) {
         Fill(*file, MakeTape(static_cast<uint64_t>(i)));
-        file->Add();
+        RequireStore(file->Add(), "add");
       }
-      file->Close();
+      RequireStore(file->Close(), "close");
     }
-    file->Open(store::Access::kShared);
+    RequireStore(file->Open(store::Access::kShared), "open");
   }
   return *file;
 }
@@ -172,7 +173,7 @@ sqlite3* SqliteCopyOf(int64_t n) {
 
 void BM_StoreAdd(benchmark::State& state) {
   store::RecordFile file(StoreCopyOf(state.range(0)), TapesDecl());
-  file.Open(store::Access::kShared);
+  RequireStore(file.Open(store::Access::kShared), "open");
   uint64_t i = 1u << 30;
   for (auto _ : state) {
     Fill(file, MakeTape(i++));
@@ -183,7 +184,7 @@ void BM_StoreAdd(benchmark::State& state) {
 // One record's title rewritten in place (no key changes), as a form save of a small edit.
 void BM_StoreChange(benchmark::State& state) {
   store::RecordFile file(StoreCopyOf(state.range(0)), TapesDecl());
-  file.Open(store::Access::kShared);
+  RequireStore(file.Open(store::Access::kShared), "open");
   std::mt19937 random(7);
   const auto n = static_cast<uint32_t>(state.range(0));
   uint64_t i = 0;
@@ -223,8 +224,10 @@ void BM_SqliteAddSynced(benchmark::State& state) { SqliteAdd(state, true); }
 void SeekAndRead17(store::RecordFile& file, std::mt19937& random) {
   file.ClearRecord();
   file.FieldAt(0).SetLong(static_cast<int32_t>(40000 + random() % 60000));
-  file.SetKeyToValue(0);
-  for (int i = 0; i < 18; ++i) file.Next();
+  RequireStore(file.SetKeyToValue(0), "seek");
+  // The key's end comes before 18 records for the last dates; the page is then shorter.
+  for (int i = 0; i < 18 && file.Next().ok(); ++i) {
+  }
   benchmark::DoNotOptimize(file.Record().data());
 }
 
@@ -266,8 +269,10 @@ void BM_StoreOrdinalAndNth(benchmark::State& state) {
   std::mt19937 random(9);
   const int64_t n = file.RecordCount().value;
   for (auto _ : state) {
-    file.SetKeyToOrdinal(0, 1 + static_cast<int64_t>(random() % n));
-    file.Next();
+    if (!file.SetKeyToOrdinal(0, 1 + static_cast<int64_t>(random() % n)).ok() ||
+        !file.Next().ok()) {
+      state.SkipWithError("positioning failed");
+    }
     benchmark::DoNotOptimize(file.OrdinalPosition(0).value);
   }
 }
@@ -302,11 +307,11 @@ void BM_SqliteOrdinalAndNth(benchmark::State& state) {
 
 void BM_StoreRebuild(benchmark::State& state) {
   store::RecordFile file(StoreCopyOf(state.range(0)), TapesDecl());
-  file.Open(store::Access::kExclusive);
+  RequireStore(file.Open(store::Access::kExclusive), "open");
   for (auto _ : state) {
     if (!file.Build().ok()) state.SkipWithError("build failed");
   }
-  file.Close();
+  RequireStore(file.Close(), "close");
 }
 
 void BM_SqliteReindex(benchmark::State& state) {
@@ -319,8 +324,9 @@ void BM_StoreOpenClean(benchmark::State& state) {
   store::RecordFile& shared = StoreOf(state.range(0));
   store::RecordFile file(shared.path(), TapesDecl());
   for (auto _ : state) {
-    file.Open(store::Access::kShared);
-    file.Close();
+    if (!file.Open(store::Access::kShared).ok() || !file.Close().ok()) {
+      state.SkipWithError("open failed");
+    }
   }
 }
 
@@ -330,7 +336,7 @@ const std::vector<int64_t> kSizes = {10'000, 100'000, 1'000'000};
 // key: each record read held and rewritten, as the program's cascade does.
 void StoreRenameCategory(benchmark::State& state, bool in_batch) {
   store::RecordFile file(StoreCopyOf(state.range(0)), TapesDecl());
-  file.Open(store::Access::kShared);
+  RequireStore(file.Open(store::Access::kShared), "open");
   const std::string names[2] = {"CATEGORY 7", "CATEGORY 7 MOVED"};
   int from = 0;
   int64_t renamed = 0;
@@ -339,14 +345,14 @@ void StoreRenameCategory(benchmark::State& state, bool in_batch) {
     if (in_batch) batch.emplace(file);
     file.ClearRecord();
     file.FieldAt(4).SetString(names[from]);
-    file.SetKeyToValue(1);
+    RequireStore(file.SetKeyToValue(1), "seek");
     for (;;) {
-      file.Hold(0);
+      RequireStore(file.Hold(0), "hold");
       if (!file.Next().ok()) break;
       std::string category = file.FieldAt(4).GetString();
       category.erase(category.find_last_not_of(' ') + 1);
       if (category != names[from]) {
-        file.Release();
+        RequireStore(file.Release(), "release");
         break;
       }
       file.FieldAt(4).SetString(names[1 - from]);

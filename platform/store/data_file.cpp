@@ -299,7 +299,7 @@ Result<bool> DataFile::CreateEmpty(const std::string& path, const std::string& d
   if (!status.ok()) {
     file.Close();
     Files().Unlink(aside);
-    return {status, false};
+    return {status.NamingFile(path), false};
   }
   int rc = Files().Link(aside, path);
   int os_error = errno;

@@ -770,7 +770,7 @@ Status KeyTree::WriteSorted(const std::string& path, KeyHeader header, const uin
   if (status.ok()) status = RenameFile(aside, path);
   if (status.ok()) return SyncFolderOf(path);
   RemoveFile(aside);
-  return status;
+  return status.NamingFile(path);
 }
 
 Status KeyTree::Rewrite(KeyHeader header, const uint8_t* entries, uint64_t count) {

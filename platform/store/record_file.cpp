@@ -202,7 +202,7 @@ Status RecordFile::Impl::CompleteChange(ChangeUndo& undo) {
     return status.ok() ? status : FailChange(undo, status);
   }
   // The run's end keeps its first error for the batch; this change is in the journal.
-  if (++run_writes_ >= kBatchRunWrites) EndRun();
+  if (++run_writes_ >= kBatchRunWrites) (void)EndRun();  // a failure waits in batch_error_
   return Status();
 }
 
@@ -236,7 +236,8 @@ Status RecordFile::Impl::FailChange(ChangeUndo& undo, Status cause) {
     if (undone) return cause;  // the run goes on without this change
     // The run's pages cannot be trusted: keep its slots, leave the keys to a rebuild.
     run_open_ = false;
-    data_.WriteHeldSlots();
+    // The caller hears the cause; slots not written stay in the journal for the rebuild.
+    (void)data_.WriteHeldSlots();
     for (auto& tree : trees_) tree->DiscardWrites();
     if (owner_.access_ != Access::kExclusive) data_.file().Unlock(kChangeLock);
     needs_build_ = owner_.access_ == Access::kExclusive;
@@ -248,7 +249,8 @@ Status RecordFile::Impl::FailChange(ChangeUndo& undo, Status cause) {
   for (auto& tree : trees_) tree->DiscardWrites();
   if (!slot_back) {
     header.change_counter += 2;
-    data_.WriteHeader();
+    // The caller hears the cause; if this fails too, the file is still marked as changing.
+    (void)data_.WriteHeader();
   }
   needs_build_ = owner_.access_ == Access::kExclusive;
   return cause;
@@ -259,7 +261,9 @@ Status RecordFile::Impl::EndRun() {
   run_open_ = false;
   Status status = EndChange();
   if (!status.ok()) {
-    data_.WriteHeldSlots();  // if EndChange stopped before them
+    // If EndChange stopped before them; its error is the one reported, and slots not written
+    // stay in the journal for the rebuild.
+    (void)data_.WriteHeldSlots();
     for (auto& tree : trees_) tree->DiscardWrites();
     if (batch_error_.ok()) batch_error_ = status;
     needs_build_ = owner_.access_ == Access::kExclusive;
@@ -269,7 +273,7 @@ Status RecordFile::Impl::EndRun() {
 }
 
 Status RecordFile::Impl::EndBatch() {
-  EndRun();  // a failure is kept in batch_error_
+  (void)EndRun();  // a failure is kept in batch_error_
   Status first = batch_error_;
   batch_error_ = Status();
   return first;
@@ -378,7 +382,9 @@ Status RecordFile::Impl::Open(Access access) {
 
 void RecordFile::Impl::Close() {
   damaged_position_ = 0;
-  if (data_.file().is_open()) EndRun();
+  // RecordFile::Close has ended the batch and said how; from the destructor there is no one to
+  // tell, and a run not written leaves the file marked for a rebuild.
+  if (data_.file().is_open()) (void)EndRun();
   batch_depth_ = 0;
   batch_error_ = Status();
   if (owner_.held_position_ != 0 && data_.file().is_open()) {

@@ -155,6 +155,8 @@ class RecordFile {
   Status GetByKey(size_t key);
   // The position of the record last read or added (0 when none): the LONG that re-reads it.
   int32_t CurrentPosition() const { return current_position_; }
+  // Afterwards no record is current; the buffer and any hold stay as they are.
+  void ForgetCurrent() { current_position_ = 0; }
   // The 1-based place of the current record's entry in key k's order (its value as in the
   // buffer, its position as CurrentPosition()); where it would be, when it is not in the key.
   // O(log n).
@@ -224,6 +226,8 @@ class RecordFile {
     Status End();
 
    private:
+    Status Finish();  // End without touching the error code
+
     RecordFile& file_;
     bool ended_ = false;
   };

@@ -231,7 +231,7 @@ bool NothingThere(RecordFile::Impl& impl, bool forward) {
   Result<bool> found;
   if (status.ok()) found = impl.Candidate(forward, impl.candidate_, position, &place);
   if (status.ok()) status = found.status;
-  platform::SetErrorCode(status.code());
+  (void)Done(status);  // the answer is the bool; the error code says why
   return !status.ok() || !found.value;
 }
 
@@ -239,7 +239,7 @@ bool NothingThere(RecordFile::Impl& impl, bool forward) {
 
 bool RecordFile::EndOfFile() {
   if (!IsOpen()) {
-    Done(Status(kFileNotOpen, path_));
+    (void)Done(Status(kFileNotOpen, path_));  // the answer is the bool; the error code says why
     return true;
   }
   return NothingThere(*impl_, true);
@@ -247,7 +247,7 @@ bool RecordFile::EndOfFile() {
 
 bool RecordFile::BeginningOfFile() {
   if (!IsOpen()) {
-    Done(Status(kFileNotOpen, path_));
+    (void)Done(Status(kFileNotOpen, path_));  // the answer is the bool; the error code says why
     return true;
   }
   return NothingThere(*impl_, false);
@@ -360,18 +360,22 @@ RecordFile::ChangeBatch::ChangeBatch(RecordFile& file) : file_(file) {
 }
 
 RecordFile::ChangeBatch::~ChangeBatch() {
-  // An error here has nowhere to go but the next call, which finds the file to be rebuilt.
-  const int code = ::ERRORCODE();
-  End();
-  platform::SetErrorCode(code);
+  // An error here has nowhere to go but the next call, which finds the file to be rebuilt;
+  // the error code of the caller's last call stays as it was.
+  (void)Finish();
 }
 
 Status RecordFile::ChangeBatch::End() {
   if (ended_ || !file_.impl_) return Status();
+  return Done(Finish());
+}
+
+Status RecordFile::ChangeBatch::Finish() {
+  if (ended_ || !file_.impl_) return Status();
   ended_ = true;
   RecordFile::Impl& impl = *file_.impl_;
-  if (impl.batch_depth_ == 0 || --impl.batch_depth_ > 0) return Done(Status());
-  return Done(impl.EndBatch());
+  if (impl.batch_depth_ == 0 || --impl.batch_depth_ > 0) return Status();
+  return impl.EndBatch();
 }
 
 Status RecordFile::PauseChangeBatch() {

@@ -123,7 +123,8 @@ Status CheckSaved(const std::string& out_path, const FileDecl& decl,
   if (!count.ok()) return count.status;
   if (count.value != static_cast<int64_t>(saved.size())) return wrong("counts other records");
   auto expected = saved.begin();
-  file.SetRecordOrder();
+  status = file.SetRecordOrder();
+  if (!status.ok()) return status;
   while ((status = file.Next()).ok()) {
     if (expected == saved.end() ||
         file.CurrentPosition() != static_cast<int32_t>(expected->first) ||
@@ -138,7 +139,8 @@ Status CheckSaved(const std::string& out_path, const FileDecl& decl,
     status = file.CheckKeyFile(k);
     if (!status.ok()) return status;
     size_t entries = 0;
-    file.SetKeyStart(k);
+    status = file.SetKeyStart(k);
+    if (!status.ok()) return status;
     while ((status = file.Next()).ok()) ++entries;
     if (status.code() != kRecordNotAvailable) return status;
     if (entries != saved.size()) return wrong("has a key that disagrees");
@@ -291,7 +293,8 @@ Result<SalvageReport> SalvageFile(const std::string& path, const std::string& ou
   Status opened = out.Open(Access::kExclusive);
   if (!opened.ok() && opened.code() != kKeyFileMustBeRebuilt) return {opened, report};
   result.status = out.Build();
-  out.Close();
+  Status closed = out.Close();
+  if (result.ok()) result.status = closed;
   if (result.ok()) result.status = CheckSaved(out_path, at.decl, saved);
   return result;
 }

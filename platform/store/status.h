@@ -11,7 +11,7 @@
 
 namespace store {
 
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;  // success
   Status(int code, std::string file, int os_error = 0)
@@ -32,6 +32,14 @@ class Status {
     detail_ = std::move(detail);
     return *this;
   }
+  // The same failure told of the file the user knows: a file written aside under a temporary
+  // name and then renamed is reported by its real name, with the temporary one kept for diagnosis.
+  [[nodiscard]] Status NamingFile(const std::string& file) const {
+    if (ok() || file_ == file) return *this;
+    Status named(code_, file, os_error_);
+    named.detail_ = detail_.empty() ? "writing " + file_ : detail_ + "; writing " + file_;
+    return named;
+  }
 
  private:
   int code_ = 0;
@@ -43,7 +51,7 @@ class Status {
 // A value together with the status of the call that produced it; the value is meaningful only
 // when status.ok().
 template <typename T>
-struct Result {
+struct [[nodiscard]] Result {
   Status status;
   T value{};
   bool ok() const { return status.ok(); }

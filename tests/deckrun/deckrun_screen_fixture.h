@@ -65,7 +65,7 @@ class DeckrunScreenTest : public ::testing::Test {
   }
   ~DeckrunScreenTest() override {
     dos::SetEnvironment(nullptr);
-    RWSETUP.Close();
+    EXPECT_TRUE(RWSETUP.Close().ok());
     kits::AKAMOUSE_OFF();  // the floating cursor is the kit's, shared by every test
     screen::AttachBackend(nullptr);
     input::Reset();
@@ -95,7 +95,7 @@ class DeckrunScreenTest : public ::testing::Test {
 
   // Closes the program's file and removes it with its key files, so that a case starts afresh.
   void RemoveDefinitionsFile() {
-    RWSETUP.Close();
+    ASSERT_TRUE(RWSETUP.Close().ok());
     std::filesystem::remove(folder.File("RWSETUP.DAT"));
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
       if (entry.path().extension() == ".KEY") std::filesystem::remove(entry.path());
@@ -107,7 +107,7 @@ class DeckrunScreenTest : public ::testing::Test {
     RwSetupFile other;
     EXPECT_TRUE(other.Open(store::Access::kShared).ok());
     std::vector<std::vector<std::string>> records;
-    other.SetKeyStart(RwSetupFile::BY_DESC);
+    EXPECT_TRUE(other.SetKeyStart(RwSetupFile::BY_DESC).ok());
     while (other.Next().ok()) {
       records.push_back({other.REPDESC.Trimmed(), other.REPDEF.Trimmed(), other.PARPORT.Trimmed(),
                          other.OUTPUTPORT.Trimmed(), other.SERPORT.Trimmed(),

@@ -160,7 +160,7 @@ TEST_F(DefinitionFormTest, CancellingStoresNothing) {
 TEST_F(DefinitionFormTest, ACopyStartsFromTheHighlightedRecordWithoutTheReservedField) {
   Add(Serial());
   ASSERT_TRUE(RWSETUP.Get(1).ok());
-  RWSETUP.Hold(0);
+  ASSERT_TRUE(RWSETUP.Hold(0).ok());
   ASSERT_TRUE(RWSETUP.Get(1).ok());
   RWS.GIVERNAME = "kept by another program";
   ASSERT_TRUE(RWSETUP.Put().ok());
@@ -173,7 +173,7 @@ TEST_F(DefinitionFormTest, ACopyStartsFromTheHighlightedRecordWithoutTheReserved
   RwSetupFile other;
   ASSERT_TRUE(other.Open(store::Access::kShared).ok());
   std::vector<std::string> names, reserved;
-  other.SetKeyStart(RwSetupFile::BY_DESC);
+  ASSERT_TRUE(other.SetKeyStart(RwSetupFile::BY_DESC).ok());
   while (other.Next().ok()) {
     names.push_back(other.REPDESC.Trimmed());
     reserved.push_back(other.GIVERNAME.Trimmed());

@@ -429,7 +429,7 @@ TEST_F(PrintPathTest, AfterTheRunTheMouseIsSetUpAsAtStartWithTheMarkerFilesAsThe
       EXPECT_EQ(framework::RADIO_ON_MARK, "(\x07)");
       EXPECT_EQ(framework::CHECK_OFF_MARK, "[ ]");
     }
-    RWSETUP.SetKeyStart(RwSetupFile::BY_DESC);
+    ASSERT_TRUE(RWSETUP.SetKeyStart(RwSetupFile::BY_DESC).ok());
     ASSERT_TRUE(RWSETUP.Next().ok());
     ASSERT_TRUE(RWSETUP.Delete().ok());
     kits::AKAMOUSE_OFF();
@@ -593,8 +593,7 @@ TEST_F(PrintPathTest, AReportWhoseSlotAnotherStationReusedIsNotPrinted) {
   EXPECT_FALSE(dialog) << "the report on the row is gone: nothing to print";
   EXPECT_TRUE(old_row_gone) << "the table shows the file as it is";
   const std::string file = highlighted == "Zakat" ? "ZAKAT.RPT" : "DEPOSIT.RPT";
-  EXPECT_EQ(RuntimeLog(),
-            "args: A=RWARF.ARF\nR=" + file + "\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n");
+  EXPECT_EQ(RuntimeLog(), "args: A=RWARF.ARF\nR=" + file + "\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n");
 }
 
 // A definition saved with Ok right after its name has no port type: it prints like "PAR", with

@@ -22,7 +22,7 @@ using testing::DeckrunScreenTest;
 
 class ProgramTest : public DeckrunScreenTest {
  protected:
-  ProgramTest() { RWSETUP.Close(); }
+  ProgramTest() { EXPECT_TRUE(RWSETUP.Close().ok()); }
 };
 
 // The start opens RwSetup and names it so when it is not a definitions file.
@@ -127,7 +127,7 @@ TEST_F(ProgramTest, TheStartFinishesACascadeAnotherStationLeftUnfinished) {
   store::RecordFile tapes("TAPES.DAT", tapes_decl);
   ASSERT_TRUE(tapes.Open(store::Access::kShared).ok());
   std::vector<std::string> left;
-  tapes.SetRecordOrder(1);
+  ASSERT_TRUE(tapes.SetRecordOrder(1).ok());
   while (tapes.Next().ok()) left.emplace_back(framework::Trimmed(tapes.FieldAt(1).GetString()));
   EXPECT_EQ(left, std::vector<std::string>{"Advent"});
 }

@@ -1,6 +1,5 @@
-// The screen blanker for real: five minutes without a key. The headless tests cover its timing
-// on a test clock; this long case is opt-in, run it with
-//   tests/e2e_tests --gtest_also_run_disabled_tests --gtest_filter='*Blanker*'
+// The screen blanker on a real terminal, in a build of Sermora whose blanker comes after a few
+// idle seconds (its five-minute timing is covered on a test clock by the headless cases).
 #include <gtest/gtest.h>
 
 #include "e2e_fixture.h"
@@ -10,12 +9,12 @@ namespace {
 
 class E2eScreenBlanker : public EndToEnd {};
 
-TEST_F(E2eScreenBlanker, DISABLED_BlanksAfterFiveMinutesAndTheWakingKeyIsNotPassedOn) {
+TEST_F(E2eScreenBlanker, BlanksWhenLeftAloneAndTheWakingKeyIsNotPassedOn) {
   CreateSermoraFiles();
   SeedTapes({{DayNumber(1993, 4, 5), "7:00pm", "Jones", "Easter Sunrise", "", "", ""}});
-  auto session = StartSermora();
-  ASSERT_TRUE(session->WaitFor("Easter Sunrise")) << session->Describe();
-  ASSERT_TRUE(session->WaitFor("Press any Key or Mouse Button to Continue", milliseconds(320000)))
+  WriteFile(WorkFile("CHECKAKA"), "");
+  auto session = Start("sermora_quick_blanker", {});
+  ASSERT_TRUE(session->WaitFor("Press any Key or Mouse Button to Continue", milliseconds(120000)))
       << session->Describe();
   EXPECT_TRUE(session->WaitFor("Sermora!")) << session->Describe();
   EXPECT_EQ(session->Screen().find("Easter Sunrise"), std::string::npos) << session->Describe();

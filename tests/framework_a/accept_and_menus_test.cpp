@@ -28,7 +28,7 @@ class AcceptStep : public FrameworkTest {
     bool operator==(const Step&) const = default;
   };
   std::vector<Step> RunSteps(int limit = 20) {
-    std::unique_ptr<screen::OpenForm> form = framework::OPENSCREEN(layout, 0, std::nullopt, &rect);
+    std::unique_ptr<screen::OpenForm> form = framework::OPENSCREEN(layout, 0, &rect);
     std::vector<Step> steps;
     int16_t target = 0;
     for (int i = 0; i < limit; ++i) {
@@ -167,16 +167,13 @@ TEST_F(OpenScreen, PlacementAppliesToWindowsWithoutAPlaceOfTheirOwn) {
   framework::WINDOW_COLUMN = 7;
   screen::Rect rect;
   {
-    auto form = framework::OPENSCREEN(floating, framework::kShadowRight | framework::kShadowBottom,
-                                      std::nullopt, &rect);
+    auto form =
+        framework::OPENSCREEN(floating, framework::kShadowRight | framework::kShadowBottom, &rect);
     EXPECT_EQ(form->rect(), (screen::Rect{20, 7, 6, 20}));
     EXPECT_EQ(rect, (screen::Rect{20, 7, 5, 19}));
   }
-  auto form = framework::OPENSCREEN(fixed, 0, 4, &rect);
+  auto form = framework::OPENSCREEN(fixed, 0, &rect);
   EXPECT_EQ(rect, (screen::Rect{3, 4, 6, 20}));
-  EXPECT_EQ(framework::MENU_BUTTONS, 4);
-  framework::SUPPRESS_WINDOWS = 1;
-  EXPECT_EQ(framework::OPENSCREEN(fixed), nullptr);
 }
 
 // A form with a check box as field 2 and a choice field as field 3.
@@ -201,7 +198,7 @@ class Menus : public FrameworkTest {
   // variable after each event.
   std::vector<std::string> Run() {
     screen::Rect rect;
-    auto form = framework::OPENSCREEN(layout, 0, std::nullopt, &rect);
+    auto form = framework::OPENSCREEN(layout, 0, &rect);
     std::vector<std::string> seen;
     int16_t target = 0;
     for (int i = 0; i < 12; ++i) {

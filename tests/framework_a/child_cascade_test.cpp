@@ -67,7 +67,7 @@ class CascadeTest : public FrameworkTest {
   // Title -> category of every tape on file (a title that appears twice shows as "twice").
   std::map<std::string, std::string> TapesOnFile() {
     std::map<std::string, std::string> result;
-    tapes.SetRecordOrder(1);
+    EXPECT_TRUE(tapes.SetRecordOrder(1).ok());
     while (tapes.Next().ok()) {
       std::string title(framework::Trimmed(tapes.FieldAt(2).GetString()));
       std::string category(framework::Trimmed(tapes.FieldAt(kTapeCategoryField).GetString()));
@@ -77,14 +77,14 @@ class CascadeTest : public FrameworkTest {
   }
   std::vector<std::string> CategoriesOnFile() {
     std::vector<std::string> names;
-    categories.SetKeyStart(kCategoryKey);
+    EXPECT_TRUE(categories.SetKeyStart(kCategoryKey).ok());
     while (categories.Next().ok()) {
       names.emplace_back(framework::Trimmed(categories.FieldAt(kCategoryField).GetString()));
     }
     return names;
   }
   int32_t PositionOfCategory(const std::string& name) {
-    categories.SetRecordOrder(1);
+    EXPECT_TRUE(categories.SetRecordOrder(1).ok());
     while (categories.Next().ok()) {
       if (categories.FieldAt(kCategoryField).GetString() ==
           name + std::string(20 - name.size(), ' ')) {
@@ -176,6 +176,42 @@ TEST_F(CascadeTest, ANameAnotherCategoryKeepsMovesNoTape) {
 
 // A cascade that another station is still running is not finished by this one; once that
 // station has gone, exactly one opening finishes it.
+TEST_F(CascadeTest, LookingForAnotherParentLeavesTheCurrentRecordAsItWas) {
+  AddCategory("Youth");
+  AddCategory("Advent");
+  AddCategory("Youth");
+  const int32_t advent = PositionOfCategory("Advent");
+  struct Case {
+    const char* what;
+    int32_t current;  // 0: none current
+    bool deleted_by_another_station;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"a record current", advent, false, advent},
+      {"none current", 0, false, 0},
+      {"the current record deleted meanwhile", advent, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.current != 0) {
+      ASSERT_TRUE(categories.Get(c.current).ok());
+    } else {
+      categories.ForgetCurrent();
+    }
+    if (c.deleted_by_another_station) {
+      store::RecordFile other("CATEGORY.DAT", CategoryDecl());
+      ASSERT_TRUE(other.Open(store::Access::kShared).ok());
+      ASSERT_TRUE(other.Get(c.current).ok());
+      ASSERT_TRUE(other.Delete().ok());
+      ASSERT_TRUE(other.Close().ok());
+    }
+    EXPECT_TRUE(framework::ParentValueRemains(categories, kCategoryKey, kCategoryField, "Youth",
+                                              "Young", 0));
+    EXPECT_EQ(categories.CurrentPosition(), c.expected);
+  }
+}
+
 TEST_F(CascadeTest, OnlyAnIntentWhoseStationHasGoneIsClaimed) {
   int to_child[2], from_child[2];
   ASSERT_EQ(pipe(to_child), 0);
@@ -299,8 +335,8 @@ TEST_F(CascadeTest, ACascadeKilledAtAnyStepIsFinishedExactlyOnceAtTheNextOpening
     SCOPED_TRACE((trial.action == kActionChange ? "rename, " : "delete, ") +
                  std::to_string(trial.extra_youth) + " more, killed at step " +
                  std::to_string(trial.kill_at));
-    tapes.Close();
-    categories.Close();
+    ASSERT_TRUE(tapes.Close().ok());
+    ASSERT_TRUE(categories.Close().ok());
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
       std::filesystem::remove(entry.path());
     }
@@ -319,13 +355,15 @@ TEST_F(CascadeTest, ACascadeKilledAtAnyStepIsFinishedExactlyOnceAtTheNextOpening
       framework::SetCascadeStepHook([&steps, &trial](std::string_view) {
         if (++steps == trial.kill_at) raise(SIGKILL);
       });
-      Write(trial.action, "Youth", "Young Adults");
-      _exit(0);
+      _exit(Write(trial.action, "Youth", "Young Adults").ok() ? 0 : 1);
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
     }
     const bool killed = WIFSIGNALED(status);
+    if (!killed) {
+      EXPECT_EQ(WEXITSTATUS(status), 0) << "the write that was not killed failed";
+    }
 
     // The next start: the files opened (keys rebuilt where the kill left them unfinished).
     store::Result<store::FileReport> report = store::InspectFile("TAPES.DAT");

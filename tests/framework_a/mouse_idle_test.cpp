@@ -4,7 +4,6 @@
 #include "framework_fixture.h"
 #include "platform/dates/time_of_day.h"
 #include "platform/dos/environment.h"
-#include "platform/dos/interrupts.h"
 
 namespace framework_test {
 namespace {
@@ -22,6 +21,7 @@ class IdleLoop : public FrameworkTest {
   }
   ~IdleLoop() override {
     framework::SetBlankerRandom(nullptr);
+    framework::SetBlankDelaySeconds(0);
     framework::ClearProgram();
   }
   // Starts the idle clock now, as a key arriving would.
@@ -50,6 +50,25 @@ TEST_F(IdleLoop, TheScreenBlanksAfterFiveMinutesAndTheBoxComesThreeSecondsLater)
   EXPECT_EQ(input::AskKey(), 'y');
   EXPECT_TRUE(ScreenHolds("Sunday sermons"));
   EXPECT_FALSE(ScreenHolds("Press any Key"));
+}
+
+TEST_F(IdleLoop, AShorterBlankDelayBlanksSoonerAndNoneGoesBackToFiveMinutes) {
+  struct Case {
+    int32_t delay;          // what is set; 0 or less: the five minutes again
+    int64_t before, after;  // idle times just short of the delay and just past it
+  };
+  const Case cases[] = {{12, 11 * kSecond, 13 * kSecond}, {0, 299 * kSecond, 301 * kSecond}};
+  for (const Case& c : cases) {
+    framework::SetBlankDelaySeconds(c.delay);
+    KeyJustPressed();
+    terminal.PushWait(c.before);
+    ExpectScreen(false, "just short of the delay");
+    terminal.PushWait(c.after - c.before);
+    ExpectScreen(true, "just past the delay");
+    terminal.PushKey('x');  // ends the blanking
+    terminal.PushKey('y');
+    EXPECT_EQ(input::AskKey(), 'y') << c.delay;
+  }
 }
 
 TEST_F(IdleLoop, TheBoxMovesEveryThreeSeconds) {
@@ -155,13 +174,10 @@ TEST_F(IdleLoop, BothShiftKeysForThreeSecondsShowTheFormAndItsLowestMemory) {
 namespace framework_test {
 namespace {
 
-// The idle loop with the outside world in memory: free memory and pauses.
+// The idle loop with the outside world in memory: its free memory.
 class IdleHost : public IdleLoop {
  protected:
-  IdleHost() {
-    dos::SetEnvironment(&environment);
-    dos::WINTSETUP(framework::REGISTERS);  // as the start sequence does
-  }
+  IdleHost() { dos::SetEnvironment(&environment); }
   ~IdleHost() override { dos::SetEnvironment(nullptr); }
   dos::TestEnvironment environment;
 };
@@ -185,24 +201,6 @@ TEST_F(IdleHost, TheLowestFreeMemoryIsKeptWhileAFormWaits) {
     terminal.PushKey('a');
     EXPECT_EQ(input::AskKey(), 'a');
     EXPECT_EQ(framework::MIN_FREE_MEMORY, c.expected) << c.free_memory;
-  }
-}
-
-TEST_F(IdleHost, TheTimeSliceIsGivenUpOnlyUnderAHostThatWantsIt) {
-  struct Case {
-    int16_t windows, os2, desqview;
-    bool sleeps;
-  };
-  const Case cases[] = {{0, 0, 0, false}, {1, 0, 0, true}, {0, 1, 0, true}, {0, 0, 1, true}};
-  for (const Case& c : cases) {
-    framework::HOST_WINDOWS = c.windows;
-    framework::HOST_OS2 = c.os2;
-    framework::HOST_DESQVIEW = c.desqview;
-    std::size_t before = environment.SleptMs().size();
-    terminal.PushWait(50);
-    terminal.PushKey('a');
-    EXPECT_EQ(input::AskKey(), 'a');
-    EXPECT_EQ(environment.SleptMs().size() > before, c.sleeps) << c.windows << c.os2 << c.desqview;
   }
 }
 

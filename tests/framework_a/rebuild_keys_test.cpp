@@ -42,7 +42,7 @@ class ChildCascade : public FrameworkTest {
   // Title -> category of every tape on file.
   std::map<std::string, std::string> TapesOnFile() {
     std::map<std::string, std::string> result;
-    tapes.SetRecordOrder(1);
+    EXPECT_TRUE(tapes.SetRecordOrder(1).ok());
     while (tapes.Next().ok()) {
       result[std::string(framework::Trimmed(tapes.FieldAt(2).GetString()))] =
           std::string(framework::Trimmed(tapes.FieldAt(1).GetString()));
@@ -153,7 +153,7 @@ TEST_F(ChildCascade, TheWalkLeavesNoRecordHeld) {
     for (int32_t position = 1; position <= 8; ++position) {
       ASSERT_TRUE(other.Hold(0).ok());
       EXPECT_TRUE(other.Get(position).ok()) << "record " << position << " is still held";
-      other.Release();
+      ASSERT_TRUE(other.Release().ok());
     }
   }
 }
@@ -171,7 +171,9 @@ class RushingClock : public platform::Clock {
 // A terminal that notes, at every write, whether another station could read TAPES.DAT now.
 class LockWatchingTerminal : public term::HeadlessBackend {
  public:
-  explicit LockWatchingTerminal(const std::string& path) { probe_.Open(path); }
+  explicit LockWatchingTerminal(const std::string& path) {
+    EXPECT_TRUE(probe_.Open(path).ok());
+  }
   void WriteRun(int row, int column, const term::Cell* cells, int count) override {
     store::Result<bool> locked = probe_.LockedByOther(store::kChangeLock, store::LockKind::kShared);
     ++writes_;

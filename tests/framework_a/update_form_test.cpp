@@ -74,7 +74,7 @@ class UpdateFormTest : public FrameworkTest {
     store::RecordFile reader("CATEGORY.DAT", CategoryDecl(unique_));
     EXPECT_TRUE(reader.Open(store::Access::kShared).ok());
     std::vector<std::string> names;
-    reader.SetKeyStart(0);
+    EXPECT_TRUE(reader.SetKeyStart(0).ok());
     while (reader.Next().ok())
       names.emplace_back(framework::Trimmed(reader.FieldAt(0).GetString()));
     return names;
@@ -117,7 +117,7 @@ TEST_F(UpdateFormTest, AddWritesTheRecordAndReportsCompletion) {
 
 TEST_F(UpdateFormTest, AFileThatIsNotOpenRefusesTheFormBeforeAnythingIsTyped) {
   SetUpFile(false, {"Easter"});
-  file.Close();
+  ASSERT_TRUE(file.Close().ok());
   std::string stop;
   bool form_shown = true;
   terminal.PushCall([&] {

@@ -69,6 +69,7 @@ TEST_F(LookupTest, WhenAPickIsNeeded) {
       {"Nothing like it", 0, 1},
   };
   for (const Case& c : cases) {
+    ASSERT_TRUE(names->Get(2).ok());  // a record read before is current
     TypeCategory(c.typed);
     if (c.last_key != 0) framework::LASTKEY = c.last_key;
     framework::REQACTION = framework::kActionAdd;
@@ -87,20 +88,10 @@ TEST_F(LookupTest, WhenAPickIsNeeded) {
       EXPECT_EQ(framework::WINDOW_ROW, 10 + 5 - 1);
       EXPECT_EQ(framework::WINDOW_COLUMN, 20 + 13 - 1);
       EXPECT_EQ(LookupKey().GetString().substr(0, c.typed.size()), c.typed);
+      EXPECT_EQ(names->CurrentPosition(), 0) << c.typed << ": the record read before is forgotten";
     }
     form_.reset();
   }
-}
-
-TEST_F(LookupTest, KeepWindowPlaceLeavesThePlacementAlone) {
-  TypeCategory("");
-  framework::KEEP_WINDOW_PLACE = 1;
-  framework::WINDOW_ROW = 3;
-  framework::WINDOW_COLUMN = 4;
-  int32_t saved = 0;
-  EXPECT_EQ(framework::REQLOOKUP(LookupKey(), Category(), *names, 0, saved), 1);
-  EXPECT_EQ(framework::WINDOW_ROW, 3);
-  EXPECT_EQ(framework::WINDOW_COLUMN, 4);
 }
 
 TEST_F(LookupTest, ThePickTableStartsAtTheTypedValueAndEnterFillsTheField) {

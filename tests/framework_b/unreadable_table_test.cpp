@@ -30,7 +30,7 @@ class UnreadableTableTest : public TableScreenTest {
   // Changes a record's bytes in the data file behind the store's back, so that its key entry
   // no longer matches it: a walk that reaches it finds the key file damaged.
   void DamageRecord(const std::string& name, char replacement) {
-    names->Close();
+    ASSERT_TRUE(names->Close().ok());
     {
       std::fstream data(folder.File("NAMES.DAT"), std::ios::in | std::ios::out | std::ios::binary);
       std::string bytes((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
@@ -53,7 +53,7 @@ class UnreadableTableTest : public TableScreenTest {
 
 TEST_F(UnreadableTableTest, AFileThatIsNotOpenShowsWhyAndTakesNoChange) {
   AddNames(3);
-  names->Close();
+  ASSERT_TRUE(names->Close().ok());
   bool prompt = true;
   AnswerStop();  // told once when the table is built
   Expect([&] { prompt = EmptyPromptShown(); });

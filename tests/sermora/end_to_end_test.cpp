@@ -74,7 +74,7 @@ TEST(SermoraEndToEnd, TwoRunsLabelsRenameAndDeckrun) {
   sermora::TapesFile tapes((data / "TAPES.DAT").string());
   ASSERT_TRUE(tapes.Open(store::Access::kShared).ok());
   std::vector<std::string> seen;
-  tapes.SetKeyStart(sermora::TapesFile::DATEK1);
+  ASSERT_TRUE(tapes.SetKeyStart(sermora::TapesFile::DATEK1).ok());
   while (tapes.Next().ok()) seen.push_back(tapes.TITLE.Trimmed() + "/" + tapes.CATEGORY.Trimmed());
   EXPECT_EQ(seen, (std::vector<std::string>{"Easter Sunrise/Young Adults",
                                             "Harvest Praise/Young Adults"}));

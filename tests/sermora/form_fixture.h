@@ -41,14 +41,14 @@ class SermoraFormTest : public ::testing::Test {
     framework::MOUSE_BLOCK.keep_screen = 1;
     framework::ResetMouseKit();  // the kit reads the program's blocks, as at start
     for (store::RecordFile* file : Files()) {
-      file->Close();
+      EXPECT_TRUE(file->Close().ok());
       EXPECT_TRUE(file->Create().ok());
       EXPECT_TRUE(file->Open(store::Access::kShared).ok());
       file->ClearRecord();
     }
   }
   ~SermoraFormTest() override {
-    for (store::RecordFile* file : Files()) file->Close();
+    for (store::RecordFile* file : Files()) EXPECT_TRUE(file->Close().ok());
     screen::AttachBackend(nullptr);
     input::Reset();
     platform::SetClock(nullptr);
@@ -86,7 +86,7 @@ class SermoraFormTest : public ::testing::Test {
     std::vector<std::string> seen;
     sermora::TapesFile file;
     if (!file.Open(store::Access::kShared).ok()) return seen;
-    file.SetKeyStart(sermora::TapesFile::CATEGORYK1);
+    EXPECT_TRUE(file.SetKeyStart(sermora::TapesFile::CATEGORYK1).ok());
     while (file.Next().ok()) seen.push_back(file.TITLE.Trimmed() + "/" + file.CATEGORY.Trimmed());
     return seen;
   }

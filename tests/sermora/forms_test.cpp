@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "form_fixture.h"
 #include "framework/center_text.h"
@@ -294,6 +295,45 @@ TEST_F(TapeFormTest, UnknownCategoryOpensTheTableAndEscKeepsTheTypedText) {
   EXPECT_EQ(TAP.RecordCount().value, 0);
 }
 
+// Another station deletes the category after it was accepted in the field and before the tape is
+// written: the tape is not written under a category that no longer exists; the category table
+// opens to pick one, and Esc there leaves the form on the category field.
+TEST_F(TapeFormTest, ACategoryDeletedElsewhereBeforeTheWriteOpensTheTableInstead) {
+  AddCategory("Adults");
+  AddCategory("Youth");
+  Type("Easter Sunrise");
+  Keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
+  Type("Youth");
+  Keys({key::Enter});
+  bool accepted = false, table_at_write = false, back_on_category = false;
+  Check([&] {
+    accepted = Text(19, 43, 33).find("Enter the service time") != std::string::npos;
+    sermora::CategoryFile other;
+    ASSERT_TRUE(other.Open(store::Access::kShared).ok());
+    ASSERT_TRUE(other.Get(2).ok());
+    ASSERT_EQ(other.CATEGORY.Trimmed(), "Youth");
+    ASSERT_TRUE(other.Delete().ok());
+  });
+  Type("7:00pm");
+  Keys({key::CtrlEnter});
+  Check([&] { table_at_write = ScreenShows(" Select "); });
+  Keys({key::Esc});
+  Check([&] {
+    back_on_category = Text(19, 43, 33).find("Enter the label's category") != std::string::npos;
+  });
+  Keys({key::Esc});
+  REQACTION = framework::kActionAdd;
+  TAP.ClearRecord();
+  sermora::TAPEF1();
+  EXPECT_TRUE(accepted);
+  EXPECT_TRUE(table_at_write) << "the category table opens instead of the write";
+  EXPECT_TRUE(back_on_category);
+  EXPECT_EQ(REQACTION, framework::kActionAdd);
+  sermora::TapesFile tapes;
+  ASSERT_TRUE(tapes.Open(store::Access::kShared).ok());
+  EXPECT_EQ(tapes.RecordCount().value, 0) << "no tape under a deleted category";
+}
+
 // The lookup word (pseudo-key 5 from a click on "LOOKUP" or "F4" elsewhere) asks for the table
 // even when the typed name is a category.
 TEST_F(TapeFormTest, TheLookupKeyOpensTheTableEvenForAKnownCategory) {
@@ -477,6 +517,52 @@ TEST_F(ChurchNameFormTest, TypedNameIsStoredInRecordOneAndLeftInTheBuffer) {
   ASSERT_TRUE(other.Get(1).ok());
   EXPECT_EQ(other.NAME.Trimmed(), "First Baptist Church of Springfield");
   EXPECT_EQ(other.RecordCount().value, 1);
+}
+
+TEST_F(ChurchNameFormTest, ANameThatCannotBeReadAgainAfterEscIsNotLeftAsIfStored) {
+  Keys({key::Esc});
+  sermora::NAMEF1();  // the record is there
+  Type("Never Stored");
+  Check([] {
+    // Another station deletes the record while the form is open.
+    sermora::NameFile other;
+    ASSERT_TRUE(other.Open(store::Access::kShared).ok());
+    ASSERT_TRUE(other.Get(1).ok());
+    ASSERT_TRUE(other.Delete().ok());
+  });
+  Keys({key::Esc});
+  std::string stop;
+  Check([&] {
+    for (int row = 1; row <= screen::kRows; ++row) stop += screen::Current().RowText(row);
+  });
+  Keys({key::Enter});
+  sermora::NAMEF1();
+  EXPECT_EQ(NAM.NAME.Trimmed(), "");
+  EXPECT_NE(stop.find("RECORD NOT FOUND in Name"), std::string::npos) << stop;
+}
+
+TEST_F(ChurchNameFormTest, ANameThatCannotBeReadIsReportedAndNotReplacedByASecondRecord) {
+  Keys({key::Esc});
+  sermora::NAMEF1();  // the record is there
+  ASSERT_TRUE(NAM.Close().ok());
+  {
+    // Damage the status byte of slot 1, where the name lives.
+    std::fstream data(folder.File("NAME.DAT"), std::ios::in | std::ios::out | std::ios::binary);
+    uint8_t header[16] = {};
+    data.read(reinterpret_cast<char*>(header), sizeof header);
+    const uint32_t first_slot = header[12] | header[13] << 8 | header[14] << 16 | header[15] << 24;
+    data.seekp(first_slot);
+    data.put('?');
+  }
+  ASSERT_TRUE(NAM.Open(store::Access::kShared).ok());
+  std::string stop;
+  Check([&] {
+    for (int row = 1; row <= screen::kRows; ++row) stop += screen::Current().RowText(row);
+  });
+  Keys({key::Enter});
+  sermora::NAMEF1();
+  EXPECT_NE(stop.find("INVALID DATA FILE"), std::string::npos) << stop;
+  EXPECT_EQ(NAM.RecordCount().value, 1) << "a second name record was added";
 }
 
 class LabelPrintingTest : public SermoraFormTest {

@@ -165,7 +165,7 @@ class InjectedFullDiskTest : public SermoraRunTest {
     {
       sermora::TapesFile file;
       if (file.Open(store::Access::kShared).code() == platform::error::kKeyFileMustBeRebuilt) {
-        file.Open(store::Access::kExclusive);
+        EXPECT_TRUE(file.Open(store::Access::kExclusive).ok());
         EXPECT_TRUE(file.Build().ok());
       }
     }

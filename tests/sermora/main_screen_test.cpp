@@ -153,7 +153,7 @@ TEST_F(MainScreenTest, KeypadStarAddsACopyAndLeavesTheOriginal) {
   sermora::TapesFile tapes;
   ASSERT_TRUE(tapes.Open(store::Access::kShared).ok());
   std::vector<std::string> sets;
-  tapes.SetKeyStart(sermora::TapesFile::DATEK1);
+  ASSERT_TRUE(tapes.SetKeyStart(sermora::TapesFile::DATEK1).ok());
   while (tapes.Next().ok()) {
     sets.push_back(tapes.TITLE.Trimmed() + " " + tapes.SETNO1.Trimmed() + "/" +
                    tapes.SETNO2.Trimmed());

@@ -49,9 +49,9 @@ class SermoraRunTest : public ::testing::Test {
   }
 
   static void CloseAll() {
-    sermora::TAPES.Close();
-    sermora::CATEGORY.Close();
-    sermora::NAME.Close();
+    EXPECT_TRUE(sermora::TAPES.Close().ok());
+    EXPECT_TRUE(sermora::CATEGORY.Close().ok());
+    EXPECT_TRUE(sermora::NAME.Close().ok());
   }
 
   // Writes records into the folder's files before the program starts.
@@ -93,7 +93,7 @@ class SermoraRunTest : public ::testing::Test {
     std::vector<std::string> seen;
     sermora::TapesFile file;
     if (!file.Open(store::Access::kShared).ok()) return seen;
-    file.SetKeyStart(sermora::TapesFile::DATEK1);
+    EXPECT_TRUE(file.SetKeyStart(sermora::TapesFile::DATEK1).ok());
     while (file.Next().ok()) {
       seen.push_back(file.SPEAKER.Trimmed() + "/" + file.TITLE.Trimmed() + "/" +
                      file.CATEGORY.Trimmed());
@@ -104,7 +104,7 @@ class SermoraRunTest : public ::testing::Test {
     std::vector<std::string> seen;
     sermora::CategoryFile file;
     if (!file.Open(store::Access::kShared).ok()) return seen;
-    file.SetKeyStart(sermora::CategoryFile::CATEGORYK1);
+    EXPECT_TRUE(file.SetKeyStart(sermora::CategoryFile::CATEGORYK1).ok());
     while (file.Next().ok()) seen.push_back(file.CATEGORY.Trimmed());
     return seen;
   }

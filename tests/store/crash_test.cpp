@@ -153,7 +153,7 @@ TEST_P(CrashTest, KilledWriterLosesNoReportedChange) {
     if (marked && ++unfinished % 2 == 0) {
       ASSERT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
       ASSERT_TRUE(file.Build().ok()) << ERROR();
-      file.Close();
+      ASSERT_TRUE(file.Close().ok());
     }
     ASSERT_EQ(file.Open(Access::kShared).code(), 0) << ERROR();
     std::map<int32_t, int32_t> actual = ActualRecords(file);

@@ -52,7 +52,7 @@ class DamagedFilesTest : public ::testing::Test {
     if (code != err::kKeyFileMustBeRebuilt) return code;
     EXPECT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
     EXPECT_TRUE(file.Build().ok()) << ERROR();
-    file.Close();
+    EXPECT_TRUE(file.Close().ok());
     return file.Open(Access::kShared).code();
   }
   void ExpectAllRecords(RecordFile& file) {
@@ -124,7 +124,7 @@ TEST_F(DamagedFilesTest, DamagedOrMissingKeyFilesGive46AndRebuildRestoresEveryth
     c.damage();
     RecordFile file(path_, TapesDecl());
     EXPECT_EQ(file.Open(Access::kShared).code(), c.shared_open) << c.what;
-    file.Close();
+    ASSERT_TRUE(file.Close().ok());
     EXPECT_EQ(OpenRebuildingWhenNeeded(file), 0) << c.what;
     ExpectAllRecords(file);
   }
@@ -148,10 +148,10 @@ TEST_F(DamagedFilesTest, DamagedPagesFoundWhileReadingGive46NotACrash) {
     int code = 0;
     for (int n = 0; n < 400 && code == 0; ++n) code = file.Next().code();
     EXPECT_TRUE(code == err::kRecordNotAvailable || code == err::kKeyFileMustBeRebuilt) << code;
-    file.Close();
+    ASSERT_TRUE(file.Close().ok());
     ASSERT_EQ(file.Open(Access::kExclusive).code(), 0);
     ASSERT_TRUE(file.Build().ok());
-    file.Close();
+    ASSERT_TRUE(file.Close().ok());
   }
 }
 
@@ -219,7 +219,7 @@ TEST_F(DamagedFilesTest, DamagedSlotIsNamedAndEveryWalkGoesOnPastIt) {
   }();
   const off_t slot_offset = off_t(uint8_t(header[12]) | uint8_t(header[13]) << 8) + 119 * 97;
   Patch(path_, slot_offset, "?");
-  file.Close();
+  ASSERT_TRUE(file.Close().ok());
   ASSERT_EQ(file.Open(Access::kShared).code(), 0);
   EXPECT_EQ(file.Get(120).code(), err::kInvalidDataFile);
   EXPECT_EQ(file.Get(121).code(), 0);
@@ -260,7 +260,7 @@ TEST_F(DamagedFilesTest, DamagedSlotIsNamedAndEveryWalkGoesOnPastIt) {
     EXPECT_EQ(damaged, 1) << walk.what;
   }
   // A rebuild cannot leave the slot out on its own: it refuses, naming it.
-  file.Close();
+  ASSERT_TRUE(file.Close().ok());
   ASSERT_EQ(file.Open(Access::kExclusive).code(), 0);
   store::Status rebuilt = file.Build();
   EXPECT_EQ(rebuilt.code(), err::kInvalidDataFile);

@@ -118,7 +118,7 @@ TEST_P(DeadStationTest, TheNextStationFinishesAChangeLeftByAStationKilledAtAnyWr
     EXPECT_TRUE(found == allowed[0] || found == allowed[1]);
     // The station can change the file again at once.
     EXPECT_TRUE(Rename(other, 20, "after").ok()) << ERROR();
-    other.Close();
+    ASSERT_TRUE(other.Close().ok());
     EXPECT_EQ(VerifyComplaint(path), "");
     ++finished;
     if (HasFailure()) return;

@@ -54,7 +54,7 @@ class KeyPageDamageTest : public ::testing::Test {
     }
     ASSERT_TRUE(batch.End().ok());
     // Laid out as a rebuild lays it out, so that each case below starts from the same pages.
-    file.Close();
+    ASSERT_TRUE(file.Close().ok());
     ASSERT_EQ(file.Open(Access::kExclusive).code(), 0);
     ASSERT_TRUE(file.Build().ok());
     key_ = file.KeyFilePath(kDateKey);
@@ -145,7 +145,7 @@ TEST_F(KeyPageDamageTest, EveryReadFindsTheDamageOrReturnsTheRightRecord) {
     ASSERT_EQ(file.Open(Access::kExclusive).code(), 0) << c.what;
     ASSERT_TRUE(file.Build().ok()) << c.what;
     EXPECT_TRUE(file.CheckKeyFile(kDateKey).ok()) << c.what;
-    file.Close();
+    ASSERT_TRUE(file.Close().ok());
   }
 }
 
@@ -157,7 +157,7 @@ TEST_F(KeyPageDamageTest, KeyFileOfTheEarlierLayoutIsRebuilt) {
   EXPECT_EQ(file.Open(Access::kShared).code(), err::kKeyFileMustBeRebuilt);
   ASSERT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
   ASSERT_TRUE(file.Build().ok());
-  file.Close();
+  ASSERT_TRUE(file.Close().ok());
   ASSERT_EQ(file.Open(Access::kShared).code(), 0);
   EXPECT_TRUE(file.CheckKeyFile(kDateKey).ok());
   EXPECT_EQ(file.RecordCount().value, kTapes);
@@ -178,7 +178,7 @@ TEST_F(KeyPageDamageTest, ChangedPagesPassTheStructureCheck) {
     ASSERT_TRUE(file.Delete().ok());
   }
   for (size_t key : {0u, 1u}) EXPECT_TRUE(file.CheckKeyFile(key).ok()) << ERROR();
-  file.Close();
+  ASSERT_TRUE(file.Close().ok());
   ASSERT_EQ(file.Open(Access::kShared).code(), 0);
   for (size_t key : {0u, 1u}) EXPECT_TRUE(file.CheckKeyFile(key).ok()) << ERROR();
 }

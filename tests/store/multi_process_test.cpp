@@ -124,7 +124,7 @@ TEST_P(MultiProcessTest, HeldRecordMakesAnotherHoldWaitThenFailWith43) {
     RecordFile other(path_, TapesDecl());
     if (!other.Open(Access::kShared).ok()) return 90;
     auto start = std::chrono::steady_clock::now();
-    other.Hold(0.1);
+    if (!other.Hold(0.1).ok()) return 89;
     int code = other.Get(3).code();
     auto waited = std::chrono::steady_clock::now() - start;
     if (code != err::kRecordIsAlreadyHeld) return 91;
@@ -134,7 +134,7 @@ TEST_P(MultiProcessTest, HeldRecordMakesAnotherHoldWaitThenFailWith43) {
     if (other.Put().code() != err::kRecordIsAlreadyHeld) return 94;
     if (other.Delete().code() != err::kRecordIsAlreadyHeld) return 95;
     // Another record is free to hold.
-    other.Hold(0.1);
+    if (!other.Hold(0.1).ok()) return 89;
     return other.Get(4).ok() ? 0 : 96;
   });
   EXPECT_EQ(ExitCode(child), 0);
@@ -153,8 +153,8 @@ TEST_P(MultiProcessTest, LongHoldWaitSucceedsWhenTheHolderWrites) {
   Signal refused;
   pid_t child = Spawn([&] {
     store::SetLockCall([](int fd, int command, struct flock* lock) {
-      int rc = process_locks ? RefuseDescriptionLocks(fd, command, lock)
-                             : ::fcntl(fd, command, lock);
+      int rc =
+          process_locks ? RefuseDescriptionLocks(fd, command, lock) : ::fcntl(fd, command, lock);
       if (rc != 0 && (errno == EAGAIN || errno == EACCES) && refused_signal >= 0) {
         int saved = errno;
         if (::write(refused_signal, "x", 1) != 1) ::_exit(93);
@@ -223,7 +223,7 @@ TEST_P(MultiProcessTest, DeadProcessLeavesNothingLocked) {
   pid_t child = Spawn([&] {
     RecordFile other(path_, TapesDecl());
     if (!other.Open(Access::kExclusive).ok()) return 90;
-    other.Hold(0);
+    if (!other.Hold(0).ok()) return 89;
     if (!other.Get(2).ok()) return 91;
     ready.Raise();
     for (;;) ::pause();
@@ -280,7 +280,7 @@ TEST_P(MultiProcessTest, ConcurrentWritersLoseAndDoubleNothing) {
         if (round % 3 == 2) {
           // Rewrite one of ours under a hold, as the forms do.
           int32_t position = mine[round % mine.size()];
-          file.Hold(5);
+          if (!file.Hold(5).ok()) return 89;
           if (!file.Get(position).ok()) return 92;
           file.FieldAt(kSpeaker).SetString("rewritten");
           if (!file.Put().ok()) return 93;
@@ -288,7 +288,7 @@ TEST_P(MultiProcessTest, ConcurrentWritersLoseAndDoubleNothing) {
         if (round % 5 == 4) {
           int32_t position = mine.front();
           mine.erase(mine.begin());
-          file.Hold(5);
+          if (!file.Hold(5).ok()) return 89;
           if (!file.Get(position).ok()) return 94;
           if (!file.Delete().ok()) return 95;
         }
@@ -463,7 +463,7 @@ TEST_P(MultiProcessTest, HeldReadInsideAChangeBatchWaitsWithoutTheChangeLock) {
   pid_t holder = Spawn([&] {
     RecordFile other(path_, TapesDecl());
     if (!other.Open(Access::kShared).ok()) return 90;
-    other.Hold(0);
+    if (!other.Hold(0).ok()) return 89;
     if (!other.Get(5).ok()) return 91;
     held.Raise();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

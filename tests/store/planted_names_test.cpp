@@ -46,7 +46,7 @@ class PlantedNamesTest : public ::testing::Test {
       SetTape(file, 80000 + i, "T" + std::to_string(1000 + i), "tape " + std::to_string(i));
       ASSERT_TRUE(file.Add().ok());
     }
-    file.Close();
+    ASSERT_TRUE(file.Close().ok());
     fs::remove(folder_.File("TAPES.JNL"));
     std::ofstream(victim_) << "someone else's file";
   }
@@ -75,7 +75,7 @@ TEST_F(PlantedNamesTest, AJournalLinkIsNeverWrittenThroughAndTheChangeIsRefusedC
   EXPECT_EQ(Contents(victim_), "someone else's file");
   // Nothing was marked: the station goes on with changes that need no journal.
   EXPECT_TRUE(Rename(file, 3).ok());
-  file.Close();
+  ASSERT_TRUE(file.Close().ok());
   RecordFile again(path_, TapesDecl());
   bool rebuilt = true;
   EXPECT_EQ(OpenAsAProgramDoes(again, &rebuilt), "");
@@ -113,7 +113,7 @@ TEST_F(PlantedNamesTest, TheRebuildClearsLeftoversAndNeverWritesThroughAPlantedN
   RecordFile file(path_, TapesDecl());
   ASSERT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
   ASSERT_TRUE(file.Build().ok()) << ERROR();
-  file.Close();
+  ASSERT_TRUE(file.Close().ok());
   EXPECT_FALSE(fs::exists(key + ".new." + std::to_string(gone)));
   EXPECT_FALSE(fs::exists(fs::symlink_status(key + ".new." + std::to_string(::getpid()))));
   EXPECT_TRUE(fs::exists(key + ".new.1"));
@@ -135,7 +135,7 @@ TEST_F(PlantedNamesTest, AJournalThatCannotBeMadeRefusesTheChangeBeforeTheFileIs
   EXPECT_EQ(refused.os_error(), EACCES);
   EXPECT_EQ(CounterAndFlags(path_).second, 0u) << "the file was left marked as changing";
   EXPECT_TRUE(Rename(file, 3).ok());
-  file.Close();
+  ASSERT_TRUE(file.Close().ok());
   files.StopFailing();
   RecordFile again(path_, TapesDecl());
   bool rebuilt = true;
@@ -157,7 +157,7 @@ TEST_F(PlantedNamesTest, TheCounterIsOddExactlyWhileAChangeRuns) {
     EXPECT_EQ(counter % 2, 1u);  // a batch's run is one change under way
     EXPECT_EQ(flags, 1u);
   }
-  file.Close();
+  ASSERT_TRUE(file.Close().ok());
   // A writer that died halfway leaves the counter odd and the mark; the rebuild ends that
   // change, and the counter is even again.
   for (int died = 0; died < 2; ++died) {
@@ -171,7 +171,7 @@ TEST_F(PlantedNamesTest, TheCounterIsOddExactlyWhileAChangeRuns) {
     out.close();
     ASSERT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
     ASSERT_TRUE(file.Build().ok()) << ERROR();
-    file.Close();
+    ASSERT_TRUE(file.Close().ok());
     auto [after, after_flags] = CounterAndFlags(path_);
     EXPECT_EQ(after % 2, 0u);
     EXPECT_GT(after, counter + 1);

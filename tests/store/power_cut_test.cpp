@@ -82,7 +82,7 @@ class PowerCutTest : public ::testing::Test {
 };
 
 Status FindTape(RecordFile& file, const std::string& time) {
-  file.SetRecordOrder();
+  EXPECT_TRUE(file.SetRecordOrder().ok());
   Status status;
   while ((status = file.Next()).ok()) {
     if (Trimmed(file.FieldAt(kTime).GetString()) == time) return status;
@@ -195,7 +195,8 @@ TEST_F(PowerCutTest, EveryStateACutCanLeaveKeepsWhatWasReportedDone) {
           problem = "holds " + std::to_string(found.size()) + " tapes, not what was reported";
         }
       }
-      file.Close();
+      const Status closed = file.Close();
+      if (problem.empty() && !closed.ok()) problem = "close: " + closed.ToString();
       if (problem.empty()) problem = VerifyComplaint(path);
       if (!problem.empty()) {
         size_t span = 0;

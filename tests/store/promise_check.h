@@ -22,7 +22,7 @@ inline std::string Trimmed(std::string text) {
 // The tapes of an open file, in record order.
 inline TapeModel TapesIn(store::RecordFile& file) {
   TapeModel tapes;
-  file.SetRecordOrder();
+  EXPECT_TRUE(file.SetRecordOrder().ok());
   while (file.Next().ok()) {
     tapes[Trimmed(file.FieldAt(kTime).GetString())] = Title(file);
   }
@@ -39,7 +39,8 @@ inline std::string OpenAsAProgramDoes(store::RecordFile& file, bool* rebuilt = n
     status = file.Open(store::Access::kExclusive);
     if (status.code() == platform::error::kKeyFileMustBeRebuilt) status = file.Build();
     if (!status.ok()) return "rebuild: " + status.ToString();
-    file.Close();
+    status = file.Close();
+    if (!status.ok()) return "close: " + status.ToString();
     status = file.Open(store::Access::kShared);
   }
   return status.ok() ? "" : "open: " + status.ToString();

@@ -49,8 +49,8 @@ TEST(ReadOnlyOpenTest, ReadsEverythingAndRefusesEveryWrite) {
   ASSERT_TRUE(reader.Get(position).ok());
   EXPECT_EQ(Title(reader), "tape 4");
   EXPECT_EQ(reader.RecordCount().value, 21);
-  reader.Close();
-  writer.Close();
+  ASSERT_TRUE(reader.Close().ok());
+  ASSERT_TRUE(writer.Close().ok());
   ASSERT_EQ(writer.Open(Access::kShared).code(), 0);
   for (size_t key : {0u, 1u}) EXPECT_TRUE(writer.CheckKeyFile(key).ok());
 }

@@ -2,6 +2,7 @@
 // reported failed and leaves no trace, or reported done and is there, after the file is opened
 // again (and rebuilt when it says so); `recfile verify` passes; the failure names the file and
 // carries the system's error; a single failed write never leaves the file to be rebuilt.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -46,7 +47,7 @@ void Add(RecordFile& file, TapeModel& model, std::vector<Status>& results, int i
 
 // Finds the tape by its time (record order) and leaves it current; the read's error, or 35.
 Status Find(RecordFile& file, const std::string& time) {
-  file.SetRecordOrder();
+  EXPECT_TRUE(file.SetRecordOrder().ok());
   Status status;
   while ((status = file.Next()).ok()) {
     if (Trimmed(file.FieldAt(kTime).GetString()) == time) return status;
@@ -166,7 +167,11 @@ class WriteFaultTest : public ::testing::Test {
       files.FailOn({when, nth, error, sticky});
       op.run(file, model, results);
       files.StopFailing();
-      file.Close();
+      // With no fault the close has nothing to fail on; after one, the failed call said so.
+      const Status closed = file.Close();
+      if (files.failed() == 0) {
+        EXPECT_TRUE(closed.ok()) << closed.ToString();
+      }
     }
     if (files.failed() == 0) {
       for (const Status& status : results) EXPECT_TRUE(status.ok()) << status.ToString();
@@ -180,7 +185,12 @@ class WriteFaultTest : public ::testing::Test {
       any_failed = true;
       // The cause, with the file it concerned: the programs say "the disk is full" from these.
       EXPECT_EQ(status.os_error(), error) << status.ToString();
-      EXPECT_TRUE(files.failed_paths().count(status.file())) << status.ToString();
+      // A file written under a temporary name is told by the name it was to take.
+      const bool named = std::any_of(
+          files.failed_paths().begin(), files.failed_paths().end(), [&](const std::string& path) {
+            return path == status.file() || path.rfind(status.file() + ".new.", 0) == 0;
+          });
+      EXPECT_TRUE(named) << status.ToString();
       const int code = (error == EACCES || error == EROFS) ? err::kAccessDenied
                                                           : err::kUnknownDosError;
       EXPECT_EQ(status.code(), code) << status.ToString();
@@ -199,7 +209,7 @@ class WriteFaultTest : public ::testing::Test {
     if (!sticky && !batch && !op.needs_rebuild_first) {
       EXPECT_FALSE(rebuilt);
     }
-    again.Close();
+    EXPECT_TRUE(again.Close().ok());
     EXPECT_EQ(VerifyComplaint(path), "");
     return true;
   }
@@ -240,3 +250,39 @@ TEST_F(WriteFaultTest, AFullDiskLeavesNoTraceOfTheChangeItRefused) {
 }
 
 }  // namespace
+
+// Files are written under a temporary name and then renamed into place; a failure on the way is
+// told of the file the user knows (TAPES.DAT, TAPES.DATEK1.KEY), never of the temporary name.
+TEST(WriteFaultNames, AFailedCreateOrRebuildNamesTheRealFile) {
+  for (int error : {EROFS, ENOSPC, EIO}) {
+    ScratchFolder folder;
+    const std::string path = folder.File("TAPES.DAT");
+    {
+      FaultyFileSystem files;
+      files.FailOn({[](const CallInfo& info) { return info.call == Call::kWrite; }, 1, error,
+                    /*sticky=*/true});
+      RecordFile file(path, TapesDecl());
+      Status refused = file.Create();
+      EXPECT_FALSE(refused.ok());
+      EXPECT_EQ(refused.file(), path) << refused.ToString();
+      EXPECT_EQ(refused.os_error(), error);
+    }
+    RecordFile file(path, TapesDecl());
+    CreateAndOpen(file);
+    SetTape(file, 80000, "10:00", "tape");
+    ASSERT_TRUE(file.Add().ok());
+    ASSERT_TRUE(file.Close().ok());
+    ASSERT_TRUE(file.Open(Access::kExclusive).ok());
+    FaultyFileSystem files;
+    files.FailOn({[](const CallInfo& info) {
+                    return info.call == Call::kWrite && info.path.find(".KEY.new.") != std::string::npos;
+                  },
+                  1, error, /*sticky=*/true});
+    Status refused = file.Build();
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.file().find(".new."), std::string::npos) << refused.ToString();
+    EXPECT_NE(refused.file().find(".KEY"), std::string::npos) << refused.ToString();
+    files.StopFailing();
+    (void)file.Close();  // the rebuild failed; the next open rebuilds again
+  }
+}

@@ -55,7 +55,7 @@ int Verify(const Options& options, std::ostream& out, std::ostream& err) {
   }
   const int64_t records = file.RecordCount().value;
   int64_t in_order = 0;
-  file.SetRecordOrder();
+  (void)file.SetRecordOrder();  // fails only on a file that is not open, as Next below says
   for (;;) {
     status = file.Next();
     if (status.ok()) {
@@ -79,7 +79,7 @@ int Verify(const Options& options, std::ostream& out, std::ostream& err) {
       continue;
     }
     int64_t entries = 0;
-    file.SetKeyStart(k);
+    (void)file.SetKeyStart(k);  // the key is there; a file not open fails Next below
     while ((status = file.Next()).ok()) ++entries;
     if (status.code() != platform::error::kRecordNotAvailable) {
       err << "recfile: " << file.KeyFilePath(k) << ": " << Describe(status) << "\n";

@@ -20,9 +20,9 @@ int WriteRecords(store::RecordFile& file, const Options& options, std::ostream& 
       err << "recfile: " << path << " has no key " << *options.key << "\n";
       return 2;
     }
-    file.SetKeyStart(*key);
+    (void)file.SetKeyStart(*key);  // the key is there; a file not open fails the reads below
   } else {
-    file.SetRecordOrder();
+    (void)file.SetRecordOrder();  // fails only on a file that is not open, as the reads say
   }
   const KnownFile known = RecogniseFile(file.decl());
   const TextForm form{options.encoding, options.raw};

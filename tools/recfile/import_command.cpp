@@ -125,7 +125,7 @@ std::string RecordBytes(const RecordFile& file) {
 // Every record of the file: its bytes and its position.
 bool ReadAllRecords(RecordFile& file, std::vector<std::pair<std::string, int32_t>>& records,
                     std::string& why) {
-  file.SetRecordOrder();
+  (void)file.SetRecordOrder();  // fails only on a file that is not open, as Next below says
   Status status;
   while ((status = file.Next()).ok())
     records.emplace_back(RecordBytes(file), file.CurrentPosition());
@@ -362,7 +362,7 @@ int ImportCommand(const Options& options, std::ostream& out, std::ostream& err) 
   }
   std::string failure = WriteRecords(*file, prepared, existing, options.replace);
   if (!failure.empty()) {
-    file->Close();
+    (void)file->Close();  // the snapshot is put back below, whatever the close wrote
     err << "recfile: " << path << ": " << failure << "\n";
     if (snapshot.PutBack(why)) {
       err << "recfile: nothing imported; " << path << " holds the records it held before\n";

@@ -62,7 +62,7 @@ class Station {
     for (store::RecordFile* file : Files()) OpenOne(*file);
   }
   void CloseFiles() {
-    for (store::RecordFile* file : Files()) file->Close();
+    for (store::RecordFile* file : Files()) CloseOne(*file);
   }
   // True when a file reports that its keys must be rebuilt.
   bool FilesNeedRebuild() {
@@ -96,21 +96,30 @@ class Station {
     return {&sermora::TAPES, &sermora::CATEGORY, &sermora::NAME};
   }
 
+  // A close that fails lost a write the station reported done: the soak must not go on.
+  void CloseOne(store::RecordFile& file) {
+    const store::Status closed = file.Close();
+    if (closed.ok()) return;
+    std::fprintf(stderr, "soak_station %s: cannot close %s: %s\n", name_.c_str(),
+                 file.path().c_str(), closed.ToString().c_str());
+    std::exit(6);
+  }
+
   void OpenOne(store::RecordFile& file) {
     for (int attempt = 0;; ++attempt) {
-      file.Close();
+      CloseOne(file);
       store::Status status = file.Open(store::Access::kShared);
       if (status.ok()) return;
       if (status.code() == platform::error::kKeyFileMustBeRebuilt) {
-        file.Close();
+        CloseOne(file);
         store::Status exclusive = file.Open(store::Access::kExclusive);
         if (exclusive.code() == platform::error::kKeyFileMustBeRebuilt && file.IsOpen()) {
           if (file.Build().ok()) Log(soak::kRebuilt, {file.path()});
-          file.Close();
+          CloseOne(file);
           continue;
         }
         if (exclusive.ok()) {  // rebuilt by another station meanwhile
-          file.Close();
+          CloseOne(file);
           continue;
         }
       } else if (status.code() != platform::error::kSharingViolation) {

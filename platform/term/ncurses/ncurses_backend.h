@@ -2,7 +2,7 @@
 // console, through ncursesw. It shows the 80x25 screen centred in the terminal (or a message
 // while the terminal is smaller), draws code-page-437 glyphs as UTF-8 (line-drawing characters
 // in other locales), maps the DOS attribute to the terminal's colours, and decodes the bytes the
-// terminal sends into key codes and mouse events itself (see input_decoder.h).
+// terminal sends into key codes and mouse events itself (see platform/term/bytes/input_decoder.h).
 //
 // The terminal is given back as it was found on every way out: destruction, exit(), a
 // termination signal (reported as a hang-up so the program can close its files first) and a

@@ -7,7 +7,7 @@
 
 namespace deckrun {
 
-// Deckrun's column of the two programs' differences: main procedure DECKRUNG, help file
+// What sets Deckrun apart from Sermora at start-up: main procedure DECKRUNG, help file
 // "DECKRUNG.HLP", the kit paints its own background at reset, RWSETUP ("RwSetup") is the only
 // file, GLOBALHOT2 handles nothing, the blanker shows "Ostrane Company", REPORTST1 is the first
 // screen.

@@ -115,8 +115,8 @@ bool ApplyRulesToRecord(framework::UpdateForm&) {
 
 }  // namespace
 
-screen::FormSpec DefinitionFormSpec() {
-  screen::FormSpec layout = style::ShadowedWindow(kHeight, kWidth, style::kFormColour);
+screen::FormLayout DefinitionFormLayout() {
+  screen::FormLayout layout = style::ShadowedWindow(kHeight, kWidth, style::kFormColour);
   layout.decorations = {
       screen::FrameBox{Rect{1, 1, kHeight, kWidth}, screen::BoxStyle::Single, style::kFormColour},
       screen::RepeatedChar{1, 2, kSingleHorizontal, kWidth - 2, false, style::kTitleRowColour},
@@ -160,22 +160,22 @@ screen::FormSpec DefinitionFormSpec() {
 }
 
 void RWSETUPF1() {
-  framework::UpdateFormSpec layout;
-  layout.window = DefinitionFormSpec();
-  layout.shadow_options = framework::kShadowRight | framework::kShadowBottom;
-  layout.record_name = "Report";
-  layout.procedure_name = "RWSETUPF1";
-  layout.file = &RWSETUP;
-  layout.key_field = RWS.FieldIndex("REPDESC");
-  layout.first_data_field = f::kReportName;
-  layout.delete_confirm_field = f::kCommands;
-  layout.field_completed = FieldAccepted;
-  layout.may_click = MayClick;
-  layout.before_write = ApplyRulesToRecord;
+  framework::UpdateFormSetup setup;
+  setup.window = DefinitionFormLayout();
+  setup.shadow_options = framework::kShadowRight | framework::kShadowBottom;
+  setup.record_name = "Report";
+  setup.procedure_name = "RWSETUPF1";
+  setup.file = &RWSETUP;
+  setup.key_field = RWS.FieldIndex("REPDESC");
+  setup.first_data_field = f::kReportName;
+  setup.delete_confirm_field = f::kCommands;
+  setup.field_completed = FieldAccepted;
+  setup.may_click = MayClick;
+  setup.before_write = ApplyRulesToRecord;
   AlertHelpKey();
   // A new definition never carries the reserved field, not even one added as a copy.
   if (framework::REQACTION == framework::kActionAdd) RWS.GIVERNAME.Clear();
-  framework::UpdateForm form(std::move(layout));
+  framework::UpdateForm form(std::move(setup));
   form.Run();
 }
 

@@ -26,7 +26,7 @@ inline constexpr int kCompletion = 15;
 }  // namespace definition_field
 
 // The window: 70 by 18 with its shadow (71 by 19), every text, field and option at its place.
-screen::FormSpec DefinitionFormSpec();
+screen::FormLayout DefinitionFormLayout();
 
 // Called by the report table with REQACTION 1 add, 2 change or 3 delete and the record in the
 // RWSETUP buffer; hands back REQACTION 0 when it wrote the record, else the action it got.

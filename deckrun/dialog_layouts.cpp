@@ -5,10 +5,10 @@
 
 namespace deckrun {
 
-screen::FormSpec PrintDirectionSpec() {
+screen::FormLayout PrintDirectionLayout() {
   constexpr int kHeight = 11, kWidth = 38;
   const uint8_t window = style::colour::Attr(style::colour::White, style::colour::Blue);
-  screen::FormSpec layout = style::ShadowedWindow(kHeight, kWidth, window);
+  screen::FormLayout layout = style::ShadowedWindow(kHeight, kWidth, window);
   style::AddDialogFrame(layout, kHeight, kWidth, window, " Print Direction ");
   layout.decorations.push_back(screen::FixedText{3, 5, "Print to Device:", 0});
   layout.decorations.push_back(screen::FixedText{5, 4, "Leave blank to print to printer", 0});
@@ -27,9 +27,9 @@ screen::FormSpec PrintDirectionSpec() {
   return layout;
 }
 
-screen::FormSpec DateRangeSpec(int32_t& start_entry, int32_t& end_entry) {
+screen::FormLayout DateRangeLayout(int32_t& start_entry, int32_t& end_entry) {
   constexpr int kHeight = 8, kWidth = 32;
-  screen::FormSpec layout = style::ShadowedWindow(kHeight, kWidth, style::kFormColour);
+  screen::FormLayout layout = style::ShadowedWindow(kHeight, kWidth, style::kFormColour);
   style::AddDialogFrame(layout, kHeight, kWidth, style::kFormColour, " Date Range ");
   layout.decorations.push_back(screen::FixedText{3, 7, "Start Date:", 0});
   layout.decorations.push_back(screen::FixedText{4, 7, "End Date  :", 0});

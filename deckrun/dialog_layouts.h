@@ -28,10 +28,10 @@ inline constexpr int kMessage = 6;
 
 // 38 by 11 (39 by 12 with the shadow), white on blue; the destination field is bound to
 // PRINT_DESTINATION.
-screen::FormSpec PrintDirectionSpec();
+screen::FormLayout PrintDirectionLayout();
 
 // 32 by 8 (33 by 9 with the shadow), white on cyan; the two date fields show the six-digit
 // working numbers through ##/##/##.
-screen::FormSpec DateRangeSpec(int32_t& start_entry, int32_t& end_entry);
+screen::FormLayout DateRangeLayout(int32_t& start_entry, int32_t& end_entry);
 
 }  // namespace deckrun

@@ -38,7 +38,7 @@ std::vector<std::string> WrapText(std::string_view message, std::size_t width) {
 void ShowNotice(std::string_view title, std::string_view message) {
   std::vector<std::string> lines = WrapText(message, kTextWidth);
   const int height = static_cast<int>(lines.size()) + 5;
-  screen::FormSpec box = style::ShadowedWindow(height, kBoxWidth, kBoxColour);
+  screen::FormLayout box = style::ShadowedWindow(height, kBoxWidth, kBoxColour);
   box.decorations = framework::BlockFrame(1, 1, height, kBoxWidth, kBoxColour);
   box.decorations.push_back(style::Title(" " + std::string(title) + " "));
   for (std::size_t i = 0; i < lines.size(); ++i) {

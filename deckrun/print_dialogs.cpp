@@ -98,7 +98,7 @@ bool StoreRange(int32_t position, std::vector<uint8_t>& shown_image) {
 void REPSETUP() {
   framework::SetText(PRINT_DESTINATION, "", kDestinationWidth);
   screen::Rect rect;
-  auto form = framework::OPENSCREEN(PrintDirectionSpec(), kShadow, &rect);
+  auto form = framework::OPENSCREEN(PrintDirectionLayout(), kShadow, &rect);
   int16_t target = 0;
   for (;;) {
     PrepareAccept(*form);
@@ -123,7 +123,7 @@ void DATEFORM() {
   const int16_t entry_action = framework::REQACTION;
   int32_t start_entry = 0, end_entry = 0;
   screen::Rect rect;
-  auto form = framework::OPENSCREEN(DateRangeSpec(start_entry, end_entry), kShadow, &rect);
+  auto form = framework::OPENSCREEN(DateRangeLayout(start_entry, end_entry), kShadow, &rect);
   std::vector<uint8_t> shown_image(RWSETUP.Record().begin(), RWSETUP.Record().end());
   const int32_t position = RWSETUP.CurrentPosition();
   framework::REQACTION = framework::kActionChange;

@@ -53,8 +53,8 @@ std::vector<screen::Decoration> Picture() {
   return parts;
 }
 
-screen::FormSpec Window() {
-  screen::FormSpec window;
+screen::FormLayout Window() {
+  screen::FormLayout window;
   window.row = 1;
   window.column = 1;
   window.height = screen::kRows;
@@ -100,25 +100,25 @@ bool TableHotWord() {
 
 bool IsPrintWord(std::string_view hot_word) { return hot_word == "PRINT" || hot_word == "ALT_P"; }
 
-framework::BrowseTableSpec ReportTableSpec() {
-  framework::BrowseTableSpec layout;
-  layout.procedure_name = "REPORTST1";
-  layout.help_topic = "REPMNU";
-  layout.window = Window();
-  layout.locator_picture = "@S40";
-  layout.row_text = [] { return RWS.REPDESC.GetString(); };
-  layout.has_scroll_bar = true;
-  layout.scroll_bar_offset = -15;
-  layout.update_form = RWSETUPF1;
-  layout.hot_words = TableHotWord;
-  layout.extra_keys = [](int key) { return ShowHelpOnF1(key); };
-  return layout;
+framework::BrowseTableSetup ReportTableSetup() {
+  framework::BrowseTableSetup setup;
+  setup.procedure_name = "REPORTST1";
+  setup.help_topic = "REPMNU";
+  setup.window = Window();
+  setup.locator_picture = "@S40";
+  setup.row_text = [] { return RWS.REPDESC.GetString(); };
+  setup.has_scroll_bar = true;
+  setup.scroll_bar_offset = -15;
+  setup.update_form = RWSETUPF1;
+  setup.hot_words = TableHotWord;
+  setup.extra_keys = [](int key) { return ShowHelpOnF1(key); };
+  return setup;
 }
 
 void REPORTST1() {
-  framework::BrowseTableSpec layout = ReportTableSpec();
+  framework::BrowseTableSetup setup = ReportTableSetup();
   framework::RecordCursor cursor(RWSETUP, RwSetupFile::BY_DESC);
-  framework::RunBrowseTable(layout, cursor);
+  framework::RunBrowseTable(setup, cursor);
   framework::REQACTION = framework::kActionNone;
 }
 

@@ -25,7 +25,7 @@ inline constexpr MenuWord kMenuWords[] = {
 // The whole table: its full-screen window (menu bar, shaded background, the framed box with
 // "Report Menu", the 13 rows, the shadow, "Deckrun 1.0" and the maker's notice), the locator on
 // the report name, the scroll bar, the definition form and the Print command.
-framework::BrowseTableSpec ReportTableSpec();
+framework::BrowseTableSetup ReportTableSetup();
 
 // True when the hot word (as the kit names it) is the Print command: the word "PRINT" or the
 // key Alt-P, "ALT_P".

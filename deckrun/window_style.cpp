@@ -8,15 +8,15 @@
 
 namespace deckrun::style {
 
-screen::FormSpec ShadowedWindow(int height, int width, uint8_t attr) {
-  screen::FormSpec layout;
+screen::FormLayout ShadowedWindow(int height, int width, uint8_t attr) {
+  screen::FormLayout layout;
   layout.height = height + 1;
   layout.width = width + 1;
   layout.attr = attr;
   return layout;
 }
 
-void AddDialogFrame(screen::FormSpec& layout, int height, int width, uint8_t attr,
+void AddDialogFrame(screen::FormLayout& layout, int height, int width, uint8_t attr,
                     std::string_view title) {
   for (screen::Decoration& part : framework::BlockFrame(1, 1, height, width, attr)) {
     layout.decorations.push_back(std::move(part));

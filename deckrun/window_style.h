@@ -28,11 +28,11 @@ inline constexpr uint8_t kFormMessageColour = colour::Attr(colour::Blue, colour:
 
 // A window of height rows by width columns in attr, declared one column wider and one row taller
 // so that the shadow OPENSCREEN draws falls inside it.
-screen::FormSpec ShadowedWindow(int height, int width, uint8_t attr);
+screen::FormLayout ShadowedWindow(int height, int width, uint8_t attr);
 
 // The frame of the print dialogs, height by width: a title row in kTitleRowColour with the title
 // at column 3, full blocks down both sides and a bottom edge of lower-half blocks, in attr.
-void AddDialogFrame(screen::FormSpec& layout, int height, int width, uint8_t attr,
+void AddDialogFrame(screen::FormLayout& layout, int height, int width, uint8_t attr,
                     std::string_view title);
 
 // The title at row 1, column 3, in kTitleColour.

@@ -28,11 +28,11 @@ namespace {
 // One run of a browse table: the steps of its loop, each a member.
 class BrowseTable {
  public:
-  BrowseTable(const BrowseTableSpec& layout, BrowseCursor& cursor);
+  BrowseTable(const BrowseTableSetup& setup, BrowseCursor& cursor);
   void Run();
 
  private:
-  screen::FormSpec WindowWithTableFields();
+  screen::FormLayout WindowWithTableFields();
   void Open();
   void DrawThumb();
   void PrepareAccept();
@@ -65,11 +65,11 @@ class BrowseTable {
   void StepUp();
   void Leave();
   void SelectTable() {
-    screen::SELECT(spec_.table_field);
+    screen::SELECT(setup_.table_field);
     selected_ = true;
   }
 
-  const BrowseTableSpec& spec_;
+  const BrowseTableSetup& setup_;
   BrowseCursor& cursor_;
   BrowsePage page_;
   int page_rows_;
@@ -96,37 +96,36 @@ class BrowseTable {
   bool replaced_under_waiting_key_ = false;
 };
 
-int TablePageRows(const BrowseTableSpec& layout) {
-  if (layout.table_field < 1 ||
-      layout.table_field > static_cast<int>(layout.window.fields.size())) {
+int TablePageRows(const BrowseTableSetup& setup) {
+  if (setup.table_field < 1 || setup.table_field > static_cast<int>(setup.window.fields.size())) {
     return 1;
   }
-  return layout.window.fields[static_cast<size_t>(layout.table_field - 1)].rows.height;
+  return setup.window.fields[static_cast<size_t>(setup.table_field - 1)].rows.height;
 }
 
-BrowseTable::BrowseTable(const BrowseTableSpec& layout, BrowseCursor& cursor)
-    : spec_(layout),
+BrowseTable::BrowseTable(const BrowseTableSetup& setup, BrowseCursor& cursor)
+    : setup_(setup),
       cursor_(cursor),
-      page_(cursor, TablePageRows(layout), layout.row_text),
+      page_(cursor, TablePageRows(setup), setup.row_text),
       page_rows_(page_.page_rows()) {
-  if (std::optional<screen::Picture> picture = screen::ParsePicture(layout.locator_picture)) {
+  if (std::optional<screen::Picture> picture = screen::ParsePicture(setup.locator_picture)) {
     locator_width_ = picture->width;
     date_locator_ = picture->kind == screen::Picture::Kind::Date;
   }
   locator_.capacity = locator_width_;
 }
 
-screen::FormSpec BrowseTable::WindowWithTableFields() {
-  screen::FormSpec window = spec_.window;
+screen::FormLayout BrowseTable::WindowWithTableFields() {
+  screen::FormLayout window = setup_.window;
   int count = static_cast<int>(window.fields.size());
-  if (spec_.locator_field >= 1 && spec_.locator_field <= count) {
-    screen::Field& declared = window.fields[static_cast<size_t>(spec_.locator_field - 1)];
+  if (setup_.locator_field >= 1 && setup_.locator_field <= count) {
+    screen::Field& declared = window.fields[static_cast<size_t>(setup_.locator_field - 1)];
     declared =
         screen::DisplayField(declared.row, declared.column, "@S" + std::to_string(locator_width_),
                              screen::BindText(locator_.text, locator_width_), declared.attr);
   }
-  if (spec_.table_field >= 1 && spec_.table_field <= count) {
-    screen::Field& table = window.fields[static_cast<size_t>(spec_.table_field - 1)];
+  if (setup_.table_field >= 1 && setup_.table_field <= count) {
+    screen::Field& table = window.fields[static_cast<size_t>(setup_.table_field - 1)];
     table.kind = screen::FieldKind::Point;
     table.rows.row_text = [this](int row) {
       const auto& rows = page_.rows();
@@ -146,16 +145,16 @@ screen::FormSpec BrowseTable::WindowWithTableFields() {
 void BrowseTable::Open() {
   saved_action_ = REQACTION;
   saved_help_topic_ = control::HelpTopic();
-  if (!spec_.help_topic.empty()) control::SetHelpTopic(spec_.help_topic);
-  form_ = OPENSCREEN(WindowWithTableFields(), spec_.window_options, &window_rect_);
+  if (!setup_.help_topic.empty()) control::SetHelpTopic(setup_.help_topic);
+  form_ = OPENSCREEN(WindowWithTableFields(), setup_.window_options, &window_rect_);
   if (date_locator_) {
     date_locator_scope_.emplace(form_.get(), [this](int32_t day) { JumpToDate(day); });
   }
   page_.set_current_row(1);
-  table_rect_ = form_->FieldRect(spec_.table_field);
+  table_rect_ = form_->FieldRect(setup_.table_field);
   table_rect_.height = page_rows_;
   bar_ = PlaceScrollBar(table_rect_.row, page_rows_, form_->rect().column, form_->rect().width,
-                        (spec_.window_options & kShadowRight) != 0, spec_.scroll_bar_offset);
+                        (setup_.window_options & kShadowRight) != 0, setup_.scroll_bar_offset);
 }
 
 void BrowseTable::DrawThumb() {
@@ -176,7 +175,7 @@ void BrowseTable::PrepareAccept() {
   if (start_completed_) CheckReadable();
   screen::ALERT();
   replaced_under_waiting_key_ = false;
-  if (last_field_ == spec_.start_field || last_field_ == spec_.table_field) {
+  if (last_field_ == setup_.start_field || last_field_ == setup_.table_field) {
     // The highlighted record goes into the buffer, so the window can show its details; a row
     // whose record has gone makes the page refill without it. A key already waiting then (a menu
     // word the last key stood for) was chosen with the old row in view.
@@ -186,7 +185,7 @@ void BrowseTable::PrepareAccept() {
       replaced_under_waiting_key_ = input::KeyWaiting();
     }
     if (page_.empty()) cursor_.ClearBuffer();
-    if (spec_.on_highlight) spec_.on_highlight();
+    if (setup_.on_highlight) setup_.on_highlight();
   }
   screen::DISPLAY();
   kits::ClearMouseEvent();
@@ -195,14 +194,14 @@ void BrowseTable::PrepareAccept() {
     kits::Shared().event = *locator_.waiting_click;
     locator_.waiting_click.reset();
   }
-  kits::SETCLMGROUP(spec_.window.hot_spots, form_->rect().row, form_->rect().column);
+  kits::SETCLMGROUP(setup_.window.hot_spots, form_->rect().row, form_->rect().column);
   for (int key : {int{key::PseudoAdd}, int{key::PseudoChange}, int{key::PseudoDelete},
                   int{key::CtrlLeft}, int{key::CtrlRight}, int{key::KeypadStar}, kCopyKey}) {
     screen::ALERT(key);
   }
-  if (!selected_) screen::SELECT(spec_.locator_field);
+  if (!selected_) screen::SELECT(setup_.locator_field);
   selected_ = false;
-  if (last_field_ == spec_.start_field || last_field_ == spec_.table_field) screen::UPDATE();
+  if (last_field_ == setup_.start_field || last_field_ == setup_.table_field) screen::UPDATE();
   if (beyond_start_) TABLESTART = 0;
 }
 
@@ -220,16 +219,16 @@ void BrowseTable::DragThumbTo(int thumb_row) {
 
 void BrowseTable::RestartLocator() {
   LocatorPlace place;
-  screen::Rect locator = form_->FieldRect(spec_.locator_field);
+  screen::Rect locator = form_->FieldRect(setup_.locator_field);
   place.row = locator.row;
   place.column = locator.column;
-  place.start_field_current = screen::CurrentField() == spec_.start_field;
+  place.start_field_current = screen::CurrentField() == setup_.start_field;
   place.is_date = date_locator_;
   place.key_field_length = locator_width_;
   locator_.restart = true;
   int32_t unused = 0;
   LOCATOR(locator_, 0, place, cursor_, unused, [] {});
-  screen::DISPLAY(spec_.locator_field);
+  screen::DISPLAY(setup_.locator_field);
 }
 
 void BrowseTable::JumpToDate(int32_t day_number) {
@@ -238,7 +237,7 @@ void BrowseTable::JumpToDate(int32_t day_number) {
   locator_.date_flag = -1;
   for (char c : SelectionKeys(day_number)) LocatorType(locator_, c);
   locator_.replace_on_type = true;
-  screen::DISPLAY(spec_.locator_field);
+  screen::DISPLAY(setup_.locator_field);
   cursor_.SeekFirstComponent(std::to_string(day_number));
   int32_t found = cursor_.Next();
   if (found == 0) {
@@ -289,7 +288,7 @@ void BrowseTable::HotWord() {
   int16_t handled = 0;
   GLOBALHOT2(handled);
   kits::GLOBALHOT(handled);
-  if (handled == 0 && spec_.hot_words && spec_.hot_words()) handled = 1;
+  if (handled == 0 && setup_.hot_words && setup_.hot_words()) handled = 1;
   if (handled == 0) {
     TABLESTART = kRefreshCurrentRow;
     kits::CHIRP();
@@ -303,16 +302,16 @@ void BrowseTable::HotWord() {
 }
 
 void BrowseTable::Add(int key) {
-  if (!spec_.may_add || !spec_.update_form) return kits::CHIRP();
+  if (!setup_.may_add || !setup_.update_form) return kits::CHIRP();
   if (RefusedUnreadable()) return;
   if (key == key::KeypadStar && MeantForReplacedRow()) return;
   if (key != key::KeypadStar || !page_.ReadHighlighted()) cursor_.ClearBuffer();
   screen::UPDATE();
   REQACTION = kActionAdd;
-  spec_.update_form();
+  setup_.update_form();
   if (REQACTION == kActionNone) {
     page_.FillAt(cursor_.BufferPosition());
-  } else if (!spec_.show_empty_prompt && page_.empty()) {
+  } else if (!setup_.show_empty_prompt && page_.empty()) {
     leave_ = true;
   }
 }
@@ -329,20 +328,20 @@ void BrowseTable::Change(int key) {
     }
     return;
   }
-  if (!spec_.may_change || !spec_.update_form) return kits::CHIRP();
+  if (!setup_.may_change || !setup_.update_form) return kits::CHIRP();
   if (!read) return page_.Refresh(0);
   REQACTION = kActionChange;
-  spec_.update_form();
+  setup_.update_form();
   page_.FillAt(cursor_.BufferPosition());
 }
 
 void BrowseTable::Delete() {
   if (RefusedUnreadable() || MeantForReplacedRow()) return;
   bool read = page_.ReadHighlighted();
-  if (!spec_.may_delete || !spec_.update_form) return kits::CHIRP();
+  if (!setup_.may_delete || !setup_.update_form) return kits::CHIRP();
   if (!read) return page_.Refresh(0);
   REQACTION = kActionDelete;
-  spec_.update_form();
+  setup_.update_form();
   if (REQACTION == kActionNone) page_.Refresh(TABLESTART);
 }
 
@@ -362,7 +361,7 @@ void BrowseTable::StepUp() {
 }
 
 bool BrowseTable::EmptyPrompt() {
-  switch (EMPTYTABLE(form_->rect(), spec_.window_options, spec_.window.hot_spots)) {
+  switch (EMPTYTABLE(form_->rect(), setup_.window_options, setup_.window.hot_spots)) {
     case kEmptyHotWord:
       HotWord();
       return false;
@@ -376,8 +375,8 @@ bool BrowseTable::EmptyPrompt() {
 
 bool BrowseTable::WaitsOnEmptyTable() {
   int current = screen::CurrentField();
-  return start_completed_ && page_.empty() && spec_.show_empty_prompt &&
-         (current == spec_.locator_field || current == spec_.table_field) &&
+  return start_completed_ && page_.empty() && setup_.show_empty_prompt &&
+         (current == setup_.locator_field || current == setup_.table_field) &&
          cursor_.Unreadable().empty();
 }
 
@@ -413,7 +412,7 @@ bool BrowseTable::RefusedUnreadable() {
 void BrowseTable::TableEvent() {
   // A file that cannot be read is no empty table: its keys go on to be refused with the reason.
   if (page_.empty() && cursor_.Unreadable().empty()) {
-    if (!spec_.show_empty_prompt) {
+    if (!setup_.show_empty_prompt) {
       LASTKEY = key::PseudoAdd;
     } else if (!EmptyPrompt()) {
       return;
@@ -421,7 +420,7 @@ void BrowseTable::TableEvent() {
   }
   int key = LASTKEY == kCopyKey ? int{key::KeypadStar} : LASTKEY;
   LocatorPlace place;
-  screen::Rect locator = form_->FieldRect(spec_.locator_field);
+  screen::Rect locator = form_->FieldRect(setup_.locator_field);
   place.row = locator.row;
   place.column = locator.column;
   place.is_date = date_locator_;
@@ -431,7 +430,7 @@ void BrowseTable::TableEvent() {
     page_.FillFromWalk(found);
     SelectTable();
   }
-  if (spec_.extra_keys && spec_.extra_keys(key)) return;
+  if (setup_.extra_keys && setup_.extra_keys(key)) return;
   switch (key) {
     case key::Ins:
     case key::PseudoAdd:
@@ -467,7 +466,7 @@ void BrowseTable::Leave() {
   date_locator_scope_.reset();
   page_.Clear();
   if (cache_requested_) cursor_.ReleaseCache();
-  if (spec_.has_scroll_bar) kits::DropScrollBar();
+  if (setup_.has_scroll_bar) kits::DropScrollBar();
   REQACTION = picked_ ? kActionNone : saved_action_;
   control::SetHelpTopic(saved_help_topic_);
 }
@@ -485,14 +484,14 @@ void BrowseTable::Run() {
     ~LeaveOnExit() { table->Leave(); }
   } leave_on_exit{this};
   while (!leave_) {
-    if (spec_.has_scroll_bar && start_completed_) DrawThumb();
+    if (setup_.has_scroll_bar && start_completed_) DrawThumb();
     PrepareAccept();
     if (WaitsOnEmptyTable()) {
-      last_field_ = spec_.table_field;
+      last_field_ = setup_.table_field;
       TableEvent();
       continue;
     }
-    int result = ACCEPT_TEST(target_field_, spec_.procedure_name, window_rect_);
+    int result = ACCEPT_TEST(target_field_, setup_.procedure_name, window_rect_);
     if (result == kAcceptLeave) break;
     if (result == kAcceptRestart) {
       selected_ = true;
@@ -500,9 +499,9 @@ void BrowseTable::Run() {
     }
     int field = screen::FIELD();
     last_field_ = field;
-    if (field > spec_.start_field) beyond_start_ = true;
+    if (field > setup_.start_field) beyond_start_ = true;
     const kits::MouseEventRecord& event = kits::Shared().event;
-    if (spec_.has_scroll_bar && event.code == kits::kEventScrollBar) {
+    if (setup_.has_scroll_bar && event.code == kits::kEventScrollBar) {
       DragThumbTo(event.thumb_row);
       SelectTable();
       continue;
@@ -520,13 +519,13 @@ void BrowseTable::Run() {
     GLOBALHOT2(handled);
     kits::GLOBALHOT(handled);
     if (handled != 0) continue;
-    if (field == spec_.start_field) {
+    if (field == setup_.start_field) {
       Build();
-    } else if (field == spec_.locator_field) {
-      screen::SELECT(LASTKEY == key::Esc ? spec_.start_field : spec_.table_field);
+    } else if (field == setup_.locator_field) {
+      screen::SELECT(LASTKEY == key::Esc ? setup_.start_field : setup_.table_field);
       selected_ = true;
       RestartLocator();
-    } else if (field == spec_.table_field) {
+    } else if (field == setup_.table_field) {
       TableEvent();
     }
   }
@@ -534,8 +533,8 @@ void BrowseTable::Run() {
 
 }  // namespace
 
-void RunBrowseTable(const BrowseTableSpec& layout, BrowseCursor& cursor) {
-  BrowseTable table(layout, cursor);
+void RunBrowseTable(const BrowseTableSetup& setup, BrowseCursor& cursor) {
+  BrowseTable table(setup, cursor);
   table.Run();
 }
 

@@ -21,14 +21,14 @@ namespace framework {
 inline constexpr int kCopyKey = key::Ctrl('C');
 
 // What makes one table: its window and fields, its file's look, its form and its switches.
-struct BrowseTableSpec {
+struct BrowseTableSetup {
   std::string procedure_name;  // for the help system and FORM_NAME ("CATEGORYT1")
   std::string help_topic;      // set when the table opens ("004"); empty keeps the current one
   // The window. Its fields must include the start field (a hidden field, the first), the locator
   // field (any field at the locator's place; the table turns it into a display of the typed
   // text) and the table field (a point field whose rows.height is the page's row count; the
   // table supplies its rows and current row).
-  screen::FormSpec window;
+  screen::FormLayout window;
   uint8_t window_options = 0;  // OPENSCREEN shadow options
   int start_field = 1;
   int locator_field = 2;
@@ -59,6 +59,6 @@ struct BrowseTableSpec {
 // returns REQACTION 0 with the picked record in the file's buffer. TABLESTART chooses where the
 // first build starts (3 the last page; 0 with REQACTION 4 the record matching the buffer; else
 // the first page) and is 0 again once the table field has been reached.
-void RunBrowseTable(const BrowseTableSpec& layout, BrowseCursor& cursor);
+void RunBrowseTable(const BrowseTableSetup& setup, BrowseCursor& cursor);
 
 }  // namespace framework

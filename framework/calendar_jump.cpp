@@ -17,8 +17,8 @@ constexpr uint8_t kDialogAttr =
     screen::colour::Attr(screen::colour::Black, screen::colour::LightGrey);
 constexpr uint8_t kEntryAttr = screen::colour::Attr(screen::colour::White, screen::colour::Blue);
 
-screen::FormSpec JumpWindow(bool ahead, int32_t& days) {
-  screen::FormSpec window;
+screen::FormLayout JumpWindow(bool ahead, int32_t& days) {
+  screen::FormLayout window;
   window.row = kCalendarRow + 8;
   window.column = kCalendarColumn + 4;
   window.height = 8;

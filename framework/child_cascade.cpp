@@ -30,7 +30,7 @@ constexpr uint8_t kWindowAttr = kCascadeWindowAttr;
 
 // In the place of the progress window: the children stay as they are, and why.
 void ShowNameRemains(std::string_view record_name, std::string_view children_name, int action) {
-  screen::FormSpec window = CascadeWindow();
+  screen::FormLayout window = CascadeWindow();
   const std::string first = "Another " + std::string(Trimmed(record_name)) + " has this name, so";
   const std::string second = "no " + std::string(children_name) + " were " +
                              (action == kActionDelete ? "deleted" : "changed") + ". Press a key.";

@@ -24,15 +24,15 @@ constexpr uint8_t kBold = colour::Attr(colour::White, colour::Red);
 constexpr int kCheckRow = 2;
 constexpr int kCheckColumn = 3;
 constexpr uint8_t kCheckOptions = 35;
-// The check window's clickable words as the program declares them: the "Ok" button.
+// The check window's clickable words as a hot-spot byte table: the "Ok" button.
 constexpr uint8_t kCheckSpots[] = {0x15, 0x23, 0x60, 0x00, 0x02, 0x08};
 
 bool Exists(const char* name) { return std::ifstream(name).good(); }
 
 void CreateEmpty(const char* name) { std::ofstream file(name, std::ios::app); }
 
-screen::FormSpec CheckWindow() {
-  screen::FormSpec window;
+screen::FormLayout CheckWindow() {
+  screen::FormLayout window;
   window.row = kCheckRow;
   window.column = kCheckColumn;
   window.height = 24;

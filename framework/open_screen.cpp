@@ -15,7 +15,7 @@ int ClampPlacement(int place, int size, int limit) {
   return place < 1 ? 1 : place;
 }
 
-std::unique_ptr<screen::OpenForm> OPENSCREEN(screen::FormSpec window, uint8_t options,
+std::unique_ptr<screen::OpenForm> OPENSCREEN(screen::FormLayout window, uint8_t options,
                                              screen::Rect* rectangle) {
   screen::Current().ShowCursor(false);
   // A window declared at a fixed place keeps it; the others open where the placement says.

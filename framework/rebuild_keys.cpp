@@ -104,8 +104,8 @@ ChildWalkCounts WalkChildren(int action, const std::string& saved, const std::st
   return finish();
 }
 
-screen::FormSpec CascadeWindow() {
-  screen::FormSpec window;
+screen::FormLayout CascadeWindow() {
+  screen::FormLayout window;
   window.row = 13;
   window.column = 26;
   window.height = 5;
@@ -121,8 +121,8 @@ namespace colour = screen::colour;
 constexpr uint8_t kWindowAttr = kCascadeWindowAttr;
 constexpr uint8_t kCountAttr = colour::Attr(colour::Black, colour::LightGrey);
 
-screen::FormSpec ProgressWindow(std::string_view word) {
-  screen::FormSpec window = CascadeWindow();
+screen::FormLayout ProgressWindow(std::string_view word) {
+  screen::FormLayout window = CascadeWindow();
   window.decorations.push_back(
       screen::FixedText{2, 3, "Rebuilding Child File  Checked:", kWindowAttr});
   std::string slot(word);

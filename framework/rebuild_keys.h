@@ -20,7 +20,7 @@ inline constexpr uint8_t kCascadeWindowAttr =
 
 // The empty framed window a cascade shows its progress in. A cascade that leaves the children
 // as they are says why in the same place, so the volunteer finds it where the counts would be.
-screen::FormSpec CascadeWindow();
+screen::FormLayout CascadeWindow();
 
 // Two-argument form: copies the parent key field's value into saved. A form calls it when it
 // loads a parent record, before the user may change it.

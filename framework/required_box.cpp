@@ -28,8 +28,8 @@ bool IsMissing(const screen::Field& field) {
   return !field.value.get_text || Trimmed(field.value.get_text()).empty();
 }
 
-screen::FormSpec RequiredBox() {
-  screen::FormSpec box;
+screen::FormLayout RequiredBox() {
+  screen::FormLayout box;
   box.height = 8;
   box.width = 46;
   box.attr = kBoxAttr;

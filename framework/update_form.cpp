@@ -31,24 +31,24 @@ void Beep() { screen::Current().Beep(kBeepFrequency, kBeepMs); }
 
 }  // namespace
 
-UpdateForm::UpdateForm(UpdateFormSpec layout) : spec_(std::move(layout)) {}
+UpdateForm::UpdateForm(UpdateFormSetup setup) : setup_(std::move(setup)) {}
 
 UpdateForm::~UpdateForm() = default;
 
 int UpdateForm::completion_field() const { return form_ ? form_->FieldCount() : 0; }
 
 void UpdateForm::Run() {
-  store::RecordFile& file = *spec_.file;
+  store::RecordFile& file = *setup_.file;
   // A file that is not open takes nothing: say why before anything is typed in vain.
   if (!file.IsOpen()) {
     control::Stop(UnopenedFileText(file));
     return;
   }
   // What the form started from.
-  if (spec_.key_field) MTREFINT(old_key_value_, file.FieldAt(*spec_.key_field));
+  if (setup_.key_field) MTREFINT(old_key_value_, file.FieldAt(*setup_.key_field));
   shown_image_.assign(file.Record().begin(), file.Record().end());
-  if (!spec_.help_topic.empty()) control::SetHelpTopic(spec_.help_topic);
-  form_ = OPENSCREEN(spec_.window, spec_.shadow_options, &rect_);
+  if (!setup_.help_topic.empty()) control::SetHelpTopic(setup_.help_topic);
+  form_ = OPENSCREEN(setup_.window, setup_.shadow_options, &rect_);
   entry_action_ = REQACTION;
   file_operation_ = entry_action_;
   form_result_ = entry_action_;
@@ -61,24 +61,24 @@ void UpdateForm::Run() {
   }
 
   // The action message and the fields.
-  FORMMESSAGE(spec_.record_name);
+  FORMMESSAGE(setup_.record_name);
   HILIGHTMENU(std::string_view(), &rect_);
   screen::DISPLAY();
 
   for (;;) {
     // One event.
-    if (spec_.delete_confirm_field != 0 && file_operation_ != kActionDelete &&
-        NextVisitedField() == spec_.delete_confirm_field) {
+    if (setup_.delete_confirm_field != 0 && file_operation_ != kActionDelete &&
+        NextVisitedField() == setup_.delete_confirm_field) {
       screen::SELECT(completion_field());
     }
     screen::DISPLAY();
     kits::ClearMouseEvent();
     kits::SETCLMGROUP(form_->layout().hot_spots, rect_.row, rect_.column);
     MESSAGE_LINE = CenteredText(MESSAGE_LINE, kMessageLineWidth);
-    int outcome = ACCEPT_TEST(target_, spec_.procedure_name, rect_, spec_.may_click);
+    int outcome = ACCEPT_TEST(target_, setup_.procedure_name, rect_, setup_.may_click);
     if (outcome == kAcceptLeave) break;
     if (outcome == kAcceptRestart) continue;
-    FORMMESSAGE(spec_.record_name);
+    FORMMESSAGE(setup_.record_name);
     int field = screen::FIELD();
 
     // A global hot word or a menu word.
@@ -94,19 +94,19 @@ void UpdateForm::Run() {
     // Deleting goes straight from the first field to the confirmation.
     if (field == 1) {
       if (file_operation_ == kActionDelete) {
-        screen::SELECT(spec_.delete_confirm_field != 0 ? spec_.delete_confirm_field
-                                                       : completion_field());
+        screen::SELECT(setup_.delete_confirm_field != 0 ? setup_.delete_confirm_field
+                                                        : completion_field());
       }
       continue;
     }
     // Only Enter or Ctrl-Enter confirm a delete.
-    if (spec_.delete_confirm_field != 0 && field == spec_.delete_confirm_field) {
+    if (setup_.delete_confirm_field != 0 && field == setup_.delete_confirm_field) {
       if (LASTKEY == key::Enter || LASTKEY == key::CtrlEnter) {
         screen::SELECT(completion_field());
       } else {
         Beep();
         target_ = 0;
-        screen::SELECT(spec_.delete_confirm_field);
+        screen::SELECT(setup_.delete_confirm_field);
       }
       continue;
     }
@@ -118,7 +118,7 @@ void UpdateForm::Run() {
     // The checks of a data field; keypad + and - in a date field move its date a day.
     if (StepDateField(field)) continue;
     const int clicked = ClickedFieldReached();
-    if (spec_.field_completed) spec_.field_completed(*this, field);
+    if (setup_.field_completed) setup_.field_completed(*this, field);
     if (clicked != 0 && screen::CurrentField() > clicked) screen::SELECT(clicked);
   }
 
@@ -149,15 +149,15 @@ bool UpdateForm::StepDateField(int field) {
 void UpdateForm::SendBack(std::string_view message) {
   SetText(MESSAGE_LINE, message, kMessageLineWidth);
   target_ = 0;
-  screen::SELECT(spec_.first_data_field);
+  screen::SELECT(setup_.first_data_field);
 }
 
 bool UpdateForm::Complete() {
-  store::RecordFile& file = *spec_.file;
+  store::RecordFile& file = *setup_.file;
   int write_operation = file_operation_;
   bool holding = false;
-  if (spec_.before_write && file_operation_ != kActionDelete) {
-    const bool may_write = spec_.before_write(*this);
+  if (setup_.before_write && file_operation_ != kActionDelete) {
+    const bool may_write = setup_.before_write(*this);
     screen::DISPLAY();
     if (!may_write) {
       target_ = 0;
@@ -171,7 +171,7 @@ bool UpdateForm::Complete() {
       case StationCheck::kChanged:
         // The other station's record is the one now shown; a later write carries its key
         // value over to the children, not the one this form first saw.
-        if (spec_.key_field) MTREFINT(old_key_value_, file.FieldAt(*spec_.key_field));
+        if (setup_.key_field) MTREFINT(old_key_value_, file.FieldAt(*setup_.key_field));
         SendBack("Changed By Another Station");
         Beep();
         screen::DISPLAY();
@@ -198,8 +198,8 @@ bool UpdateForm::Complete() {
                                               : file.Delete();
   };
   store::Status written =
-      spec_.cascade && spec_.key_field
-          ? WriteParentWithCascade(file, *spec_.key_field, spec_.record_name, *spec_.cascade,
+      setup_.cascade && setup_.key_field
+          ? WriteParentWithCascade(file, *setup_.key_field, setup_.record_name, *setup_.cascade,
                                    file_operation_, old_key_value_, record_position_, write)
           : write();
   if (written.code() == platform::error::kCreatesDuplicateKey) {
@@ -216,7 +216,7 @@ bool UpdateForm::Complete() {
 
   if (write_operation == kActionAdd) record_position_ = file.CurrentPosition();
   shown_image_.assign(file.Record().begin(), file.Record().end());
-  if (spec_.after_write) spec_.after_write(*this);
+  if (setup_.after_write) setup_.after_write(*this);
   form_result_ = kActionNone;
   return true;
 }

@@ -24,8 +24,8 @@ namespace framework {
 
 class UpdateForm;
 
-struct UpdateFormSpec {
-  screen::FormSpec window;               // field 1 hidden, the data fields, the last field hidden
+struct UpdateFormSetup {
+  screen::FormLayout window;             // field 1 hidden, the data fields, the last field hidden
   uint8_t shadow_options = 0;            // as OPENSCREEN takes them
   std::string record_name;               // "Category", "Label", "Church Name"
   std::string procedure_name;            // "CATEGORYF1": FORM_NAME while it accepts
@@ -54,7 +54,7 @@ struct UpdateFormSpec {
 
 class UpdateForm {
  public:
-  explicit UpdateForm(UpdateFormSpec layout);
+  explicit UpdateForm(UpdateFormSetup setup);
   ~UpdateForm();
   UpdateForm(const UpdateForm&) = delete;
   UpdateForm& operator=(const UpdateForm&) = delete;
@@ -70,7 +70,7 @@ class UpdateForm {
   const std::vector<uint8_t>& shown_image() const { return shown_image_; }
   int completion_field() const;
   screen::OpenForm* open_form() { return form_.get(); }
-  store::RecordFile& file() { return *spec_.file; }
+  store::RecordFile& file() { return *setup_.file; }
 
  private:
   // The completion field: the check, the write and what follows. True when the form is done.
@@ -82,7 +82,7 @@ class UpdateForm {
   // The field the next accept step edits: the current one, display fields passed over.
   int NextVisitedField() const;
 
-  UpdateFormSpec spec_;
+  UpdateFormSetup setup_;
   std::unique_ptr<screen::OpenForm> form_;
   screen::Rect rect_;
   int entry_action_ = 0;

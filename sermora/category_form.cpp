@@ -34,20 +34,20 @@ void CATEGORYF1() {
     if (CONFIRMATION != 0) control::RestartAt(MTMAIN);
   }
   HelpTopicScope help("002");
-  framework::UpdateFormSpec layout;
-  layout.window = CategoryFormSpec();
-  layout.record_name = "Category";
-  layout.procedure_name = "CATEGORYF1";
-  layout.file = &CAT;
-  layout.key_field = kCategoryFieldIndex;
-  layout.first_data_field = category_field::kCategory;
-  layout.delete_confirm_field = category_field::kDeleteConfirmation;
-  layout.cascade = CategoryTapes();
-  layout.field_completed = [](framework::UpdateForm&, int) {
+  framework::UpdateFormSetup setup;
+  setup.window = CategoryFormLayout();
+  setup.record_name = "Category";
+  setup.procedure_name = "CATEGORYF1";
+  setup.file = &CAT;
+  setup.key_field = kCategoryFieldIndex;
+  setup.first_data_field = category_field::kCategory;
+  setup.delete_confirm_field = category_field::kDeleteConfirmation;
+  setup.cascade = CategoryTapes();
+  setup.field_completed = [](framework::UpdateForm&, int) {
     HandleHelpOrCalendarKey(framework::LASTKEY);
   };
   AlertHelpAndCalendarKeys();
-  framework::UpdateForm form(std::move(layout));
+  framework::UpdateForm form(std::move(setup));
   form.Run();
 }
 

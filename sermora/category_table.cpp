@@ -17,11 +17,11 @@ constexpr int kListRows = 13;
 constexpr int kBarWidth = 22;
 constexpr uint8_t kTeeLeft = 0xC3, kTeeRight = 0xB4;
 
-screen::FormSpec CategoryTableWindow(std::string& locator_text) {
+screen::FormLayout CategoryTableWindow(std::string& locator_text) {
   const uint8_t window = colour::Attr(colour::LightCyan, colour::Blue);
   const uint8_t frame = colour::Attr(colour::Yellow, colour::Blue);
   const uint8_t button = colour::Attr(colour::Black, colour::LightGrey);
-  screen::FormSpec layout;
+  screen::FormLayout layout;
   layout.height = 24;
   layout.width = 27;
   layout.attr = window;
@@ -61,17 +61,17 @@ screen::FormSpec CategoryTableWindow(std::string& locator_text) {
 void CATEGORYT1() {
   HelpTopicScope help("004");
   std::string locator_text(20, ' ');
-  framework::BrowseTableSpec layout;
-  layout.procedure_name = "CATEGORYT1";
-  layout.window = CategoryTableWindow(locator_text);
-  layout.locator_picture = "@S20";
-  layout.row_text = [] { return " " + CAT.CATEGORY.GetString() + " "; };
-  layout.has_scroll_bar = true;
-  layout.scroll_bar_offset = -1;
-  layout.update_form = CATEGORYF1;
-  layout.extra_keys = [](int key) { return key == key::F(1) && HandleHelpOrCalendarKey(key); };
+  framework::BrowseTableSetup setup;
+  setup.procedure_name = "CATEGORYT1";
+  setup.window = CategoryTableWindow(locator_text);
+  setup.locator_picture = "@S20";
+  setup.row_text = [] { return " " + CAT.CATEGORY.GetString() + " "; };
+  setup.has_scroll_bar = true;
+  setup.scroll_bar_offset = -1;
+  setup.update_form = CATEGORYF1;
+  setup.extra_keys = [](int key) { return key == key::F(1) && HandleHelpOrCalendarKey(key); };
   framework::RecordCursor cursor(CAT, CategoryFile::CATEGORYK1);
-  framework::RunBrowseTable(layout, cursor);
+  framework::RunBrowseTable(setup, cursor);
 }
 
 }  // namespace sermora

@@ -25,9 +25,9 @@ screen::Binding MessageBinding() { return framework::MessageLineBinding(); }
 
 // A window of the given place and colours framed all round; the caller adds its texts and fields.
 // Row and column 0 leave the place to the window placement of the caller.
-screen::FormSpec FramedWindow(const Rect& place, uint8_t window, screen::BoxStyle frame_style,
-                              uint8_t frame) {
-  screen::FormSpec layout;
+screen::FormLayout FramedWindow(const Rect& place, uint8_t window, screen::BoxStyle frame_style,
+                                uint8_t frame) {
+  screen::FormLayout layout;
   layout.row = place.row;
   layout.column = place.column;
   layout.height = place.height;
@@ -70,8 +70,8 @@ std::string DataFolderLine(int column, int window_width) {
 
 }  // namespace
 
-screen::FormSpec NameFormSpec() {
-  screen::FormSpec layout =
+screen::FormLayout NameFormLayout() {
+  screen::FormLayout layout =
       FramedWindow(Rect{7, 15, 6, 53}, colour::Attr(colour::White, colour::Blue),
                    screen::BoxStyle::Double, colour::Attr(colour::Yellow, colour::Blue));
   layout.decorations.push_back(
@@ -87,8 +87,8 @@ screen::FormSpec NameFormSpec() {
   return layout;
 }
 
-screen::FormSpec CategoryFormSpec() {
-  screen::FormSpec layout =
+screen::FormLayout CategoryFormLayout() {
+  screen::FormLayout layout =
       FramedWindow(Rect{0, 0, 6, 36}, colour::Attr(colour::White, colour::Red),
                    screen::BoxStyle::Single, colour::Attr(colour::Black, colour::Red));
   layout.decorations.push_back(screen::FixedText{4, 4, "Category:", 0});
@@ -104,10 +104,10 @@ screen::FormSpec CategoryFormSpec() {
   return layout;
 }
 
-screen::FormSpec VerifyDeleteSpec() {
+screen::FormLayout VerifyDeleteLayout() {
   const uint8_t window = colour::Attr(colour::White, colour::Red);
   const uint8_t frame = colour::Attr(colour::White, colour::Red);
-  screen::FormSpec layout;
+  screen::FormLayout layout;
   layout.row = 8;
   layout.column = 24;
   layout.height = 11;
@@ -132,8 +132,8 @@ screen::FormSpec VerifyDeleteSpec() {
   return layout;
 }
 
-screen::FormSpec HowManySpec(int16_t& copies) {
-  screen::FormSpec layout =
+screen::FormLayout HowManyLayout(int16_t& copies) {
+  screen::FormLayout layout =
       FramedWindow(Rect{9, 29, 3, 25}, colour::Attr(colour::LightCyan, colour::Blue),
                    screen::BoxStyle::Single, colour::Attr(colour::Yellow, colour::Blue));
   layout.decorations.push_back(screen::FixedText{2, 3, "How many copies?:", 0});
@@ -142,10 +142,10 @@ screen::FormSpec HowManySpec(int16_t& copies) {
   return layout;
 }
 
-screen::FormSpec AboutSpec() {
+screen::FormLayout AboutLayout() {
   const uint8_t maker = colour::Attr(colour::Yellow, colour::Blue);
   constexpr int kWidth = 35;
-  screen::FormSpec layout =
+  screen::FormLayout layout =
       FramedWindow(Rect{5, 24, 14, kWidth}, colour::Attr(colour::LightCyan, colour::Blue),
                    screen::BoxStyle::Double, colour::Attr(colour::White, colour::Blue));
   layout.decorations.insert(layout.decorations.end(),

@@ -13,27 +13,27 @@ namespace sermora {
 namespace name_field {
 inline constexpr int kFirst = 1, kName = 2, kMessage = 3, kCompletion = 4;
 }
-screen::FormSpec NameFormSpec();
+screen::FormLayout NameFormLayout();
 
 // Category form: 6 by 36, placed next to the window it is opened from.
 namespace category_field {
 inline constexpr int kFirst = 1, kCategory = 2, kMessage = 3, kDeleteConfirmation = 4,
                      kCompletion = 5;
 }
-screen::FormSpec CategoryFormSpec();
+screen::FormLayout CategoryFormLayout();
 
 // The warning before a category and its tapes are deleted: 11 by 35 at row 8, column 24. Its one
 // field waits for the answer.
-screen::FormSpec VerifyDeleteSpec();
+screen::FormLayout VerifyDeleteLayout();
 
 // The copies box: 3 by 25 at row 9, column 29, one number entry bound to copies.
 namespace copies_field {
 inline constexpr int kCopies = 1;
 }
-screen::FormSpec HowManySpec(int16_t& copies);
+screen::FormLayout HowManyLayout(int16_t& copies);
 
 // The About box: 14 by 35 at row 5, column 24, with the maker's lines of the build.
-screen::FormSpec AboutSpec();
+screen::FormLayout AboutLayout();
 
 // Most copies the box accepts (two digits).
 inline constexpr int kMostCopies = 99;

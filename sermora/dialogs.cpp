@@ -56,7 +56,7 @@ void VERIFYDELETE() {
   CONFIRMATION = 1;
   HelpTopicScope help("VERIFYDE");
   screen::Rect rect;
-  auto box = framework::OPENSCREEN(VerifyDeleteSpec(), 0, &rect);
+  auto box = framework::OPENSCREEN(VerifyDeleteLayout(), 0, &rect);
   SoundWarning();
   if (RunBox("VERIFYDELETE", rect) == BoxAnswer::kYes) CONFIRMATION = 0;
 }
@@ -65,7 +65,7 @@ void HOWMANY() {
   COPY_COUNT = 0;
   HelpTopicScope help("009");
   screen::Rect rect;
-  auto box = framework::OPENSCREEN(HowManySpec(COPY_COUNT), 0, &rect);
+  auto box = framework::OPENSCREEN(HowManyLayout(COPY_COUNT), 0, &rect);
   int16_t target = 0;
   AlertHelpAndCalendarKeys();
   for (;;) {
@@ -99,7 +99,7 @@ void HOWMANY() {
 void ABOUT() {
   HelpTopicScope help("008");
   screen::Rect rect;
-  auto box = framework::OPENSCREEN(AboutSpec(), 0, &rect);
+  auto box = framework::OPENSCREEN(AboutLayout(), 0, &rect);
   RunBox("ABOUT", rect);
 }
 

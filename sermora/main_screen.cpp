@@ -99,8 +99,8 @@ bool MenuWord() {
 // F9 reaches the table as any key does and goes to the global keys by the table itself.
 bool MainScreenKey(int key) { return key == key::F(1) && HandleHelpOrCalendarKey(key); }
 
-screen::FormSpec MainScreenWindow(int32_t& locator_date) {
-  screen::FormSpec layout;
+screen::FormLayout MainScreenWindow(int32_t& locator_date) {
+  screen::FormLayout layout;
   layout.row = 1;
   layout.column = 1;
   layout.clear = false;  // the picture is drawn beneath it and stays
@@ -132,18 +132,18 @@ void MTMAIN() {
   DrawMainScreen(screen::Current());
   if (!NAM.Get(kChurchNameRecord).ok()) NAM.ClearRecord();
   int32_t locator_date = 0;
-  framework::BrowseTableSpec layout;
-  layout.procedure_name = "MTMAIN";
-  layout.window = MainScreenWindow(locator_date);
-  layout.locator_picture = "@D1";
-  layout.row_text = TapeRow;
-  layout.update_form = TAPEF1;
-  layout.hot_words = MenuWord;
-  layout.extra_keys = MainScreenKey;
-  layout.on_highlight = RefreshPreview;
+  framework::BrowseTableSetup setup;
+  setup.procedure_name = "MTMAIN";
+  setup.window = MainScreenWindow(locator_date);
+  setup.locator_picture = "@D1";
+  setup.row_text = TapeRow;
+  setup.update_form = TAPEF1;
+  setup.hot_words = MenuWord;
+  setup.extra_keys = MainScreenKey;
+  setup.on_highlight = RefreshPreview;
   framework::TABLESTART = kOpenOnLastPage;
   framework::RecordCursor cursor(TAPES, TapesFile::DATEK1);
-  framework::RunBrowseTable(layout, cursor);
+  framework::RunBrowseTable(setup, cursor);
 }
 
 }  // namespace sermora

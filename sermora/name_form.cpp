@@ -31,18 +31,18 @@ void NAMEF1() {
     }
   }
   HelpTopicScope help("005");
-  framework::UpdateFormSpec layout;
-  layout.window = NameFormSpec();
-  layout.record_name = "Church Name";
-  layout.procedure_name = "NAMEF1";
-  layout.file = &NAM;
-  layout.first_data_field = name_field::kName;
+  framework::UpdateFormSetup setup;
+  setup.window = NameFormLayout();
+  setup.record_name = "Church Name";
+  setup.procedure_name = "NAMEF1";
+  setup.file = &NAM;
+  setup.first_data_field = name_field::kName;
   framework::REQACTION = framework::kActionChange;
-  layout.field_completed = [](framework::UpdateForm&, int) {
+  setup.field_completed = [](framework::UpdateForm&, int) {
     HandleHelpOrCalendarKey(framework::LASTKEY);
   };
   AlertHelpAndCalendarKeys();
-  framework::UpdateForm form(std::move(layout));
+  framework::UpdateForm form(std::move(setup));
   form.Run();
   // Whatever happened in the form, the buffer shows the name as it is stored now; when that
   // cannot be read, a blank name rather than one that was never stored, and the user is told.

@@ -7,9 +7,9 @@
 
 namespace sermora {
 
-// Sermora's column of the main module: SERMORA with "SERMORA.HLP", the kit's keep-screen byte
-// set, the files TAPES, CATEGORY and NAME, the hot word "F9_KEY" for the calendar, "Sermora!" for
-// the screen blanker, and CKAKA then MTMAIN as the first screens.
+// What sets Sermora apart from Deckrun at start-up: SERMORA with "SERMORA.HLP", the kit's
+// keep-screen byte set, the files TAPES, CATEGORY and NAME, the hot word "F9_KEY" for the
+// calendar, "Sermora!" for the screen blanker, and CKAKA then MTMAIN as the first screens.
 const framework::ProgramDescription& SermoraProgram();
 
 // The main procedure on the given terminal: runs until the main screen is left or the program is

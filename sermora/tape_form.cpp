@@ -45,21 +45,21 @@ bool CheckCategory() {
 
 void TAPEF1() {
   HelpTopicScope help("003");
-  framework::UpdateFormSpec layout;
-  layout.window = TapeFormSpec();
-  layout.record_name = kRecordName;
-  layout.procedure_name = "TAPEF1";
-  layout.file = &TAP;
-  layout.first_data_field = tape_field::kTitle;
-  layout.delete_confirm_field = tape_field::kDeleteConfirmation;
-  layout.field_completed = [](framework::UpdateForm&, int field) {
+  framework::UpdateFormSetup setup;
+  setup.window = TapeFormLayout();
+  setup.record_name = kRecordName;
+  setup.procedure_name = "TAPEF1";
+  setup.file = &TAP;
+  setup.first_data_field = tape_field::kTitle;
+  setup.delete_confirm_field = tape_field::kDeleteConfirmation;
+  setup.field_completed = [](framework::UpdateForm&, int field) {
     if (HandleHelpOrCalendarKey(framework::LASTKEY)) return;
     if (field == tape_field::kCategory) CheckCategory();
   };
   // Another station may have deleted or renamed the category since the field accepted it.
-  layout.before_write = [](framework::UpdateForm&) { return CheckCategory(); };
+  setup.before_write = [](framework::UpdateForm&) { return CheckCategory(); };
   AlertHelpAndCalendarKeys();
-  framework::UpdateForm form(std::move(layout));
+  framework::UpdateForm form(std::move(setup));
   form.Run();
 }
 

@@ -59,8 +59,8 @@ const char* TapeFieldPrompt(int field) {
   }
 }
 
-screen::FormSpec TapeFormSpec() {
-  screen::FormSpec layout;
+screen::FormLayout TapeFormLayout() {
+  screen::FormLayout layout;
   layout.row = kTapeFormRow;
   layout.column = kTapeFormColumn;
   layout.height = 13;

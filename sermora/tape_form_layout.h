@@ -38,7 +38,7 @@ const char* TapeFieldPrompt(int field);
 
 // The form over the TAPES record buffer and the message line. The prompt line shows the prompt
 // of the field the cursor is in each time the form is displayed.
-screen::FormSpec TapeFormSpec();
+screen::FormLayout TapeFormLayout();
 
 // The prompt line's text for the field the cursor is in: its prompt centred in 33 columns.
 std::string PromptLineText(int current_field);

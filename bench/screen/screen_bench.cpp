@@ -29,8 +29,8 @@ struct Wiring {
   term::HeadlessBackend terminal;
 };
 
-screen::FormSpec EntryForm(std::string (&texts)[6]) {
-  screen::FormSpec layout;
+screen::FormLayout EntryForm(std::string (&texts)[6]) {
+  screen::FormLayout layout;
   layout.row = 3;
   layout.column = 5;
   layout.height = 18;
@@ -82,7 +82,7 @@ BENCHMARK(BM_TypedCharacterAndCompletion);
 void BM_KeyThatMovesTheTableBar(benchmark::State& state) {
   Wiring w;
   int row = 1;
-  screen::FormSpec layout;
+  screen::FormLayout layout;
   layout.height = 25;
   layout.width = 80;
   screen::PointRows rows;

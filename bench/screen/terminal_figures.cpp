@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   screen::AttachBackend(&timing);
 
   std::string texts[6];
-  screen::FormSpec layout;
+  screen::FormLayout layout;
   layout.row = 3;
   layout.column = 5;
   layout.height = 18;

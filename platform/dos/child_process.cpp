@@ -27,16 +27,16 @@ bool IsExecutableFile(const std::string& path) { return access(path.c_str(), X_O
 
 }  // namespace
 
-pid_t StartChild(const ChildSpec& layout, int& errno_out) {
+pid_t StartChild(const ChildLaunch& launch, int& errno_out) {
   errno_out = 0;
-  if (layout.argv.empty()) {
+  if (launch.argv.empty()) {
     errno_out = EINVAL;
     return -1;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   const int targets[3] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
-  const int sources[3] = {layout.stdin_fd, layout.stdout_fd, layout.stderr_fd};
+  const int sources[3] = {launch.stdin_fd, launch.stdout_fd, launch.stderr_fd};
   for (int i = 0; i < 3; ++i) {
     if (sources[i] >= 0) posix_spawn_file_actions_adddup2(&actions, sources[i], targets[i]);
   }
@@ -49,19 +49,19 @@ pid_t StartChild(const ChildSpec& layout, int& errno_out) {
   posix_spawnattr_setsigdefault(&attributes, &all_signals);
   posix_spawnattr_setsigmask(&attributes, &no_signals);
   short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-  if (layout.own_process_group) {
+  if (launch.own_process_group) {
     posix_spawnattr_setpgroup(&attributes, 0);
     flags |= POSIX_SPAWN_SETPGROUP;
     // Taken by the child itself before it runs the program, so it never reads the terminal
     // from the background.
-    if (layout.foreground_terminal >= 0) {
-      posix_spawn_file_actions_addtcsetpgrp_np(&actions, layout.foreground_terminal);
+    if (launch.foreground_terminal >= 0) {
+      posix_spawn_file_actions_addtcsetpgrp_np(&actions, launch.foreground_terminal);
     }
   }
   posix_spawnattr_setflags(&attributes, flags);
 
-  std::vector<char*> argv = PointersTo(layout.argv);
-  std::vector<char*> envp = PointersTo(layout.environment);
+  std::vector<char*> argv = PointersTo(launch.argv);
+  std::vector<char*> envp = PointersTo(launch.environment);
   pid_t pid = -1;
   int result = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);

@@ -10,7 +10,7 @@
 
 namespace dos {
 
-struct ChildSpec {
+struct ChildLaunch {
   std::vector<std::string> argv;         // argv[0] is a path (search with FindProgram first)
   std::vector<std::string> environment;  // "NAME=value" entries
   int stdin_fd = -1;                     // -1: inherit
@@ -32,7 +32,7 @@ struct ChildExit {
 
 // Starts the child with default handling of every signal and an empty signal mask, so Ctrl-C in
 // the terminal reaches it normally. Returns the process id, or -1 with errno_out set.
-pid_t StartChild(const ChildSpec& layout, int& errno_out);
+pid_t StartChild(const ChildLaunch& launch, int& errno_out);
 
 // How a child ended, from a status of waitpid() that is not a stop.
 ChildExit ExitFromStatus(int status);

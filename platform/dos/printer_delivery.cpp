@@ -200,15 +200,15 @@ PrintOutcome DeliverToCommand(std::vector<std::string> argv, const std::string& 
   Descriptor null_output(said_fd < 0 ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1);
   const int output_fd = said_fd >= 0 ? said_fd : null_output.get();
 
-  ChildSpec layout;
-  layout.argv = std::move(argv);
-  layout.environment = environment.Variables();
-  layout.stdin_fd = reading.get();
-  layout.stdout_fd = output_fd;
-  layout.stderr_fd = output_fd;
-  layout.own_process_group = true;  // so a stalled command is stopped with all it started
+  ChildLaunch launch;
+  launch.argv = std::move(argv);
+  launch.environment = environment.Variables();
+  launch.stdin_fd = reading.get();
+  launch.stdout_fd = output_fd;
+  launch.stderr_fd = output_fd;
+  launch.own_process_group = true;  // so a stalled command is stopped with all it started
   int start_error = 0;
-  RunningChild child(StartChild(layout, start_error));
+  RunningChild child(StartChild(launch, start_error));
   reading.Close();
   null_output.Close();
   if (child.get() < 0) {

@@ -69,33 +69,33 @@ std::string TrimCommandLine(std::string_view command_line) {
   return std::string(command_line.substr(0, end));
 }
 
-ChildSpec CommandSpec(std::string_view command_line, const Environment& environment) {
+ChildLaunch CommandLaunch(std::string_view command_line, const Environment& environment) {
   std::string search_path =
       PathWithFolderFirst(environment.ProgramFolder(), environment.Variable("PATH").value_or(""));
-  ChildSpec layout;
-  layout.environment = WithVariable(environment.Variables(), "PATH", search_path);
+  ChildLaunch launch;
+  launch.environment = WithVariable(environment.Variables(), "PATH", search_path);
   std::string line = TrimCommandLine(command_line);
   std::string comspec = environment.Variable("COMSPEC").value_or("");
   if (comspec.empty()) {
-    layout.argv = {kShell, "-c", line};
-    return layout;
+    launch.argv = {kShell, "-c", line};
+    return launch;
   }
   std::string interpreter = FindProgram(comspec, search_path);
-  if (!interpreter.empty()) layout.argv = {interpreter, "/C", line};
-  return layout;
+  if (!interpreter.empty()) launch.argv = {interpreter, "/C", line};
+  return launch;
 }
 
 CommandOutcome RunCommand(std::string_view command_line, term::Backend* terminal,
                           const Environment& environment) {
-  ChildSpec layout = CommandSpec(command_line, environment);
+  ChildLaunch launch = CommandLaunch(command_line, environment);
   CommandOutcome outcome;
   outcome.program = FirstWord(TrimCommandLine(command_line));
-  if (layout.argv.empty()) {
+  if (launch.argv.empty()) {
     outcome.program = environment.Variable("COMSPEC").value_or("");
     outcome.exit.start_error = ENOENT;
     return outcome;
   }
-  outcome.through_shell = layout.argv[0] == kShell;
+  outcome.through_shell = launch.argv[0] == kShell;
   if (terminal) {
     terminal->SetCursor(term::kRows, 1, true, false);
     terminal->Flush();
@@ -105,12 +105,12 @@ CommandOutcome RunCommand(std::string_view command_line, term::Backend* terminal
     InterruptsIgnored while_the_command_runs;
     CommandSignalsHeld held;
     TerminalForeground foreground;
-    layout.own_process_group = true;
-    layout.foreground_terminal = foreground.fd();
+    launch.own_process_group = true;
+    launch.foreground_terminal = foreground.fd();
     int start_error = 0;
-    pid_t pid = StartChild(layout, start_error);
+    pid_t pid = StartChild(launch, start_error);
     if (pid < 0) {
-      outcome.program = layout.argv[0];
+      outcome.program = launch.argv[0];
       outcome.exit.start_error = start_error;
     } else {
       CommandWaitOutcome waited = WaitForCommand(pid, foreground.fd(), held);

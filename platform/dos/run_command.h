@@ -19,7 +19,7 @@ std::string TrimCommandLine(std::string_view command_line);
 // through /bin/sh -c; the environment's variables with the programs' own folder first on PATH,
 // so a program installed beside them is found by its bare name. argv is empty when the
 // interpreter cannot be found (a COMSPEC naming nothing runnable).
-ChildSpec CommandSpec(std::string_view command_line, const Environment& environment);
+ChildLaunch CommandLaunch(std::string_view command_line, const Environment& environment);
 
 // How a command line ended.
 struct CommandOutcome {

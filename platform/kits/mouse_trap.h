@@ -93,7 +93,7 @@ void GLOBALHOT(int16_t& handled);
 // no field is a menu word for the Alt hot letters.
 void SETCLMGROUP(const std::vector<screen::HotSpot>& spots, int window_row, int window_column);
 
-// A hot-spot table in the byte form the programs declare: entries of six bytes (row, column, a
+// A hot-spot table written as bytes in a program's source: entries of six bytes (row, column, a
 // colour byte this kit does not use, field number, height, width); a shorter tail is ignored.
 std::vector<screen::HotSpot> HotSpotsFromBytes(std::span<const uint8_t> bytes);
 

@@ -1,5 +1,5 @@
 // Screen forms declared as data: the window's size and colours, its fixed texts and frames, its
-// numbered fields and its mouse hot spots. OpenForm (open_form.h) brings a FormSpec to life.
+// numbered fields and its mouse hot spots. OpenForm (open_form.h) brings a FormLayout to life.
 //
 // Fields are numbered 1, 2, ... in the order of the `fields` vector, which is also the order in
 // which the cursor visits them; hidden fields count.
@@ -123,7 +123,7 @@ struct HotSpot {
   int field = 0;
 };
 
-struct FormSpec {
+struct FormLayout {
   int row = 0, column = 0;  // where it opens on the screen; 0 = centred on that axis
   int height = kRows, width = kColumns;
   uint8_t attr = 0x07;

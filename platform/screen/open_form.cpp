@@ -49,14 +49,14 @@ struct OpenForm::FieldState {
   std::optional<FieldEditor> editor;
 };
 
-OpenForm::OpenForm(FormSpec layout, int row, int column) : spec_(std::move(layout)) {
-  const Rect rect{Placement(row, spec_.row, spec_.height, kRows),
-                  Placement(column, spec_.column, spec_.width, kColumns), spec_.height,
-                  spec_.width};
-  window_ = std::make_unique<Window>(rect, spec_.transparent);
-  fields_.resize(spec_.fields.size());
-  for (size_t i = 0; i < spec_.fields.size(); ++i) {
-    const screen::Field& f = spec_.fields[i];
+OpenForm::OpenForm(FormLayout layout, int row, int column) : layout_(std::move(layout)) {
+  const Rect rect{Placement(row, layout_.row, layout_.height, kRows),
+                  Placement(column, layout_.column, layout_.width, kColumns), layout_.height,
+                  layout_.width};
+  window_ = std::make_unique<Window>(rect, layout_.transparent);
+  fields_.resize(layout_.fields.size());
+  for (size_t i = 0; i < layout_.fields.size(); ++i) {
+    const screen::Field& f = layout_.fields[i];
     if (f.kind == FieldKind::Entry || f.kind == FieldKind::Display) {
       fields_[i].picture = ParsePicture(f.picture);
       if (!fields_[i].picture) {
@@ -69,7 +69,7 @@ OpenForm::OpenForm(FormSpec layout, int row, int column) : spec_(std::move(layou
     }
   }
   Select(1);
-  if (spec_.clear) window_->Clear(spec_.attr);
+  if (layout_.clear) window_->Clear(layout_.attr);
   DrawDecorations();
   OpenForms().push_back(this);
 }
@@ -86,8 +86,8 @@ OpenForm* OpenForm::Top() {
 
 void OpenForm::DrawDecorations() {
   Window& w = *window_;
-  auto colour = [this](uint8_t attr) { return attr != 0 ? attr : spec_.attr; };
-  for (const Decoration& d : spec_.decorations) {
+  auto colour = [this](uint8_t attr) { return attr != 0 ? attr : layout_.attr; };
+  for (const Decoration& d : layout_.decorations) {
     if (const auto* t = std::get_if<FixedText>(&d)) {
       w.Write(t->row, t->column, t->text, colour(t->attr));
     } else if (const auto* r = std::get_if<RepeatedChar>(&d)) {
@@ -102,7 +102,7 @@ void OpenForm::DrawDecorations() {
 
 const screen::Field* OpenForm::Layout(int n) const {
   if (n < 1 || n > FieldCount()) return nullptr;
-  return &spec_.fields[static_cast<size_t>(n - 1)];
+  return &layout_.fields[static_cast<size_t>(n - 1)];
 }
 
 FieldKind OpenForm::Kind(int n) const {
@@ -160,7 +160,7 @@ std::string OpenForm::ScreenText(int n) const {
 }
 
 std::vector<HotSpot> OpenForm::HotSpots() const {
-  std::vector<HotSpot> spots = spec_.hot_spots;
+  std::vector<HotSpot> spots = layout_.hot_spots;
   const Rect w = window_->rect();
   for (HotSpot& h : spots) {
     h.row += w.row - 1;
@@ -183,7 +183,7 @@ int OpenForm::FilledRows(int n) const {
 
 void OpenForm::DrawPointRows(int n) {
   const screen::Field& f = *Layout(n);
-  const uint8_t attr = f.attr != 0 ? f.attr : spec_.attr;
+  const uint8_t attr = f.attr != 0 ? f.attr : layout_.attr;
   const int bar = FilledRows(n) > 0 ? PointRow(n) : 0;
   for (int r = 1; r <= f.rows.height; ++r) {
     std::string text = f.rows.row_text ? f.rows.row_text(r) : std::string();
@@ -194,7 +194,7 @@ void OpenForm::DrawPointRows(int n) {
 
 void OpenForm::MoveBar(int n, int new_row) {
   const screen::Field& f = *Layout(n);
-  const uint8_t attr = f.attr != 0 ? f.attr : spec_.attr;
+  const uint8_t attr = f.attr != 0 ? f.attr : layout_.attr;
   const Rect rect = FieldRect(n);
   Current().Paint(Rect{rect.row + PointRow(n) - 1, rect.column, 1, rect.width}, attr);
   StoreNumber(f.value, new_row);
@@ -204,7 +204,7 @@ void OpenForm::MoveBar(int n, int new_row) {
 void OpenForm::DrawField(int n, bool editing) {
   const screen::Field& f = *Layout(n);
   FieldState& s = fields_[static_cast<size_t>(n - 1)];
-  const uint8_t attr = f.attr != 0 ? f.attr : spec_.attr;
+  const uint8_t attr = f.attr != 0 ? f.attr : layout_.attr;
   switch (f.kind) {
     case FieldKind::Entry:
     case FieldKind::Display: {
@@ -396,7 +396,7 @@ void OpenForm::RefuseTyping(int n) {
   s.screen_text = FormatNumber(*s.picture, ReadNumber(f.value));
   s.editor->Start(s.screen_text);
   DrawField(n, true);
-  if (spec_.refused) spec_.refused(n, RefusalReason(*s.picture, typed));
+  if (layout_.refused) layout_.refused(n, RefusalReason(*s.picture, typed));
 }
 
 OpenForm::Step OpenForm::HandleEntryKey(int n, int key) {

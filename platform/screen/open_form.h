@@ -23,7 +23,7 @@ class OpenForm {
   // Opens the form's window and draws its fixed parts (fields are drawn by Display()). row and
   // column place it on the screen; 0 = the layout's own placement. The form starts on field 1 (or
   // the first field after it that is not a display field).
-  explicit OpenForm(FormSpec layout, int row = 0, int column = 0);
+  explicit OpenForm(FormLayout layout, int row = 0, int column = 0);
   ~OpenForm();
   OpenForm(const OpenForm&) = delete;
   OpenForm& operator=(const OpenForm&) = delete;
@@ -52,7 +52,7 @@ class OpenForm {
 
   int Field() const { return completed_field_; }
   int CurrentField() const { return current_field_; }
-  int FieldCount() const { return static_cast<int>(spec_.fields.size()); }
+  int FieldCount() const { return static_cast<int>(layout_.fields.size()); }
 
   // Makes field n current (clamped to 1..FieldCount()); for a display field the next field that
   // is not one, since input never starts on a display field. May be called while Accept waits (the
@@ -86,7 +86,7 @@ class OpenForm {
   std::string ScreenText(int n) const;
   // The mouse hot spots in screen coordinates.
   std::vector<HotSpot> HotSpots() const;
-  const FormSpec& layout() const { return spec_; }
+  const FormLayout& layout() const { return layout_; }
   Window& window() { return *window_; }
   Rect rect() const { return window_->rect(); }
 
@@ -117,7 +117,7 @@ class OpenForm {
   void StartEditing(int n);
   void StopEditing(int n);
 
-  FormSpec spec_;
+  FormLayout layout_;
   std::unique_ptr<Window> window_;
   std::vector<FieldState> fields_;
   int current_field_ = 1;

@@ -30,7 +30,7 @@ class Field {
   void SetString(std::string_view text) const;
   // Numbers: the value (REAL and DECIMAL truncated toward zero); STRING/GROUP: the leading number.
   int64_t GetLong() const;
-  // Numbers: stored with wrap-around to the field's width (as the original platform assigns);
+  // Numbers: stored with wrap-around to the field's width (an assignment never fails or spills);
   // STRING/GROUP: the decimal digits, left-justified.
   void SetLong(int64_t value) const;
   double GetReal() const;

@@ -27,7 +27,7 @@ class WindowLayoutTest : public DeckrunScreenTest {
  protected:
   // Checks the window's size (height by width, declared with one more row and column for its
   // shadow) and colour, opens it, draws its fields and checks every cell of the table.
-  void ExpectWindow(screen::FormSpec layout, int height, int width, uint8_t attr,
+  void ExpectWindow(screen::FormLayout layout, int height, int width, uint8_t attr,
                     const std::vector<Cell>& cells) {
     EXPECT_EQ(layout.height, height + 1);
     EXPECT_EQ(layout.width, width + 1);
@@ -101,7 +101,7 @@ TEST_F(WindowLayoutTest, TheDefinitionForm) {
       {14, 47, "D5", kOption},   {14, 54, "D6", kOption},
   };
   cells.insert(cells.end(), options.begin(), options.end());
-  ExpectWindow(DefinitionFormSpec(), 18, 70, kBody, cells);
+  ExpectWindow(DefinitionFormLayout(), 18, 70, kBody, cells);
 }
 
 TEST_F(WindowLayoutTest, ThePrintDirectionDialog) {
@@ -120,7 +120,7 @@ TEST_F(WindowLayoutTest, ThePrintDirectionDialog) {
       {9, 22, " Cancel ", 0x70},
   };
   for (const Cell& frame : BlockFrame(11, 38, kBody)) cells.push_back(frame);
-  ExpectWindow(PrintDirectionSpec(), 11, 38, kBody, cells);
+  ExpectWindow(PrintDirectionLayout(), 11, 38, kBody, cells);
 }
 
 TEST_F(WindowLayoutTest, TheDateRangeDialog) {
@@ -141,7 +141,7 @@ TEST_F(WindowLayoutTest, TheDateRangeDialog) {
       {7, 2, "    This field is Required.   ", 0x31},
   };
   for (const Cell& frame : BlockFrame(8, 32, kBody)) cells.push_back(frame);
-  ExpectWindow(DateRangeSpec(start, end), 8, 32, kBody, cells);
+  ExpectWindow(DateRangeLayout(start, end), 8, 32, kBody, cells);
 }
 
 }  // namespace

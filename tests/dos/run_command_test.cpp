@@ -76,12 +76,12 @@ TEST(TrimCommandLine, TrailingJunkGoes) {
 }
 
 TEST_F(RunCommand, InterpreterAndSearchPath) {
-  dos::ChildSpec layout = dos::CommandSpec("DECKRUN   ", environment_);
-  ASSERT_EQ(layout.argv, (std::vector<std::string>{"/bin/sh", "-c", "DECKRUN"}));
+  dos::ChildLaunch launch = dos::CommandLaunch("DECKRUN   ", environment_);
+  ASSERT_EQ(launch.argv, (std::vector<std::string>{"/bin/sh", "-c", "DECKRUN"}));
   std::string expected_path =
       "PATH=" + scratch_.File("programs") + ":" + scratch_.File("elsewhere") + ":/usr/bin:/bin";
   int path_entries = 0;
-  for (const std::string& entry : layout.environment) {
+  for (const std::string& entry : launch.environment) {
     if (entry.rfind("PATH=", 0) == 0) {
       ++path_entries;
       EXPECT_EQ(entry, expected_path);
@@ -91,11 +91,11 @@ TEST_F(RunCommand, InterpreterAndSearchPath) {
 
   std::string interpreter = scratch_.Script("programs/COMMAND.COM", "exit 0");
   environment_.Set("COMSPEC", "COMMAND.COM");  // found along the search path
-  layout = dos::CommandSpec("RWSER.BAT\r\n", environment_);
-  EXPECT_EQ(layout.argv, (std::vector<std::string>{interpreter, "/C", "RWSER.BAT"}));
+  launch = dos::CommandLaunch("RWSER.BAT\r\n", environment_);
+  EXPECT_EQ(launch.argv, (std::vector<std::string>{interpreter, "/C", "RWSER.BAT"}));
 
   environment_.Set("COMSPEC", scratch_.File("no-such-interpreter"));
-  EXPECT_TRUE(dos::CommandSpec("DECKRUN", environment_).argv.empty());
+  EXPECT_TRUE(dos::CommandLaunch("DECKRUN", environment_).argv.empty());
 }
 
 TEST_F(RunCommand, TheProgramsOwnFolderComesFirst) {

@@ -49,7 +49,7 @@ class AcceptStep : public FrameworkTest {
     }
   }
 
-  screen::FormSpec layout;
+  screen::FormLayout layout;
   screen::Rect rect;
   std::string values[4] = {"     ", "     ", "     ", "     "};
 };
@@ -156,11 +156,11 @@ TEST(Placement, WindowsStayOnTheScreen) {
 class OpenScreen : public FrameworkTest {};
 
 TEST_F(OpenScreen, PlacementAppliesToWindowsWithoutAPlaceOfTheirOwn) {
-  screen::FormSpec floating;
+  screen::FormLayout floating;
   floating.height = 6;
   floating.width = 20;
   floating.fields = {screen::PauseField()};
-  screen::FormSpec fixed = floating;
+  screen::FormLayout fixed = floating;
   fixed.row = 3;
   fixed.column = 4;
   framework::WINDOW_ROW = 22;
@@ -216,7 +216,7 @@ class Menus : public FrameworkTest {
     return seen;
   }
 
-  screen::FormSpec layout;
+  screen::FormLayout layout;
   std::string mark_shown = " ", choice_shown = "       ";
   std::string tick = " ", choice = "Printer", far_field = "abc";
 };

@@ -33,14 +33,14 @@ class UpdateFormTest : public FrameworkTest {
   }
 
   // The category form: hidden first field, the name, the delete confirmation, the completion.
-  framework::UpdateFormSpec CategoryForm() {
-    framework::UpdateFormSpec layout;
-    layout.window.row = 5;
-    layout.window.column = 10;
-    layout.window.height = 6;
-    layout.window.width = 36;
-    layout.window.attr = 0x4F;
-    layout.window.fields = {
+  framework::UpdateFormSetup CategoryForm() {
+    framework::UpdateFormSetup setup;
+    setup.window.row = 5;
+    setup.window.column = 10;
+    setup.window.height = 6;
+    setup.window.width = 36;
+    setup.window.attr = 0x4F;
+    setup.window.fields = {
         screen::HiddenField(),
         screen::EntryField(4, 13, "@S20",
                            screen::BindChars(reinterpret_cast<char*>(file.Record().data()), 20)),
@@ -50,22 +50,22 @@ class UpdateFormTest : public FrameworkTest {
         screen::PauseField(),
         screen::HiddenField(),
     };
-    layout.record_name = "Category";
-    layout.procedure_name = "CATEGORYF1";
-    layout.file = &file;
-    layout.key_field = 0;
-    layout.first_data_field = 2;
-    layout.delete_confirm_field = 4;  // after the message line, which the cursor passes over
-    return layout;
+    setup.record_name = "Category";
+    setup.procedure_name = "CATEGORYF1";
+    setup.file = &file;
+    setup.key_field = 0;
+    setup.first_data_field = 2;
+    setup.delete_confirm_field = 4;  // after the message line, which the cursor passes over
+    return setup;
   }
 
-  void RunForm(int16_t action, int32_t position, framework::UpdateFormSpec layout) {
+  void RunForm(int16_t action, int32_t position, framework::UpdateFormSetup setup) {
     if (position != 0)
       ASSERT_TRUE(file.Get(position).ok());
     else
       file.ClearRecord();
     REQACTION = action;
-    framework::UpdateForm form(std::move(layout));
+    framework::UpdateForm form(std::move(setup));
     form.Run();
   }
   void RunForm(int16_t action, int32_t position) { RunForm(action, position, CategoryForm()); }
@@ -150,12 +150,12 @@ TEST_F(UpdateFormTest, TheSecondStationToCompleteSeesTheFirstStationsValues) {
     EXPECT_FALSE(terminal.beeps().empty());
   });
   Type("Teens");  // the user applies the change again over the new values
-  framework::UpdateFormSpec layout = CategoryForm();
+  framework::UpdateFormSetup setup = CategoryForm();
   std::string old_name_at_write;
-  layout.after_write = [&old_name_at_write](framework::UpdateForm& form) {
+  setup.after_write = [&old_name_at_write](framework::UpdateForm& form) {
     old_name_at_write = framework::Trimmed(form.old_key_value());
   };
-  RunForm(framework::kActionChange, positions[0], std::move(layout));
+  RunForm(framework::kActionChange, positions[0], std::move(setup));
   EXPECT_EQ(REQACTION, framework::kActionNone);
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Teens"}));
   // The children now carry the other station's name, so that is the one to replace.
@@ -298,22 +298,22 @@ TEST_F(UpdateFormTest, ARecordStillHeldAfterTheWaitKeepsTheUsersEditsAndWritesNo
 // A form of three data fields whose checks are recorded, the middle one required.
 class RunThroughTest : public UpdateFormTest {
  protected:
-  framework::UpdateFormSpec ThreeFieldForm() {
-    framework::UpdateFormSpec layout = CategoryForm();
-    layout.window.height = 10;
-    layout.window.fields = {
+  framework::UpdateFormSetup ThreeFieldForm() {
+    framework::UpdateFormSetup setup = CategoryForm();
+    setup.window.height = 10;
+    setup.window.fields = {
         screen::HiddenField(),
         screen::EntryField(2, 3, "@S5", screen::BindText(first, 5)),
         screen::EntryField(3, 3, "@S5", screen::BindText(second, 5)),
         screen::EntryField(4, 3, "@S5", screen::BindText(third, 5)),
         screen::HiddenField(),
     };
-    layout.delete_confirm_field = 0;
-    layout.field_completed = [this](framework::UpdateForm&, int field) {
+    setup.delete_confirm_field = 0;
+    setup.field_completed = [this](framework::UpdateForm&, int field) {
       checked.push_back(field);
       if (field == 3) framework::REQUIRED(std::string(1, '\x03'));
     };
-    return layout;
+    return setup;
   }
   std::string first = "     ", second = "     ", third = "     ";
   std::vector<int> checked;

@@ -42,7 +42,7 @@ TEST_F(ScrollBarTest, ThumbAtTheStartMiddleAndEnd) {
   terminal.PushKey(key::CtrlPgDn);  // place 300 of 300
   Expect([&] { rows.push_back(ThumbRow()); });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(rows, (std::vector<int>{kThumbFirst, (kThumbFirst + kThumbLast) / 2, kThumbLast}));
   EXPECT_EQ(kThumbLast - kThumbFirst, 10);
@@ -76,7 +76,7 @@ TEST_F(ScrollBarTest, ClickingTheTrackAndDraggingTheThumbMoveTheTable) {
     EXPECT_EQ(BarRow(), kPageRows);
   });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
 }
 
@@ -104,7 +104,7 @@ TEST_F(ScrollBarTest, AfterAnArrowClickTheThumbStillDragsFromWhereItWas) {
     EXPECT_EQ(ThumbRow(), kThumbFirst + 6);
   });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
 }
 
@@ -117,7 +117,7 @@ TEST_F(ScrollBarTest, ClickingARowHighlightsIt) {
     EXPECT_EQ(Highlighted(), NameNumber(6));
   });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
 }
 

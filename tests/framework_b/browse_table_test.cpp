@@ -44,7 +44,7 @@ TEST_F(BrowseTableTest, FirstPageThenLastPageAndBack) {
     ++checks;
   });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(checks, 4);
   EXPECT_EQ(framework::REQACTION, 0);
@@ -58,7 +58,7 @@ TEST_F(BrowseTableTest, TableStartThreeOpensOnTheLastPage) {
     EXPECT_EQ(Highlighted(), NameNumber(39));
   });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(framework::TABLESTART, 0);  // reset once the table field was reached
 }
@@ -68,7 +68,7 @@ TEST_F(BrowseTableTest, PageDownWithExactlyOnePageKeepsIt) {
   terminal.PushKey(key::PgDn);
   Expect([&] { EXPECT_EQ(ShownRows(), Range(0, kPageRows)); });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
 }
 
@@ -84,7 +84,7 @@ TEST_F(BrowseTableTest, DownAtTheEndIsSilentButTheMouseScrollKeyBeeps) {
   });
   terminal.PushKey(key::CtrlLeft);
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(beeps_after_down, 0u);
   ASSERT_EQ(terminal.beeps().size(), 1u);
@@ -108,7 +108,7 @@ TEST_F(BrowseTableTest, StepsScrollAndMouseScrollKeysMoveTheBarInsideThePage) {
   terminal.PushKey(key::CtrlRight);  // at the start: the bar moves up instead
   Expect([&] { EXPECT_EQ(BarRow(), kPageRows - 1); });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
   EXPECT_TRUE(terminal.beeps().empty());
 }
@@ -131,7 +131,7 @@ TEST_F(BrowseTableTest, DeleteOnRowFiveKeepsTheHighlightOnRowFive) {
     EXPECT_EQ(ShownRows(), expected);
   });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(form_calls, 1);
 }
@@ -154,7 +154,7 @@ TEST_F(BrowseTableTest, AChangeThatMovesTheKeyRebuildsAtThatRecord) {
     EXPECT_EQ(ShownRows(), expected);
   });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(form_actions, std::vector<int16_t>{framework::kActionChange});
 }
@@ -183,7 +183,7 @@ TEST_F(BrowseTableTest, AddAndCopyAddCallTheFormWithTheRightBufferAndShowTheNewR
   terminal.PushKey(key::Up);
   terminal.PushKey(framework::kCopyKey);  // the same without a keypad
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(buffers, (std::vector<std::string>{"", NameNumber(2), NameNumber(1)}));
   EXPECT_EQ(form_actions, (std::vector<int16_t>{framework::kActionAdd, framework::kActionAdd,
@@ -193,11 +193,11 @@ TEST_F(BrowseTableTest, AddAndCopyAddCallTheFormWithTheRightBufferAndShowTheNewR
 
 TEST_F(BrowseTableTest, SwitchedOffActionsChirpAndCallNoForm) {
   AddNames(5);
-  framework::BrowseTableSpec layout = Layout();
-  layout.may_add = layout.may_change = layout.may_delete = false;
+  framework::BrowseTableSetup setup = TableSetup();
+  setup.may_add = setup.may_change = setup.may_delete = false;
   for (int key : {key::Ins, key::Enter, key::Del, key::KeypadStar}) terminal.PushKey(key);
   terminal.PushKey(key::Esc);
-  RunTable(layout);
+  RunTable(setup);
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(form_calls, 0);
   EXPECT_EQ(terminal.beeps().size(), 4u);  // the kit's chirp, once for each refused key
@@ -231,7 +231,7 @@ TEST_F(BrowseTableTest, LocatorTypedFastJumpsOnceTypedSlowlyJumpsTwice) {
   terminal.PushWait(400);
   Expect([&] { EXPECT_EQ(Highlighted(), "Gamma"); });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
 }
 
@@ -247,7 +247,7 @@ TEST_F(BrowseTableTest, AKeyPressedDuringTheLocatorPauseIsHandledAfterTheJump) {
     EXPECT_EQ(Highlighted(), NameNumber(32));
   });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
 }
 
@@ -263,7 +263,7 @@ TEST_F(BrowseTableTest, ARowClickedDuringTheLocatorPauseIsTakenAfterTheJump) {
     EXPECT_EQ(Highlighted(), NameNumber(34));
   });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
 }
 
@@ -276,7 +276,7 @@ TEST_F(BrowseTableTest, LocatorBeyondTheLastKeyShowsTheLastRecord) {
     EXPECT_EQ(ShownRows(), Range(40 - kPageRows, kPageRows));
   });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
 }
 
@@ -291,7 +291,7 @@ TEST_F(BrowseTableTest, SelectModeOpensAtTheBufferValueAndEnterPicksIt) {
   });
   terminal.PushKey(key::Down);
   terminal.PushKey(key::Enter);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(framework::REQACTION, 0);
   EXPECT_EQ(BufferName(), NameNumber(42));
@@ -305,7 +305,7 @@ TEST_F(BrowseTableTest, SelectModeEscKeepsTheAction) {
   framework::REQACTION = framework::kActionSelect;
   Expect([&] { EXPECT_EQ(Highlighted(), NameNumber(0)); });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(framework::REQACTION, framework::kActionSelect);
 }
@@ -332,7 +332,7 @@ TEST_F(BrowseTableTest, RecordsAddedByAnotherStationAppearAtTheNextFill) {
     EXPECT_EQ(ShownRows(), expected);
   });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
 }
 
@@ -354,7 +354,7 @@ TEST_F(BrowseTableTest, ARowDeletedByAnotherStationIsNeitherChangedNorDeleted) {
     EXPECT_EQ(ShownRows(), expected);
   });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(form_calls, 0);
 }
@@ -379,7 +379,7 @@ TEST_F(BrowseTableTest, EmptyTablePromptAddCancelledShowsThePromptAgain) {
   terminal.PushKey('x');  // refused with the chirp, the prompt stays
   Expect([&] { prompts += prompt_shown(); });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(prompts, 3);
   EXPECT_EQ(form_calls, 1);
@@ -390,7 +390,7 @@ TEST_F(BrowseTableTest, EmptyTablePromptAddCancelledShowsThePromptAgain) {
 TEST_F(BrowseTableTest, F1OnTheEmptyTablePromptShowsTheScreensHelp) {
   const std::string help_file = folder.File("TABLE.HLP");
   // The table's own topic, which the screen's help shows.
-  std::ofstream(help_file) << "@topic " << Layout().help_topic
+  std::ofstream(help_file) << "@topic " << TableSetup().help_topic
                            << "  The table\nIns adds the first record.\n";
   control::SetHelpFile(help_file);
   bool help_shown = false;
@@ -408,7 +408,7 @@ TEST_F(BrowseTableTest, F1OnTheEmptyTablePromptShowsTheScreensHelp) {
               "This table is empty.");
   });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
   EXPECT_TRUE(help_shown);
   EXPECT_TRUE(terminal.beeps().empty());  // F1 is taken, not refused with the chirp
@@ -426,7 +426,7 @@ TEST_F(BrowseTableTest, EmptyTablePromptAddThatWritesShowsTheRecord) {
     EXPECT_EQ(BarRow(), 1);
   });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
 }
 
@@ -438,7 +438,7 @@ TEST_F(BrowseTableTest, AProcedureThatUnwindsPastTheTableLeavesItCleanly) {
   terminal.PushHangUp();
   bool restarted = false;
   try {
-    framework::RunBrowseTable(Layout(), *cursor);
+    framework::RunBrowseTable(TableSetup(), *cursor);
   } catch (const control::RestartRequest&) {
     restarted = true;
   }
@@ -453,7 +453,7 @@ TEST_F(BrowseTableTest, EmptyTablePromptButtonClickAdds) {
                      framework::kEmptyPromptButtonArea.column + 1);  // the button's leading blank
   terminal.PushWait(600);
   terminal.PushKey(key::Esc);  // leaves the prompt shown again after the cancelled add
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(form_actions, std::vector<int16_t>{framework::kActionAdd});
 }
@@ -465,8 +465,8 @@ TEST_F(BrowseTableTest, HotKeysRunTheProgramsHandlersAndAWordNobodyTakesChirps) 
                           ++handled;
                           framework::SHOWRECORD = positions[NameNumber(40)];
                         }}};
-  framework::BrowseTableSpec layout = Layout();
-  layout.window.decorations.push_back(screen::FixedText{23, 4, "Other", 0x1B});
+  framework::BrowseTableSetup setup = TableSetup();
+  setup.window.decorations.push_back(screen::FixedText{23, 4, "Other", 0x1B});
   terminal.PushKey(key::F(9));  // the kit names it F9_KEY; the program's handler takes it
   Expect([&] {
     EXPECT_EQ(Highlighted(), NameNumber(40));
@@ -478,7 +478,7 @@ TEST_F(BrowseTableTest, HotKeysRunTheProgramsHandlersAndAWordNobodyTakesChirps) 
   terminal.PushWait(600);
   Expect([&] { EXPECT_EQ(Highlighted(), NameNumber(40)); });
   terminal.PushKey(key::Esc);
-  RunTable(layout);
+  RunTable(setup);
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(handled, 1);
   EXPECT_EQ(terminal.beeps().size(), beeps_before + 1);

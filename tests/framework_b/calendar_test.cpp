@@ -47,12 +47,12 @@ class CalendarTest : public ::testing::Test {
     framework::ResetMouseKit();
     control::SetHelpFile("SERMORA.HLP");
     control::SetHelpTopic("003");
-    form_spec.row = 3;
-    form_spec.column = 2;
-    form_spec.height = 3;
-    form_spec.width = 20;
-    form_spec.fields = {screen::EntryField(2, 3, "@D1", screen::BindNumber(field_date)),
-                        screen::EntryField(3, 3, "@S5", screen::BindText(after, 5))};
+    form_layout.row = 3;
+    form_layout.column = 2;
+    form_layout.height = 3;
+    form_layout.width = 20;
+    form_layout.fields = {screen::EntryField(2, 3, "@D1", screen::BindNumber(field_date)),
+                          screen::EntryField(3, 3, "@S5", screen::BindText(after, 5))};
   }
   ~CalendarTest() override {
     kits::MTEXIT();
@@ -115,7 +115,7 @@ class CalendarTest : public ::testing::Test {
 
   platform::TestClock clock{{2026, 12, 22, 10, 0, 0, 0}};
   term::HeadlessBackend terminal;
-  screen::FormSpec form_spec;
+  screen::FormLayout form_layout;
   int32_t field_date = 0;
   std::string after;
   int32_t date = 0;
@@ -143,7 +143,7 @@ TEST_F(CalendarTest, StartsAtTheDateInTheFieldWithTheCursor) {
   for (const Case& c : cases) {
     field_date = c.field;
     date = c.fallback;
-    screen::OpenForm form(form_spec);
+    screen::OpenForm form(form_layout);
     form.Display();
     std::string title;
     Expect([&] { title = Title(); });
@@ -245,7 +245,7 @@ TEST_F(CalendarTest, JumpAheadAndBack) {
 }
 
 TEST_F(CalendarTest, ClicksOnDaysAndEmptyCells) {
-  screen::OpenForm form(form_spec);  // the cursor in a date field, which a selection types into
+  screen::OpenForm form(form_layout);  // the cursor in a date field, which a selection types into
   form.Display();
   Click(DayRow(2), DayColumn(3));  // Wednesday of the third week: the 16th
   Expect([&] { EXPECT_EQ(HighlightedDay(), 16); });
@@ -270,7 +270,7 @@ TEST_F(CalendarTest, ClicksOnDaysAndEmptyCells) {
 TEST_F(CalendarTest, ADateSixDigitsCannotStandForIsRefusedNotTypedAndTheCalendarSaysWhy) {
   // In 2026 a typed "50" is 1950, so 2050 cannot be typed into the date field; moving back into
   // the window can.
-  screen::OpenForm form(form_spec);
+  screen::OpenForm form(form_layout);
   form.Display();
   date = Day(6, 1, 2050);
   size_t beeps_after_enter = 0;
@@ -303,7 +303,7 @@ TEST_F(CalendarTest, ASelectionTypesIntoADateFieldOnlyElsewhereEnterJustCloses) 
     date = 0;
     std::unique_ptr<screen::OpenForm> form;
     if (text_field) {
-      form = std::make_unique<screen::OpenForm>(form_spec);
+      form = std::make_unique<screen::OpenForm>(form_layout);
       form->Display();
       form->Select(2);  // the cursor in the text field
     }
@@ -348,7 +348,7 @@ TEST_F(CalendarTest, TheHotLettersOfTheWordsWithAlt) {
 TEST_F(CalendarTest, SelectionIsTypedIntoTheDateField) {
   for (bool typed_first : {false, true}) {
     field_date = 0;
-    screen::OpenForm form(form_spec);
+    screen::OpenForm form(form_layout);
     form.Display();
     screen::ALERT(key::F(9));
     // A date typed but not yet completed: the calendar starts there and its selection replaces

@@ -46,7 +46,7 @@ class DateEntryScreen : public ::testing::Test {
 
   platform::TestClock clock{{2026, 12, 22, 10, 0, 0, 0}};
   term::HeadlessBackend terminal;
-  screen::FormSpec layout;
+  screen::FormLayout layout;
   int32_t entry = 0;
   int32_t day_number = 0;
 };

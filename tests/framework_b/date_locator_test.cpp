@@ -30,16 +30,16 @@ class DateLocatorTest : public TableScreenTest {
       EXPECT_TRUE(dated->Add().ok());
     }
   }
-  framework::BrowseTableSpec DateSpec() {
-    framework::BrowseTableSpec layout = Layout();
-    layout.locator_picture = "@D1";
-    layout.has_scroll_bar = false;
-    layout.row_text = [this] {
+  framework::BrowseTableSetup DateTableSetup() {
+    framework::BrowseTableSetup setup = TableSetup();
+    setup.locator_picture = "@D1";
+    setup.has_scroll_bar = false;
+    setup.row_text = [this] {
       std::string time = dated->FieldAt(1).GetString();
       return " " + dates::FormatDate(static_cast<int32_t>(dated->FieldAt(0).GetLong()), 1) + "  " +
              time;
     };
-    return layout;
+    return setup;
   }
   std::string Locator() const { return terminal.ShownText(kWindowRow + 1, kWindowColumn + 3, 8); }
 
@@ -54,7 +54,7 @@ TEST_F(DateLocatorTest, TypingZeroOneOneTwoFindsTheFirstTapeOfTwelveJanuary) {
     EXPECT_EQ(Highlighted(), " 1/12/27  10:30am");
   });
   terminal.PushKey(key::Esc);
-  RunTable(DateSpec());
+  RunTable(DateTableSetup());
   EXPECT_TRUE(left_normally);
 }
 
@@ -68,7 +68,7 @@ TEST_F(DateLocatorTest, MonthAloneFindsTheFirstOfTheMonth) {
   terminal.PushKey(key::Backspace);  // the automatic "/" goes with it
   Expect([&] { EXPECT_EQ(Locator(), "01      "); });
   terminal.PushKey(key::Esc);
-  RunTable(DateSpec());
+  RunTable(DateTableSetup());
   EXPECT_TRUE(left_normally);
 }
 
@@ -81,7 +81,7 @@ TEST_F(DateLocatorTest, AFullDateWithItsYear) {
     EXPECT_EQ(BarRow(), 1);
   });
   terminal.PushKey(key::Esc);
-  RunTable(DateSpec());
+  RunTable(DateTableSetup());
   EXPECT_TRUE(left_normally);
 }
 
@@ -103,7 +103,7 @@ TEST_F(DateLocatorTest, ADateChosenInTheCalendarGoesToTheLocatorWithoutAnEnter) 
     EXPECT_EQ(Highlighted(), "12/25/26  7:00pm");
   });
   terminal.PushKey(key::Esc);
-  RunTable(DateSpec());
+  RunTable(DateTableSetup());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(form_calls, 0) << "the calendar's Enter opened no form";
 }

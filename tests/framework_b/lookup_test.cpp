@@ -27,12 +27,12 @@ class LookupTest : public TableScreenTest {
     for (const char* name : {"Special Events", "Worship", "Youth", "Youth Choir"}) AddName(name);
     AddNames(40);
     // A form with the category field (row 4, column 13) and the field after it.
-    form_spec.row = 10;
-    form_spec.column = 20;
-    form_spec.height = 6;
-    form_spec.width = 40;
-    form_spec.fields = {screen::EntryField(4, 13, "@S20", screen::BindText(category, 20)),
-                        screen::EntryField(5, 13, "@S8", screen::BindText(time, 8))};
+    form_layout.row = 10;
+    form_layout.column = 20;
+    form_layout.height = 6;
+    form_layout.width = 40;
+    form_layout.fields = {screen::EntryField(4, 13, "@S20", screen::BindText(category, 20)),
+                          screen::EntryField(5, 13, "@S8", screen::BindText(time, 8))};
   }
   store::Field Category() { return tapes->FieldAt(1); }
   store::Field LookupKey() { return names->FieldAt(0); }
@@ -40,16 +40,16 @@ class LookupTest : public TableScreenTest {
   void TypeCategory(const std::string& typed) {
     category = typed;
     Category().SetString(typed);
-    form_.emplace(form_spec);
+    form_.emplace(form_layout);
     form_->Display();
     terminal.PushKey(key::Enter);
     screen::ACCEPT();
     framework::LASTKEY = static_cast<int16_t>(input::KEYCODE());
   }
-  void PickTable() { RunBrowseTable(Layout(), *cursor); }
+  void PickTable() { RunBrowseTable(TableSetup(), *cursor); }
 
   std::unique_ptr<store::RecordFile> tapes;
-  screen::FormSpec form_spec;
+  screen::FormLayout form_layout;
   std::string category, time;
   std::optional<screen::OpenForm> form_;
 };

@@ -82,11 +82,11 @@ class TableScreenTest : public ::testing::Test {
   }
 
   // The category-like table. The update form is whatever the test puts into `form`.
-  framework::BrowseTableSpec Layout() {
-    framework::BrowseTableSpec layout;
-    layout.procedure_name = "NAMEST1";
-    layout.help_topic = "004";
-    screen::FormSpec& window = layout.window;
+  framework::BrowseTableSetup TableSetup() {
+    framework::BrowseTableSetup setup;
+    setup.procedure_name = "NAMEST1";
+    setup.help_topic = "004";
+    screen::FormLayout& window = setup.window;
     window.row = kWindowRow;
     window.column = kWindowColumn;
     window.height = 24;
@@ -109,24 +109,24 @@ class TableScreenTest : public ::testing::Test {
                         {20, 5, 1, 8, 0},
                         {20, 15, 1, 8, 0},
                         {22, 10, 1, 8, 0}};
-    layout.locator_picture = "@S20";
-    layout.row_text = [this] { return " " + BufferName(); };
-    layout.has_scroll_bar = true;
-    layout.scroll_bar_offset = -1;
-    layout.update_form = [this] {
+    setup.locator_picture = "@S20";
+    setup.row_text = [this] { return " " + BufferName(); };
+    setup.has_scroll_bar = true;
+    setup.scroll_bar_offset = -1;
+    setup.update_form = [this] {
       ++form_calls;
       form_actions.push_back(framework::REQACTION);
       if (form) form();
     };
-    return layout;
+    return setup;
   }
 
   // Runs the table over the script pushed so far; the script should end by leaving the table.
   // A script that runs out ends the run as a hang-up would.
-  void RunTable(const framework::BrowseTableSpec& layout) {
+  void RunTable(const framework::BrowseTableSetup& setup) {
     terminal.PushHangUp();
     try {
-      framework::RunBrowseTable(layout, *cursor);
+      framework::RunBrowseTable(setup, *cursor);
       left_normally = true;
     } catch (const input::EndOfInput&) {
       left_normally = false;

@@ -62,7 +62,7 @@ TEST_F(UnreadableTableTest, AFileThatIsNotOpenShowsWhyAndTakesNoChange) {
   terminal.PushKey(key::Enter);
   AnswerStop();  // and for a change
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
   EXPECT_FALSE(prompt) << "no empty-table prompt over a file that is not open";
   EXPECT_EQ(form_calls, 0);
@@ -78,7 +78,7 @@ TEST_F(UnreadableTableTest, DamagedKeysFoundInAWalkAreRebuiltWhenTheFileIsFree) 
   std::vector<std::string> shown;
   Expect([&] { shown = ShownRows(); });
   terminal.PushKey(key::Esc);
-  RunTable(Layout());  // any stop window would wait for a key and end the script
+  RunTable(TableSetup());  // any stop window would wait for a key and end the script
   EXPECT_TRUE(left_normally);
   ASSERT_GE(shown.size(), 4u) << "the walk did not end at the damage";
   EXPECT_EQ(shown[3], "NAME0004");
@@ -96,7 +96,7 @@ TEST_F(UnreadableTableTest, DamagedKeysWhileAnotherStationHasTheFileOpenAreSaidN
   terminal.PushKey(key::Ins);
   AnswerStop();  // no add into a file whose keys are damaged
   terminal.PushKey(key::Esc);
-  RunTable(Layout());
+  RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(form_calls, 0);
   ASSERT_EQ(stops.size(), 2u);

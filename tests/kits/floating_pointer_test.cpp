@@ -135,7 +135,7 @@ TEST_F(FloatingPointerTest, AnIdleLoopShowingThePointerAgainSendsNothingNew) {
 TEST_F(FloatingPointerTest, RebulletBringsTheMarksInTheFormsFieldsUpToTheBlock) {
   std::string first = "( )", second = std::string("(") + '\x07' + ")", third = "[X]";
   std::string outside = "[X]";
-  screen::FormSpec layout;
+  screen::FormLayout layout;
   layout.row = 2;
   layout.column = 2;
   layout.height = 8;

@@ -40,7 +40,7 @@ class FormClicksTest : public KitTest {
     layout.hot_spots = {screen::HotSpot{2, 20, 1, 8, 1}};  // spot that moves to the locator
   }
 
-  screen::FormSpec layout;
+  screen::FormLayout layout;
   std::string locator, other;
   int current_row = 1, choice = 1, filled_rows = 3;
 };

@@ -18,8 +18,8 @@ struct Record {
   std::string shown = "display";
 };
 
-FormSpec SmallForm(Record& r) {
-  FormSpec layout;
+FormLayout SmallForm(Record& r) {
+  FormLayout layout;
   layout.row = 5;
   layout.column = 10;
   layout.height = 8;
@@ -191,7 +191,7 @@ TEST_F(AcceptTest, KeysThatAreNeitherEditingNorEndingAreIgnored) {
 }
 
 TEST_F(AcceptTest, ADateFieldTakesSixDigitsAndRefusesWhatIsNoDate) {
-  FormSpec layout = SmallForm(record);
+  FormLayout layout = SmallForm(record);
   std::vector<std::pair<int, std::string>> refusals;
   layout.refused = [&](int field, std::string_view reason) {
     refusals.emplace_back(field, std::string(reason));
@@ -285,7 +285,7 @@ TEST_F(AcceptTest, UpdateNeverCutsTheVariableOfADisplayField) {
 
 TEST_F(AcceptTest, AnUneditedEntryFieldLeavesAWiderVariableWhole) {
   std::string wide = "Pastor Johannes Smithfield";
-  FormSpec layout;
+  FormLayout layout;
   layout.fields = {EntryField(1, 1, "@S10", BindText(wide))};
   OpenForm form(layout);
   form.Display();
@@ -416,8 +416,8 @@ struct Settings {
   std::string parity = "E";
 };
 
-FormSpec ChoiceForm(Settings& s) {
-  FormSpec layout;
+FormLayout ChoiceForm(Settings& s) {
+  FormLayout layout;
   layout.row = 1;
   layout.column = 1;
   layout.height = 5;
@@ -495,8 +495,8 @@ TEST_F(ChoiceTest, TheChosenOptionShowsInItsColourAndClicksFindIt) {
 // A table's point field over five rows with three filled.
 class PointTest : public HeadlessTest {
  protected:
-  FormSpec TableForm() {
-    FormSpec layout;
+  FormLayout TableForm() {
+    FormLayout layout;
     layout.row = 2;
     layout.column = 2;
     layout.height = 8;
@@ -571,7 +571,7 @@ TEST_F(PointTest, RowsShowTheirTextCutToTheWidth) {
 }
 
 TEST_F(AcceptTest, AFormWithoutPlacementIsCentred) {
-  FormSpec layout;
+  FormLayout layout;
   layout.height = 5;
   layout.width = 20;
   OpenForm form(layout);
@@ -599,7 +599,7 @@ class TransparentFormTest : public HeadlessTest {};
 TEST_F(TransparentFormTest, FieldsAndBlankedCellsCoverThePictureTheRestShowsThrough) {
   for (int r = 1; r <= kRows; ++r) Current().Write(r, 1, std::string(kColumns, '.'), 0x06);
   std::string title = "Sunday service";
-  FormSpec layout;
+  FormLayout layout;
   layout.row = 7;
   layout.column = 23;
   layout.height = 3;

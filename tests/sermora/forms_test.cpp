@@ -174,7 +174,7 @@ TEST_F(TapeDateTest, KeypadPlusAndMinusMoveTheDateADay) {
 }
 
 // Without a keypad: + moves the date forward, - back while nothing is typed in the field; once
-// typing has begun, - separates month, day and year as it always did.
+// typing has begun, - separates month, day and year, as in any typed date.
 TEST_F(TapeDateTest, PlainPlusAndMinusMoveTheDateUntilTypingBegins) {
   const int32_t position = AddTape("Dated", "Adults", dates::DayNumber(12, 31, 2026));
   std::string stepped;

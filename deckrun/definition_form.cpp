@@ -10,6 +10,7 @@
 #include "deckrun/window_style.h"
 #include "framework/globals.h"
 #include "framework/open_screen.h"
+#include "framework/record_binding.h"
 #include "framework/update_form.h"
 #include "platform/keys/keycodes.h"
 #include "platform/screen/accept.h"
@@ -29,8 +30,8 @@ screen::Field Choice(int row, std::vector<std::pair<const char*, int>> options,
                      const store::Field& stored) {
   std::vector<screen::ChoiceOption> choice;
   for (const auto& [text, column] : options) choice.push_back({text, row, column});
-  return screen::ChoiceField(std::move(choice), BindStringField(stored), style::kButtonColour,
-                             kChosenColour);
+  return screen::ChoiceField(std::move(choice), framework::BindStringField(stored),
+                             style::kButtonColour, kChosenColour);
 }
 
 // The field a record-buffer field is shown in, for the choice fields 4..12.
@@ -140,8 +141,8 @@ screen::FormLayout DefinitionFormLayout() {
   const uint8_t text = style::kFormValueColour, editing = style::kEditingColour;
   layout.fields = {
       screen::HiddenField(),
-      screen::EntryField(4, 29, "@S40", BindStringField(RWS.REPDESC), text, editing),
-      screen::EntryField(5, 29, "@S12", BindStringField(RWS.REPDEF), text, editing),
+      screen::EntryField(4, 29, "@S40", framework::BindStringField(RWS.REPDESC), text, editing),
+      screen::EntryField(5, 29, "@S12", framework::BindStringField(RWS.REPDEF), text, editing),
       Choice(7, {{"LPT1", 33}, {"LPT2", 41}, {"LPT3", 49}}, RWS.PARPORT),
       Choice(8, {{"PAR", 33}, {"SER", 41}}, RWS.OUTPUTPORT),
       Choice(9, {{"COM1", 33}, {"COM2", 41}}, RWS.SERPORT),

@@ -4,12 +4,6 @@
 
 namespace deckrun {
 
-screen::Binding BindStringField(const store::Field& field) {
-  return screen::Binding{[field] { return field.GetString(); },
-                         [field](std::string_view text) { field.SetString(text); }, nullptr,
-                         nullptr};
-}
-
 void AssignChoice(int form_field, const store::Field& field) {
   std::string value = field.GetString();
   framework::ASSIGNMENU(form_field, value);

@@ -7,10 +7,10 @@
 
 #include "framework/form_message.h"
 #include "framework/globals.h"
-#include "sermora/about_maker.h"
-#include "sermora/record_binding.h"
-#include "sermora/records.h"
+#include "framework/record_binding.h"
 #include "platform/text/code_page_437.h"
+#include "sermora/about_maker.h"
+#include "sermora/records.h"
 
 namespace sermora {
 namespace {
@@ -78,7 +78,7 @@ screen::FormLayout NameFormLayout() {
       screen::FixedText{4, 4, "Church Name:", colour::Attr(colour::LightCyan, colour::Blue)});
   layout.fields = {
       screen::HiddenField(),
-      screen::EntryField(4, 16, "@S35", BindStringField(NAM.NAME)),
+      screen::EntryField(4, 16, "@S35", framework::BindStringField(NAM.NAME)),
       screen::DisplayField(2, 13, "@S30", MessageBinding(),
                            colour::Attr(colour::Yellow, colour::Blue)),
       screen::HiddenField(),
@@ -94,7 +94,7 @@ screen::FormLayout CategoryFormLayout() {
   layout.decorations.push_back(screen::FixedText{4, 4, "Category:", 0});
   layout.fields = {
       screen::HiddenField(),
-      screen::EntryField(4, 13, "@S20", BindStringField(CAT.CATEGORY)),
+      screen::EntryField(4, 13, "@S20", framework::BindStringField(CAT.CATEGORY)),
       screen::DisplayField(2, 4, "@S30", MessageBinding(),
                            colour::Attr(colour::Yellow, colour::Red)),
       screen::PauseField(),

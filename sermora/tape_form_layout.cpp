@@ -3,8 +3,8 @@
 #include "framework/center_text.h"
 #include "framework/form_message.h"
 #include "framework/globals.h"
+#include "framework/record_binding.h"
 #include "platform/screen/accept.h"
-#include "sermora/record_binding.h"
 #include "sermora/records.h"
 
 namespace sermora {
@@ -75,13 +75,13 @@ screen::FormLayout TapeFormLayout() {
 
   layout.fields = {
       screen::HiddenField(),
-      screen::EntryField(1, 20, "@S35", BindStringField(TAP.TITLE)),
-      screen::EntryField(2, 20, "@S25", BindStringField(TAP.SPEAKER)),
-      screen::EntryField(2, 46, "@D1", BindNumberField(TAP.DATE)),
-      screen::EntryField(4, 50, "@S2", BindStringField(TAP.SETNO1)),
-      screen::EntryField(4, 53, "@S2", BindStringField(TAP.SETNO2)),
-      screen::EntryField(8, 22, "@S20", BindStringField(TAP.CATEGORY)),
-      screen::EntryField(8, 45, "@S8", BindStringField(TAP.TIME)),
+      screen::EntryField(1, 20, "@S35", framework::BindStringField(TAP.TITLE)),
+      screen::EntryField(2, 20, "@S25", framework::BindStringField(TAP.SPEAKER)),
+      screen::EntryField(2, 46, "@D1", framework::BindNumberField(TAP.DATE)),
+      screen::EntryField(4, 50, "@S2", framework::BindStringField(TAP.SETNO1)),
+      screen::EntryField(4, 53, "@S2", framework::BindStringField(TAP.SETNO2)),
+      screen::EntryField(8, 22, "@S20", framework::BindStringField(TAP.CATEGORY)),
+      screen::EntryField(8, 45, "@S8", framework::BindStringField(TAP.TIME)),
       screen::DisplayField(10, 23, "@S30", framework::MessageLineBinding(), kMessageColour),
       screen::DisplayField(kPromptRow, kPromptColumn, "@S33", PromptBinding(), kPromptColour),
       screen::PauseField(),

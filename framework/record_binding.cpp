@@ -1,6 +1,6 @@
-#include "sermora/record_binding.h"
+#include "framework/record_binding.h"
 
-namespace sermora {
+namespace framework {
 
 screen::Binding BindStringField(const store::Field& field) {
   return screen::Binding{[field] { return field.GetString(); },
@@ -13,4 +13,4 @@ screen::Binding BindNumberField(const store::Field& field) {
                          [field](int64_t value) { field.SetLong(value); }};
 }
 
-}  // namespace sermora
+}  // namespace framework

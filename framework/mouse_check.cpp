@@ -27,8 +27,6 @@ constexpr uint8_t kCheckOptions = 35;
 // The check window's clickable words as a hot-spot byte table: the "Ok" button.
 constexpr uint8_t kCheckSpots[] = {0x15, 0x23, 0x60, 0x00, 0x02, 0x08};
 
-bool Exists(const char* name) { return std::ifstream(name).good(); }
-
 void CreateEmpty(const char* name) { std::ofstream file(name, std::ios::app); }
 
 screen::FormLayout CheckWindow() {
@@ -83,7 +81,8 @@ void CKAKA() {
   // Where no floating arrow can be drawn (a locale without UTF-8) there is nothing to ask about:
   // the pointer is the block, and the question waits for a start where the arrow can show.
   if (!kits::FloatingPointerPossible()) return;
-  if (Exists("CHECKAKA")) return;
+  // Found in any letter case, as the other marker files are (a folder copied from a DOS disk).
+  if (kits::EXISTFILE("CHECKAKA") == 1) return;
   CreateEmpty("CHECKAKA");
   int key = 0;
   {

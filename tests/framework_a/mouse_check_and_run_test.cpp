@@ -45,6 +45,15 @@ TEST_F(MouseCheck, OkKeepsTheArrowAndTheCheckIsNotShownAgain) {
   EXPECT_TRUE(reached);
 }
 
+// The marker counts in any letter case, as the other marker files do.
+TEST_F(MouseCheck, AMarkerInAnotherLetterCaseCountsAsDone) {
+  { std::ofstream marker("checkaka"); }
+  terminal.PushWait(10);
+  Check();  // a window would end the input: nothing more is in the script
+  EXPECT_TRUE(reached);
+  EXPECT_FALSE(std::filesystem::exists("CHECKAKA"));
+}
+
 // A terminal that cannot draw the floating arrow (no UTF-8): no question about it, the block
 // pointer stays, and no marker is left, so the check comes at a start where the arrow can show.
 TEST_F(MouseCheck, WithoutUtf8ThereIsNoArrowToAskAbout) {

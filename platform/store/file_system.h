@@ -38,6 +38,46 @@ class FileSystem {
 
 // The operating system's own calls.
 FileSystem& SystemFileSystem();
+
+// Passes every call on to another file system (the system's unless told): a test derives from it
+// and changes only the calls it is about.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& next = SystemFileSystem()) : next_(next) {}
+  int Open(const std::string& path, int flags, mode_t mode) override {
+    return next_.Open(path, flags, mode);
+  }
+  int Close(int fd) override { return next_.Close(fd); }
+  ssize_t ReadAt(int fd, void* data, size_t size, off_t offset) override {
+    return next_.ReadAt(fd, data, size, offset);
+  }
+  ssize_t WriteAt(int fd, const void* data, size_t size, off_t offset) override {
+    return next_.WriteAt(fd, data, size, offset);
+  }
+  int Truncate(int fd, off_t size) override { return next_.Truncate(fd, size); }
+  int Sync(int fd) override { return next_.Sync(fd); }
+  int Stat(int fd, struct stat* info) override { return next_.Stat(fd, info); }
+  int StatName(const std::string& path, struct stat* info) override {
+    return next_.StatName(path, info);
+  }
+  int Lock(int fd, int command, struct flock* lock) override {
+    return next_.Lock(fd, command, lock);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return next_.Rename(from, to);
+  }
+  int Link(const std::string& from, const std::string& to) override {
+    return next_.Link(from, to);
+  }
+  int Unlink(const std::string& path) override { return next_.Unlink(path); }
+  int SyncFolder(const std::string& folder) override { return next_.SyncFolder(folder); }
+
+ protected:
+  FileSystem& next() { return next_; }
+
+ private:
+  FileSystem& next_;
+};
 // The file system in force: the system's unless a test has put in another. Process-wide; set
 // it before files are opened and restore it (nullptr) before the replacement goes away.
 FileSystem& Files();

@@ -14,44 +14,17 @@ namespace browse_test {
 namespace {
 
 // The system's calls, except that taking a lock fails with an I/O error while refusing is set.
-class LockRefusingFileSystem : public store::FileSystem {
+class LockRefusingFileSystem : public store::ForwardingFileSystem {
  public:
   bool refusing = false;
 
-  int Open(const std::string& path, int flags, mode_t mode) override {
-    return System().Open(path, flags, mode);
-  }
-  int Close(int fd) override { return System().Close(fd); }
-  ssize_t ReadAt(int fd, void* data, size_t size, off_t offset) override {
-    return System().ReadAt(fd, data, size, offset);
-  }
-  ssize_t WriteAt(int fd, const void* data, size_t size, off_t offset) override {
-    return System().WriteAt(fd, data, size, offset);
-  }
-  int Truncate(int fd, off_t size) override { return System().Truncate(fd, size); }
-  int Sync(int fd) override { return System().Sync(fd); }
-  int Stat(int fd, struct stat* info) override { return System().Stat(fd, info); }
-  int StatName(const std::string& path, struct stat* info) override {
-    return System().StatName(path, info);
-  }
   int Lock(int fd, int command, struct flock* lock) override {
     if (refusing && lock->l_type != F_UNLCK) {
       errno = EIO;
       return -1;
     }
-    return System().Lock(fd, command, lock);
+    return next().Lock(fd, command, lock);
   }
-  int Rename(const std::string& from, const std::string& to) override {
-    return System().Rename(from, to);
-  }
-  int Link(const std::string& from, const std::string& to) override {
-    return System().Link(from, to);
-  }
-  int Unlink(const std::string& path) override { return System().Unlink(path); }
-  int SyncFolder(const std::string& folder) override { return System().SyncFolder(folder); }
-
- private:
-  static store::FileSystem& System() { return store::SystemFileSystem(); }
 };
 
 class RecordCursorSeekTest : public ::testing::Test {

@@ -97,7 +97,7 @@ TEST_F(FullDiskTest, AddingATapeSaysTheDiskIsFullAndWhichFile) {
 
 // The system's files, except that once armed every write that would make a file longer, and
 // every new file, fail with the error given (a full disk: writes in place still succeed).
-class FullDisk final : public store::FileSystem {
+class FullDisk final : public store::ForwardingFileSystem {
  public:
   explicit FullDisk(int error) : error_(error) {}
   bool armed = false;
@@ -107,36 +107,18 @@ class FullDisk final : public store::FileSystem {
       struct stat info;
       if (::lstat(path.c_str(), &info) != 0) return Fail();
     }
-    return system_.Open(path, flags, mode);
-  }
-  int Close(int fd) override { return system_.Close(fd); }
-  ssize_t ReadAt(int fd, void* data, size_t size, off_t offset) override {
-    return system_.ReadAt(fd, data, size, offset);
+    return next().Open(path, flags, mode);
   }
   ssize_t WriteAt(int fd, const void* data, size_t size, off_t offset) override {
     struct stat info;
-    if (armed && system_.Stat(fd, &info) == 0 && offset + static_cast<off_t>(size) > info.st_size) {
+    if (armed && next().Stat(fd, &info) == 0 && offset + static_cast<off_t>(size) > info.st_size) {
       return Fail();
     }
-    return system_.WriteAt(fd, data, size, offset);
-  }
-  int Truncate(int fd, off_t size) override { return system_.Truncate(fd, size); }
-  int Sync(int fd) override { return system_.Sync(fd); }
-  int Stat(int fd, struct stat* info) override { return system_.Stat(fd, info); }
-  int StatName(const std::string& path, struct stat* info) override {
-    return system_.StatName(path, info);
-  }
-  int Lock(int fd, int command, struct flock* lock) override {
-    return system_.Lock(fd, command, lock);
-  }
-  int Rename(const std::string& from, const std::string& to) override {
-    return system_.Rename(from, to);
+    return next().WriteAt(fd, data, size, offset);
   }
   int Link(const std::string& from, const std::string& to) override {
-    return armed ? Fail() : system_.Link(from, to);
+    return armed ? Fail() : next().Link(from, to);
   }
-  int Unlink(const std::string& path) override { return system_.Unlink(path); }
-  int SyncFolder(const std::string& folder) override { return system_.SyncFolder(folder); }
 
  private:
   int Fail() {
@@ -144,7 +126,6 @@ class FullDisk final : public store::FileSystem {
     return -1;
   }
   int error_;
-  store::FileSystem& system_ = store::SystemFileSystem();
 };
 
 class InjectedFullDiskTest : public SermoraRunTest {

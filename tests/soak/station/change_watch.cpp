@@ -11,27 +11,23 @@ namespace {
 
 constexpr uint32_t kChangingFlag = 1;  // bit 0 of the data header's flags, at offset 32
 
-class WatchingFiles final : public store::FileSystem {
+class WatchingFiles final : public store::ForwardingFileSystem {
  public:
-  explicit WatchingFiles(ChangeControl* control)
-      : system_(store::SystemFileSystem()), control_(control) {}
+  explicit WatchingFiles(ChangeControl* control) : control_(control) {}
 
   int Open(const std::string& path, int flags, mode_t mode) override {
-    int fd = system_.Open(path, flags, mode);
+    int fd = next().Open(path, flags, mode);
     if (fd >= 0) data_files_[fd] = path.size() > 4 && path.compare(path.size() - 4, 4, ".DAT") == 0;
     return fd;
   }
   int Close(int fd) override {
     data_files_.erase(fd);
     marked_.erase(fd);
-    return system_.Close(fd);
-  }
-  ssize_t ReadAt(int fd, void* data, size_t size, off_t offset) override {
-    return system_.ReadAt(fd, data, size, offset);
+    return next().Close(fd);
   }
   ssize_t WriteAt(int fd, const void* data, size_t size, off_t offset) override {
     StopWhenAsked();
-    ssize_t n = system_.WriteAt(fd, data, size, offset);
+    ssize_t n = next().WriteAt(fd, data, size, offset);
     if (n >= 36 && offset == 0 && data_files_[fd]) {
       const auto* header = static_cast<const uint8_t*>(data);
       marked_[fd] = (header[32] & kChangingFlag) != 0;
@@ -43,27 +39,12 @@ class WatchingFiles final : public store::FileSystem {
   }
   int Truncate(int fd, off_t size) override {
     StopWhenAsked();
-    return system_.Truncate(fd, size);
+    return next().Truncate(fd, size);
   }
   int Sync(int fd) override {
     StopWhenAsked();
-    return system_.Sync(fd);
+    return next().Sync(fd);
   }
-  int Stat(int fd, struct stat* info) override { return system_.Stat(fd, info); }
-  int StatName(const std::string& path, struct stat* info) override {
-    return system_.StatName(path, info);
-  }
-  int Lock(int fd, int command, struct flock* lock) override {
-    return system_.Lock(fd, command, lock);
-  }
-  int Rename(const std::string& from, const std::string& to) override {
-    return system_.Rename(from, to);
-  }
-  int Link(const std::string& from, const std::string& to) override {
-    return system_.Link(from, to);
-  }
-  int Unlink(const std::string& path) override { return system_.Unlink(path); }
-  int SyncFolder(const std::string& folder) override { return system_.SyncFolder(folder); }
 
  private:
   void StopWhenAsked() {
@@ -74,7 +55,6 @@ class WatchingFiles final : public store::FileSystem {
     }
   }
 
-  store::FileSystem& system_;
   ChangeControl* control_;
   std::map<int, bool> data_files_;
   std::map<int, bool> marked_;  // data files whose header was last written with the mark

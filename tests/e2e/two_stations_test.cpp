@@ -46,6 +46,18 @@ class E2eTwoStations : public EndToEnd {
     station.Key(kCtrlEnter);
     ASSERT_TRUE(station.WaitForGone("Label will be Added")) << station.Describe();
   }
+  // The station deletes the highlighted tape and adds "Pentecost Vigil", which takes the freed
+  // slot; returns once the new tape is on file.
+  void ReuseTheSlotOfTheTapeShown(const TerminalSession& station) {
+    station.Key("DC");
+    ASSERT_TRUE(station.WaitFor("Press Enter to Delete Label")) << station.Describe();
+    station.Key("Enter");
+    ASSERT_TRUE(station.WaitForGone("Press Enter to Delete Label")) << station.Describe();
+    ASSERT_NO_FATAL_FAILURE(AddYouthTape(station, "Pentecost Vigil", "052393"));
+    ASSERT_TRUE(TerminalSession::WaitUntil([&] {
+      return Export("TAPES.DAT").find("Pentecost Vigil") != std::string::npos;
+    })) << Export("TAPES.DAT");
+  }
 };
 
 TEST_F(E2eTwoStations, ATapeAddedAtOneStationShowsAtTheOther) {
@@ -101,14 +113,7 @@ TEST_F(E2eTwoStations, EnterOnATapeWhoseSlotTheOtherStationReusedOpensNoForm) {
   ASSERT_TRUE(first->WaitFor("Easter Sunrise")) << first->Describe();
   ASSERT_TRUE(second->WaitFor("Easter Sunrise")) << second->Describe();
 
-  second->Key("DC");
-  ASSERT_TRUE(second->WaitFor("Press Enter to Delete Label")) << second->Describe();
-  second->Key("Enter");
-  ASSERT_TRUE(second->WaitForGone("Press Enter to Delete Label")) << second->Describe();
-  ASSERT_NO_FATAL_FAILURE(AddYouthTape(*second, "Pentecost Vigil", "052393"));
-  ASSERT_TRUE(TerminalSession::WaitUntil([&] {
-    return Export("TAPES.DAT").find("Pentecost Vigil") != std::string::npos;
-  })) << Export("TAPES.DAT");
+  ASSERT_NO_FATAL_FAILURE(ReuseTheSlotOfTheTapeShown(*second));
 
   // The first station still shows the deleted tape; Enter brings its table up to date instead.
   ASSERT_TRUE(first->WaitFor("Easter Sunrise")) << first->Describe();
@@ -133,23 +138,7 @@ TEST_F(E2eTwoStations, LabelsOnATapeWhoseSlotTheOtherStationReusedPrintsNothing)
   ASSERT_TRUE(first->WaitFor("Easter Sunrise")) << first->Describe();
   ASSERT_TRUE(second->WaitFor("Easter Sunrise")) << second->Describe();
 
-  second->Key("DC");
-  ASSERT_TRUE(second->WaitFor("Press Enter to Delete Label")) << second->Describe();
-  second->Key("Enter");
-  ASSERT_TRUE(second->WaitForGone("Press Enter to Delete Label")) << second->Describe();
-  second->Key("IC");
-  ASSERT_TRUE(second->WaitFor("Label will be Added")) << second->Describe();
-  second->Type("Pentecost Vigil");
-  second->Keys({"Enter", "Enter"});
-  ASSERT_TRUE(second->WaitFor("Enter the service date")) << second->Describe();
-  second->Type("052393");
-  second->Keys({"Enter", "Enter", "Enter"});
-  second->Type("Youth");
-  second->Key(kCtrlEnter);
-  ASSERT_TRUE(second->WaitForGone("Label will be Added")) << second->Describe();
-  ASSERT_TRUE(TerminalSession::WaitUntil([&] {
-    return Export("TAPES.DAT").find("Pentecost Vigil") != std::string::npos;
-  })) << Export("TAPES.DAT");
+  ASSERT_NO_FATAL_FAILURE(ReuseTheSlotOfTheTapeShown(*second));
 
   // Labels on the row of the deleted tape only brings the table up to date: F1 then shows the
   // main screen's help, not the copies box's.

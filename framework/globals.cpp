@@ -1,6 +1,6 @@
 #include "framework/globals.h"
 
-#include "framework/kit_blocks.h"
+#include "framework/kit_settings.h"
 
 namespace framework {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/kits/kit_blocks.h"
+#include "platform/kits/reset_blocks.h"
 
 namespace framework {
 
@@ -51,10 +51,10 @@ extern int16_t HILITE_FIELD;      // 0: field under the highlight as the idle lo
 extern int16_t MOUSE_JUMP;        // 0: -1 when the mouse moved the cursor to another field
 // 0 each: TOGGLE_FIELDS[n - 1] is set when field n is a check box or radio button (Space toggles).
 extern std::array<uint8_t, kToggleFieldCount> TOGGLE_FIELDS;
-extern uint8_t CREATE_MISSING;  // 0: 1 lets OPEN1FILE create a data file that does not exist
+extern uint8_t CREATE_MISSING;  // 0: 1 lets OpenOneFile create a data file that does not exist
 extern uint8_t CURSOR_KIT;      // 1: the floating mouse cursor kit is in use
 extern uint8_t CURSOR_ARROW;    // 1: floating arrow cursor; 0 a standard block cursor
-extern uint8_t USE_CACHE;       // 1: tables may ask for a read cache; G_OPENFILES clears it
+extern uint8_t USE_CACHE;       // 1: tables may ask for a read cache; OpenProgramFiles clears it
 
 // Check box and radio button marks, 3 characters each. Plain forms at start; replaced by the
 // floating cursor kit's redefined characters when that kit is switched on. They lie inside the

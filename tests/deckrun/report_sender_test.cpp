@@ -3,12 +3,14 @@
 #include "deckrun/report_sender.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -194,6 +196,12 @@ TEST(ReportSender, GivingUpTheWaitWritesNothingAndRunsNothing) {
   EXPECT_FALSE(folder.Exists("RWSER.BAT"));
 }
 
+// Long enough that it only runs out when the other station is truly stuck, never for a slow
+// machine.
+constexpr int kGenerousMs = 60000;
+
+// The first station looks at its parameter file only once the second has been refused the lock
+// a few times: whatever the second would write before or while it waits is there to see.
 TEST(ReportSender, TwoProcessesPrintOneAfterTheOther) {
   testing::DeckrunFolder folder;
   int started[2], go[2], seen_pipe[2];
@@ -209,25 +217,27 @@ TEST(ReportSender, TwoProcessesPrintOneAfterTheOther) {
     steps.run = [&](std::string_view) {
       char byte = 'r';
       (void)!write(started[1], &byte, 1);
-      (void)!read(go[0], &byte, 1);
-      usleep(100 * 1000);
+      struct pollfd told {
+        go[0], POLLIN, 0
+      };
+      if (poll(&told, 1, kGenerousMs) != 1) _exit(3);  // the second station never waited
       std::string during = folder.Read("RWARF.ARF");
       (void)!write(seen_pipe[1], during.data(), during.size());
     };
     ReportSettings first = ParallelSettings();
     first.repdef = "FIRST.RPT   ";
-    SendReport(first, "S", steps);
-    _exit(0);
+    _exit(SendReport(first, "S", steps).kind == Kind::kSent ? 0 : 2);
   }
   char byte = 0;
   ASSERT_EQ(read(started[0], &byte, 1), 1);
   SendSteps steps;
   steps.folder = folder.path();
   int waits = 0;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
   steps.keep_waiting = [&] {
-    if (waits++ == 0) (void)!write(go[1], &byte, 1);
-    usleep(5 * 1000);
-    return true;
+    if (++waits == 3) (void)!write(go[1], &byte, 1);
+    usleep(5 * 1000);  // the pause between tries
+    return std::chrono::steady_clock::now() < give_up;
   };
   std::string at_our_run;
   steps.run = [&](std::string_view) { at_our_run = folder.Read("RWARF.ARF"); };
@@ -236,13 +246,14 @@ TEST(ReportSender, TwoProcessesPrintOneAfterTheOther) {
   EXPECT_EQ(SendReport(second, "S", steps).kind, Kind::kSent);
   int status = 0;
   waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first station: " << status;
   close(seen_pipe[1]);
   std::string during_first;
   char buffer[256];
   for (ssize_t got; (got = read(seen_pipe[0], buffer, sizeof buffer)) > 0;) {
     during_first.append(buffer, static_cast<std::size_t>(got));
   }
-  EXPECT_GT(waits, 0);
+  EXPECT_GE(waits, 3);
   EXPECT_EQ(during_first, "R=FIRST.RPT\r\nD=DBS00001.DEF\r\nO=S\r\n");
   EXPECT_EQ(at_our_run, "R=SECOND.RPT\r\nD=DBS00001.DEF\r\nO=S\r\n");
   for (int fd : {started[0], started[1], go[0], go[1], seen_pipe[0]}) close(fd);

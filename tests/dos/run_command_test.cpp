@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -310,18 +311,22 @@ TEST_F(RunCommandSignals, AProgramUnderTheShellThatIgnoresTheHangUpIsEndedToo) {
   const std::string pid_file = scratch_.File("runtime.pid");
   dos::CommandOutcome outcome =
       dos::RunCommand("(trap '' HUP; echo $$ > /dev/null; exec sh -c 'echo $$ > " + pid_file +
-                          "; exec sleep 60') & while [ ! -s " + pid_file +
+                          "; exec sleep 600') & while [ ! -s " + pid_file +
                           " ]; do sleep 0.01; done; kill -HUP $PPID; wait",
                       nullptr, environment_);
   EXPECT_EQ(outcome.ended_for, SIGHUP);
   pid_t runtime = static_cast<pid_t>(std::atoi(ReadAll(pid_file).c_str()));
   ASSERT_GT(runtime, 0);
-  bool gone = false;
-  for (int look = 0; look < 1000 && !gone; ++look) {  // the kill is on its way: look until done
+  // The kill is on its way: look until it is done. Generous: it only runs out when the program
+  // was never killed.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool gone = ProcessGone(runtime);
+  while (!gone && std::chrono::steady_clock::now() < give_up) {
+    usleep(10 * 1000);
     gone = ProcessGone(runtime);
-    if (!gone) usleep(10 * 1000);
   }
   EXPECT_TRUE(gone) << "the program under the shell runs on";
+  if (!gone) kill(runtime, SIGKILL);
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <functional>
 #include <vector>
 
 #include "framework/required_box.h"
 #include "framework/station_check.h"
+#include "platform/store/file_system.h"
 #include "framework_fixture.h"
 
 namespace framework_test {
@@ -218,11 +221,10 @@ TEST_F(UpdateFormTest, ADuplicateKeyKeepsTheFormOpenOnTheFirstDataField) {
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Advent", "Easter"}));
 }
 
-// Another station (a process of its own) holds the record for hold_ms, or, with hold_ms 0,
-// until this station lets it go.
+// Another station (a process of its own) holds the record until Release, or until it goes.
 class HeldByAnotherStation {
  public:
-  HeldByAnotherStation(int32_t position, int hold_ms) {
+  explicit HeldByAnotherStation(int32_t position) {
     EXPECT_EQ(pipe(ready_), 0);
     EXPECT_EQ(pipe(go_), 0);
     child_ = fork();
@@ -232,20 +234,22 @@ class HeldByAnotherStation {
           other.Open(store::Access::kShared).ok() && other.Hold(0).ok() && other.Get(position).ok();
       char answer = held ? 'y' : 'n';
       (void)!write(ready_[1], &answer, 1);
-      if (hold_ms > 0) {
-        usleep(hold_ms * 1000);
-      } else {
-        (void)!read(go_[0], &answer, 1);
-      }
+      (void)!read(go_[0], &answer, 1);
       _exit(0);
     }
     char answer = 0;
     EXPECT_EQ(read(ready_[0], &answer, 1), 1);
     EXPECT_EQ(answer, 'y');
   }
-  ~HeldByAnotherStation() {
+  // The other station lets the record go (its process ends).
+  void Release() {
+    if (released_) return;
+    released_ = true;
     char go = 'g';
     (void)!write(go_[1], &go, 1);
+  }
+  ~HeldByAnotherStation() {
+    Release();
     waitpid(child_, nullptr, 0);
     for (int fd : {ready_[0], ready_[1], go_[0], go_[1]}) close(fd);
   }
@@ -254,8 +258,32 @@ class HeldByAnotherStation {
   int ready_[2];
   int go_[2];
   pid_t child_ = -1;
+  bool released_ = false;
 };
 
+// This station's store calls, telling when a lock was refused.
+class LockRefusalWatch : public store::ForwardingFileSystem {
+ public:
+  explicit LockRefusalWatch(std::function<void()> refused) : refused_(std::move(refused)) {
+    store::SetFileSystem(this);
+  }
+  ~LockRefusalWatch() override { store::SetFileSystem(nullptr); }
+  int Lock(int fd, int command, struct flock* lock) override {
+    int rc = next().Lock(fd, command, lock);
+    if (rc != 0 && (errno == EAGAIN || errno == EACCES)) {
+      int saved = errno;
+      refused_();
+      errno = saved;
+    }
+    return rc;
+  }
+
+ private:
+  std::function<void()> refused_;
+};
+
+// The other station lets the record go only once the form, showing that it waits, has been
+// refused the hold again: the write can then only come from the form's long wait.
 TEST_F(UpdateFormTest, ARecordHeldByAnotherStationIsWaitedForAndTheMessageLineSaysSo) {
   SetUpFile(false, {"Youth"});
   std::string message_while_waiting;
@@ -266,9 +294,14 @@ TEST_F(UpdateFormTest, ARecordHeldByAnotherStationIsWaitedForAndTheMessageLineSa
     }
   });
   {
-    HeldByAnotherStation other(positions[0], 400);
+    HeldByAnotherStation other(positions[0]);
+    int refusals_while_waiting = 0;
+    LockRefusalWatch watch([&] {
+      if (!message_while_waiting.empty() && ++refusals_while_waiting == 1) other.Release();
+    });
     Type("Teens");
     RunForm(framework::kActionChange, positions[0]);
+    EXPECT_GT(refusals_while_waiting, 0) << "the record was never refused while waiting";
   }
   terminal.SetOnFlush(nullptr);
   EXPECT_EQ(message_while_waiting, "  Waiting for another station ");
@@ -280,7 +313,7 @@ TEST_F(UpdateFormTest, ARecordStillHeldAfterTheWaitKeepsTheUsersEditsAndWritesNo
   SetUpFile(false, {"Youth"});
   framework::SetHeldRecordWait(0.2);
   {
-    HeldByAnotherStation other(positions[0], 0);
+    HeldByAnotherStation other(positions[0]);
     Type("Teens");
     terminal.PushCall([this] {
       EXPECT_EQ(Stripped(framework::MESSAGE_LINE), "RECORD IS ALREADY HELD");

@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 
 #include "platform/store/error_code.h"
 #include "platform/store/os_file.h"
@@ -27,7 +26,10 @@ using store::RecordFile;
 using namespace store_test;
 namespace err = platform::error;
 
-// A pipe the parent waits on until the child says it is ready.
+// Long enough that it only runs out when the other side is truly stuck, never for a slow machine.
+constexpr int kGenerousMs = 60000;
+
+// A pipe one side raises when it has reached a point and the other waits on.
 struct Signal {
   int fds[2];
   Signal() { EXPECT_EQ(::pipe(fds), 0); }
@@ -37,6 +39,7 @@ struct Signal {
   }
   void Raise() const { EXPECT_EQ(::write(fds[1], "x", 1), 1); }
   void Wait() const {
+    ASSERT_TRUE(RaisedWithin(kGenerousMs)) << "the other side never got there";
     char c;
     EXPECT_EQ(::read(fds[0], &c, 1), 1);
   }
@@ -48,6 +51,33 @@ struct Signal {
     return ::poll(&ready, 1, milliseconds) == 1;
   }
 };
+
+// Returns once the other side has raised either signal (or the generous time is up).
+void WaitForEither(const Signal& one, const Signal& other) {
+  struct pollfd ready[2] = {{one.fds[0], POLLIN, 0}, {other.fds[0], POLLIN, 0}};
+  ::poll(ready, 2, kGenerousMs);
+}
+
+// The lock calls of a process that says when a station there was first refused the lock on one
+// byte: from then on it can only have that lock by waiting for it, so whatever the other side
+// does after hearing of it happens during the wait. Set by ReportRefusal.
+int refusal_fd = -1;
+off_t refused_byte = 0;
+bool refusal_on_process_locks = false;
+
+int LockCallReportingRefusal(int fd, int command, struct flock* lock) {
+  const bool watched = lock->l_start == refused_byte;
+  int rc = refusal_on_process_locks ? RefuseDescriptionLocks(fd, command, lock)
+                                    : ::fcntl(fd, command, lock);
+  if (rc != 0 && (errno == EAGAIN || errno == EACCES) && watched && refusal_fd >= 0) {
+    int saved = errno;
+    // A failed write leaves the other side to its deadline, which reports it.
+    (void)!::write(refusal_fd, "x", 1);
+    refusal_fd = -1;
+    errno = saved;
+  }
+  return rc;
+}
 
 enum class Locks { kDescription, kProcessFallback };
 
@@ -62,7 +92,17 @@ class MultiProcessTest : public ::testing::TestWithParam<Locks> {
       ASSERT_TRUE(file.Add().ok());
     }
   }
-  void TearDown() override { store::SetLockCall(nullptr); }
+  void TearDown() override {
+    store::SetLockCall(nullptr);
+    refusal_fd = -1;
+  }
+  // From now on this process raises refused when a lock on byte is first refused.
+  void ReportRefusal(const Signal& refused, uint64_t byte) {
+    refusal_fd = refused.fds[1];
+    refused_byte = static_cast<off_t>(byte);
+    refusal_on_process_locks = GetParam() == Locks::kProcessFallback;
+    store::SetLockCall(LockCallReportingRefusal);
+  }
   ScratchFolder folder_;
   std::string path_ = folder_.File("TAPES.DAT");
 };
@@ -147,32 +187,18 @@ TEST_P(MultiProcessTest, LongHoldWaitSucceedsWhenTheHolderWrites) {
   ASSERT_TRUE(mine.Get(5).ok());
   // The child's lock calls tell the parent when its hold was first refused: from then on it can
   // only have the record by waiting, so the rewrite comes while the child is in its wait.
-  static int refused_signal = -1;
-  static bool process_locks = false;
-  process_locks = GetParam() == Locks::kProcessFallback;
   Signal refused;
   pid_t child = Spawn([&] {
-    store::SetLockCall([](int fd, int command, struct flock* lock) {
-      int rc =
-          process_locks ? RefuseDescriptionLocks(fd, command, lock) : ::fcntl(fd, command, lock);
-      if (rc != 0 && (errno == EAGAIN || errno == EACCES) && refused_signal >= 0) {
-        int saved = errno;
-        if (::write(refused_signal, "x", 1) != 1) ::_exit(93);
-        refused_signal = -1;
-        errno = saved;
-      }
-      return rc;
-    });
     RecordFile other(path_, TapesDecl());
     if (!other.Open(Access::kShared).ok()) return 90;
     if (!other.Hold(120).ok()) return 94;
-    refused_signal = refused.fds[1];
+    ReportRefusal(refused, store::HoldLock(5));
     if (!other.Get(5).ok()) return 91;
     // The hold waited for the holder's rewrite and read what it wrote.
     return Title(other) == "rewritten" ? 0 : 92;
   });
   // Generous: it only runs out when the child never reached the hold.
-  const bool child_waits = refused.RaisedWithin(60000);
+  const bool child_waits = refused.RaisedWithin(kGenerousMs);
   EXPECT_TRUE(child_waits) << "the other station's hold was never refused";
   if (child_waits) {
     mine.FieldAt(kTitle).SetString("rewritten");
@@ -201,16 +227,18 @@ TEST_P(MultiProcessTest, ExclusiveOpenFailsWhileAnotherStationHasTheFileOpen) {
   EXPECT_EQ(ExitCode(child), 0);
 }
 
+// The other station closes the file only once this station's open has been refused, so the open
+// succeeds only by waiting.
 TEST_P(MultiProcessTest, OpenWaitsForTheLockWaitInForce) {
-  Signal opened;
+  Signal opened, refused;
   pid_t child = Spawn([&] {
     RecordFile other(path_, TapesDecl());
     if (!other.Open(Access::kExclusive).ok()) return 90;
     opened.Raise();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return 0;
+    return refused.RaisedWithin(kGenerousMs) ? 0 : 91;
   });
   opened.Wait();
+  ReportRefusal(refused, store::kOpenLock);
   store::SetLockWait(120);
   RecordFile mine(path_, TapesDecl());
   EXPECT_TRUE(mine.Open(Access::kShared).ok()) << LastErrorText();
@@ -326,7 +354,7 @@ namespace {
 TEST_P(MultiProcessTest, ReadScopeKeepsOtherWritersOutUntilItEnds) {
   RecordFile mine(path_, TapesDecl());
   ASSERT_TRUE(mine.Open(Access::kShared).ok());
-  Signal child_started, child_wrote;
+  Signal child_kept_out, child_wrote;
   pid_t child;
   {
     RecordFile::ReadScope scope(mine);
@@ -335,15 +363,17 @@ TEST_P(MultiProcessTest, ReadScopeKeepsOtherWritersOutUntilItEnds) {
     child = Spawn([&] {
       RecordFile other(path_, TapesDecl());
       if (!other.Open(Access::kShared).ok()) return 90;
-      child_started.Raise();
+      ReportRefusal(child_kept_out, store::kChangeLock);
       SetTape(other, 1, "", "written meanwhile");
       if (!other.Add().ok()) return 91;
       child_wrote.Raise();
       return 0;
     });
-    child_started.Wait();
-    // The other station's change waits for the scope's change lock.
-    EXPECT_FALSE(child_wrote.RaisedWithin(200));
+    // The other station's change is refused the change lock the scope keeps, and waits for it
+    // (while this station does nothing with the file, so only the scope can keep it out).
+    WaitForEither(child_kept_out, child_wrote);
+    EXPECT_TRUE(child_kept_out.RaisedWithin(0)) << "the other station's change was not refused";
+    EXPECT_FALSE(child_wrote.RaisedWithin(0)) << "the other station wrote inside the scope";
     // Still inside the scope: the walk goes on over the file as it was.
     for (int i = 1; i < 10; ++i) {
       ASSERT_TRUE(mine.Next().ok());
@@ -439,18 +469,20 @@ TEST_P(MultiProcessTest, ChangeBatchLetsOtherStationsInBetweenRuns) {
     SCOPED_TRACE(pause ? "paused" : "ended");
     const std::string title = pause ? "before the pause" : "before the end";
     Rewrite(mine, 3, title);
-    Signal started, read;
+    Signal kept_out, read;
     reader = Spawn([&] {
-      started.Raise();
+      ReportRefusal(kept_out, store::kChangeLock);
       RecordFile other(path_, TapesDecl());
       if (!other.Open(Access::kShared).ok() || !other.Get(3).ok()) return 90;
       read.Raise();
       return Title(other) == title ? 0 : 91;
     });
-    started.Wait();
-    EXPECT_FALSE(read.RaisedWithin(200));
+    // Refused while the run keeps the change lock, and still waiting for it.
+    WaitForEither(kept_out, read);
+    EXPECT_TRUE(kept_out.RaisedWithin(0)) << "the reader was not refused";
+    EXPECT_FALSE(read.RaisedWithin(0)) << "the reader read while the run was open";
     ASSERT_TRUE((pause ? mine.PauseChangeBatch() : batch.End()).ok()) << LastErrorText();
-    EXPECT_TRUE(read.RaisedWithin(5000));
+    EXPECT_TRUE(read.RaisedWithin(kGenerousMs));
     EXPECT_EQ(ExitCode(reader), 0);
   }
 }
@@ -459,14 +491,15 @@ TEST_P(MultiProcessTest, ChangeBatchLetsOtherStationsInBetweenRuns) {
 // go first, so the holder can write (else both would wait for each other), and reads what the
 // holder wrote.
 TEST_P(MultiProcessTest, HeldReadInsideAChangeBatchWaitsWithoutTheChangeLock) {
-  Signal held;
+  Signal held, refused;
   pid_t holder = Spawn([&] {
     RecordFile other(path_, TapesDecl());
     if (!other.Open(Access::kShared).ok()) return 90;
     if (!other.Hold(0).ok()) return 89;
     if (!other.Get(5).ok()) return 91;
     held.Raise();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The holder writes once the batch's held read has been refused, so that read waits for it.
+    if (!refused.RaisedWithin(kGenerousMs)) return 93;
     other.FieldAt(kTitle).SetString("written by the holder");
     return other.Put().ok() ? 0 : 92;
   });
@@ -475,6 +508,7 @@ TEST_P(MultiProcessTest, HeldReadInsideAChangeBatchWaitsWithoutTheChangeLock) {
   ASSERT_TRUE(mine.Open(Access::kShared).ok());
   RecordFile::ChangeBatch batch(mine);
   Rewrite(mine, 1, "first of the batch");
+  ReportRefusal(refused, store::HoldLock(5));
   ASSERT_TRUE(mine.Hold(20).ok());
   ASSERT_TRUE(mine.Get(5).ok()) << LastErrorText();
   EXPECT_EQ(Title(mine), "written by the holder");

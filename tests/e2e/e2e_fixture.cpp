@@ -76,11 +76,9 @@ std::unique_ptr<TerminalSession> EndToEnd::Start(const std::string& program,
 
 std::unique_ptr<TerminalSession> EndToEnd::StartAt(const std::string& path,
                                                    const StartOptions& options) {
-  LaunchOptions launch;
+  test_support::TerminalLaunch launch;
   launch.command = {path};
   launch.working_folder = options.folder.empty() ? work_ : options.folder;
-  launch.control_folder = root_ + "/session-" + std::to_string(++session_count_);
-  fs::create_directories(launch.control_folder);
   launch.columns = options.columns;
   launch.rows = options.rows;
   launch.extended_keys = options.extended_keys;
@@ -96,7 +94,7 @@ std::unique_ptr<TerminalSession> EndToEnd::StartAt(const std::string& path,
   if (const char* zone = std::getenv("TZ")) launch.environment["TZ"] = zone;
   for (const auto& [name, value] : options.environment) launch.environment[name] = value;
   auto session = std::make_unique<TerminalSession>(launch);
-  if (!session->started()) ADD_FAILURE() << "tmux did not start " << path;
+  if (!session->started()) ADD_FAILURE() << path << ": " << session->start_error();
   return session;
 }
 

@@ -6,15 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "terminal_session.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/tmux_terminal.h"
 
 namespace e2e {
+
+using std::chrono::milliseconds;
+using test_support::CellStyle;
+// The cases' name for a program in a real terminal.
+using TerminalSession = test_support::TmuxTerminal;
 
 // Ctrl-Enter as terminals send it (Ctrl-J), by its tmux key name.
 inline constexpr const char* kCtrlEnter = "C-j";
@@ -84,7 +90,6 @@ class EndToEnd : public ::testing::Test {
   std::string root_ = folder_.path();
   std::string work_;
   std::string stand_ins_;
-  int session_count_ = 0;
 };
 
 // Checks that the program ended and gave the terminal back as it found it: the shell's

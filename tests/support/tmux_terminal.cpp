@@ -195,9 +195,8 @@ constexpr const char* kWrapper =
     "\"$tmux\" -S \"$socket\" kill-server ) </dev/null >/dev/null 2>&1 & ); "
     "stty -g > \"$notes/stty-before\" 2>/dev/null; \"$@\"; status=$?; "
     "stty -g > \"$notes/stty-after\" 2>/dev/null; "
-    "echo $status > \"$notes/exit-status.new\"; mv \"$notes/exit-status.new\" "
-    "\"$notes/exit-status\"; "
-    "exec sleep 3600";
+    "echo $status > \"$notes/exit-status.new\"; "
+    "mv \"$notes/exit-status.new\" \"$notes/exit-status\"; exec sleep 3600";
 
 }  // namespace
 

@@ -73,9 +73,7 @@ bool ProcessEnded(int pid) {
 
 // tmux is one of the build's packages: a machine without it must not pass with no terminal
 // coverage.
-#define REQUIRE_TMUX(session)      \
-  ASSERT_TRUE((session).started()) \
-      << "it is needed to test the real terminal: " << (session).start_error()
+#define REQUIRE_TMUX(session) ASSERT_TRUE((session).started()) << (session).start_error()
 
 TEST(RealTerminal, DrawsFramesGlyphsAndTheSixteenColours) {
   TmuxTerminal session(Shell("TERM=xterm-256color exec " + kDemo));
@@ -299,6 +297,16 @@ TEST(RealTerminal, TooSmallTerminalShowsAMessageAndRecovers) {
   EXPECT_NE(session.Screen().find("Full redraw done"), std::string::npos);
 }
 
+// The demo ended with the exit status and left the terminal as it found it: a shell's modes and
+// the settings it had before.
+void ExpectEndedGivingTheTerminalBack(const TmuxTerminal& session, int exit_status) {
+  ASSERT_TRUE(session.WaitForProgramEnd()) << session.Describe();
+  EXPECT_EQ(session.ExitStatus(), exit_status) << session.Describe();
+  EXPECT_EQ(session.PaneFormat(kModes), kModesOfAShell);
+  EXPECT_FALSE(session.TerminalSettingsBefore().empty());
+  EXPECT_EQ(session.TerminalSettingsAfter(), session.TerminalSettingsBefore());
+}
+
 TEST(RealTerminal, TerminationSignalEndsCleanlyAndGivesTheTerminalBack) {
   ScratchFolder folder;
   TmuxTerminal session(Demo(folder));
@@ -306,12 +314,8 @@ TEST(RealTerminal, TerminationSignalEndsCleanlyAndGivesTheTerminalBack) {
   ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
   EXPECT_EQ(session.PaneFormat(kModes), kModesWhileRunning);
   ASSERT_EQ(kill(DemoPid(folder), SIGTERM), 0);
-  ASSERT_TRUE(session.WaitForProgramEnd()) << session.Screen();
-  EXPECT_EQ(session.ExitStatus(), 0);
+  ExpectEndedGivingTheTerminalBack(session, 0);
   EXPECT_NE(session.Screen().find("Demo ended: hang-up"), std::string::npos);
-  EXPECT_EQ(session.PaneFormat(kModes), kModesOfAShell);
-  EXPECT_FALSE(session.TerminalSettingsBefore().empty());
-  EXPECT_EQ(session.TerminalSettingsAfter(), session.TerminalSettingsBefore());
 }
 
 TEST(RealTerminal, CrashGivesTheTerminalBack) {
@@ -320,11 +324,7 @@ TEST(RealTerminal, CrashGivesTheTerminalBack) {
   REQUIRE_TMUX(session);
   ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
   session.Key("C-k");
-  ASSERT_TRUE(session.WaitForProgramEnd()) << session.Screen();
-  EXPECT_EQ(session.ExitStatus(), 128 + SIGSEGV) << session.Screen();
-  EXPECT_EQ(session.PaneFormat(kModes), kModesOfAShell);
-  EXPECT_FALSE(session.TerminalSettingsBefore().empty());
-  EXPECT_EQ(session.TerminalSettingsAfter(), session.TerminalSettingsBefore());
+  ExpectEndedGivingTheTerminalBack(session, 128 + SIGSEGV);
 }
 
 TEST(RealTerminal, HangUpEndsTheProgramInsteadOfSpinning) {

@@ -2,8 +2,14 @@
 
 namespace deckrun {
 
-std::string PRINT_DESTINATION(kDestinationWidth, ' ');
+namespace {
 
-void ResetDeckrunGlobals() { PRINT_DESTINATION.assign(kDestinationWidth, ' '); }
+std::string NoDestination() { return std::string(kDestinationWidth, ' '); }
+
+}  // namespace
+
+std::string PRINT_DESTINATION = NoDestination();
+
+void ResetDeckrunGlobals() { PRINT_DESTINATION = NoDestination(); }
 
 }  // namespace deckrun

@@ -13,17 +13,17 @@ const framework::ProgramDescription& DeckrunDescription() {
     program.keep_screen_on_reset = false;
     program.files = {{&RWSETUP, "RwSetup"}};
     program.blanker_title = "Ostrane Company";
-    program.first_screens = {REPORTST1};
+    program.first_screens = {ReportTable};
     return program;
   }();
   return description;
 }
 
-int DECKRUNG() { return framework::RunProgram(DeckrunDescription()); }
+int DeckrunMain() { return framework::RunProgram(DeckrunDescription()); }
 
 int RunDeckrung(term::Backend& terminal) {
   screen::AttachBackend(&terminal);
-  int status = DECKRUNG();
+  int status = DeckrunMain();
   screen::AttachBackend(nullptr);
   return status;
 }

@@ -7,15 +7,15 @@
 
 namespace deckrun {
 
-// What sets Deckrun apart from Sermora at start-up: main procedure DECKRUNG, help file
+// What sets Deckrun apart from Sermora at start-up: main procedure DeckrunMain, help file
 // "DECKRUNG.HLP", the kit paints its own background at reset, RWSETUP ("RwSetup") is the only
-// file, GLOBALHOT2 handles nothing, the blanker shows "Ostrane Company", REPORTST1 is the first
-// screen.
+// file, HandleProgramHotWords handles nothing, the blanker shows "Ostrane Company", ReportTable is
+// the first screen.
 const framework::ProgramDescription& DeckrunDescription();
 
 // The main procedure: the start-up of both programs with Deckrun's description, on the terminal
 // attached now; returns the exit code once the exit procedure has run.
-int DECKRUNG();
+int DeckrunMain();
 
 // Runs the program on the given terminal and returns its exit status. The terminal is attached
 // for the run and detached after.

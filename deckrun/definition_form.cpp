@@ -62,12 +62,12 @@ void BlankSerialFields() {
        {&RWS.SERPORT, &RWS.BAUDRATE, &RWS.DATABITS, &RWS.PARITY, &RWS.STOPBITS}) {
     serial->Clear();
   }
-  for (int n = f::kSerialPort; n <= f::kStopBits; ++n) screen::DISPLAY(n);
+  for (int n = f::kSerialPort; n <= f::kStopBits; ++n) screen::ShowFieldOnScreen(n);
 }
 
 void BlankDateType() {
   RWS.DATETYPE.Clear();
-  screen::DISPLAY(f::kDateType);
+  screen::ShowFieldOnScreen(f::kDateType);
 }
 
 // The rules that keep a definition consistent, after a data field was accepted.
@@ -78,18 +78,18 @@ void FieldAccepted(framework::UpdateForm& form, int field) {
   if (IsBackward(key)) return;
   switch (field) {
     case f::kReportName:
-      screen::SELECT(Stored(RWS.REPDEF).empty() ? f::kDefinitionFile : f::kPortName);
+      screen::SelectField(Stored(RWS.REPDEF).empty() ? f::kDefinitionFile : f::kPortName);
       break;
     case f::kOutputPortType:
       if (IsParallel()) {
         BlankSerialFields();
-        screen::SELECT(f::kDateRange);
+        screen::SelectField(f::kDateRange);
       }
       break;
     case f::kDateRange:
       if (HasNoDateRange()) {
         BlankDateType();
-        screen::SELECT(form.completion_field());
+        screen::SelectField(form.completion_field());
       }
       break;
     default:
@@ -160,7 +160,7 @@ screen::FormLayout DefinitionFormLayout() {
   return layout;
 }
 
-void RWSETUPF1() {
+void DefinitionForm() {
   framework::UpdateFormSetup setup;
   setup.window = DefinitionFormLayout();
   setup.shadow_options = framework::kShadowRight | framework::kShadowBottom;

@@ -1,4 +1,4 @@
-// The report definition form (RWSETUPF1): adds, changes or deletes one RWSETUP record, keeping
+// The report definition form (DefinitionForm): adds, changes or deletes one RWSETUP record, keeping
 // the fields of a definition consistent with each other.
 #pragma once
 
@@ -34,6 +34,6 @@ screen::FormLayout DefinitionFormLayout();
 // skips the five serial fields; date range "N" blanks the date type and completes the form. The
 // record written keeps these blanks whatever way the cursor or the mouse went; a click on a field
 // the rules pass over is refused with the chirp, and a click on any other field lands there.
-void RWSETUPF1();
+void DefinitionForm();
 
 }  // namespace deckrun

@@ -6,12 +6,12 @@
 
 namespace deckrun {
 
-void AlertHelpKey() { screen::ALERT(key::F(1)); }
+void AlertHelpKey() { screen::AddEndingKey(key::F(1)); }
 
 bool ShowHelpOnF1(int key, int field_again) {
   if (key != key::F(1)) return false;
   control::ShowHelp();
-  if (field_again != 0) screen::SELECT(field_again);
+  if (field_again != 0) screen::SelectField(field_again);
   return true;
 }
 

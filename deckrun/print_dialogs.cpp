@@ -9,7 +9,7 @@
 #include "deckrun/line_file.h"
 #include "deckrun/records.h"
 #include "deckrun/run_report.h"
-#include "framework/accept_test.h"
+#include "framework/accept_step.h"
 #include "framework/date_entry.h"
 #include "framework/file_failure_text.h"
 #include "framework/globals.h"
@@ -35,18 +35,18 @@ void Beep() { screen::Current().Beep(800, 150); }
 bool CommonEvent() {
   if (framework::LASTKEY == key::PseudoHotWord) {
     int16_t handled = 0;
-    framework::GLOBALHOT2(handled);
-    kits::GLOBALHOT(handled);
-    if (handled == 0) kits::CHIRP();
+    framework::HandleProgramHotWords(handled);
+    kits::HandleKitHotKeys(handled);
+    if (handled == 0) kits::Chirp();
     return true;
   }
-  return ShowHelpOnF1(framework::LASTKEY, screen::FIELD());
+  return ShowHelpOnF1(framework::LASTKEY, screen::AcceptedField());
 }
 
 void PrepareAccept(const screen::OpenForm& form) {
-  screen::DISPLAY();
+  screen::ShowFieldsOnScreen();
   kits::ClearMouseEvent();
-  kits::SETCLMGROUP(form.layout().hot_spots, form.rect().row, form.rect().column);
+  kits::RegisterHotSpots(form.layout().hot_spots, form.rect().row, form.rect().column);
   AlertHelpKey();
 }
 
@@ -95,35 +95,35 @@ bool StoreRange(int32_t position, std::vector<uint8_t>& shown_image) {
 
 }  // namespace
 
-void REPSETUP() {
+void PrintDirectionDialog() {
   framework::SetText(PRINT_DESTINATION, "", kDestinationWidth);
   screen::Rect rect;
-  auto form = framework::OPENSCREEN(PrintDirectionLayout(), kShadow, &rect);
+  auto form = framework::OpenWindow(PrintDirectionLayout(), kShadow, &rect);
   int16_t target = 0;
   for (;;) {
     PrepareAccept(*form);
-    int result = framework::ACCEPT_TEST(target, "REPSETUP", rect);
+    int result = framework::AcceptStep(target, "REPSETUP", rect);
     if (result == framework::kAcceptLeave) return;
     if (result == framework::kAcceptRestart) continue;
     if (CommonEvent()) continue;
-    int field = screen::FIELD();
+    int field = screen::AcceptedField();
     if (framework::LASTKEY == key::Esc) return;
     if (field == print_field::kCompletion) {
       if (WithoutTrailingBlanks(RWSETUP.DRANGEYORN.GetString()) == "Y") {
-        DATEFORM();
+        DateRangeDialog();
       } else {
-        CREATEARF();
+        SendChosenReport();
       }
       return;
     }
   }
 }
 
-void DATEFORM() {
+void DateRangeDialog() {
   const int16_t entry_action = framework::REQACTION;
   int32_t start_entry = 0, end_entry = 0;
   screen::Rect rect;
-  auto form = framework::OPENSCREEN(DateRangeLayout(start_entry, end_entry), kShadow, &rect);
+  auto form = framework::OpenWindow(DateRangeLayout(start_entry, end_entry), kShadow, &rect);
   std::vector<uint8_t> shown_image(RWSETUP.Record().begin(), RWSETUP.Record().end());
   const int32_t position = RWSETUP.CurrentPosition();
   framework::REQACTION = framework::kActionChange;
@@ -134,15 +134,15 @@ void DATEFORM() {
     framework::REQACTION = entry_action;
   };
   for (;;) {
-    framework::J2S(start_entry, date_field::kStart, RWSETUP.START_DATE);
-    framework::J2S(end_entry, date_field::kEnd, RWSETUP.END_DATE);
+    framework::DayNumberToEntry(start_entry, date_field::kStart, RWSETUP.START_DATE);
+    framework::DayNumberToEntry(end_entry, date_field::kEnd, RWSETUP.END_DATE);
     PrepareAccept(*form);
-    for (int day_step : framework::kDayStepKeys) screen::ALERT(day_step);
-    int result = framework::ACCEPT_TEST(target, "DATEFORM", rect);
+    for (int day_step : framework::kDayStepKeys) screen::AddEndingKey(day_step);
+    int result = framework::AcceptStep(target, "DATEFORM", rect);
     if (result == framework::kAcceptLeave) return cancel();
     if (result == framework::kAcceptRestart) continue;
     if (CommonEvent()) continue;
-    const int field = screen::FIELD();
+    const int field = screen::AcceptedField();
     const int key = framework::LASTKEY;
     if (key == key::Esc) return cancel();
     if (field == date_field::kStart || field == date_field::kEnd) {
@@ -150,22 +150,22 @@ void DATEFORM() {
           field == date_field::kStart ? RWSETUP.START_DATE : RWSETUP.END_DATE;
       int32_t& entry = field == date_field::kStart ? start_entry : end_entry;
       int32_t day_number = stored;
-      if (!framework::S2J(day_number, entry)) {
+      if (!framework::EntryToDayNumber(day_number, entry)) {
         target = 0;  // refused: the cursor stays for the date to be typed again
-        screen::SELECT(field);
+        screen::SelectField(field);
         continue;
       }
       stored = day_number;
       if (framework::DayStepOfKey(key) != 0) {
-        screen::SELECT(field);
+        screen::SelectField(field);
         continue;
       }
       // An empty date stops a run to completion, so the box is not shown again and again.
-      if (framework::REQUIRED("\x02\x03") != 0) target = 0;
+      if (framework::ShowRequiredBox("\x02\x03") != 0) target = 0;
       continue;
     }
     if (field == date_field::kCommands) {
-      screen::SELECT(IsConfirmKey(key) ? date_field::kCompletion : date_field::kCommands);
+      screen::SelectField(IsConfirmKey(key) ? date_field::kCompletion : date_field::kCommands);
       if (!IsConfirmKey(key)) Beep();
       continue;
     }
@@ -174,17 +174,17 @@ void DATEFORM() {
     if (static_cast<int32_t>(RWSETUP.START_DATE) == 0 ||
         static_cast<int32_t>(RWSETUP.END_DATE) == 0) {
       target = 0;
-      screen::SELECT(static_cast<int32_t>(RWSETUP.START_DATE) == 0 ? date_field::kStart
-                                                                   : date_field::kEnd);
+      screen::SelectField(static_cast<int32_t>(RWSETUP.START_DATE) == 0 ? date_field::kStart
+                                                                        : date_field::kEnd);
       Beep();
       continue;
     }
     if (!StoreRange(position, shown_image)) {
       target = 0;
-      screen::SELECT(date_field::kStart);
+      screen::SelectField(date_field::kStart);
       continue;
     }
-    CREATEARF();
+    SendChosenReport();
     return;
   }
 }

@@ -6,7 +6,7 @@ namespace deckrun {
 
 void AssignChoice(int form_field, const store::Field& field) {
   std::string value = field.GetString();
-  framework::ASSIGNMENU(form_field, value);
+  framework::BindMenuField(form_field, value);
   field.SetString(value);
 }
 

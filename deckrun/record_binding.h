@@ -7,7 +7,7 @@
 
 namespace deckrun {
 
-// Runs the choice-field assignment (ASSIGNMENU) for choice field number `form_field` on a STRING
+// Runs the choice-field assignment (BindMenuField) for choice field number `form_field` on a STRING
 // field of the record buffer.
 void AssignChoice(int form_field, const store::Field& field);
 

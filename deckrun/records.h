@@ -38,7 +38,7 @@ class RwSetupFile : public store::RecordFile {
   static constexpr std::size_t BY_DESC = 0;
 };
 
-// The program's file, opened by G_OPENFILES and shared by every procedure.
+// The program's file, opened by OpenProgramFiles and shared by every procedure.
 extern RwSetupFile RWSETUP;
 extern RwSetupFile& RWS;
 

@@ -91,7 +91,7 @@ bool TableHotWord() {
   // Resetting the mouse kit after the run paints its own background over the whole screen, and
   // the runtime may have drawn on it too: the table comes back as it was before printing.
   const screen::Image before = screen::Current().Save();
-  REPSETUP();
+  PrintDirectionDialog();
   screen::Current().Restore(before);
   return true;
 }
@@ -109,13 +109,13 @@ framework::BrowseTableSetup ReportTableSetup() {
   setup.row_text = [] { return RWS.REPDESC.GetString(); };
   setup.has_scroll_bar = true;
   setup.scroll_bar_offset = -15;
-  setup.update_form = RWSETUPF1;
+  setup.update_form = DefinitionForm;
   setup.hot_words = TableHotWord;
   setup.extra_keys = [](int key) { return ShowHelpOnF1(key); };
   return setup;
 }
 
-void REPORTST1() {
+void ReportTable() {
   framework::BrowseTableSetup setup = ReportTableSetup();
   framework::RecordCursor cursor(RWSETUP, RwSetupFile::BY_DESC);
   framework::RunBrowseTable(setup, cursor);

@@ -1,4 +1,4 @@
-// Deckrun's main screen (REPORTST1): the report definitions in report-name order, with the menu
+// Deckrun's main screen (ReportTable): the report definitions in report-name order, with the menu
 // bar of command words; from it the user adds, changes, copies, deletes and prints reports.
 #pragma once
 
@@ -32,6 +32,6 @@ framework::BrowseTableSetup ReportTableSetup();
 bool IsPrintWord(std::string_view hot_word);
 
 // Runs the report table until the user leaves it; REQACTION is none afterwards.
-void REPORTST1();
+void ReportTable();
 
 }  // namespace deckrun

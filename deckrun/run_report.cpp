@@ -4,7 +4,7 @@
 #include <string>
 
 #include "deckrun/deckrun_globals.h"
-#include "deckrun/notice_box.h"
+#include "deckrun/reason_box.h"
 #include "deckrun/records.h"
 #include "deckrun/report_sender.h"
 #include "deckrun/window_style.h"
@@ -26,7 +26,8 @@ constexpr uint8_t kBlink = 0x80;
 constexpr uint8_t kWaitColour = kBlink | colour::Attr(colour::Yellow, colour::Blue);
 constexpr uint8_t kSmallSquare = 0xFE;
 
-// Where the window stands: above the middle, so MTRUN's " Loading " box does not hide it.
+// Where the window stands: above the middle, so RunProgramCommand's " Loading " box does not hide
+// it.
 constexpr screen::Rect kSendingRect{6, 31, 5, 19};
 // While another station's run keeps this one waiting, the window grows to say why.
 constexpr screen::Rect kWaitingRect{6, 20, 8, 41};
@@ -88,7 +89,7 @@ bool KeepWaitingForOtherStation() {
   return true;
 }
 
-void CREATEARF() {
+void SendChosenReport() {
   framework::REQACTION = framework::kActionNone;
   const ReportSettings settings = SettingsFromBuffer(RWSETUP);
   std::string refusal = ReasonNotToSend(settings, PRINT_DESTINATION);
@@ -118,7 +119,7 @@ void CREATEARF() {
   steps.lock_taken = [&waiting] { waiting.reset(); };
   steps.run = [&ran](std::string_view command_line) {
     ran = true;
-    framework::MTRUN(command_line);
+    framework::RunProgramCommand(command_line);
   };
   SendOutcome outcome = SendReport(settings, PRINT_DESTINATION, steps);
   waiting.reset();

@@ -1,5 +1,6 @@
-// Running the highlighted report (CREATEARF): the "Sending " window, the parameter file and, for
-// a serial printer, the batch file, then the runtime through MTRUN, and the mouse set up again.
+// Running the highlighted report (SendChosenReport): the "Sending " window, the parameter file and,
+// for a serial printer, the batch file, then the runtime through RunProgramCommand, and the mouse
+// set up again.
 #pragma once
 
 #include <string>
@@ -21,10 +22,10 @@ inline constexpr int kSendLockPollMs = 100;
 // window grows to say so and the run waits (Esc gives up). Values that must not be sent, a file
 // that cannot be written in full, a serial report without an interpreter for its batch file (no
 // COMSPEC), or giving up the wait: a box says why and nothing runs.
-void CREATEARF();
+void SendChosenReport();
 
-// The waiting step of CREATEARF between two tries for the send lock: shows the screen, takes a
-// waiting key (Esc: false, stop waiting; other keys are dropped) and pauses kSendLockPollMs.
+// The waiting step of SendChosenReport between two tries for the send lock: shows the screen, takes
+// a waiting key (Esc: false, stop waiting; other keys are dropped) and pauses kSendLockPollMs.
 bool KeepWaitingForOtherStation();
 
 }  // namespace deckrun

@@ -27,7 +27,7 @@ inline constexpr uint8_t kFormValueColour = colour::Attr(colour::Yellow, colour:
 inline constexpr uint8_t kFormMessageColour = colour::Attr(colour::Blue, colour::Cyan);
 
 // A window of height rows by width columns in attr, declared one column wider and one row taller
-// so that the shadow OPENSCREEN draws falls inside it.
+// so that the shadow OpenWindow draws falls inside it.
 screen::FormLayout ShadowedWindow(int height, int width, uint8_t attr);
 
 // The frame of the print dialogs, height by width: a title row in kTitleRowColour with the title

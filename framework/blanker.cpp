@@ -68,7 +68,7 @@ void SetBlankDelaySeconds(int32_t seconds) {
   BlankDelaySeconds() = seconds > 0 ? seconds : kBlankDelaySeconds;
 }
 
-void MTBLANK(std::string_view title) {
+void RunScreenBlanker(std::string_view title) {
   if (kits::Shared().debug_flag != 0) return;
   int32_t idle = dates::ElapsedHundredths(LAST_KEY_TIME, dates::TimeOfDay());
   if (idle / 100 < BlankDelaySeconds()) return;
@@ -77,7 +77,7 @@ void MTBLANK(std::string_view title) {
   // A wait underneath (the mouse check, the required box) may have asked for clicks as keys;
   // hiding the pointer and the blanking's own click take that away, so it is given back after.
   uint8_t caller_click_as_key = kits::Shared().click_as_key;
-  kits::MOUSEHIDE();
+  kits::HideMousePointer();
   screen::Screen& screen = screen::Current();
   bool cursor_was_visible = screen.CursorVisible();
   screen::Window blank(screen::Rect{1, 1, screen::kRows, screen::kColumns});
@@ -93,7 +93,7 @@ void MTBLANK(std::string_view title) {
       box.reset();
       box = OpenBox(title);
     }
-    kits::CHECKBUTTON();
+    kits::TranslateMouseEvents();
     // Nothing changes on the blank screen before the box moves again.
     int32_t until_move =
         kBoxMoveIntervalHundredths + 1 - dates::ElapsedHundredths(last_move, dates::TimeOfDay());
@@ -104,7 +104,7 @@ void MTBLANK(std::string_view title) {
   LAST_KEY_TIME = dates::TimeOfDay();
   blank.Close();
   screen.ShowCursor(cursor_was_visible);
-  kits::MOUSESHOW();
+  kits::ShowMousePointer();
   kits::Shared().click_as_key = caller_click_as_key;
 }
 

@@ -1,5 +1,5 @@
-// The screen blanker (MTBLANK): after five minutes without a key the screen goes blank and a
-// small box with the title and the time moves about every three seconds until a key or a mouse
+// The screen blanker (RunScreenBlanker): after five minutes without a key the screen goes blank and
+// a small box with the title and the time moves about every three seconds until a key or a mouse
 // button is pressed.
 #pragma once
 
@@ -15,7 +15,7 @@ namespace framework {
 // after the key (or button) that ended the blanking, which it takes so that the screen
 // underneath never sees it; LAST_KEY_TIME is then the time it returned, and the screen is as it
 // was, the kit's click-as-key byte included.
-void MTBLANK(std::string_view title = {});
+void RunScreenBlanker(std::string_view title = {});
 
 // The random whole numbers the box placement uses: a number from low to high inclusive. Tests
 // install their own; an empty function goes back to the built-in generator.

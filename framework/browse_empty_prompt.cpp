@@ -35,8 +35,8 @@ void DrawPrompt(screen::Window& prompt) {
   prompt.Put(kButtonRow, kButtonColumn + kButtonWidth, {kLowerHalfBlock, kButtonShadowAttr});
   prompt.Repeat(kButtonRow + 1, kButtonColumn + 1, kUpperHalfBlock, kButtonWidth,
                 kButtonShadowAttr);
-  kits::SHADOW(place.row, place.column, place.height, place.width,
-               kits::kShadowRight | kits::kShadowBottom);
+  kits::DrawShadow(place.row, place.column, place.height, place.width,
+                   kits::kShadowRight | kits::kShadowBottom);
 }
 
 // The table window's spots, with the prompt's button added at its place relative to that window.
@@ -55,8 +55,8 @@ bool ClickOnButton() {
 
 }  // namespace
 
-int EMPTYTABLE(const screen::Rect& table_window, uint8_t shadow_options,
-               const std::vector<screen::HotSpot>& table_spots) {
+int ShowEmptyTablePrompt(const screen::Rect& table_window, uint8_t shadow_options,
+                         const std::vector<screen::HotSpot>& table_spots) {
   for (;;) {
     int key;
     {
@@ -67,19 +67,19 @@ int EMPTYTABLE(const screen::Rect& table_window, uint8_t shadow_options,
       DrawPrompt(prompt);
       // The prompt stands in for the table: the screen's menu words stay usable beneath it.
       kits::ClicksReachBeneath menu_words_stay;
-      kits::SETCLMGROUP(SpotsWhilePrompting(table_window, table_spots), table_window.row,
-                        table_window.column);
+      kits::RegisterHotSpots(SpotsWhilePrompting(table_window, table_spots), table_window.row,
+                             table_window.column);
       kits::ClearMouseEvent();
-      MOUSEASK();
-      key = input::KEYCODE();
+      WaitForKeyWithPointer();
+      key = input::CurrentKeyCode();
       // An Alt hot letter chooses its menu word as a click on it would.
       int16_t handled = 0;
-      if (key >= key::Alt('A') && key <= key::Alt('Z')) kits::GLOBALHOT(handled);
+      if (key >= key::Alt('A') && key <= key::Alt('Z')) kits::HandleKitHotKeys(handled);
       if (handled == 1) key = input::AskKey();
       SetText(HOTWORD, kits::Shared().hot_word, kHotWordWidth);
     }
-    kits::SHADOW(table_window.row, table_window.column, table_window.height, table_window.width,
-                 shadow_options);
+    kits::DrawShadow(table_window.row, table_window.column, table_window.height, table_window.width,
+                     shadow_options);
     bool blank_word = Trimmed(HOTWORD).empty();
     if (key == key::Ins || key == key::PseudoAdd ||
         ((key == kits::kMouseEventKey || (key == key::PseudoHotWord && blank_word)) &&
@@ -92,13 +92,13 @@ int EMPTYTABLE(const screen::Rect& table_window, uint8_t shadow_options,
       return kEmptyHotWord;
     }
     if (key == key::Esc || key == key::CtrlEsc || key == key::PseudoExit) return kEmptyLeave;
-    if (key == key::PseudoQuit) control::RestartAt(BAILOUT);
+    if (key == key::PseudoQuit) control::RestartAt(BailOut);
     if (key == key::F(1)) {
       // The prompt stands for the screen, so its help is the screen's.
       control::ShowHelp();
       continue;
     }
-    kits::CHIRP();
+    kits::Chirp();
   }
 }
 

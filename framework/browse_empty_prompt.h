@@ -1,4 +1,4 @@
-// The prompt a browse table shows while it has nothing to show (EMPTYTABLE).
+// The prompt a browse table shows while it has nothing to show (ShowEmptyTablePrompt).
 #pragma once
 
 #include <cstdint>
@@ -23,9 +23,9 @@ inline constexpr screen::Rect kEmptyPromptButtonArea{14, 35, 3, 13};
 // (pseudo-key 12): kEmptyHotWord. Esc, Ctrl-Esc or EXIT: kEmptyLeave. QUIT ends the program. Any
 // other key chirps and waits again. The prompt closes before it returns and the table window's
 // shadow is drawn again.
-// table_window: the table window's screen rectangle; shadow_options: its OPENSCREEN options;
+// table_window: the table window's screen rectangle; shadow_options: its OpenWindow options;
 // table_spots: its hot spots (window coordinates).
-int EMPTYTABLE(const screen::Rect& table_window, uint8_t shadow_options,
-               const std::vector<screen::HotSpot>& table_spots);
+int ShowEmptyTablePrompt(const screen::Rect& table_window, uint8_t shadow_options,
+                         const std::vector<screen::HotSpot>& table_spots);
 
 }  // namespace framework

@@ -7,7 +7,7 @@
 
 namespace framework {
 
-int BUILDTABLE(int32_t& position, BrowseCursor& cursor, bool& cache_requested) {
+int ChooseTableStart(int32_t& position, BrowseCursor& cursor, bool& cache_requested) {
   if (USE_CACHE != 0) {
     cursor.RequestCache(kTableCacheFraction);
     cache_requested = true;
@@ -20,7 +20,7 @@ int BUILDTABLE(int32_t& position, BrowseCursor& cursor, bool& cache_requested) {
   return TABLESTART == 3 ? kBuildLastPage : kBuildFirstPage;
 }
 
-int TABLESCROLL(const screen::Rect& table, int lines, const BrowsePage& page, int& current_row,
+int ScrollTable(const screen::Rect& table, int lines, const BrowsePage& page, int& current_row,
                 bool record_read, int new_row, uint8_t attr) {
   screen::Screen& screen = screen::Current();
   if (record_read) {

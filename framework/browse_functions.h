@@ -1,5 +1,5 @@
-// Two small standard functions of the browse tables: where a table starts (BUILDTABLE) and the
-// scroll by one row (TABLESCROLL).
+// Two small standard functions of the browse tables: where a table starts (ChooseTableStart) and
+// the scroll by one row (ScrollTable).
 #pragma once
 
 #include <cstdint>
@@ -21,14 +21,14 @@ inline constexpr double kTableCacheFraction = 0.25;
 // Then: with TABLESTART 0 and REQACTION 4 (a pick), positions the key at the key value in the
 // record buffer, reads the next record, sets position to it (0 when there is none) and returns
 // kBuildAtPosition; else kBuildLastPage when TABLESTART is 3, and kBuildFirstPage otherwise.
-int BUILDTABLE(int32_t& position, BrowseCursor& cursor, bool& cache_requested);
+int ChooseTableStart(int32_t& position, BrowseCursor& cursor, bool& cache_requested);
 
 // After a step of one row. When the step read a record (record_read), scrolls the table's
 // rectangle by lines (+1: up the screen, for a step down) in attr, writes page row new_row on its
 // screen row and returns 1. Otherwise, for the mouse-scroll keys in LASTKEY, moves current_row
 // one row within the filled rows (Ctrl-Right up, Ctrl-Left down) or beeps when it is already at
 // the edge; returns 0.
-int TABLESCROLL(const screen::Rect& table, int lines, const BrowsePage& page, int& current_row,
+int ScrollTable(const screen::Rect& table, int lines, const BrowsePage& page, int& current_row,
                 bool record_read, int new_row, uint8_t attr);
 
 // The beep of a mouse-scroll key at the edge of the page.

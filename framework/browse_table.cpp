@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "framework/accept_test.h"
+#include "framework/accept_step.h"
 #include "framework/browse_empty_prompt.h"
 #include "framework/browse_functions.h"
 #include "framework/browse_page.h"
@@ -65,7 +65,7 @@ class BrowseTable {
   void StepUp();
   void Leave();
   void SelectTable() {
-    screen::SELECT(setup_.table_field);
+    screen::SelectField(setup_.table_field);
     selected_ = true;
   }
 
@@ -78,7 +78,7 @@ class BrowseTable {
   LocatorState locator_;
   std::unique_ptr<screen::OpenForm> form_;
   std::optional<DateLocatorScope> date_locator_scope_;
-  screen::Rect window_rect_;  // as OPENSCREEN reports it, for the accept step
+  screen::Rect window_rect_;  // as OpenWindow reports it, for the accept step
   screen::Rect table_rect_;
   uint8_t table_attr_ = 0x07;
   ScrollBarPlace bar_;
@@ -146,7 +146,7 @@ void BrowseTable::Open() {
   saved_action_ = REQACTION;
   saved_help_topic_ = control::HelpTopic();
   if (!setup_.help_topic.empty()) control::SetHelpTopic(setup_.help_topic);
-  form_ = OPENSCREEN(WindowWithTableFields(), setup_.window_options, &window_rect_);
+  form_ = OpenWindow(WindowWithTableFields(), setup_.window_options, &window_rect_);
   if (date_locator_) {
     date_locator_scope_.emplace(form_.get(), [this](int32_t day) { JumpToDate(day); });
   }
@@ -167,13 +167,13 @@ void BrowseTable::DrawThumb() {
   group.bar_column = static_cast<int16_t>(bar_.column);
   group.thumb_row = static_cast<int16_t>(ThumbRow(bar_, ordinal, count));
   group.record_count = static_cast<int32_t>(count);
-  kits::SCROLLBAR(group);
+  kits::ShowScrollBar(group);
 }
 
 void BrowseTable::PrepareAccept() {
   REQACTION = saved_action_;
   if (start_completed_) CheckReadable();
-  screen::ALERT();
+  screen::ClearEndingKeys();
   replaced_under_waiting_key_ = false;
   if (last_field_ == setup_.start_field || last_field_ == setup_.table_field) {
     // The highlighted record goes into the buffer, so the window can show its details; a row
@@ -187,21 +187,22 @@ void BrowseTable::PrepareAccept() {
     if (page_.empty()) cursor_.ClearBuffer();
     if (setup_.on_highlight) setup_.on_highlight();
   }
-  screen::DISPLAY();
+  screen::ShowFieldsOnScreen();
   kits::ClearMouseEvent();
   if (locator_.waiting_click) {
     // A click that ended the locator's pause is still to be taken.
     kits::Shared().event = *locator_.waiting_click;
     locator_.waiting_click.reset();
   }
-  kits::SETCLMGROUP(setup_.window.hot_spots, form_->rect().row, form_->rect().column);
+  kits::RegisterHotSpots(setup_.window.hot_spots, form_->rect().row, form_->rect().column);
   for (int key : {int{key::PseudoAdd}, int{key::PseudoChange}, int{key::PseudoDelete},
                   int{key::CtrlLeft}, int{key::CtrlRight}, int{key::KeypadStar}, kCopyKey}) {
-    screen::ALERT(key);
+    screen::AddEndingKey(key);
   }
-  if (!selected_) screen::SELECT(setup_.locator_field);
+  if (!selected_) screen::SelectField(setup_.locator_field);
   selected_ = false;
-  if (last_field_ == setup_.start_field || last_field_ == setup_.table_field) screen::UPDATE();
+  if (last_field_ == setup_.start_field || last_field_ == setup_.table_field)
+    screen::ReadFieldsFromScreen();
   if (beyond_start_) TABLESTART = 0;
 }
 
@@ -227,8 +228,8 @@ void BrowseTable::RestartLocator() {
   place.key_field_length = locator_width_;
   locator_.restart = true;
   int32_t unused = 0;
-  LOCATOR(locator_, 0, place, cursor_, unused, [] {});
-  screen::DISPLAY(setup_.locator_field);
+  HandleLocatorKey(locator_, 0, place, cursor_, unused, [] {});
+  screen::ShowFieldOnScreen(setup_.locator_field);
 }
 
 void BrowseTable::JumpToDate(int32_t day_number) {
@@ -237,7 +238,7 @@ void BrowseTable::JumpToDate(int32_t day_number) {
   locator_.date_flag = -1;
   for (char c : SelectionKeys(day_number)) LocatorType(locator_, c);
   locator_.replace_on_type = true;
-  screen::DISPLAY(setup_.locator_field);
+  screen::ShowFieldOnScreen(setup_.locator_field);
   cursor_.SeekFirstComponent(std::to_string(day_number));
   int32_t found = cursor_.Next();
   if (found == 0) {
@@ -249,7 +250,7 @@ void BrowseTable::JumpToDate(int32_t day_number) {
 
 void BrowseTable::Build() {
   int32_t position = 0;
-  switch (BUILDTABLE(position, cursor_, cache_requested_)) {
+  switch (ChooseTableStart(position, cursor_, cache_requested_)) {
     case kBuildAtPosition:
       page_.FillAt(position);
       break;
@@ -268,7 +269,7 @@ void BrowseTable::Build() {
 bool BrowseTable::MeantForReplacedRow() {
   if (!replaced_under_waiting_key_) return false;
   replaced_under_waiting_key_ = false;
-  kits::CHIRP();
+  kits::Chirp();
   return true;
 }
 
@@ -276,22 +277,22 @@ void BrowseTable::HotWord() {
   if (Trimmed(HOTWORD).empty()) return;
   TABLESTART = 0;
   SHOWRECORD = 0;
-  screen::UPDATE();
+  screen::ReadFieldsFromScreen();
   if (MeantForReplacedRow()) return;
   if (!page_.empty() && !page_.ReadHighlighted()) {
     // The highlighted row's record has gone or changed since it was shown: no menu word may act
     // on whatever the slot holds now. The table shows the file as it is; the user chooses again.
     page_.Refresh(0);
-    kits::CHIRP();
+    kits::Chirp();
     return;
   }
   int16_t handled = 0;
-  GLOBALHOT2(handled);
-  kits::GLOBALHOT(handled);
+  HandleProgramHotWords(handled);
+  kits::HandleKitHotKeys(handled);
   if (handled == 0 && setup_.hot_words && setup_.hot_words()) handled = 1;
   if (handled == 0) {
     TABLESTART = kRefreshCurrentRow;
-    kits::CHIRP();
+    kits::Chirp();
   }
   if (SHOWRECORD != 0) {
     page_.FillAt(SHOWRECORD);
@@ -302,11 +303,11 @@ void BrowseTable::HotWord() {
 }
 
 void BrowseTable::Add(int key) {
-  if (!setup_.may_add || !setup_.update_form) return kits::CHIRP();
+  if (!setup_.may_add || !setup_.update_form) return kits::Chirp();
   if (RefusedUnreadable()) return;
   if (key == key::KeypadStar && MeantForReplacedRow()) return;
   if (key != key::KeypadStar || !page_.ReadHighlighted()) cursor_.ClearBuffer();
-  screen::UPDATE();
+  screen::ReadFieldsFromScreen();
   REQACTION = kActionAdd;
   setup_.update_form();
   if (REQACTION == kActionNone) {
@@ -328,7 +329,7 @@ void BrowseTable::Change(int key) {
     }
     return;
   }
-  if (!setup_.may_change || !setup_.update_form) return kits::CHIRP();
+  if (!setup_.may_change || !setup_.update_form) return kits::Chirp();
   if (!read) return page_.Refresh(0);
   REQACTION = kActionChange;
   setup_.update_form();
@@ -338,7 +339,7 @@ void BrowseTable::Change(int key) {
 void BrowseTable::Delete() {
   if (RefusedUnreadable() || MeantForReplacedRow()) return;
   bool read = page_.ReadHighlighted();
-  if (!setup_.may_delete || !setup_.update_form) return kits::CHIRP();
+  if (!setup_.may_delete || !setup_.update_form) return kits::Chirp();
   if (!read) return page_.Refresh(0);
   REQACTION = kActionDelete;
   setup_.update_form();
@@ -348,7 +349,7 @@ void BrowseTable::Delete() {
 void BrowseTable::StepDown() {
   bool read = page_.StepDown();
   int row = page_.current_row();
-  TABLESCROLL(table_rect_, +1, page_, row, read, static_cast<int>(page_.rows().size()),
+  ScrollTable(table_rect_, +1, page_, row, read, static_cast<int>(page_.rows().size()),
               table_attr_);
   page_.set_current_row(row);
 }
@@ -356,12 +357,12 @@ void BrowseTable::StepDown() {
 void BrowseTable::StepUp() {
   bool read = page_.StepUp();
   int row = page_.current_row();
-  TABLESCROLL(table_rect_, -1, page_, row, read, 1, table_attr_);
+  ScrollTable(table_rect_, -1, page_, row, read, 1, table_attr_);
   page_.set_current_row(row);
 }
 
 bool BrowseTable::EmptyPrompt() {
-  switch (EMPTYTABLE(form_->rect(), setup_.window_options, setup_.window.hot_spots)) {
+  switch (ShowEmptyTablePrompt(form_->rect(), setup_.window_options, setup_.window.hot_spots)) {
     case kEmptyHotWord:
       HotWord();
       return false;
@@ -426,7 +427,8 @@ void BrowseTable::TableEvent() {
   place.is_date = date_locator_;
   place.key_field_length = locator_width_;
   int32_t found = 0;
-  if (LOCATOR(locator_, key, place, cursor_, found, [] { screen::DISPLAY(); }) == 1) {
+  if (HandleLocatorKey(locator_, key, place, cursor_, found,
+                       [] { screen::ShowFieldsOnScreen(); }) == 1) {
     page_.FillFromWalk(found);
     SelectTable();
   }
@@ -491,13 +493,13 @@ void BrowseTable::Run() {
       TableEvent();
       continue;
     }
-    int result = ACCEPT_TEST(target_field_, setup_.procedure_name, window_rect_);
+    int result = AcceptStep(target_field_, setup_.procedure_name, window_rect_);
     if (result == kAcceptLeave) break;
     if (result == kAcceptRestart) {
       selected_ = true;
       continue;
     }
-    int field = screen::FIELD();
+    int field = screen::AcceptedField();
     last_field_ = field;
     if (field > setup_.start_field) beyond_start_ = true;
     const kits::MouseEventRecord& event = kits::Shared().event;
@@ -516,13 +518,13 @@ void BrowseTable::Run() {
       continue;
     }
     int16_t handled = 0;
-    GLOBALHOT2(handled);
-    kits::GLOBALHOT(handled);
+    HandleProgramHotWords(handled);
+    kits::HandleKitHotKeys(handled);
     if (handled != 0) continue;
     if (field == setup_.start_field) {
       Build();
     } else if (field == setup_.locator_field) {
-      screen::SELECT(LASTKEY == key::Esc ? setup_.start_field : setup_.table_field);
+      screen::SelectField(LASTKEY == key::Esc ? setup_.start_field : setup_.table_field);
       selected_ = true;
       RestartLocator();
     } else if (field == setup_.table_field) {

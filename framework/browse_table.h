@@ -29,7 +29,7 @@ struct BrowseTableSetup {
   // text) and the table field (a point field whose rows.height is the page's row count; the
   // table supplies its rows and current row).
   screen::FormLayout window;
-  uint8_t window_options = 0;  // OPENSCREEN shadow options
+  uint8_t window_options = 0;  // OpenWindow shadow options
   int start_field = 1;
   int locator_field = 2;
   int table_field = 3;

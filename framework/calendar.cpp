@@ -245,7 +245,7 @@ Outcome Calendar::Handle(int key) {
       if (key == key::F(1) || key == key::Alt('H')) {
         control::ShowHelp();
       } else {
-        kits::CHIRP();
+        kits::Chirp();
       }
       return Outcome::Stay;
   }
@@ -270,14 +270,14 @@ Outcome Calendar::HandleWord() {
              ClickedAt(kLastRow, kJumpColumn)) {
     current_ = MoveDays(current_, CalendarJump(false));
   } else {
-    kits::CHIRP();
+    kits::Chirp();
   }
   return Outcome::Stay;
 }
 
 Outcome Calendar::ClickDay(int day) {
   if (day == 0) {
-    kits::CHIRP();
+    kits::Chirp();
     return Outcome::Stay;
   }
   dates::Date date = dates::DateOf(current_);
@@ -293,7 +293,7 @@ Outcome Calendar::ClickDay(int day) {
 
 }  // namespace
 
-void MTCAL(int32_t& date) {
+void ShowCalendar(int32_t& date) {
   screen::OpenForm* const under = screen::OpenForm::Top();
   const CalendarTarget target = CalendarTargetOf(under);
   // A date field starts the calendar at the day it stands for, in whatever century.
@@ -313,18 +313,18 @@ void MTCAL(int32_t& date) {
     while (outcome == Outcome::Stay) {
       DrawCalendar(window, calendar.current(), notice);
       notice.clear();
-      kits::SHADOW(place.row, place.column, place.height, place.width,
-                   kits::kShadowRight | kits::kShadowBottom);
-      kits::SETCLMGROUP({}, place.row, place.column);
+      kits::DrawShadow(place.row, place.column, place.height, place.width,
+                       kits::kShadowRight | kits::kShadowBottom);
+      kits::RegisterHotSpots({}, place.row, place.column);
       kits::ClearMouseEvent();
-      MOUSEASK();
+      WaitForKeyWithPointer();
       SetText(HOTWORD, kits::Shared().hot_word, kHotWordWidth);
-      outcome = calendar.Handle(input::KEYCODE());
+      outcome = calendar.Handle(input::CurrentKeyCode());
       // Only six digits reach a date field; a date they would not stand for is refused, not
       // typed, and the calendar says why.
       if (outcome == Outcome::Select && target == CalendarTarget::kDateField &&
           !SelectionReadsBack(calendar.current())) {
-        kits::CHIRP();
+        kits::Chirp();
         notice = UntypableNotice();
         outcome = Outcome::Stay;
       }
@@ -334,8 +334,8 @@ void MTCAL(int32_t& date) {
   if (outcome != Outcome::Select) return;
   switch (target) {
     case CalendarTarget::kDateField:
-      for (char c : SelectionKeys(date)) kits::KEYSTUFF(c);
-      kits::KEYSTUFF(key::Enter);
+      for (char c : SelectionKeys(date)) input::StuffKey(c);
+      input::StuffKey(key::Enter);
       break;
     case CalendarTarget::kDateLocator:
       JumpDateLocator(under, date);

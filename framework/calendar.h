@@ -1,5 +1,5 @@
-// The calendar pop-up (MTCAL), which Sermora opens with F9: a month grid to pick a date with the
-// keyboard or the mouse. A selection is typed into the date field that had the cursor, as six
+// The calendar pop-up (ShowCalendar), which Sermora opens with F9: a month grid to pick a date with
+// the keyboard or the mouse. A selection is typed into the date field that had the cursor, as six
 // digits mmddyy and Enter.
 #pragma once
 
@@ -25,6 +25,6 @@ inline constexpr int kCalendarHeight = 23, kCalendarWidth = 38;
 // without selecting. On return `date` holds the calendar's current date either way; the help
 // file and topic are as before and NumLock is back as it was (the other keyboard states as
 // they are).
-void MTCAL(int32_t& date);
+void ShowCalendar(int32_t& date);
 
 }  // namespace framework

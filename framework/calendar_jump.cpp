@@ -47,8 +47,8 @@ class AlertsKept {
  public:
   AlertsKept() : keys_(screen::AlertedKeys()) {}
   ~AlertsKept() {
-    screen::ALERT();
-    for (int key : keys_) screen::ALERT(key);
+    screen::ClearEndingKeys();
+    for (int key : keys_) screen::AddEndingKey(key);
   }
   AlertsKept(const AlertsKept&) = delete;
   AlertsKept& operator=(const AlertsKept&) = delete;
@@ -63,19 +63,19 @@ int32_t CalendarJump(bool ahead) {
   AlertsKept alerts;
   int32_t days = 0;
   std::unique_ptr<screen::OpenForm> form =
-      OPENSCREEN(JumpWindow(ahead, days), kShadowRight | kShadowBottom);
+      OpenWindow(JumpWindow(ahead, days), kShadowRight | kShadowBottom);
   for (;;) {
-    screen::ALERT();
+    screen::ClearEndingKeys();
     for (int key :
          {int{key::CtrlEnter}, int{key::PseudoExit}, key::F(1), int{key::PseudoHotWord}}) {
-      screen::ALERT(key);
+      screen::AddEndingKey(key);
     }
     form->Display();
-    kits::SETCLMGROUP({}, form->rect().row, form->rect().column);
+    kits::RegisterHotSpots({}, form->rect().row, form->rect().column);
     kits::ClearMouseEvent();
-    screen::SELECT(1);
+    screen::SelectField(1);
     form->Accept();
-    int key = input::KEYCODE();
+    int key = input::CurrentKeyCode();
     if (key == key::Esc || key == key::PseudoExit) break;
     if (key == key::F(1)) {
       control::ShowHelp();
@@ -85,7 +85,7 @@ int32_t CalendarJump(bool ahead) {
       form->Update();
       return ahead ? days : -days;
     }
-    if (key == key::PseudoHotWord) kits::CHIRP();
+    if (key == key::PseudoHotWord) kits::Chirp();
   }
   return 0;
 }

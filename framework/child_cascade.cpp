@@ -36,9 +36,9 @@ void ShowNameRemains(std::string_view record_name, std::string_view children_nam
                              (action == kActionDelete ? "deleted" : "changed") + ". Press a key.";
   window.decorations.push_back(screen::FixedText{2, 3, first.substr(0, 36), kWindowAttr});
   window.decorations.push_back(screen::FixedText{3, 3, second.substr(0, 36), kWindowAttr});
-  std::unique_ptr<screen::OpenForm> open = OPENSCREEN(window, kShadowRight | kShadowBottom);
+  std::unique_ptr<screen::OpenForm> open = OpenWindow(window, kShadowRight | kShadowBottom);
   screen::Current().Present();
-  MOUSEASK();
+  WaitForKeyWithPointer();
 }
 
 // Carries a recorded intent out: the children follow unless the old value lives on in another

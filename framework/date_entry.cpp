@@ -76,27 +76,27 @@ bool StepDateByKeypad(int32_t& day_number, int key) {
   return true;
 }
 
-void J2S(int32_t& entry, int field, int32_t day_number) {
+void DayNumberToEntry(int32_t& entry, int field, int32_t day_number) {
   entry = dates::SixDigitForm(day_number);
-  screen::DISPLAY(field);
+  screen::ShowFieldOnScreen(field);
 }
 
-bool S2J(int32_t& day_number, int32_t& entry) {
+bool EntryToDayNumber(int32_t& day_number, int32_t& entry) {
   DateEntryOutcome outcome = DecideDateEntry(day_number, entry, LASTKEY);
   if (outcome.refused) {
-    kits::CHIRP();
+    kits::Chirp();
     char digits[16];
     std::snprintf(digits, sizeof digits, "%06d", static_cast<int>(entry % 1000000));
     static const screen::Picture kSixDigitDate = *screen::ParsePicture("@D1");
     MESSAGE_LINE = CenteredText(screen::RefusalReason(kSixDigitDate, digits), kMessageLineWidth);
     entry = outcome.entry;
-    screen::DISPLAY();
+    screen::ShowFieldsOnScreen();
     return false;
   }
   day_number = outcome.day_number;
   if (outcome.entry_changed) {
     entry = outcome.entry;
-    screen::DISPLAY();
+    screen::ShowFieldsOnScreen();
   }
   return true;
 }

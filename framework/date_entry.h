@@ -50,12 +50,12 @@ bool StepDateByKeypad(int32_t& day_number, int key);
 
 // Sets entry to the six-digit form of day_number (0 when day_number is 0 or not a valid date)
 // and redisplays screen field number `field` of the window in front.
-void J2S(int32_t& entry, int field, int32_t day_number);
+void DayNumberToEntry(int32_t& entry, int field, int32_t day_number);
 
 // Sets day_number from entry, or moves it by the key that ended the entry (LASTKEY): see
 // DecideDateEntry. When a year was filled in, entry is rewritten and the screen redisplayed.
 // An entry that is no date is refused: a chirp, the entry back to day_number's six digits and
 // the reason on the message line; returns false then (the caller keeps the cursor there).
-bool S2J(int32_t& day_number, int32_t& entry);
+bool EntryToDayNumber(int32_t& day_number, int32_t& entry);
 
 }  // namespace framework

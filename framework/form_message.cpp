@@ -7,7 +7,7 @@
 
 namespace framework {
 
-void FORMMESSAGE(std::string_view record_name) {
+void SetFormActionMessage(std::string_view record_name) {
   std::string name(Trimmed(record_name));
   std::string text;
   switch (REQACTION) {

@@ -1,83 +1,96 @@
 #include "framework/globals.h"
 
-#include "framework/kit_blocks.h"
+#include "framework/kit_settings.h"
 
 namespace framework {
 
-int16_t REQACTION = 0;
-uint8_t TABLESTART = 0;
-int16_t LASTKEY = 0;
-std::string HOTWORD(kHotWordWidth, ' ');
-int32_t SHOWRECORD = 0;
+namespace {
 
-int32_t LAST_KEY_TIME = 0;
-int32_t MIN_FREE_MEMORY = 1048576;
-int16_t SHIFT_HOLD_COUNT = 0;
-std::string FORM_NAME(kFormNameWidth, ' ');
-int16_t ACCEPT_ACTIVE = 0;
-int16_t ACCEPT_FIELD = 0;
-int16_t HILITE_FIELD = 0;
-int16_t MOUSE_JUMP = 0;
-std::array<uint8_t, kToggleFieldCount> TOGGLE_FIELDS{};
-uint8_t CREATE_MISSING = 0;
-uint8_t CURSOR_KIT = 1;
-uint8_t CURSOR_ARROW = 1;
-uint8_t USE_CACHE = 1;
-
-kits::SharedBlock MOUSE_BLOCK;
-std::vector<uint8_t> MOUSE_HOT_WORDS = HotWordBlock();
-kits::TwoWordArea MOUSE_TWO_WORDS;
-kits::TextArea MOUSE_TEXT;
-std::vector<uint8_t> MOUSE_SETTINGS(DisplaySettingsBlock().begin(), DisplaySettingsBlock().end());
-
-std::string& RADIO_OFF_MARK = MOUSE_BLOCK.radio_off_mark;
-std::string& RADIO_ON_MARK = MOUSE_BLOCK.radio_on_mark;
-std::string& CHECK_OFF_MARK = MOUSE_BLOCK.check_off_mark;
-std::string& CHECK_ON_MARK = MOUSE_BLOCK.check_on_mark;
-
-uint8_t HOT_LETTER_COLOR = 4;
-std::array<char, kToggleFieldCount> CHECK_MARKS = [] {
+std::array<char, kToggleFieldCount> BlankMarks() {
   std::array<char, kToggleFieldCount> marks{};
   marks.fill(' ');
   return marks;
-}();
-
-std::string MESSAGE_LINE(kMessageLineWidth, ' ');
-int16_t WINDOW_ROW = 0;
-int16_t WINDOW_COLUMN = 0;
-int16_t RESTART_SIGNAL = 0;
-
-void ResetGlobals() {
-  REQACTION = 0;
-  TABLESTART = 0;
-  LASTKEY = 0;
-  HOTWORD.assign(kHotWordWidth, ' ');
-  SHOWRECORD = 0;
-  LAST_KEY_TIME = 0;
-  MIN_FREE_MEMORY = 1048576;
-  SHIFT_HOLD_COUNT = 0;
-  FORM_NAME.assign(kFormNameWidth, ' ');
-  ACCEPT_ACTIVE = 0;
-  ACCEPT_FIELD = 0;
-  HILITE_FIELD = 0;
-  MOUSE_JUMP = 0;
-  TOGGLE_FIELDS.fill(0);
-  CREATE_MISSING = 0;
-  CURSOR_KIT = 1;
-  CURSOR_ARROW = 1;
-  USE_CACHE = 1;
-  MOUSE_BLOCK = kits::SharedBlock{};  // plain marks again, debug flag non-zero
-  MOUSE_HOT_WORDS = HotWordBlock();
-  MOUSE_TWO_WORDS = kits::TwoWordArea{};
-  MOUSE_TEXT = kits::TextArea{};
-  MOUSE_SETTINGS.assign(DisplaySettingsBlock().begin(), DisplaySettingsBlock().end());
-  HOT_LETTER_COLOR = 4;
-  CHECK_MARKS.fill(' ');
-  MESSAGE_LINE.assign(kMessageLineWidth, ' ');
-  WINDOW_ROW = 0;
-  WINDOW_COLUMN = 0;
-  RESTART_SIGNAL = 0;
 }
+
+// Every global with its start value, written once: the globals are names for the parts of this
+// one record, and ResetGlobals puts a fresh record in its place.
+struct Globals {
+  int16_t REQACTION = 0;
+  uint8_t TABLESTART = 0;
+  int16_t LASTKEY = 0;
+  std::string HOTWORD = std::string(kHotWordWidth, ' ');
+  int32_t SHOWRECORD = 0;
+
+  int32_t LAST_KEY_TIME = 0;
+  int32_t MIN_FREE_MEMORY = 1048576;
+  int16_t SHIFT_HOLD_COUNT = 0;
+  std::string FORM_NAME = std::string(kFormNameWidth, ' ');
+  int16_t ACCEPT_ACTIVE = 0;
+  int16_t ACCEPT_FIELD = 0;
+  int16_t HILITE_FIELD = 0;
+  int16_t MOUSE_JUMP = 0;
+  std::array<uint8_t, kToggleFieldCount> TOGGLE_FIELDS{};
+  uint8_t CREATE_MISSING = 0;
+  uint8_t CURSOR_KIT = 1;
+  uint8_t CURSOR_ARROW = 1;
+  uint8_t USE_CACHE = 1;
+
+  kits::SharedBlock MOUSE_BLOCK;  // plain marks, debug flag non-zero
+  std::vector<uint8_t> MOUSE_HOT_WORDS = HotWordBlock();
+  kits::TwoWordArea MOUSE_TWO_WORDS;
+  kits::TextArea MOUSE_TEXT;
+  std::vector<uint8_t> MOUSE_SETTINGS =
+      std::vector<uint8_t>(DisplaySettingsBlock().begin(), DisplaySettingsBlock().end());
+
+  uint8_t HOT_LETTER_COLOR = 4;
+  std::array<char, kToggleFieldCount> CHECK_MARKS = BlankMarks();
+
+  std::string MESSAGE_LINE = std::string(kMessageLineWidth, ' ');
+  int16_t WINDOW_ROW = 0;
+  int16_t WINDOW_COLUMN = 0;
+  int16_t RESTART_SIGNAL = 0;
+};
+
+Globals globals;
+
+}  // namespace
+
+int16_t& REQACTION = globals.REQACTION;
+uint8_t& TABLESTART = globals.TABLESTART;
+int16_t& LASTKEY = globals.LASTKEY;
+std::string& HOTWORD = globals.HOTWORD;
+int32_t& SHOWRECORD = globals.SHOWRECORD;
+int32_t& LAST_KEY_TIME = globals.LAST_KEY_TIME;
+int32_t& MIN_FREE_MEMORY = globals.MIN_FREE_MEMORY;
+int16_t& SHIFT_HOLD_COUNT = globals.SHIFT_HOLD_COUNT;
+std::string& FORM_NAME = globals.FORM_NAME;
+int16_t& ACCEPT_ACTIVE = globals.ACCEPT_ACTIVE;
+int16_t& ACCEPT_FIELD = globals.ACCEPT_FIELD;
+int16_t& HILITE_FIELD = globals.HILITE_FIELD;
+int16_t& MOUSE_JUMP = globals.MOUSE_JUMP;
+std::array<uint8_t, kToggleFieldCount>& TOGGLE_FIELDS = globals.TOGGLE_FIELDS;
+uint8_t& CREATE_MISSING = globals.CREATE_MISSING;
+uint8_t& CURSOR_KIT = globals.CURSOR_KIT;
+uint8_t& CURSOR_ARROW = globals.CURSOR_ARROW;
+uint8_t& USE_CACHE = globals.USE_CACHE;
+kits::SharedBlock& MOUSE_BLOCK = globals.MOUSE_BLOCK;
+std::vector<uint8_t>& MOUSE_HOT_WORDS = globals.MOUSE_HOT_WORDS;
+kits::TwoWordArea& MOUSE_TWO_WORDS = globals.MOUSE_TWO_WORDS;
+kits::TextArea& MOUSE_TEXT = globals.MOUSE_TEXT;
+std::vector<uint8_t>& MOUSE_SETTINGS = globals.MOUSE_SETTINGS;
+uint8_t& HOT_LETTER_COLOR = globals.HOT_LETTER_COLOR;
+std::array<char, kToggleFieldCount>& CHECK_MARKS = globals.CHECK_MARKS;
+std::string& MESSAGE_LINE = globals.MESSAGE_LINE;
+int16_t& WINDOW_ROW = globals.WINDOW_ROW;
+int16_t& WINDOW_COLUMN = globals.WINDOW_COLUMN;
+int16_t& RESTART_SIGNAL = globals.RESTART_SIGNAL;
+
+std::string& RADIO_OFF_MARK = globals.MOUSE_BLOCK.radio_off_mark;
+std::string& RADIO_ON_MARK = globals.MOUSE_BLOCK.radio_on_mark;
+std::string& CHECK_OFF_MARK = globals.MOUSE_BLOCK.check_off_mark;
+std::string& CHECK_ON_MARK = globals.MOUSE_BLOCK.check_on_mark;
+
+void ResetGlobals() { globals = Globals{}; }
 
 void SetText(std::string& slot, std::string_view value, std::size_t width) {
   slot.assign(value.substr(0, width));

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/kits/kit_blocks.h"
+#include "platform/kits/reset_blocks.h"
 
 namespace framework {
 
@@ -33,28 +33,28 @@ inline constexpr int kToggleFieldCount = 32;
 
 // ---- Table and form state -------------------------------------------------------------------
 
-extern int16_t REQACTION;    // 0: see the kAction codes above
-extern uint8_t TABLESTART;   // 0: where a table starts or how it refreshes (browse engine)
-extern int16_t LASTKEY;      // 0: key code of the event just accepted, 0 when none
-extern std::string HOTWORD;  // 20 blanks: last clicked word, left-justified, upper case
-extern int32_t SHOWRECORD;   // 0: record position a called procedure leaves for the calling table
+extern int16_t& REQACTION;    // 0: see the kAction codes above
+extern uint8_t& TABLESTART;   // 0: where a table starts or how it refreshes (browse engine)
+extern int16_t& LASTKEY;      // 0: key code of the event just accepted, 0 when none
+extern std::string& HOTWORD;  // 20 blanks: last clicked word, left-justified, upper case
+extern int32_t& SHOWRECORD;   // 0: record position a called procedure leaves for the calling table
 
 // ---- Idle loop and accept-step state --------------------------------------------------------
 
-extern int32_t LAST_KEY_TIME;  // 0: time of day (hundredths) of the last key seen by the idle loop
-extern int32_t MIN_FREE_MEMORY;   // 1048576: lowest free memory seen while a form waited
-extern int16_t SHIFT_HOLD_COUNT;  // 0: idle seconds in a row with both Shift keys held
-extern std::string FORM_NAME;     // 12 blanks: name of the procedure accepting input
-extern int16_t ACCEPT_ACTIVE;     // 0: 1 while a form waits in its accept step
-extern int16_t ACCEPT_FIELD;      // 0: field that was current when the accept step began
-extern int16_t HILITE_FIELD;      // 0: field under the highlight as the idle loop last saw it
-extern int16_t MOUSE_JUMP;        // 0: -1 when the mouse moved the cursor to another field
+extern int32_t& LAST_KEY_TIME;  // 0: time of day (hundredths) of the last key seen by the idle loop
+extern int32_t& MIN_FREE_MEMORY;   // 1048576: lowest free memory seen while a form waited
+extern int16_t& SHIFT_HOLD_COUNT;  // 0: idle seconds in a row with both Shift keys held
+extern std::string& FORM_NAME;     // 12 blanks: name of the procedure accepting input
+extern int16_t& ACCEPT_ACTIVE;     // 0: 1 while a form waits in its accept step
+extern int16_t& ACCEPT_FIELD;      // 0: field that was current when the accept step began
+extern int16_t& HILITE_FIELD;      // 0: field under the highlight as the idle loop last saw it
+extern int16_t& MOUSE_JUMP;        // 0: -1 when the mouse moved the cursor to another field
 // 0 each: TOGGLE_FIELDS[n - 1] is set when field n is a check box or radio button (Space toggles).
-extern std::array<uint8_t, kToggleFieldCount> TOGGLE_FIELDS;
-extern uint8_t CREATE_MISSING;  // 0: 1 lets OPEN1FILE create a data file that does not exist
-extern uint8_t CURSOR_KIT;      // 1: the floating mouse cursor kit is in use
-extern uint8_t CURSOR_ARROW;    // 1: floating arrow cursor; 0 a standard block cursor
-extern uint8_t USE_CACHE;       // 1: tables may ask for a read cache; G_OPENFILES clears it
+extern std::array<uint8_t, kToggleFieldCount>& TOGGLE_FIELDS;
+extern uint8_t& CREATE_MISSING;  // 0: 1 lets OpenOneFile create a data file that does not exist
+extern uint8_t& CURSOR_KIT;      // 1: the floating mouse cursor kit is in use
+extern uint8_t& CURSOR_ARROW;    // 1: floating arrow cursor; 0 a standard block cursor
+extern uint8_t& USE_CACHE;       // 1: tables may ask for a read cache; OpenProgramFiles clears it
 
 // Check box and radio button marks, 3 characters each. Plain forms at start; replaced by the
 // floating cursor kit's redefined characters when that kit is switched on. They lie inside the
@@ -66,24 +66,24 @@ extern std::string& CHECK_ON_MARK;   // "[X]"
 
 // ---- The five blocks handed to the mouse kit's reset ---------------------------------------
 
-extern kits::SharedBlock MOUSE_BLOCK;        // 1: the kit's shared block (debug flag non-zero)
-extern std::vector<uint8_t> MOUSE_HOT_WORDS;  // 2: the hot-word table, 32 entries of 9 bytes
-extern kits::TwoWordArea MOUSE_TWO_WORDS;    // 3: two words, 0 and 0
-extern kits::TextArea MOUSE_TEXT;            // 4: 30 blanks
-extern std::vector<uint8_t> MOUSE_SETTINGS;  // 5: the kit's display settings, 30 bytes
+extern kits::SharedBlock& MOUSE_BLOCK;         // 1: the kit's shared block (debug flag non-zero)
+extern std::vector<uint8_t>& MOUSE_HOT_WORDS;  // 2: the hot-word table, 32 entries of 9 bytes
+extern kits::TwoWordArea& MOUSE_TWO_WORDS;     // 3: two words, 0 and 0
+extern kits::TextArea& MOUSE_TEXT;             // 4: 30 blanks
+extern std::vector<uint8_t>& MOUSE_SETTINGS;   // 5: the kit's display settings, 30 bytes
 
 // ---- Menus ----------------------------------------------------------------------------------
 
-extern uint8_t HOT_LETTER_COLOR;  // 4 (red): colour of a menu bar's hot letters
+extern uint8_t& HOT_LETTER_COLOR;  // 4 (red): colour of a menu bar's hot letters
 // Blanks: CHECK_MARKS[n - 1] is "X" when check-box field n is ticked, blank when not.
-extern std::array<char, kToggleFieldCount> CHECK_MARKS;
+extern std::array<char, kToggleFieldCount>& CHECK_MARKS;
 
 // ---- Windows and forms ----------------------------------------------------------------------
 
-extern std::string MESSAGE_LINE;   // 30 blanks: the action or error text shown on every form
-extern int16_t WINDOW_ROW;         // 0: row where the next window opens (0 = its own position)
-extern int16_t WINDOW_COLUMN;      // 0: column where the next window opens (0 = its own position)
-extern int16_t RESTART_SIGNAL;     // 0: set by a global key handler to make the accept step restart
+extern std::string& MESSAGE_LINE;  // 30 blanks: the action or error text shown on every form
+extern int16_t& WINDOW_ROW;        // 0: row where the next window opens (0 = its own position)
+extern int16_t& WINDOW_COLUMN;     // 0: column where the next window opens (0 = its own position)
+extern int16_t& RESTART_SIGNAL;    // 0: set by a global key handler to make the accept step restart
 
 // ---- Screen blanker -------------------------------------------------------------------------
 

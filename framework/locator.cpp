@@ -107,8 +107,8 @@ std::string LocatorSearchValue(const LocatorState& state) {
   return std::to_string(DayNumberOfTypedDate(entry));
 }
 
-int LOCATOR(LocatorState& state, int key, const LocatorPlace& place, BrowseCursor& cursor,
-            int32_t& position, const std::function<void()>& redisplay) {
+int HandleLocatorKey(LocatorState& state, int key, const LocatorPlace& place, BrowseCursor& cursor,
+                     int32_t& position, const std::function<void()>& redisplay) {
   screen::Screen& screen = screen::Current();
   if (state.restart) {
     state.restart = false;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "framework/browse_cursor.h"
-#include "platform/kits/kit_blocks.h"
+#include "platform/kits/reset_blocks.h"
 
 namespace framework {
 
@@ -58,7 +58,7 @@ struct LocatorPlace {
 // not less than the search value (the last record when the value is beyond the last key), sets
 // position to that record and returns 1. Returns 0 without moving when nothing was typed or the
 // file is empty. redisplay is called whenever the text changed, to show it.
-int LOCATOR(LocatorState& state, int key, const LocatorPlace& place, BrowseCursor& cursor,
-            int32_t& position, const std::function<void()>& redisplay);
+int HandleLocatorKey(LocatorState& state, int key, const LocatorPlace& place, BrowseCursor& cursor,
+                     int32_t& position, const std::function<void()>& redisplay);
 
 }  // namespace framework

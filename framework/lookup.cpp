@@ -14,7 +14,7 @@ bool IsBlank(const store::Field& field) { return Trimmed(field.GetString()).empt
 void PlaceNextWindowBesideTheField() {
   screen::OpenForm* form = screen::OpenForm::Top();
   if (form == nullptr) return;
-  int field = screen::FIELD();
+  int field = screen::AcceptedField();
   int next = field < form->FieldCount() ? field + 1 : field;
   screen::Rect place = form->FieldRect(next);
   if (place.width == 0) place = form->FieldRect(field);
@@ -24,8 +24,8 @@ void PlaceNextWindowBesideTheField() {
 
 }  // namespace
 
-int REQLOOKUP(store::Field lookup_key_field, store::Field form_field, store::RecordFile& file,
-              size_t key, int32_t& saved_action) {
+int LookUpRelatedRecord(store::Field lookup_key_field, store::Field form_field,
+                        store::RecordFile& file, size_t key, int32_t& saved_action) {
   lookup_key_field.SetString(form_field.GetString());
   bool pick = LASTKEY == key::PseudoLookup || IsBlank(form_field) || !file.GetByKey(key).ok();
   if (!pick) return 0;
@@ -40,12 +40,12 @@ int REQLOOKUP(store::Field lookup_key_field, store::Field form_field, store::Rec
 bool LookupField(store::Field lookup_key_field, store::Field form_field, store::RecordFile& file,
                  size_t key, const std::function<void()>& pick_table) {
   int32_t saved_action = REQACTION;
-  if (REQLOOKUP(lookup_key_field, form_field, file, key, saved_action) == 0) return true;
+  if (LookUpRelatedRecord(lookup_key_field, form_field, file, key, saved_action) == 0) return true;
   if (pick_table) pick_table();
   bool picked = REQACTION == kActionNone;
   if (picked) {
     form_field.SetString(lookup_key_field.GetString());
-    screen::DISPLAY();
+    screen::ShowFieldsOnScreen();
   }
   REQACTION = static_cast<int16_t>(saved_action);
   return picked;

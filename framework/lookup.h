@@ -18,14 +18,14 @@ namespace framework {
 // matching record. Otherwise makes the other file forget its current record, keeps REQACTION in
 // saved_action, sets REQACTION to 4 (select), places the next window at the field after the one
 // just completed and returns 1: the caller then runs the other file's table.
-int REQLOOKUP(store::Field lookup_key_field, store::Field form_field, store::RecordFile& file,
-              size_t key, int32_t& saved_action);
+int LookUpRelatedRecord(store::Field lookup_key_field, store::Field form_field,
+                        store::RecordFile& file, size_t key, int32_t& saved_action);
 
-// The whole calling pattern of a form on completion of a looked-up field: REQLOOKUP, and when a
-// pick is needed, the pick table (pick_table runs the other file's browse table). A row picked
-// with Enter copies the lookup key field into the form field and redisplays the form. REQACTION
-// is as it was afterwards. Returns true when the form goes on with the next field, false when
-// the cursor stays on this one (the user left the table without picking).
+// The whole calling pattern of a form on completion of a looked-up field: LookUpRelatedRecord, and
+// when a pick is needed, the pick table (pick_table runs the other file's browse table). A row
+// picked with Enter copies the lookup key field into the form field and redisplays the form.
+// REQACTION is as it was afterwards. Returns true when the form goes on with the next field, false
+// when the cursor stays on this one (the user left the table without picking).
 bool LookupField(store::Field lookup_key_field, store::Field form_field, store::RecordFile& file,
                  size_t key, const std::function<void()>& pick_table);
 

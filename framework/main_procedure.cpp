@@ -2,7 +2,7 @@
 
 #include "framework/child_cascade.h"
 #include "framework/globals.h"
-#include "framework/kit_blocks.h"
+#include "framework/kit_settings.h"
 #include "framework/mouse_idle.h"
 #include "framework/open_files.h"
 #include "platform/control/help_context.h"
@@ -41,15 +41,15 @@ const ProgramDescription& Program() {
 }
 
 void ResetMouseKit() {
-  kits::MOUSERESET(MOUSE_BLOCK, MOUSE_HOT_WORDS, MOUSE_TWO_WORDS, MOUSE_TEXT, MOUSE_SETTINGS);
+  kits::ResetMouseTrap(MOUSE_BLOCK, MOUSE_HOT_WORDS, MOUSE_TWO_WORDS, MOUSE_TEXT, MOUSE_SETTINGS);
 }
 
 void SetUpMouse() {
   ResetMouseKit();
   // Decided afresh each time: the marker files may have come or gone while another program ran.
-  CURSOR_KIT = (kits::Shared().mouse_present == 0 || kits::EXISTFILE("NOAKA") == 1) ? 0 : 1;
-  CURSOR_ARROW = kits::EXISTFILE("NOAKAM") == 1 ? 0 : 1;
-  if (CURSOR_KIT == 1 && kits::AKAMOUSE_ON(CursorCharacterSet()) == 1) {
+  CURSOR_KIT = (kits::Shared().mouse_present == 0 || kits::MarkerFileExists("NOAKA") == 1) ? 0 : 1;
+  CURSOR_ARROW = kits::MarkerFileExists("NOAKAM") == 1 ? 0 : 1;
+  if (CURSOR_KIT == 1 && kits::SwitchFloatingPointerOn(CursorCharacterSet()) == 1) {
     kits::Shared().cursor_style = CURSOR_ARROW;
     RADIO_OFF_MARK = std::string(kFloatingRadioOff);
     RADIO_ON_MARK = std::string(kFloatingRadioOn);
@@ -59,7 +59,7 @@ void SetUpMouse() {
   }
   // A floating cursor that another program's run switched back on must not outlive the decision,
   // or its glyphs would stand beside plain marks.
-  if (kits::FloatingPointerOn()) kits::AKAMOUSE_OFF();
+  if (kits::FloatingPointerOn()) kits::SwitchFloatingPointerOff();
   RADIO_OFF_MARK = "( )";
   RADIO_ON_MARK = std::string("(") + '\x07' + ")";
   CHECK_OFF_MARK = "[ ]";
@@ -70,18 +70,18 @@ void MainProcedure() {
   const ProgramDescription& program = Program();
   input::SetAlias(key::Tab, key::Down);
   input::SetAlias(key::ShiftTab, key::Up);
-  control::SetExitProcedure(MOUSEEXIT);
+  control::SetExitProcedure(ShutDownKits);
   if (program.keep_screen_on_reset) MOUSE_BLOCK.keep_screen = 1;
   kits::SetToggleFieldTest(IsToggleField);
   SetUpMouse();
   control::SetHelpFile(program.help_file);
-  G_OPENFILES();
+  OpenProgramFiles();
   LAST_KEY_TIME = dates::TimeOfDay();
-  input::SetIdleProcedure(MOUSEIDLE, 0);
+  input::SetIdleProcedure(IdleWhileWaiting, 0);
   for (const auto& screen_procedure : program.first_screens) {
     if (screen_procedure) screen_procedure();
   }
-  BAILOUT();
+  BailOut();
 }
 
 int RunProgram(const ProgramDescription& description) {
@@ -89,7 +89,7 @@ int RunProgram(const ProgramDescription& description) {
   return control::RunMainProcedure(MainProcedure);
 }
 
-void G_OPENFILES(uint8_t close_only) {
+void OpenProgramFiles(uint8_t close_only) {
   USE_CACHE = 0;
   if (kits::Shared().debug_flag != 0) return;
   std::vector<store::RecordFile*> opened;
@@ -98,7 +98,7 @@ void G_OPENFILES(uint8_t close_only) {
     for (const ProgramFile& entry : Program().files) {
       if (entry.file == nullptr) continue;
       CREATE_MISSING = 1;
-      OPEN1FILE(*entry.file, entry.title, close_only);
+      OpenOneFile(*entry.file, entry.title, close_only);
       if (entry.file->IsOpen()) opened.push_back(entry.file);
     }
   }
@@ -106,7 +106,7 @@ void G_OPENFILES(uint8_t close_only) {
   if (close_only == 0) FinishInterruptedCascades(opened);
 }
 
-void GLOBALHOT2(int16_t& handled) {
+void HandleProgramHotWords(int16_t& handled) {
   handled = 0;
   if (LASTKEY != key::PseudoHotWord) return;
   std::string_view word = Trimmed(HOTWORD);
@@ -119,19 +119,19 @@ void GLOBALHOT2(int16_t& handled) {
   }
 }
 
-void MOUSEASK() {
-  kits::MOUSESHOW();
+void WaitForKeyWithPointer() {
+  kits::ShowMousePointer();
   input::AskKey();
-  kits::MOUSEHIDE();
+  kits::HideMousePointer();
 }
 
-void MOUSEEXIT() {
-  kits::MOUSEEXIT2();
-  kits::MTEXIT();
-  kits::AKAMOUSE_OFF();
+void ShutDownKits() {
+  kits::ReleaseMouse();
+  kits::EndMouseTrap();
+  kits::SwitchFloatingPointerOff();
   ResetMouseKit();
 }
 
-void BAILOUT() {}
+void BailOut() {}
 
 }  // namespace framework

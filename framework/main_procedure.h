@@ -1,4 +1,4 @@
-// The main procedure that both programs run at start (SERMORA, DECKRUNG) and the small
+// The main procedure that both programs run at start (SermoraMain, DeckrunMain) and the small
 // procedures of the main module that every screen relies on. What differs between the two
 // programs comes in a ProgramDescription that each program supplies.
 #pragma once
@@ -18,7 +18,8 @@ struct ProgramFile {
   std::string title;                  // "Tapes", "Category", "Name", "RwSetup"
 };
 
-// A hot word the program itself handles in GLOBALHOT2 ("F9_KEY" opens Sermora's calendar).
+// A hot word the program itself handles in HandleProgramHotWords ("F9_KEY" opens Sermora's
+// calendar).
 struct ProgramHotWord {
   std::string word;  // as the kit names it, upper case
   std::function<void()> action;
@@ -30,7 +31,8 @@ struct ProgramDescription {
   std::vector<ProgramFile> files;     // in the order they are opened
   std::vector<ProgramHotWord> hot_words;
   std::string blanker_title;  // "Sermora!" / "Ostrane Company"
-  // The first screens, called in order: Sermora CKAKA then MTMAIN, Deckrun REPORTST1.
+  // The first screens, called in order: Sermora ShowMouseCheck then MainScreen, Deckrun
+  // ReportTable.
   std::vector<std::function<void()>> first_screens;
 };
 
@@ -44,7 +46,7 @@ const ProgramDescription& Program();
 
 // The start sequence: sets the key aliases and the exit procedure, sets the mouse up
 // (SetUpMouse), names the help file, opens the files, installs the idle procedure and calls the
-// first screens; then BAILOUT. Returns the program's exit code
+// first screens; then BailOut. Returns the program's exit code
 // once the exit procedure has run (control::RunMainProcedure around it).
 int RunProgram(const ProgramDescription& description);
 
@@ -54,32 +56,32 @@ void MainProcedure();
 // close_only 0: opens every file of the program (CREATE_MISSING 1 before each), with the
 // lock-wait at 120 seconds while opening and none afterwards; nothing is opened when the kit's
 // debug flag is set. close_only 1: closes them all. Clears USE_CACHE either way.
-void G_OPENFILES(uint8_t close_only = 0);
+void OpenProgramFiles(uint8_t close_only = 0);
 
 // The program's own global hot words: handled 1 when the event just accepted is pseudo-key 12
 // with a hot word the program knows (and its action ran), else 0.
-void GLOBALHOT2(int16_t& handled);
+void HandleProgramHotWords(int16_t& handled);
 
 // Shows the mouse cursor, waits for one key (it becomes the current key code), hides the cursor.
-void MOUSEASK();
+void WaitForKeyWithPointer();
 
 // The exit procedure: shuts the kits down and resets the mouse kit with the five blocks.
-void MOUSEEXIT();
+void ShutDownKits();
 
 // Does nothing; making it the main procedure ends the program.
-void BAILOUT();
+void BailOut();
 
-// MOUSERESET with the program's five blocks (at start, around another program, at exit).
+// ResetMouseTrap with the program's five blocks (at start, around another program, at exit).
 void ResetMouseKit();
 
 // Sets the mouse up as the program start does; call it again after another program has had the
-// terminal (after MTRUN), since the marker files may have come or gone meanwhile. Resets the kit
-// (ResetMouseKit; the keep-screen byte is used as it stands) and decides afresh: CURSOR_KIT is 0
-// when the kit reports no mouse or a file "NOAKA" exists, else 1; CURSOR_ARROW is 0 when a file
-// "NOAKAM" exists, else 1. When CURSOR_KIT is 1 and AKAMOUSE_ON
-// succeeds, the kit's cursor-style byte takes CURSOR_ARROW and the four check-box and radio
-// marks become the floating cursor's (kFloating...). Otherwise the floating cursor is off (a
-// floating cursor still on is switched off) and the marks are the plain "( )", "(" + 7 + ")",
+// terminal (after RunProgramCommand), since the marker files may have come or gone meanwhile.
+// Resets the kit (ResetMouseKit; the keep-screen byte is used as it stands) and decides afresh:
+// CURSOR_KIT is 0 when the kit reports no mouse or a file "NOAKA" exists, else 1; CURSOR_ARROW is 0
+// when a file "NOAKAM" exists, else 1. When CURSOR_KIT is 1 and SwitchFloatingPointerOn succeeds,
+// the kit's cursor-style byte takes CURSOR_ARROW and the four check-box and radio marks become the
+// floating cursor's (kFloating...). Otherwise the floating cursor is off (a floating cursor still
+// on is switched off) and the marks are the plain "( )", "(" + 7 + ")",
 // "[ ]" and "[X]".
 void SetUpMouse();
 

@@ -41,7 +41,8 @@ void SetVariable(std::string& variable, std::string_view value) {
 
 }  // namespace
 
-void HILIGHTMENU(std::optional<std::string_view> list, const screen::Rect* window, bool restore) {
+void HighlightMenuLetters(std::optional<std::string_view> list, const screen::Rect* window,
+                          bool restore) {
   HotLetters& letters = Letters();
   if (list) {
     letters.list = std::string(Trimmed(*list));
@@ -62,7 +63,7 @@ void HILIGHTMENU(std::optional<std::string_view> list, const screen::Rect* windo
   }
 }
 
-void ASSIGNMENU(int field, std::string& variable) {
+void BindMenuField(int field, std::string& variable) {
   const kits::MouseEventRecord& click = kits::Shared().event;
   bool clicked_here = click.clicked_field == field;
   if (!IsToggleField(field)) {
@@ -73,14 +74,14 @@ void ASSIGNMENU(int field, std::string& variable) {
     if (layout == nullptr || click.option_position > static_cast<int>(layout->options.size()))
       return;
     SetVariable(variable, layout->options[click.option_position - 1].text);
-    screen::DISPLAY(field);
+    screen::ShowFieldOnScreen(field);
     return;
   }
   char& mark = CHECK_MARKS[field - 1];
-  if (screen::FIELD() <= 1) mark = Trimmed(variable).empty() ? ' ' : 'X';
-  if ((screen::FIELD() == field && input::KEYCODE() == ' ') || clicked_here) {
+  if (screen::AcceptedField() <= 1) mark = Trimmed(variable).empty() ? ' ' : 'X';
+  if ((screen::AcceptedField() == field && input::CurrentKeyCode() == ' ') || clicked_here) {
     mark = mark == ' ' ? 'X' : ' ';
-    screen::SELECT(field);
+    screen::SelectField(field);
   }
   SetVariable(variable, std::string_view(&mark, 1));
 }

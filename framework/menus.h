@@ -1,5 +1,5 @@
-// The word-based menus: the hot letters of a menu bar (HILIGHTMENU) and the check boxes and
-// choice fields that a click or Space sets (ASSIGNMENU).
+// The word-based menus: the hot letters of a menu bar (HighlightMenuLetters) and the check boxes
+// and choice fields that a click or Space sets (BindMenuField).
 #pragma once
 
 #include <optional>
@@ -15,8 +15,8 @@ namespace framework {
 // Without a list and without restore: paints every listed cell's character in HOT_LETTER_COLOR
 // on the cell's own background. With restore only: gives every listed cell the attribute last
 // read. An empty list, as every screen registers, colours nothing.
-void HILIGHTMENU(std::optional<std::string_view> list, const screen::Rect* window = nullptr,
-                 bool restore = false);
+void HighlightMenuLetters(std::optional<std::string_view> list,
+                          const screen::Rect* window = nullptr, bool restore = false);
 
 // Keeps a check-box or choice field f and its variable in step; a form calls it after every
 // accepted field, once for each such field.
@@ -25,6 +25,6 @@ void HILIGHTMENU(std::optional<std::string_view> list, const screen::Rect* windo
 //    and keeps the cursor on f; the variable becomes "X" or blank (padded to its width).
 //  - any other field: a click on one of f's options sets the variable to that option's text and
 //    shows it at once.
-void ASSIGNMENU(int field, std::string& variable);
+void BindMenuField(int field, std::string& variable);
 
 }  // namespace framework

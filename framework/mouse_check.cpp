@@ -75,32 +75,32 @@ screen::FormLayout CheckWindow() {
 
 }  // namespace
 
-void CKAKA() {
+void ShowMouseCheck() {
   input::ClearKeyboard();
   if (kits::Shared().mouse_present == 0) return;
   // Where no floating arrow can be drawn (a locale without UTF-8) there is nothing to ask about:
   // the pointer is the block, and the question waits for a start where the arrow can show.
   if (!kits::FloatingPointerPossible()) return;
   // Found in any letter case, as the other marker files are (a folder copied from a DOS disk).
-  if (kits::EXISTFILE("CHECKAKA") == 1) return;
+  if (kits::MarkerFileExists("CHECKAKA") == 1) return;
   CreateEmpty("CHECKAKA");
   int key = 0;
   {
-    std::unique_ptr<screen::OpenForm> window = OPENSCREEN(CheckWindow(), kCheckOptions);
-    kits::SETCLMGROUP(kits::HotSpotsFromBytes(kCheckSpots), kCheckRow, kCheckColumn);
+    std::unique_ptr<screen::OpenForm> window = OpenWindow(CheckWindow(), kCheckOptions);
+    kits::RegisterHotSpots(kits::HotSpotsFromBytes(kCheckSpots), kCheckRow, kCheckColumn);
     // The window asks the user to try the mouse: a left click away from "Ok", or a key that
     // is no answer, is that trying. Only Enter or "Ok" (the arrow works) and Esc or the right
     // button (it does not) answer.
     for (;;) {
       kits::Shared().click_as_key = 1;
-      MOUSEASK();
-      key = input::KEYCODE();
+      WaitForKeyWithPointer();
+      key = input::CurrentKeyCode();
       if (key == key::Enter || key == key::CtrlEnter || key == key::Esc) break;
     }
   }
   if (key != key::Esc) return;
   CreateEmpty("NOAKAM");
-  control::RestartAt(BAILOUT);
+  control::RestartAt(BailOut);
 }
 
 }  // namespace framework

@@ -1,5 +1,5 @@
-// The one-time check of the floating mouse cursor (CKAKA): the first time the program runs with
-// a mouse it asks whether the floating arrow works; if not, later runs use a block cursor.
+// The one-time check of the floating mouse cursor (ShowMouseCheck): the first time the program runs
+// with a mouse it asks whether the floating arrow works; if not, later runs use a block cursor.
 #pragma once
 
 namespace framework {
@@ -8,6 +8,6 @@ namespace framework {
 // once. Otherwise creates "CHECKAKA", shows the check window and waits for a key or a click:
 // Enter or Ctrl-Enter ("Ok") returns; anything else (Esc, the right button) creates "NOAKAM" and
 // ends the program. A marker that cannot be created is passed over without a message.
-void CKAKA();
+void ShowMouseCheck();
 
 }  // namespace framework

@@ -47,12 +47,12 @@ void OnceASecond() {
   } else {
     SHIFT_HOLD_COUNT = 0;
   }
-  kits::EACHSECOND();
-  MTBLANK(Program().blanker_title);
+  kits::OnEachSecond();
+  RunScreenBlanker(Program().blanker_title);
   std::string minute = dates::FormatTimeOfDay(dates::TimeOfDay(), false);
   if (Clocks().last_minute != minute) {
     Clocks().last_minute = minute;
-    kits::EACHMINUTE();
+    kits::OnEachMinute();
   }
 }
 
@@ -71,32 +71,32 @@ void AlertSpaceOnToggleField() {
   static bool space_added = false;
   bool toggle = IsToggleField(screen::CurrentField());
   if (toggle && !screen::IsAlerted(' ')) {
-    screen::ALERT(' ');
+    screen::AddEndingKey(' ');
     space_added = true;
   } else if (!toggle && space_added) {
-    if (screen::IsAlerted(' ')) screen::UNALERT(' ');
+    if (screen::IsAlerted(' ')) screen::RemoveEndingKey(' ');
     space_added = false;
   }
 }
 
-void MOUSEIDLE() {
+void IdleWhileWaiting() {
   AlertSpaceOnToggleField();
   if (kits::Shared().highlight_field != HILITE_FIELD && HILITE_FIELD != 0) {
     HILITE_FIELD = kits::Shared().highlight_field;
-    if (kits::Shared().rebullet != 0) kits::REBULLET();
-    HILIGHTMENU(std::nullopt);
+    if (kits::Shared().rebullet != 0) kits::RedrawToggleMarks();
+    HighlightMenuLetters(std::nullopt);
   }
   if (ACCEPT_ACTIVE != 0) {
     SHIFT_HOLD_COUNT = 0;
     int64_t free_memory = dos::FreeMemory();
     if (free_memory < MIN_FREE_MEMORY) MIN_FREE_MEMORY = static_cast<int32_t>(free_memory);
   }
-  kits::MOUSESHOW();
+  kits::ShowMousePointer();
   for (;;) {
     if (ACCEPT_FIELD != 0 && ACCEPT_ACTIVE != 0 && screen::CurrentField() != ACCEPT_FIELD &&
         MOUSE_JUMP != -1) {
       MOUSE_JUMP = -1;
-      kits::KEYSTUFF(key::PseudoMouseJump);
+      input::StuffKey(key::PseudoMouseJump);
     }
     int32_t now = dates::TimeOfDay();
     if (!Clocks().last_second ||
@@ -104,15 +104,15 @@ void MOUSEIDLE() {
       Clocks().last_second = now;
       OnceASecond();
     }
-    kits::CHECKBUTTON();
+    kits::TranslateMouseEvents();
     // Nothing is due before the next once-a-second step: the wait blocks until then, unless a
     // key or the mouse comes first.
     if (input::WaitForKey(UntilNextSecondMs(*Clocks().last_second))) break;
   }
-  if (ACCEPT_ACTIVE != 0) kits::MOUSEHIDE();
+  if (ACCEPT_ACTIVE != 0) kits::HideMousePointer();
   LAST_KEY_TIME = dates::TimeOfDay();
   HILITE_FIELD = -1;
-  HILIGHTMENU(std::nullopt);
+  HighlightMenuLetters(std::nullopt);
 }
 
 }  // namespace framework

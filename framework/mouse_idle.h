@@ -1,4 +1,4 @@
-// What happens while the program waits for a key (MOUSEIDLE): the mouse kit's clicks and
+// What happens while the program waits for a key (IdleWhileWaiting): the mouse kit's clicks and
 // clock-driven work, the screen blanker and the both-Shift-keys diagnostic.
 #pragma once
 
@@ -6,7 +6,7 @@ namespace framework {
 
 // The idle procedure. Returns only when a key is waiting; sets LAST_KEY_TIME to the time of day
 // it returns at and HILITE_FIELD to -1.
-void MOUSEIDLE();
+void IdleWhileWaiting();
 
 // Makes Space end the accept step while the current field is a check box or radio button
 // (TOGGLE_FIELDS), so that Space toggles it, and takes that back on any other field so that

@@ -59,7 +59,7 @@ class ProgressLine {
 constexpr std::string_view kCloseElsewhere =
     "Close the program on the other stations, then start it again.";
 
-// Why each file of the program that OPEN1FILE left closed is not open, with what to do.
+// Why each file of the program that OpenOneFile left closed is not open, with what to do.
 std::map<const store::RecordFile*, std::string>& WhyNotOpen() {
   static std::map<const store::RecordFile*, std::string> reasons;
   return reasons;
@@ -128,7 +128,8 @@ void CloseUnbatched(store::RecordFile& file) { (void)file.Close(); }
 
 }  // namespace
 
-void OPEN1FILE(store::RecordFile& file, std::optional<std::string_view> title, uint8_t close_only) {
+void OpenOneFile(store::RecordFile& file, std::optional<std::string_view> title,
+                 uint8_t close_only) {
   CloseUnbatched(file);
   if (close_only != 0) return;
   std::string_view name = title.value_or("");

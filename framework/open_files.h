@@ -1,4 +1,4 @@
-// Opening one record file of the program for shared use (OPEN1FILE): damaged key files are
+// Opening one record file of the program for shared use (OpenOneFile): damaged key files are
 // rebuilt, a missing file is created when that is allowed, and a file that cannot be used stops
 // the program with a message.
 #pragma once
@@ -17,18 +17,19 @@ namespace framework {
 //  - key files to rebuild (46): row 25 says "REBUILDING KEY  FILES FOR:", the file is opened
 //    exclusively and rebuilt, then opened shared again. When another station keeps the
 //    exclusive open from succeeding, the stop window says "NEED EXCLUSIVE ACCESS TO REBUILD KEY"
-//    and OPEN1FILE returns with the file closed and CREATE_MISSING as it was.
+//    and OpenOneFile returns with the file closed and CREATE_MISSING as it was.
 //  - missing (2) with CREATE_MISSING 1: the file is created empty and opened shared. When
-//    creating fails, the stop window says "Can't Create <title> <error text>" and OPEN1FILE goes
+//    creating fails, the stop window says "Can't Create <title> <error text>" and OpenOneFile goes
 //    on opening as far as it can.
 //  - any other failure, including a rebuild or a reopen that fails: the stop window says
-//    "<error text> in <title>" and the program ends (BAILOUT becomes the main procedure).
+//    "<error text> in <title>" and the program ends (BailOut becomes the main procedure).
 // On a normal return CREATE_MISSING is 0 and row 25 is as it was.
 // While other stations keep the file from opening (one has it to itself, or they have it open
 // while its keys need a rebuild), the open is tried again for as long as the lock-wait in force
 // (120 seconds at start); row 25 says what the program waits for and Esc gives up, which leaves
 // the file closed with a stop window that says so.
-void OPEN1FILE(store::RecordFile& file, std::optional<std::string_view> title, uint8_t close_only);
+void OpenOneFile(store::RecordFile& file, std::optional<std::string_view> title,
+                 uint8_t close_only);
 
 // Why a file of the program is not open, with what to do, for the messages that refuse work on
 // it ("Tapes is not open: its key files must be rebuilt, ..."); "" while it is open.

@@ -15,7 +15,7 @@ int ClampPlacement(int place, int size, int limit) {
   return place < 1 ? 1 : place;
 }
 
-std::unique_ptr<screen::OpenForm> OPENSCREEN(screen::FormLayout window, uint8_t options,
+std::unique_ptr<screen::OpenForm> OpenWindow(screen::FormLayout window, uint8_t options,
                                              screen::Rect* rectangle) {
   screen::Current().ShowCursor(false);
   // A window declared at a fixed place keeps it; the others open where the placement says.
@@ -26,13 +26,14 @@ std::unique_ptr<screen::OpenForm> OPENSCREEN(screen::FormLayout window, uint8_t 
   if (!window.refused) {
     window.refused = [](int, std::string_view reason) {
       MESSAGE_LINE = CenteredText(reason, kMessageLineWidth);
-      screen::DISPLAY();
+      screen::ShowFieldsOnScreen();
     };
   }
-  HILIGHTMENU(std::string_view());
+  HighlightMenuLetters(std::string_view());
   auto form = std::make_unique<screen::OpenForm>(std::move(window), row, column);
   screen::Rect rect = form->rect();
-  kits::SHADOW(rect.row, rect.column, rect.height, rect.width, options, form->layout().hot_spots);
+  kits::DrawShadow(rect.row, rect.column, rect.height, rect.width, options,
+                   form->layout().hot_spots);
   if (rectangle) {
     *rectangle = rect;
     if (options & kShadowBottom) rectangle->height -= 1;

@@ -1,4 +1,4 @@
-// Opening a window for a screen, form or dialog (OPENSCREEN): placement, shadow and the
+// Opening a window for a screen, form or dialog (OpenWindow): placement, shadow and the
 // rectangle that the accept step is given.
 #pragma once
 
@@ -10,7 +10,7 @@
 
 namespace framework {
 
-// Shadow options of OPENSCREEN; further bits go to the kit's shadow drawing as they are.
+// Shadow options of OpenWindow; further bits go to the kit's shadow drawing as they are.
 inline constexpr uint8_t kShadowRight = 1;
 inline constexpr uint8_t kShadowBottom = 2;
 
@@ -20,7 +20,7 @@ inline constexpr uint8_t kShadowBottom = 2;
 // shadow that options ask for. rectangle, when given, receives the window's row, column,
 // height (less 1 with a bottom shadow) and width (less 1 with a right shadow).
 // The window closes when the returned object is destroyed.
-std::unique_ptr<screen::OpenForm> OPENSCREEN(screen::FormLayout window, uint8_t options = 0,
+std::unique_ptr<screen::OpenForm> OpenWindow(screen::FormLayout window, uint8_t options = 0,
                                              screen::Rect* rectangle = nullptr);
 
 // The placement of one axis: 0 keeps the window's own place; below 1 becomes 1; a window that

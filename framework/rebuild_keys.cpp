@@ -17,7 +17,9 @@ bool SameKeyValue(std::string_view a, std::string_view b) {
   return text::SameIgnoringCase(Trimmed(a), Trimmed(b));
 }
 
-void MTREFINT(std::string& saved, const store::Field& parent) { saved = parent.GetString(); }
+void RememberParentKey(std::string& saved, const store::Field& parent) {
+  saved = parent.GetString();
+}
 
 namespace {
 
@@ -142,8 +144,9 @@ std::string ThreeDigits(int count) {
 
 }  // namespace
 
-void MTREFINT(const std::string& saved, const store::Field& parent, store::RecordFile& child_file,
-              std::size_t child_field, std::optional<std::size_t> child_key) {
+void CascadeToChildren(const std::string& saved, const store::Field& parent,
+                       store::RecordFile& child_file, std::size_t child_field,
+                       std::optional<std::size_t> child_key) {
   std::string new_value = parent.GetString();
   if (REQACTION == kActionAdd) return;
   if (REQACTION == kActionChange && Trimmed(new_value) == Trimmed(saved)) return;
@@ -156,7 +159,7 @@ ChildWalkCounts CascadeInProgressWindow(
     store::RecordFile& child_file, std::size_t child_field, std::optional<std::size_t> child_key,
     const std::function<void(const ChildWalkCounts&)>& after_each) {
   std::unique_ptr<screen::OpenForm> window =
-      OPENSCREEN(ProgressWindow(action == kActionChange ? "Changed" : "Deleted"),
+      OpenWindow(ProgressWindow(action == kActionChange ? "Changed" : "Deleted"),
                  kShadowRight | kShadowBottom);
   // The counts change with every child, but reach the terminal only a few times a second, and
   // never while the walk's change batch keeps other stations waiting: a terminal that has

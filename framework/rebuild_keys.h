@@ -1,6 +1,6 @@
-// Keeping child records in step with their parent record (MTREFINT): when a form changes the key
-// value of a parent record, the children that refer to it get the new value; when it deletes the
-// parent, they are deleted. A small progress window shows the counts while it works.
+// Keeping child records in step with their parent record (CascadeToChildren): when a form changes
+// the key value of a parent record, the children that refer to it get the new value; when it
+// deletes the parent, they are deleted. A small progress window shows the counts while it works.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +24,7 @@ screen::FormLayout CascadeWindow();
 
 // Two-argument form: copies the parent key field's value into saved. A form calls it when it
 // loads a parent record, before the user may change it.
-void MTREFINT(std::string& saved, const store::Field& parent);
+void RememberParentKey(std::string& saved, const store::Field& parent);
 
 // Six-argument form: carries REQACTION out on the children of child_file whose field
 // child_field equals saved. 1 (add), or 2 (change) with parent still equal to saved, returns at
@@ -35,8 +35,9 @@ void MTREFINT(std::string& saved, const store::Field& parent);
 // While it works the progress window shows "Changed" or "Deleted" and both counts. A rewrite or
 // delete that the store refuses (a child held by another station) is reported in the stop window
 // after the walk, so that nobody believes the children were all updated.
-void MTREFINT(const std::string& saved, const store::Field& parent, store::RecordFile& child_file,
-              std::size_t child_field, std::optional<std::size_t> child_key);
+void CascadeToChildren(const std::string& saved, const store::Field& parent,
+                       store::RecordFile& child_file, std::size_t child_field,
+                       std::optional<std::size_t> child_key);
 
 struct ChildWalkCounts;
 
@@ -58,7 +59,7 @@ struct ChildWalkCounts {
 };
 
 // The walk itself, without any window: action 2 rewrites, 3 deletes; progress is called after
-// every record read. Used by MTREFINT; exposed for the record-level tests.
+// every record read. Used by CascadeToChildren; exposed for the record-level tests.
 ChildWalkCounts WalkChildren(int action, const std::string& saved, const std::string& new_value,
                              store::RecordFile& child_file, std::size_t child_field,
                              std::optional<std::size_t> child_key,

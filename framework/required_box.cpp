@@ -47,10 +47,10 @@ screen::FormLayout RequiredBox() {
 
 }  // namespace
 
-int REQUIRED(std::string_view fields) {
+int ShowRequiredBox(std::string_view fields) {
   screen::OpenForm* form = screen::OpenForm::Top();
   if (form == nullptr) return 0;
-  int field = screen::FIELD();
+  int field = screen::AcceptedField();
   bool listed = fields.empty() || fields.find(static_cast<char>(field)) != std::string_view::npos;
   bool forward = screen::CurrentField() >= field;
   const screen::Field* layout = form->Layout(field);
@@ -61,13 +61,13 @@ int REQUIRED(std::string_view fields) {
   WINDOW_ROW = static_cast<int16_t>(at.row + 1);
   WINDOW_COLUMN = static_cast<int16_t>(at.column + 1);
   {
-    std::unique_ptr<screen::OpenForm> box = OPENSCREEN(RequiredBox(), kBoxShadow);
-    kits::SETCLMGROUP(box->layout().hot_spots, box->rect().row, box->rect().column);
+    std::unique_ptr<screen::OpenForm> box = OpenWindow(RequiredBox(), kBoxShadow);
+    kits::RegisterHotSpots(box->layout().hot_spots, box->rect().row, box->rect().column);
     kits::Shared().click_as_key = 1;
-    MOUSEASK();
+    WaitForKeyWithPointer();
   }
-  screen::SELECT(field);
-  if (input::KEYCODE() == key::F(1)) control::ShowHelp();
+  screen::SelectField(field);
+  if (input::CurrentKeyCode() == key::F(1)) control::ShowHelp();
   return 1;
 }
 

@@ -1,4 +1,4 @@
-// The "This field is Required" box (REQUIRED), which a form calls after each completed field.
+// The "This field is Required" box, which a form calls after each completed field.
 #pragma once
 
 #include <string_view>
@@ -10,6 +10,6 @@ namespace framework {
 // forward, and the field holds blanks (or zero, for a number or date), the box opens beside the
 // field with a beep and waits for a key or a click; F1 there shows help. The cursor goes back to
 // the field. Returns 1 when the box was shown, else 0.
-int REQUIRED(std::string_view fields);
+int ShowRequiredBox(std::string_view fields);
 
 }  // namespace framework

@@ -2,12 +2,12 @@
 
 #include "framework/block_frame.h"
 #include "framework/globals.h"
-#include "framework/kit_blocks.h"
+#include "framework/kit_settings.h"
 #include "framework/main_procedure.h"
 #include "platform/dates/time_of_day.h"
 #include "platform/dos/run_command.h"
 #include "platform/help/help_file.h"
-#include "platform/help/notice_box.h"
+#include "platform/help/framed_notice.h"
 #include "platform/input/input.h"
 #include "platform/kits/akamouse.h"
 #include "platform/kits/mouse_trap.h"
@@ -47,12 +47,12 @@ void ShowCommandFailure(std::string_view command_line, const dos::CommandOutcome
   help::NoticeBox box(not_started ? "Command Not Run" : "Command Failed", lines,
                       "Press any key to go on");
   screen::Current().Beep(800, 150);
-  MOUSEASK();
+  WaitForKeyWithPointer();
 }
 
 }  // namespace
 
-dos::CommandOutcome MTRUN(std::string_view command_line) {
+dos::CommandOutcome RunProgramCommand(std::string_view command_line) {
   screen::Window box(screen::Rect{12, 36, 3, 11});
   DrawLoadingBox(box);
   screen::Current().Present();
@@ -60,11 +60,11 @@ dos::CommandOutcome MTRUN(std::string_view command_line) {
   // kit that paints its background when reset (Deckrun's) must not take it away.
   const screen::Image shown = screen::Current().Save();
 
-  kits::MOUSEEXIT2();
-  if (CURSOR_KIT != 0) kits::AKAMOUSE_OFF();
+  kits::ReleaseMouse();
+  if (CURSOR_KIT != 0) kits::SwitchFloatingPointerOff();
   ResetMouseKit();
   screen::Current().Restore(shown);
-  G_OPENFILES(1);
+  OpenProgramFiles(1);
 
   dos::CommandOutcome outcome = dos::RunCommand(command_line, screen::Current().backend());
   // The terminal is gone, or the program was asked to end: the command was told as well.
@@ -76,10 +76,10 @@ dos::CommandOutcome MTRUN(std::string_view command_line) {
     // The style stays the one decided at start: storing the switch-on result instead would bring
     // the floating arrow back for a user who chose the block cursor (or runs under a host that
     // cannot show the arrow) after every run.
-    int on = kits::AKAMOUSE_ON(CursorCharacterSet());
+    int on = kits::SwitchFloatingPointerOn(CursorCharacterSet());
     kits::Shared().cursor_style = on == 1 ? CURSOR_ARROW : 0;
   }
-  G_OPENFILES();
+  OpenProgramFiles();
   LAST_KEY_TIME = dates::TimeOfDay();
   if (!dos::DescribeCommandFailure(outcome).empty()) {
     ShowCommandFailure(command_line, outcome);

@@ -1,5 +1,5 @@
-// Running another program (MTRUN): the screen, the mouse and the data files are handed over
-// safely, the command runs and is waited for, and everything is restored afterwards.
+// Running another program (RunProgramCommand): the screen, the mouse and the data files are handed
+// over safely, the command runs and is waited for, and everything is restored afterwards.
 #pragma once
 
 #include <string_view>
@@ -17,6 +17,6 @@ namespace framework {
 // status other than 0, killed by a signal) is reported in a box naming the command and the reason,
 // which waits for a key. A hang-up or termination request while the command ran ends the program
 // (input::EndOfInput) once the command was told. Returns how the command ended.
-dos::CommandOutcome MTRUN(std::string_view command_line);
+dos::CommandOutcome RunProgramCommand(std::string_view command_line);
 
 }  // namespace framework

@@ -25,12 +25,12 @@ void Load(store::RecordFile& file, const std::vector<uint8_t>& image) {
 store::Status WaitForHeldRecord(store::RecordFile& file, int32_t position) {
   const std::string message_before = MESSAGE_LINE;
   MESSAGE_LINE = CenteredText("Waiting for another station", kMessageLineWidth);
-  screen::DISPLAY();
+  screen::ShowFieldsOnScreen();
   screen::Current().Present();
   (void)file.Hold(HeldWait());  // a file that cannot be held refuses the write with its cause
   store::Status read = file.Get(position);
   MESSAGE_LINE = message_before;
-  screen::DISPLAY();
+  screen::ShowFieldsOnScreen();
   return read;
 }
 

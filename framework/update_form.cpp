@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/accept_test.h"
+#include "framework/accept_step.h"
 #include "framework/center_text.h"
 #include "framework/date_entry.h"
 #include "framework/file_failure_text.h"
@@ -45,10 +45,10 @@ void UpdateForm::Run() {
     return;
   }
   // What the form started from.
-  if (setup_.key_field) MTREFINT(old_key_value_, file.FieldAt(*setup_.key_field));
+  if (setup_.key_field) RememberParentKey(old_key_value_, file.FieldAt(*setup_.key_field));
   shown_image_.assign(file.Record().begin(), file.Record().end());
   if (!setup_.help_topic.empty()) control::SetHelpTopic(setup_.help_topic);
-  form_ = OPENSCREEN(setup_.window, setup_.shadow_options, &rect_);
+  form_ = OpenWindow(setup_.window, setup_.shadow_options, &rect_);
   entry_action_ = REQACTION;
   file_operation_ = entry_action_;
   form_result_ = entry_action_;
@@ -61,52 +61,52 @@ void UpdateForm::Run() {
   }
 
   // The action message and the fields.
-  FORMMESSAGE(setup_.record_name);
-  HILIGHTMENU(std::string_view(), &rect_);
-  screen::DISPLAY();
+  SetFormActionMessage(setup_.record_name);
+  HighlightMenuLetters(std::string_view(), &rect_);
+  screen::ShowFieldsOnScreen();
 
   for (;;) {
     // One event.
     if (setup_.delete_confirm_field != 0 && file_operation_ != kActionDelete &&
         NextVisitedField() == setup_.delete_confirm_field) {
-      screen::SELECT(completion_field());
+      screen::SelectField(completion_field());
     }
-    screen::DISPLAY();
+    screen::ShowFieldsOnScreen();
     kits::ClearMouseEvent();
-    kits::SETCLMGROUP(form_->layout().hot_spots, rect_.row, rect_.column);
+    kits::RegisterHotSpots(form_->layout().hot_spots, rect_.row, rect_.column);
     MESSAGE_LINE = CenteredText(MESSAGE_LINE, kMessageLineWidth);
-    int outcome = ACCEPT_TEST(target_, setup_.procedure_name, rect_, setup_.may_click);
+    int outcome = AcceptStep(target_, setup_.procedure_name, rect_, setup_.may_click);
     if (outcome == kAcceptLeave) break;
     if (outcome == kAcceptRestart) continue;
-    FORMMESSAGE(setup_.record_name);
-    int field = screen::FIELD();
+    SetFormActionMessage(setup_.record_name);
+    int field = screen::AcceptedField();
 
     // A global hot word or a menu word.
     if (LASTKEY == key::PseudoHotWord) {
       int16_t saved_action = REQACTION;
       int16_t handled = 0;
-      GLOBALHOT2(handled);
-      kits::GLOBALHOT(handled);
+      HandleProgramHotWords(handled);
+      kits::HandleKitHotKeys(handled);
       REQACTION = saved_action;
-      if (handled == 0) kits::CHIRP();
+      if (handled == 0) kits::Chirp();
       continue;
     }
     // Deleting goes straight from the first field to the confirmation.
     if (field == 1) {
       if (file_operation_ == kActionDelete) {
-        screen::SELECT(setup_.delete_confirm_field != 0 ? setup_.delete_confirm_field
-                                                        : completion_field());
+        screen::SelectField(setup_.delete_confirm_field != 0 ? setup_.delete_confirm_field
+                                                             : completion_field());
       }
       continue;
     }
     // Only Enter or Ctrl-Enter confirm a delete.
     if (setup_.delete_confirm_field != 0 && field == setup_.delete_confirm_field) {
       if (LASTKEY == key::Enter || LASTKEY == key::CtrlEnter) {
-        screen::SELECT(completion_field());
+        screen::SelectField(completion_field());
       } else {
         Beep();
         target_ = 0;
-        screen::SELECT(setup_.delete_confirm_field);
+        screen::SelectField(setup_.delete_confirm_field);
       }
       continue;
     }
@@ -119,7 +119,7 @@ void UpdateForm::Run() {
     if (StepDateField(field)) continue;
     const int clicked = ClickedFieldReached();
     if (setup_.field_completed) setup_.field_completed(*this, field);
-    if (clicked != 0 && screen::CurrentField() > clicked) screen::SELECT(clicked);
+    if (clicked != 0 && screen::CurrentField() > clicked) screen::SelectField(clicked);
   }
 
   // Leaving.
@@ -142,14 +142,14 @@ bool UpdateForm::StepDateField(int field) {
   if (!StepDateByKeypad(day_number, LASTKEY)) return false;
   screen::StoreNumber(value, day_number);
   target_ = 0;
-  screen::SELECT(field);
+  screen::SelectField(field);
   return true;
 }
 
 void UpdateForm::SendBack(std::string_view message) {
   SetText(MESSAGE_LINE, message, kMessageLineWidth);
   target_ = 0;
-  screen::SELECT(setup_.first_data_field);
+  screen::SelectField(setup_.first_data_field);
 }
 
 bool UpdateForm::Complete() {
@@ -158,7 +158,7 @@ bool UpdateForm::Complete() {
   bool holding = false;
   if (setup_.before_write && file_operation_ != kActionDelete) {
     const bool may_write = setup_.before_write(*this);
-    screen::DISPLAY();
+    screen::ShowFieldsOnScreen();
     if (!may_write) {
       target_ = 0;
       return false;
@@ -171,10 +171,10 @@ bool UpdateForm::Complete() {
       case StationCheck::kChanged:
         // The other station's record is the one now shown; a later write carries its key
         // value over to the children, not the one this form first saw.
-        if (setup_.key_field) MTREFINT(old_key_value_, file.FieldAt(*setup_.key_field));
+        if (setup_.key_field) RememberParentKey(old_key_value_, file.FieldAt(*setup_.key_field));
         SendBack("Changed By Another Station");
         Beep();
-        screen::DISPLAY();
+        screen::ShowFieldsOnScreen();
         return false;
       case StationCheck::kNotRead:
         SendBack(ShortFileFailureText(check.status, kMessageLineWidth));

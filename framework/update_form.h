@@ -26,7 +26,7 @@ class UpdateForm;
 
 struct UpdateFormSetup {
   screen::FormLayout window;             // field 1 hidden, the data fields, the last field hidden
-  uint8_t shadow_options = 0;            // as OPENSCREEN takes them
+  uint8_t shadow_options = 0;            // as OpenWindow takes them
   std::string record_name;               // "Category", "Label", "Church Name"
   std::string procedure_name;            // "CATEGORYF1": FORM_NAME while it accepts
   std::string help_topic;                // "002"; empty leaves the topic alone
@@ -34,8 +34,8 @@ struct UpdateFormSetup {
   std::optional<std::size_t> key_field;  // field whose value is kept as the old key value
   int first_data_field = 2;              // where the cursor goes after an error
   int delete_confirm_field = 0;          // a pause field visited only when deleting (0: none)
-  // The checks of one completed data field (FIELD() and LASTKEY tell which and how); they may
-  // select another field or show REQUIRED's box.
+  // The checks of one completed data field (AcceptedField() and LASTKEY tell which and how); they
+  // may select another field or show the required-field box.
   std::function<void(UpdateForm& form, int field)> field_completed;
   // False for a field the form's rules pass over as the record buffer stands: a click on it is
   // refused. A field check never carries the cursor past a field the user clicked.

@@ -4,8 +4,8 @@
 
 namespace sermora {
 
-void CALLDECKRUN() {
-  framework::MTRUN("DECKRUN");
+void RunDeckrun() {
+  framework::RunProgramCommand("DECKRUN");
   // The marker files may have been made or removed while Deckrun ran: decide as at start.
   framework::SetUpMouse();
 }

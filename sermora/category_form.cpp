@@ -28,10 +28,10 @@ framework::ChildCascade CategoryTapes() {
 
 }  // namespace
 
-void CATEGORYF1() {
+void CategoryForm() {
   if (framework::REQACTION == framework::kActionDelete) {
-    VERIFYDELETE();
-    if (CONFIRMATION != 0) control::RestartAt(MTMAIN);
+    ConfirmCategoryDelete();
+    if (CONFIRMATION != 0) control::RestartAt(MainScreen);
   }
   HelpTopicScope help("002");
   framework::UpdateFormSetup setup;

@@ -58,7 +58,7 @@ screen::FormLayout CategoryTableWindow(std::string& locator_text) {
 
 }  // namespace
 
-void CATEGORYT1() {
+void CategoryTable() {
   HelpTopicScope help("004");
   std::string locator_text(20, ' ');
   framework::BrowseTableSetup setup;
@@ -68,7 +68,7 @@ void CATEGORYT1() {
   setup.row_text = [] { return " " + CAT.CATEGORY.GetString() + " "; };
   setup.has_scroll_bar = true;
   setup.scroll_bar_offset = -1;
-  setup.update_form = CATEGORYF1;
+  setup.update_form = CategoryForm;
   setup.extra_keys = [](int key) { return key == key::F(1) && HandleHelpOrCalendarKey(key); };
   framework::RecordCursor cursor(CAT, CategoryFile::CATEGORYK1);
   framework::RunBrowseTable(setup, cursor);

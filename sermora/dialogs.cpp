@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "framework/accept_test.h"
+#include "framework/accept_step.h"
 #include "framework/globals.h"
 #include "framework/open_screen.h"
 #include "platform/keys/keycodes.h"
@@ -37,40 +37,40 @@ enum class BoxAnswer { kYes, kNo, kNone };
 BoxAnswer RunBox(const char* procedure_name, const screen::Rect& rect) {
   int16_t target = 0;
   for (;;) {
-    screen::SELECT(1);
-    screen::DISPLAY();
-    const int result = framework::ACCEPT_TEST(target, procedure_name, rect);
+    screen::SelectField(1);
+    screen::ShowFieldsOnScreen();
+    const int result = framework::AcceptStep(target, procedure_name, rect);
     if (result == framework::kAcceptLeave) return BoxAnswer::kNo;
     if (result == framework::kAcceptRestart) continue;
     const int key = framework::LASTKEY;
     if (IsConfirmKey(key)) return BoxAnswer::kYes;
     if (key == key::Esc) return BoxAnswer::kNo;
     if (HandleHelpOrCalendarKey(key) || GlobalKeysTookEvent()) continue;
-    if (key != 0) kits::CHIRP();
+    if (key != 0) kits::Chirp();
   }
 }
 
 }  // namespace
 
-void VERIFYDELETE() {
+void ConfirmCategoryDelete() {
   CONFIRMATION = 1;
   HelpTopicScope help("VERIFYDE");
   screen::Rect rect;
-  auto box = framework::OPENSCREEN(VerifyDeleteLayout(), 0, &rect);
+  auto box = framework::OpenWindow(VerifyDeleteLayout(), 0, &rect);
   SoundWarning();
   if (RunBox("VERIFYDELETE", rect) == BoxAnswer::kYes) CONFIRMATION = 0;
 }
 
-void HOWMANY() {
+void AskCopyCount() {
   COPY_COUNT = 0;
   HelpTopicScope help("009");
   screen::Rect rect;
-  auto box = framework::OPENSCREEN(HowManyLayout(COPY_COUNT), 0, &rect);
+  auto box = framework::OpenWindow(HowManyLayout(COPY_COUNT), 0, &rect);
   int16_t target = 0;
   AlertHelpAndCalendarKeys();
   for (;;) {
-    screen::DISPLAY();
-    const int result = framework::ACCEPT_TEST(target, "HOWMANY", rect);
+    screen::ShowFieldsOnScreen();
+    const int result = framework::AcceptStep(target, "HOWMANY", rect);
     if (result == framework::kAcceptLeave) {
       COPY_COUNT = 0;
       return;
@@ -82,36 +82,36 @@ void HOWMANY() {
       return;
     }
     if (HandleHelpOrCalendarKey(key) || GlobalKeysTookEvent()) continue;
-    if (screen::FIELD() != copies_field::kCopies) continue;
-    screen::UPDATE(copies_field::kCopies);
+    if (screen::AcceptedField() != copies_field::kCopies) continue;
+    screen::ReadFieldFromScreen(copies_field::kCopies);
     if (COPY_COUNT < 0 || COPY_COUNT > kMostCopies) {
       // More than two digits: refused, typed again.
-      kits::CHIRP();
+      kits::Chirp();
       COPY_COUNT = 0;
-      screen::SELECT(copies_field::kCopies);
+      screen::SelectField(copies_field::kCopies);
       continue;
     }
     if (IsConfirmKey(key) || key == key::Down || key == 0) return;
-    screen::SELECT(copies_field::kCopies);
+    screen::SelectField(copies_field::kCopies);
   }
 }
 
-void ABOUT() {
+void ShowAbout() {
   HelpTopicScope help("008");
   screen::Rect rect;
-  auto box = framework::OPENSCREEN(AboutLayout(), 0, &rect);
+  auto box = framework::OpenWindow(AboutLayout(), 0, &rect);
   RunBox("ABOUT", rect);
 }
 
-void PRNLABEL() {
+void PrintLabels() {
   // An empty catalog has no tape to print: nothing is sent, and the copies box is not worth
   // opening.
   store::Result<int64_t> tapes = TAPES.RecordCount();
   if (!tapes.ok() || tapes.value == 0) {
-    kits::CHIRP();
+    kits::Chirp();
     return;
   }
-  HOWMANY();
+  AskCopyCount();
   SendLabels(COPY_COUNT, CurrentLabelFields());
 }
 

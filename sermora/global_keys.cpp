@@ -12,14 +12,14 @@ namespace sermora {
 
 bool GlobalKeysTookEvent() {
   int16_t handled = 0;
-  framework::GLOBALHOT2(handled);
-  kits::GLOBALHOT(handled);
+  framework::HandleProgramHotWords(handled);
+  kits::HandleKitHotKeys(handled);
   return handled == 1;
 }
 
 void AlertHelpAndCalendarKeys() {
-  screen::ALERT(key::F(1));
-  screen::ALERT(key::F(9));
+  screen::AddEndingKey(key::F(1));
+  screen::AddEndingKey(key::F(9));
 }
 
 bool HandleHelpOrCalendarKey(int key) {

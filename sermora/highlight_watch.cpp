@@ -20,7 +20,7 @@ void GuardedIdle() {
     framework::RESTART_SIGNAL = 1;
     input::StuffKey(key::PseudoRestart);
   }
-  framework::MOUSEIDLE();
+  framework::IdleWhileWaiting();
 }
 
 }  // namespace

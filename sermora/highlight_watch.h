@@ -9,7 +9,7 @@
 
 namespace sermora {
 
-// Installs the guard around MOUSEIDLE as the idle procedure (interval 0). Idempotent.
+// Installs the guard around IdleWhileWaiting as the idle procedure (interval 0). Idempotent.
 void InstallIdleGuard();
 
 // While a screen is open: moved() says whether the highlight left the record last shown.

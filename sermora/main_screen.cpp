@@ -81,15 +81,15 @@ void RefreshPreview() {
 bool MenuWord() {
   const std::string word(framework::Trimmed(framework::HOTWORD));
   if (word == "ABOUT") {
-    ABOUT();
+    ShowAbout();
   } else if (word == "CATEGORY") {
-    CATEGORYT1();
+    CategoryTable();
   } else if (word == "LABELS") {
-    PRNLABEL();
+    PrintLabels();
   } else if (word == "LAUNCHER") {
-    CALLDECKRUN();
+    RunDeckrun();
   } else if (word == "NAME") {
-    NAMEF1();
+    ChurchNameForm();
   } else {
     return false;
   }
@@ -123,7 +123,7 @@ screen::FormLayout MainScreenWindow(int32_t& locator_date) {
 
 }  // namespace
 
-void MTMAIN() {
+void MainScreen() {
   InstallIdleGuard();
   HighlightWatch watch(HighlightMoved);
   previewed_row = -1;
@@ -137,7 +137,7 @@ void MTMAIN() {
   setup.window = MainScreenWindow(locator_date);
   setup.locator_picture = "@D1";
   setup.row_text = TapeRow;
-  setup.update_form = TAPEF1;
+  setup.update_form = TapeForm;
   setup.hot_words = MenuWord;
   setup.extra_keys = MainScreenKey;
   setup.on_highlight = RefreshPreview;

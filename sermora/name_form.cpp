@@ -13,7 +13,7 @@
 
 namespace sermora {
 
-void NAMEF1() {
+void ChurchNameForm() {
   constexpr int32_t kChurchNameRecord = 1;
   const store::Status found = NAM.Get(kChurchNameRecord);
   if (!found.ok() && found.code() != platform::error::kRecordNotFound) {

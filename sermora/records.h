@@ -51,7 +51,7 @@ class NameFile : public store::RecordFile {
   store::StringFieldRef NAME{*this, 0};
 };
 
-// The program's files, opened by G_OPENFILES and shared by every procedure.
+// The program's files, opened by OpenProgramFiles and shared by every procedure.
 extern TapesFile TAPES;
 extern TapesFile& TAP;
 extern CategoryFile CATEGORY;

@@ -15,15 +15,15 @@ const framework::ProgramDescription& SermoraProgram() {
     description.help_file = "SERMORA.HLP";
     description.keep_screen_on_reset = true;
     description.files = {{&TAPES, "Tapes"}, {&CATEGORY, "Category"}, {&NAME, "Name"}};
-    description.hot_words = {{"F9_KEY", [] { framework::MTCAL(CALENDAR_DATE); }}};
+    description.hot_words = {{"F9_KEY", [] { framework::ShowCalendar(CALENDAR_DATE); }}};
     description.blanker_title = "Sermora!";
-    description.first_screens = {framework::CKAKA, MTMAIN};
+    description.first_screens = {framework::ShowMouseCheck, MainScreen};
     return description;
   }();
   return program;
 }
 
-int SERMORA(term::Backend& terminal) {
+int SermoraMain(term::Backend& terminal) {
   screen::AttachBackend(&terminal);
   const int exit_code = framework::RunProgram(SermoraProgram());
   screen::AttachBackend(nullptr);

@@ -21,29 +21,29 @@ constexpr char kRecordName[] = "Label";
 // names a category when it returns.
 bool CheckCategory() {
   int32_t saved_action = framework::REQACTION;
-  if (framework::REQLOOKUP(CAT.CATEGORY, TAP.CATEGORY, CAT, CategoryFile::CATEGORYK1,
-                           saved_action) == 0) {
+  if (framework::LookUpRelatedRecord(CAT.CATEGORY, TAP.CATEGORY, CAT, CategoryFile::CATEGORYK1,
+                                     saved_action) == 0) {
     return true;  // accepted as typed
   }
-  screen::SELECT(tape_field::kCategory);
-  CATEGORYT1();
+  screen::SelectField(tape_field::kCategory);
+  CategoryTable();
   AlertHelpAndCalendarKeys();
   const bool picked = framework::REQACTION == framework::kActionNone;
   if (picked) {
     TAP.CATEGORY = CAT.CATEGORY.GetString();
-    screen::DISPLAY();
-    screen::SELECT(tape_field::kTime);
+    screen::ShowFieldsOnScreen();
+    screen::SelectField(tape_field::kTime);
   }
   framework::REQACTION = static_cast<int16_t>(saved_action);
   // The category form used the message line; the tape form's own message comes back.
-  framework::FORMMESSAGE(kRecordName);
-  screen::DISPLAY();
+  framework::SetFormActionMessage(kRecordName);
+  screen::ShowFieldsOnScreen();
   return picked;
 }
 
 }  // namespace
 
-void TAPEF1() {
+void TapeForm() {
   HelpTopicScope help("003");
   framework::UpdateFormSetup setup;
   setup.window = TapeFormLayout();

@@ -19,7 +19,7 @@ struct Wiring {
     platform::SetClock(&clock);
     screen::AttachBackend(&terminal);
     input::Reset();
-    screen::ALERT();
+    screen::ClearEndingKeys();
   }
   ~Wiring() {
     screen::AttachBackend(nullptr);

@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   try {
     do {
       form.Accept();
-    } while (input::KEYCODE() != key::Esc);
+    } while (input::CurrentKeyCode() != key::Esc);
   } catch (const input::EndOfInput&) {
   }
   screen::AttachBackend(nullptr);

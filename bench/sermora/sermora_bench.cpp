@@ -71,7 +71,7 @@ class ProgramFolder {
     framework::ResetGlobals();
     sermora::ResetSermoraGlobals();
     input::Reset();
-    screen::ALERT();
+    screen::ClearEndingKeys();
     CloseFiles();
   }
   ~ProgramFolder() {
@@ -100,7 +100,7 @@ class RunningProgram {
   explicit RunningProgram(int64_t tapes) : folder_(tapes), terminal_(&folder_.clock) {
     terminal_.SetHasMouse(false);  // no floating-cursor question at start
     started_ = Clock::now();
-    thread_ = std::thread([this] { exit_code_ = sermora::SERMORA(terminal_); });
+    thread_ = std::thread([this] { exit_code_ = sermora::SermoraMain(terminal_); });
     terminal_.WaitUntilWaiting();
     first_screen_ = Clock::now();
   }
@@ -194,7 +194,7 @@ void RenameCascade(benchmark::State& state) {
     terminal.PushKey(key::Enter);
     framework::REQACTION = framework::kActionChange;
     auto start = Clock::now();
-    sermora::CATEGORYF1();
+    sermora::CategoryForm();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     screen::AttachBackend(nullptr);
     if (framework::REQACTION != framework::kActionNone) {

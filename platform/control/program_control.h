@@ -25,7 +25,7 @@ struct EndRequest {
 };
 
 // Unwinds every procedure and window and carries on at `procedure` as the new main procedure;
-// when it returns, the program ends (an empty procedure ends it at once). Making BAILOUT, which
+// when it returns, the program ends (an empty procedure ends it at once). Making BailOut, which
 // does nothing, the main procedure is how the programs end after a fatal file error.
 [[noreturn]] void RestartAt(Procedure procedure);
 

@@ -2,7 +2,7 @@
 
 #include "platform/control/program_control.h"
 #include "platform/help/help_file.h"
-#include "platform/help/notice_box.h"
+#include "platform/help/framed_notice.h"
 #include "platform/input/input.h"
 
 namespace control {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/help/help_file.h"
-#include "platform/help/notice_box.h"
+#include "platform/help/framed_notice.h"
 #include "platform/input/input.h"
 
 namespace dos {

@@ -14,7 +14,7 @@ class KeptScreenState {
       : row_(screen::Current().CursorRow()),
         column_(screen::Current().CursorColumn()),
         visible_(screen::Current().CursorVisible()),
-        key_(input::KEYCODE()) {}
+        key_(input::CurrentKeyCode()) {}
   ~KeptScreenState() {
     screen::Current().SetCursor(row_, column_);
     screen::Current().ShowCursor(visible_);

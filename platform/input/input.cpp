@@ -188,7 +188,7 @@ int AskKey() {
   }
 }
 
-int KEYCODE() { return S().keycode; }
+int CurrentKeyCode() { return S().keycode; }
 void SetKeyCode(int code) { S().keycode = code; }
 
 void SetAlias(int from, int to) { S().aliases[from] = to; }

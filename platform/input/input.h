@@ -62,7 +62,7 @@ bool WaitForKey(int timeout_ms);
 int AskKey();
 
 // The current key code: the key last taken by AskKey (or set by SetKeyCode); 0 before any.
-int KEYCODE();
+int CurrentKeyCode();
 void SetKeyCode(int code);
 
 // Key aliases: a key pressed on the keyboard as `from` is received as `to` (stuffed keys are

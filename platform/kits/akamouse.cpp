@@ -27,7 +27,7 @@ bool FloatingPointerPossible() {
   return input::HasMouse() && terminal != nullptr && terminal->DrawsUtf8();
 }
 
-int AKAMOUSE_ON(std::span<const uint8_t> character_set) {
+int SwitchFloatingPointerOn(std::span<const uint8_t> character_set) {
   if (character_set.size() < kCursorCharacterSetBytes) return 0;
   screen::Screen& shown = screen::Current();
   if (!FloatingPointerPossible()) return 0;
@@ -42,7 +42,7 @@ int AKAMOUSE_ON(std::span<const uint8_t> character_set) {
   return 1;
 }
 
-void AKAMOUSE_OFF() {
+void SwitchFloatingPointerOff() {
   KitState& kit = Kit();
   if (!kit.floating_on) return;
   screen::Screen& shown = screen::Current();

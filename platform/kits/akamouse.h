@@ -22,14 +22,14 @@ char32_t FloatingGlyph(std::size_t position);
 // Switches the floating pointer on: 1 when there is a mouse and the terminal draws UTF-8 (the 14
 // codes are then redefined, the pointer drawn as the set says, and the re-bullet byte set);
 // 0 otherwise, and nothing changes. A set shorter than 15 bytes is refused (0).
-int AKAMOUSE_ON(std::span<const uint8_t> character_set);
+int SwitchFloatingPointerOn(std::span<const uint8_t> character_set);
 
 // True when the floating pointer can be shown at all: there is a mouse and the terminal draws
 // UTF-8 (in other locales the redefined glyphs cannot be drawn, and the pointer is the block).
 bool FloatingPointerPossible();
 
 // Switches it off: the 14 codes look as they did before, the pointer is the kit's block.
-void AKAMOUSE_OFF();
+void SwitchFloatingPointerOff();
 
 // True while the floating pointer is on.
 bool FloatingPointerOn();

@@ -126,7 +126,7 @@ void ClickOnTable(KitState& kit, screen::OpenForm& form, int field, int row, boo
   MouseEventRecord& event = kit.shared->event;
   event.clicked_field = static_cast<int16_t>(field);
   if (table_row < 1 || table_row > filled) {
-    CHIRP();  // an empty row of the page holds no record
+    Chirp();  // an empty row of the page holds no record
     return;
   }
   if (is_double) {
@@ -225,7 +225,7 @@ void LeftPress(KitState& kit, int row, int column) {
 void DeliverKey(int key_code, bool carried) {
   Kit().shared->event.carried_key = carried;
   Kit().stuffed_by_press = true;
-  KEYSTUFF(key_code);
+  input::StuffKey(key_code);
 }
 
 void DeliverWord(const std::string& shown_word) {

@@ -6,7 +6,7 @@
 
 namespace kits {
 
-int EXISTFILE(std::string_view name) {
+int MarkerFileExists(std::string_view name) {
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   if (name.empty()) return 0;
   namespace fs = std::filesystem;

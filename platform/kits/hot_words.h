@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kits/kit_blocks.h"
+#include "platform/kits/reset_blocks.h"
 
 namespace kits {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/kits/kit_blocks.h"
+#include "platform/kits/reset_blocks.h"
 #include "platform/kits/scroll_bar.h"
 #include "platform/screen/form.h"
 
@@ -22,7 +22,7 @@ struct DrawnPointer {
 };
 
 struct KitState {
-  // The kit's own blocks, used until a program hands over its own at MOUSERESET.
+  // The kit's own blocks, used until a program hands over its own at ResetMouseTrap.
   SharedBlock own_shared;
   TwoWordArea own_two_words;
   TextArea own_text;

@@ -63,8 +63,8 @@ void Stuff(int key_code) { DeliverKey(key_code, true); }
 
 }  // namespace
 
-void MOUSERESET(SharedBlock& shared, std::span<const uint8_t> hot_words, TwoWordArea& two_words,
-                TextArea& text, std::span<const uint8_t> display_settings) {
+void ResetMouseTrap(SharedBlock& shared, std::span<const uint8_t> hot_words, TwoWordArea& two_words,
+                    TextArea& text, std::span<const uint8_t> display_settings) {
   KitState& kit = Kit();
   kit.shared = &shared;
   kit.two_words = &two_words;
@@ -72,7 +72,7 @@ void MOUSERESET(SharedBlock& shared, std::span<const uint8_t> hot_words, TwoWord
   kit.hot_words = ReadHotWordBlock(hot_words);
   kit.display = ReadDisplaySettings(display_settings);
 
-  shared.debug_flag = static_cast<int16_t>(EXISTFILE("DEBUG"));
+  shared.debug_flag = static_cast<int16_t>(MarkerFileExists("DEBUG"));
   shared.mouse_present = input::HasMouse() ? 1 : 0;
   shared.highlight_field = 0;
   shared.hot_word.clear();
@@ -93,11 +93,11 @@ void MOUSERESET(SharedBlock& shared, std::span<const uint8_t> hot_words, TwoWord
   kit.drawn_pointer.reset();
   RefreshPointer();
   if (shared.keep_screen == 0) PaintBackground(kit.display);
-  input::SetMousePump([] { CHECKBUTTON(); });
-  input::SetRefusedKeyHandler([] { CHIRP(); });
+  input::SetMousePump([] { TranslateMouseEvents(); });
+  input::SetRefusedKeyHandler([] { Chirp(); });
 }
 
-void MOUSEEXIT2() {
+void ReleaseMouse() {
   KitState& kit = Kit();
   ForgetMouseActivity(kit);
   kit.pointer_visible = false;
@@ -106,8 +106,8 @@ void MOUSEEXIT2() {
   RefreshPointer();
 }
 
-void MTEXIT() {
-  MOUSEEXIT2();
+void EndMouseTrap() {
+  ReleaseMouse();
   input::SetMousePump(nullptr);
   KitState& kit = Kit();
   kit.spots.clear();
@@ -118,12 +118,12 @@ void MTEXIT() {
   kit.text = &kit.own_text;
 }
 
-void MOUSESHOW() {
+void ShowMousePointer() {
   Kit().pointer_visible = true;
   RefreshPointer();
 }
 
-void MOUSEHIDE() {
+void HideMousePointer() {
   KitState& kit = Kit();
   kit.pointer_visible = false;
   // A wait that asked for clicks as keys is over once the pointer is put away.
@@ -131,7 +131,7 @@ void MOUSEHIDE() {
   RefreshPointer();
 }
 
-void CHECKBUTTON() {
+void TranslateMouseEvents() {
   while (std::optional<term::MouseEvent> event = input::TakeMouseEvent()) {
     HandleMouseEvent(*event);
   }
@@ -142,9 +142,7 @@ void CHECKBUTTON() {
   RefreshPointer();
 }
 
-bool KEYSTUFF(int key_code) { return input::StuffKey(key_code); }
-
-void EACHSECOND() {
+void OnEachSecond() {
   KitState& kit = Kit();
   const int64_t now = NowMs();
   if (kit.held_arrow != BarPart::None && kit.left_down && now - kit.held_since_ms >= 500) {
@@ -154,14 +152,14 @@ void EACHSECOND() {
       (kit.mouse_used && now - kit.last_mouse_use_ms < kMouseActivityHoldsScreenMs) ? 1 : 0;
 }
 
-void EACHMINUTE() { Kit().shared->mouse_present = input::HasMouse() ? 1 : 0; }
+void OnEachMinute() { Kit().shared->mouse_present = input::HasMouse() ? 1 : 0; }
 
 ClicksReachBeneath::ClicksReachBeneath() { ++Kit().clicks_reach_beneath; }
 ClicksReachBeneath::~ClicksReachBeneath() { --Kit().clicks_reach_beneath; }
 
-void GLOBALHOT(int16_t& handled) {
+void HandleKitHotKeys(int16_t& handled) {
   if (handled == 1) return;
-  const int pressed = input::KEYCODE();
+  const int pressed = input::CurrentKeyCode();
   if (pressed >= key::Alt('A') && pressed <= key::Alt('Z')) {
     const char letter = static_cast<char>('A' + pressed - key::Alt('A'));
     const std::string word = MenuWordWithHotLetter(letter);
@@ -185,7 +183,8 @@ void GLOBALHOT(int16_t& handled) {
   handled = 1;
 }
 
-void SETCLMGROUP(const std::vector<screen::HotSpot>& spots, int window_row, int window_column) {
+void RegisterHotSpots(const std::vector<screen::HotSpot>& spots, int window_row,
+                      int window_column) {
   KitState& kit = Kit();
   kit.spots_window = InputArea();
   std::vector<screen::HotSpot>& registered = kit.spots;
@@ -211,8 +210,8 @@ std::vector<screen::HotSpot> HotSpotsFromBytes(std::span<const uint8_t> bytes) {
   return spots;
 }
 
-void SHADOW(int row, int column, int height, int width, uint8_t options,
-            const std::vector<screen::HotSpot>& spots) {
+void DrawShadow(int row, int column, int height, int width, uint8_t options,
+                const std::vector<screen::HotSpot>& spots) {
   screen::Screen& shown = screen::Current();
   const DisplaySettings& display = Kit().display;
   const int right_columns = (options & kShadowRight) ? ((options & kShadowWideRight) ? 2 : 1) : 0;
@@ -229,10 +228,10 @@ void SHADOW(int row, int column, int height, int width, uint8_t options,
       shown.Paint(area, display.shadow_attr);
     }
   }
-  if (!spots.empty()) SETCLMGROUP(spots, row, column);
+  if (!spots.empty()) RegisterHotSpots(spots, row, column);
 }
 
-void SCROLLBAR(const ScrollBarGroup& group) {
+void ShowScrollBar(const ScrollBarGroup& group) {
   KitState& kit = Kit();
   kit.bar = group;
   kit.bar->thumb_row = static_cast<int16_t>(ClampThumbRow(group, group.thumb_row));
@@ -247,7 +246,7 @@ void DropScrollBar() {
   kit.held_arrow = BarPart::None;
 }
 
-void CHIRP() {
+void Chirp() {
   if (Kit().display.sound_on) screen::Current().Beep(kChirpFrequency, kChirpMs);
 }
 

@@ -1,8 +1,8 @@
 // The Mouse Trap kit: the mouse pointer, clickable words and hot spots, the scroll bar, window
 // shadows and the refusal chirp.
 //
-// How a left click is read (CHECKBUTTON takes the terminal's mouse events and turns them into
-// stuffed keys):
+// How a left click is read (TranslateMouseEvents takes the terminal's mouse events and turns them
+// into stuffed keys):
 //  - on the scroll bar: the arrows stuff the mouse-scroll keys (Ctrl-Right one row up, Ctrl-Left
 //    one row down, repeated each second while held); a press on the track moves the thumb there
 //    (event 90 at once) and, while the button stays down, drags it on like a press on the thumb;
@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/kits/kit_blocks.h"
+#include "platform/kits/reset_blocks.h"
 #include "platform/kits/scroll_bar.h"
 #include "platform/screen/form.h"
 
@@ -43,40 +43,37 @@ namespace kits {
 // the hot word, click-as-key, the re-bullet byte, hot spots and scroll bar; hides the pointer;
 // paints the kit's background over the whole screen unless the keep-screen byte is set. From
 // now on mouse events arriving during any key wait are translated.
-void MOUSERESET(SharedBlock& shared, std::span<const uint8_t> hot_words, TwoWordArea& two_words,
-                TextArea& text, std::span<const uint8_t> display_settings);
+void ResetMouseTrap(SharedBlock& shared, std::span<const uint8_t> hot_words, TwoWordArea& two_words,
+                    TextArea& text, std::span<const uint8_t> display_settings);
 
 // Lets go of the mouse: hides the pointer, forgets a drag or a held arrow and drops the mouse
 // events not yet translated.
-void MOUSEEXIT2();
+void ReleaseMouse();
 // Ends the kit: lets go of the mouse, stops translating mouse events, forgets hot spots and the
-// scroll bar. A later MOUSERESET starts it again.
-void MTEXIT();
+// scroll bar. A later ResetMouseTrap starts it again.
+void EndMouseTrap();
 
 // Shows and hides the mouse pointer (not counted: one hide undoes any number of shows).
-void MOUSESHOW();
-void MOUSEHIDE();
+void ShowMousePointer();
+void HideMousePointer();
 
 // Translates the mouse events that arrived since the last call into stuffed keys, and brings the
 // highlight-field word and the pointer up to date.
-void CHECKBUTTON();
-
-// Places a key code in the keyboard buffer; false when the buffer is full.
-bool KEYSTUFF(int key);
+void TranslateMouseEvents();
 
 // 1 when a file of that name exists (trailing blanks ignored; letter case ignored when there is
 // no file of exactly that name, as the marker files may have been copied in either case).
-int EXISTFILE(std::string_view name);
+int MarkerFileExists(std::string_view name);
 
 // Brings the check-box and radio marks shown in the accepting form's fields up to the marks of
 // the shared block (a form drawn with the plain marks shows the floating cursor's boxes after).
-void REBULLET();
+void RedrawToggleMarks();
 
 // Clock-driven work, called by the idle loop: once a second repeats a held scroll-bar arrow and
 // sets the blanking-suppressed word while the mouse was used within the last five minutes; once
 // a minute checks again whether the terminal reports the mouse.
-void EACHSECOND();
-void EACHMINUTE();
+void OnEachSecond();
+void OnEachMinute();
 
 // The kit's global hot keys, run after the program's own (does nothing when handled is 1
 // already). An Alt-letter that is the hot letter of a menu word on the screen chooses that word
@@ -86,12 +83,12 @@ void EACHMINUTE();
 // pseudo-key 4); a name not there stuffs pseudo-key 12 with the name as the hot word. Either way
 // handled becomes 1 and the screen ignores the event; the stuffed key arrives as the next event.
 // A name that stands for the key itself (F1), and keys the kit does not name, are left alone.
-void GLOBALHOT(int16_t& handled);
+void HandleKitHotKeys(int16_t& handled);
 
 // Registers the clickable spots of a window at (window_row, window_column) (spot coordinates are
 // window-relative). Replaces the spots registered before. A spot one or two rows high that names
 // no field is a menu word for the Alt hot letters.
-void SETCLMGROUP(const std::vector<screen::HotSpot>& spots, int window_row, int window_column);
+void RegisterHotSpots(const std::vector<screen::HotSpot>& spots, int window_row, int window_column);
 
 // A hot-spot table written as bytes in a program's source: entries of six bytes (row, column, a
 // colour byte this kit does not use, field number, height, width); a shorter tail is ignored.
@@ -106,13 +103,13 @@ inline constexpr uint8_t kShadowShaded = 8;     // shadow cells drawn in light s
 // Draws a window's shadow inside its rectangle (screen coordinates): the last column (two with
 // kShadowWideRight) of every row for kShadowRight, the last row but the right shadow's columns
 // for kShadowBottom; the cells keep their characters (or become light shade with kShadowShaded)
-// in the shadow colour of the display settings. Registers spots at the window like SETCLMGROUP
+// in the shadow colour of the display settings. Registers spots at the window like RegisterHotSpots
 // when any are given.
-void SHADOW(int row, int column, int height, int width, uint8_t options,
-            const std::vector<screen::HotSpot>& spots = {});
+void DrawShadow(int row, int column, int height, int width, uint8_t options,
+                const std::vector<screen::HotSpot>& spots = {});
 
 // Draws the scroll bar of the group and makes it the one clicks and drags act on.
-void SCROLLBAR(const ScrollBarGroup& group);
+void ShowScrollBar(const ScrollBarGroup& group);
 // Forgets the scroll bar (a table without one, or the table closed).
 void DropScrollBar();
 
@@ -128,13 +125,13 @@ class ClicksReachBeneath {
 };
 
 // The standard refusal sound (silent when the display settings turn sound off).
-void CHIRP();
+void Chirp();
 inline constexpr int kChirpFrequency = 1800;
 inline constexpr int kChirpMs = 25;
 
 // ---- State the framework reads -------------------------------------------------------------
 
-// The shared block in force (the one given to the last MOUSERESET; the kit's own before).
+// The shared block in force (the one given to the last ResetMouseTrap; the kit's own before).
 SharedBlock& Shared();
 // Where the last click was (screen row and column) and its word as shown.
 const TwoWordArea& LastClick();

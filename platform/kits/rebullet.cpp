@@ -35,7 +35,7 @@ bool ShowsAt(const screen::Screen& shown, int row, int column, const std::string
 
 }  // namespace
 
-void REBULLET() {
+void RedrawToggleMarks() {
   screen::OpenForm* form = screen::OpenForm::Top();
   if (form == nullptr) return;
   KitState& kit = Kit();

@@ -14,18 +14,18 @@ std::set<int>& Alerted() {
 
 }  // namespace
 
-void ALERT(int key) { Alerted().insert(key); }
+void AddEndingKey(int key) { Alerted().insert(key); }
 
-void ALERT(int first, int last) {
+void AddEndingKeys(int first, int last) {
   for (int key = first; key <= last; ++key) Alerted().insert(key);
 }
 
-void ALERT() { Alerted().clear(); }
-void UNALERT(int key) { Alerted().erase(key); }
+void ClearEndingKeys() { Alerted().clear(); }
+void RemoveEndingKey(int key) { Alerted().erase(key); }
 bool IsAlerted(int key) { return Alerted().count(key) != 0; }
 std::vector<int> AlertedKeys() { return {Alerted().begin(), Alerted().end()}; }
 
-void ACCEPT() {
+void AcceptInput() {
   if (OpenForm* form = OpenForm::Top()) {
     form->Accept();
   } else {
@@ -33,28 +33,28 @@ void ACCEPT() {
   }
 }
 
-int FIELD() {
+int AcceptedField() {
   const OpenForm* form = OpenForm::Top();
   return form ? form->Field() : 0;
 }
 
-void SELECT(int n) {
+void SelectField(int n) {
   if (OpenForm* form = OpenForm::Top()) form->Select(n);
 }
 
-void DISPLAY() {
+void ShowFieldsOnScreen() {
   if (OpenForm* form = OpenForm::Top()) form->Display();
 }
 
-void DISPLAY(int n) {
+void ShowFieldOnScreen(int n) {
   if (OpenForm* form = OpenForm::Top()) form->Display(n);
 }
 
-void UPDATE() {
+void ReadFieldsFromScreen() {
   if (OpenForm* form = OpenForm::Top()) form->Update();
 }
 
-void UPDATE(int n) {
+void ReadFieldFromScreen(int n) {
   if (OpenForm* form = OpenForm::Top()) form->Update(n);
 }
 

@@ -9,28 +9,28 @@
 namespace screen {
 
 // Ending keys (alert keys): a key in this set ends the accept step on the current field.
-void ALERT(int key);
+void AddEndingKey(int key);
 // Every key from first to last, inclusive.
-void ALERT(int first, int last);
+void AddEndingKeys(int first, int last);
 // Clears the whole set.
-void ALERT();
-void UNALERT(int key);
+void ClearEndingKeys();
+void RemoveEndingKey(int key);
 bool IsAlerted(int key);
 std::vector<int> AlertedKeys();
 
 // The top form's accept step (see OpenForm::Accept). Without an open form it waits for one key,
-// which ends the step; FIELD() is then 0.
-void ACCEPT();
+// which ends the step; AcceptedField() is then 0.
+void AcceptInput();
 // The field completed or ended by the last accept step (0 without a form).
-int FIELD();
+int AcceptedField();
 // Makes field n the next to be accepted.
-void SELECT(int n);
+void SelectField(int n);
 // Copies the variables to the screen: all fields, or field n.
-void DISPLAY();
-void DISPLAY(int n);
+void ShowFieldsOnScreen();
+void ShowFieldOnScreen(int n);
 // Stores the screen into the variables: all fields, or field n.
-void UPDATE();
-void UPDATE(int n);
+void ReadFieldsFromScreen();
+void ReadFieldFromScreen(int n);
 // The field the next accept step edits (0 without a form).
 int CurrentField();
 

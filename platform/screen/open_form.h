@@ -46,8 +46,8 @@ class OpenForm {
   //  - A pause field ends with whatever key arrives (Enter and Down move on, Up moves back).
   //  - A date or number that is not valid refuses completion with a beep; the cursor stays.
   //  - Any other key (one that neither edits, moves nor ends) is ignored.
-  // Afterwards Field() is the field that was completed or ended, input::KEYCODE() the key, and
-  // CurrentField() the field the next Accept edits. Throws input::EndOfInput on hang-up.
+  // Afterwards Field() is the field that was completed or ended, input::CurrentKeyCode() the key,
+  // and CurrentField() the field the next Accept edits. Throws input::EndOfInput on hang-up.
   void Accept();
 
   int Field() const { return completed_field_; }

@@ -69,6 +69,6 @@ void SetErrorCode(int code) { current_code = code; }
 
 }  // namespace platform
 
-int ERRORCODE() { return platform::current_code; }
+int LastErrorCode() { return platform::current_code; }
 
-std::string ERROR() { return std::string(platform::ErrorText(platform::current_code)); }
+std::string LastErrorText() { return std::string(platform::ErrorText(platform::current_code)); }

@@ -1,6 +1,6 @@
 // The platform error code and its text. Every record-file and screen operation sets the code
-// (0 = success); procedures read it back with ERRORCODE() and place ERROR() into their messages.
-// This is the one table of codes and texts for the whole system.
+// (0 = success); procedures read it back with LastErrorCode() and place LastErrorText() into their
+// messages. This is the one table of codes and texts for the whole system.
 #pragma once
 
 #include <string>
@@ -66,6 +66,6 @@ void SetErrorCode(int code);
 }  // namespace platform
 
 // The code set by the last record-file or screen operation (0 = success).
-int ERRORCODE();
+int LastErrorCode();
 // The text of that code, exactly as in the table ("" when the code is 0).
-std::string ERROR();
+std::string LastErrorText();

@@ -13,5 +13,5 @@ int main() {
     std::fprintf(stderr, "sermora: %s\n", error.c_str());
     return term::kNoUsableTerminalStatus;
   }
-  return sermora::SERMORA(*terminal);
+  return sermora::SermoraMain(*terminal);
 }

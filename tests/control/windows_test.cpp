@@ -52,7 +52,7 @@ class Windows : public ::testing::Test {
     EXPECT_EQ(screen::Current().CursorRow(), 7);
     EXPECT_EQ(screen::Current().CursorColumn(), 12);
     EXPECT_TRUE(screen::Current().CursorVisible());
-    EXPECT_EQ(input::KEYCODE(), key::F(1));
+    EXPECT_EQ(input::CurrentKeyCode(), key::F(1));
   }
   ScriptedTerminal terminal_;
   screen::Image before_;

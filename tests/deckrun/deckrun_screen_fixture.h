@@ -47,13 +47,14 @@ class DeckrunScreenTest : public ::testing::Test {
     ResetDeckrunGlobals();
     screen::AttachBackend(&terminal);
     input::Reset();
-    screen::ALERT();
+    screen::ClearEndingKeys();
     screen::SetInsertMode(false);
     screen::Current().Clear(0x07);
     framework::SetProgram(DeckrunDescription());
     control::SetHelpFile("DECKRUNG.HLP");
     framework::ResetMouseKit();
-    input::SetIdleProcedure(framework::MOUSEIDLE, 0);  // the idle procedure the program runs with
+    input::SetIdleProcedure(framework::IdleWhileWaiting,
+                            0);                        // the idle procedure the program runs with
     framework::LAST_KEY_TIME = dates::TimeOfDay();     // as at start: the blanker counts from now
     EXPECT_TRUE(RWSETUP.Create().ok());
     EXPECT_TRUE(RWSETUP.Open(store::Access::kShared).ok());
@@ -65,10 +66,10 @@ class DeckrunScreenTest : public ::testing::Test {
   ~DeckrunScreenTest() override {
     dos::SetEnvironment(nullptr);
     EXPECT_TRUE(RWSETUP.Close().ok());
-    kits::AKAMOUSE_OFF();  // the floating cursor is the kit's, shared by every test
+    kits::SwitchFloatingPointerOff();  // the floating cursor is the kit's, shared by every test
     screen::AttachBackend(nullptr);
     input::Reset();
-    screen::ALERT();
+    screen::ClearEndingKeys();
     platform::SetClock(nullptr);
     framework::ResetGlobals();
   }

@@ -51,7 +51,7 @@ TEST_F(DefinitionFormTest, ANewSerialDefinitionWithARangeVisitsEveryFieldInOrder
   Keys({key::Ins});
   Steps({{"Weekly"}, {"WEEK.RPT"}, {"L"}, {"S"}, {"C"}, {"9"}, {"8"}, {"N"}, {"1"}, {"Y"}, {"D"}});
   Keys({key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_EQ(visited, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
   EXPECT_EQ(Stored(), (std::vector<Row>{{"Weekly", "WEEK.RPT", "LPT1", "SER", "COM1", "9600", "8",
                                          "N", "1", "Y", "D1", "0", "0"}}));
@@ -61,7 +61,7 @@ TEST_F(DefinitionFormTest, ANewParallelDefinitionWithoutRangeSkipsTheSerialField
   Keys({key::Ins});
   Steps({{"Deposits"}, {"DEPOSIT.RPT"}, {"LL"}, {"P"}, {"N"}});
   Keys({key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_EQ(visited, (std::vector<int>{2, 3, 4, 5, 11}));
   EXPECT_EQ(Stored(), (std::vector<Row>{{"Deposits", "DEPOSIT.RPT", "LPT2", "PAR", "", "", "", "",
                                          "", "N", "", "0", "0"}}));
@@ -79,7 +79,7 @@ TEST_F(DefinitionFormTest, ChangingPassesOverAFilledDefinitionFile) {
   NoteField();
   terminal.PushText("BANK.RPT");
   Keys({key::CtrlEnter, key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_EQ(visited, (std::vector<int>{2, 4, 5, 4, 3}));
   EXPECT_EQ(Stored()[0][1], "BANK.RPT");
 }
@@ -107,7 +107,7 @@ TEST_F(DefinitionFormTest, ParAfterSerBlanksTheFiveSerialFields) {
     }
   });
   Keys({key::CtrlEnter, key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_EQ(visited, (std::vector<int>{2, 4, 5, 11}));
   EXPECT_EQ(serial_on_screen, std::string(11, ' '));
   EXPECT_EQ(Stored(), (std::vector<Row>{{"Weekly Giving", "WEEKLY.RPT", "LPT2", "PAR", "", "", "",
@@ -119,7 +119,7 @@ TEST_F(DefinitionFormTest, RangeNAfterADateTypeBlanksItAndCompletesTheForm) {
   Keys({key::Enter});
   Steps({{""}, {""}, {""}, {""}, {""}, {""}, {""}, {""}, {"N"}});
   Keys({key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_EQ(visited, (std::vector<int>{2, 4, 5, 6, 7, 8, 9, 10, 11}));
   // Stored dates stay as they were.
   EXPECT_EQ(Stored(), (std::vector<Row>{{"Weekly Giving", "WEEKLY.RPT", "LPT2", "SER", "COM2",
@@ -137,7 +137,7 @@ TEST_F(DefinitionFormTest, DeleteAsksForEnterOnTheCommandWords) {
   NoteField();
   Keys({key::Enter});
   Keys({key::Down, key::Del, key::Esc, key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_EQ(visited, (std::vector<int>{definition_field::kCommands, definition_field::kCommands}));
   EXPECT_NE(prompt.find("Press Enter to Delete Report"), std::string::npos) << prompt;
   ASSERT_EQ(Stored().size(), 1u);
@@ -152,7 +152,7 @@ TEST_F(DefinitionFormTest, CancellingStoresNothing) {
   Keys({key::Enter});  // change the existing one, then leave it unsaved
   terminal.PushText("Renamed");
   Keys({key::Enter, key::Esc, key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_EQ(Stored(), (std::vector<Row>{{"Deposits", "DEPOSIT.RPT", "LPT1", "PAR", "", "", "", "",
                                          "", "N", "", "0", "0"}}));
 }
@@ -169,7 +169,7 @@ TEST_F(DefinitionFormTest, ACopyStartsFromTheHighlightedRecordWithoutTheReserved
   Keys({key::CtrlEnter});
   Keys({key::Enter});  // changing the original keeps its reserved field
   Keys({key::CtrlEnter, key::Esc});
-  REPORTST1();
+  ReportTable();
   RwSetupFile other;
   ASSERT_TRUE(other.Open(store::Access::kShared).ok());
   std::vector<std::string> names, reserved;
@@ -196,7 +196,7 @@ TEST_F(DefinitionFormTest, AClickOnAnOptionChoosesIt) {
   terminal.PushClick(3 + 13 - 1, 3 + 38 - 1);
   terminal.PushWait(100);
   Keys({key::CtrlEnter, key::Esc});
-  REPORTST1();
+  ReportTable();
   ASSERT_EQ(Stored().size(), 1u);
   EXPECT_EQ(Stored()[0][0], "Clicked");
   EXPECT_EQ(Stored()[0][5], "9600");
@@ -225,7 +225,7 @@ TEST_F(DefinitionFormTest, ParAndNoRangeHoldForTheStoredRecordWhateverWayTheCurs
   terminal.PushText("N");
   Keys({key::Enter});
   Keys({key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_EQ(visited, (std::vector<int>{11, 10, 9}));
   EXPECT_EQ(Stored(), (std::vector<Row>{{"Deposits", "DEPOSIT.RPT", "LPT1", "PAR", "", "", "", "",
                                          "", "N", "", "0", "0"}}));
@@ -270,7 +270,7 @@ TEST_F(DefinitionFormTest, AClickOnAFieldTheRulesPassOverIsRefusedAndChoosesNoth
     NoteField();  // the form is still open, on the same field
     At([&] { beeps_after_click = terminal.beeps().size(); });
     Keys({key::Esc, key::Esc});  // leave the form unsaved, then the table
-    REPORTST1();
+    ReportTable();
     EXPECT_EQ(visited, std::vector<int>{c.field_before});
     EXPECT_GT(beeps_after_click, beeps_before) << "the chirp";
     ASSERT_EQ(Stored().size(), 1u);
@@ -288,7 +288,7 @@ TEST_F(DefinitionFormTest, AClickedFieldIsWhereTheCursorLandsEvenWhenARulePasses
   NoteField();
   terminal.PushText("BANK.RPT");
   Keys({key::CtrlEnter, key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_EQ(visited,
             (std::vector<int>{definition_field::kReportName, definition_field::kDefinitionFile}));
   EXPECT_EQ(Stored()[0][1], "BANK.RPT");
@@ -309,7 +309,7 @@ TEST_F(DefinitionFormTest, ParChosenWithTheMouseBlanksTheSerialFieldsOfTheStored
   terminal.PushClick(FormRow(16), FormColumn(21));  // "   Ok   "
   terminal.PushWait(100);
   Keys({key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_EQ(Stored(), (std::vector<Row>{{"Weekly", "DEPOSIT.RPT", "LPT1", "PAR", "", "", "", "", "",
                                          "N", "", "0", "0"}}));
 }
@@ -326,7 +326,7 @@ TEST_F(DefinitionFormTest, TheCommandWordsAnswerOnTheirPadding) {
   terminal.PushClick(FormRow(16), FormColumn(32));  // the first blank of " Cancel "
   terminal.PushWait(1000);
   Keys({key::Esc});
-  REPORTST1();
+  ReportTable();
   ASSERT_EQ(Stored().size(), 1u);
   EXPECT_EQ(Stored()[0][0], "Renamed");
 }

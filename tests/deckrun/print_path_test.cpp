@@ -7,7 +7,7 @@
 #include "deckrun/report_sender.h"
 #include "deckrun/report_table.h"
 #include "deckrun_screen_fixture.h"
-#include "framework/kit_blocks.h"
+#include "framework/kit_settings.h"
 #include "other_station_lock.h"
 #include "platform/dates/dates.h"
 #include "platform/keys/keycodes.h"
@@ -61,7 +61,7 @@ class PrintPathTest : public DeckrunScreenTest {
     Keys({key::Alt('P'), key::Enter});
     At([&] { notice = ScreenShows(notice_text); });
     Keys({key::Enter, key::Esc});
-    REPORTST1();
+    ReportTable();
     EXPECT_TRUE(notice) << notice_text;
     EXPECT_FALSE(folder.Exists("RRUN.LOG"));
     EXPECT_EQ(folder.Read("RWSER.BAT"), "old\r\n");
@@ -88,7 +88,7 @@ TEST_F(PrintPathTest, AltPWithoutRangePrintsToThePrinterPortAndKeepsTheHighlight
                    Text(24, 32, 11) == "Deckrun 1.0" && Text(7, 21, 10) == "Attendance";
   });
   Keys({key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_TRUE(dialog);
   EXPECT_TRUE(picture_back);
   EXPECT_EQ(RuntimeLog(),
@@ -103,7 +103,7 @@ TEST_F(PrintPathTest, ThePrintWordOnTheMenuBarOpensTheDialogOnce) {
   terminal.PushClick(1, 24);
   terminal.PushText("S");
   Keys({key::Enter, key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_EQ(RuntimeLog(), "args: A=RWARF.ARF\nR=DEPOSIT.RPT\r\nD=DBS00001.DEF\r\nO=S\r\n");
 }
 
@@ -115,7 +115,7 @@ TEST_F(PrintPathTest, TheDestinationIsBlankAtEveryOpening) {
   Keys({key::Enter, key::Alt('P')});
   At([&] { second_opening = PRINT_DESTINATION; });
   Keys({key::Esc, key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_EQ(second_opening, std::string(12, ' '));
   // The first print went to the file, the cancelled second one printed nothing.
   EXPECT_EQ(RuntimeLog(),
@@ -124,7 +124,7 @@ TEST_F(PrintPathTest, TheDestinationIsBlankAtEveryOpening) {
 
 TEST_F(PrintPathTest, AnEmptyTablePrintsNothing) {
   Keys({key::Alt('P'), key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_FALSE(folder.Exists("RRUN.LOG"));
   EXPECT_FALSE(folder.Exists("RWARF.ARF"));
 }
@@ -149,7 +149,7 @@ TEST_F(PrintPathTest, EmptyDatesAreRefusedUntilBothAreFilled) {
   NoteField();
   terminal.PushText("032094");
   Keys({key::Enter, key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_EQ(shown_start, "  /  /  ");
   EXPECT_EQ(shown_end, "  /  /  ");
   EXPECT_TRUE(required_box);
@@ -189,7 +189,7 @@ TEST_F(PrintPathTest, TypedDatesAreReadAsAPersonMeansThem) {
     Keys({key::Enter});
     terminal.PushText(c.typed);
     Keys({key::Enter, key::Esc});
-    REPORTST1();
+    ReportTable();
     ASSERT_EQ(Stored().size(), 1u);
     EXPECT_EQ(Stored()[0][11], std::to_string(c.day)) << c.typed;
     EXPECT_EQ(Stored()[0][12], std::to_string(c.day)) << c.typed;
@@ -211,7 +211,7 @@ TEST_F(PrintPathTest, TheStoredRangeIsOfferedAgainAndKeypadKeysMoveIt) {
   // Keypad + twice, and the plain + once (a keyboard without a keypad); then - for the end.
   Keys({key::KeypadPlus, key::KeypadPlus, '+', key::Enter, key::KeypadMinus, '-', key::Enter});
   Keys({key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_EQ(shown_start, " 1/01/93");
   EXPECT_NE(RuntimeLog().find("V=\"Start Date\" \" 1/04/93\"\r\nV=\"End Date\" \" 1/29/93\""),
             std::string::npos)
@@ -224,7 +224,7 @@ TEST_F(PrintPathTest, TheWholeRangeOfDatesSurvivesTwoEnters) {
   d.end = dates::kLastValidDay;     // 31 December 2099
   Add(d);
   Keys({key::Alt('P'), key::Enter, key::Enter, key::Enter, key::Esc});
-  REPORTST1();
+  ReportTable();
   ASSERT_EQ(Stored().size(), 1u);
   EXPECT_EQ(Stored()[0][11], std::to_string(dates::kFirstValidDay));
   EXPECT_EQ(Stored()[0][12], std::to_string(dates::kLastValidDay));
@@ -252,7 +252,7 @@ TEST_F(PrintPathTest, TheDateRuleCountsOnAndARefusedDateSaysWhyAndStays) {
   terminal.PushText("133126");  // 31 January 2027
   Keys({key::Enter});
   Keys({key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_EQ(beeps, 1u);
   EXPECT_EQ(message, "    Type the date as mmddyy   ");
   EXPECT_EQ(shown, "  /  /  ") << "the refused digits are gone";
@@ -275,7 +275,7 @@ TEST_F(PrintPathTest, CancellingTheDateRangeStoresNothingAndPrintsNothing) {
   // The table's buffer holds the stored range again: a second print starts from it.
   Keys({key::Alt('P'), key::Enter, key::Enter, key::Enter});
   Keys({key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_EQ(Stored()[0][11], std::to_string(dates::DayNumber(1, 1, 1993)));
   EXPECT_EQ(Stored()[0][12], std::to_string(dates::DayNumber(1, 31, 1993)));
   // Only the second print ran, with the stored range.
@@ -294,7 +294,7 @@ TEST_F(PrintPathTest, ASerialReportRunsTheBatchFileThroughTheInterpreter) {
        .parity = "N",
        .stopbits = "1"});
   Keys({key::Alt('P'), key::Enter, key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_EQ(RuntimeLog(),
             "interpreter: /C RWSER.BAT\n"
             "ECHO OFF\r\nCLSBLUE\r\nMODE COM1:9600,N,8,1\r\nMODE LPT1:=COM1\r\n"
@@ -361,7 +361,7 @@ TEST_F(PrintPathTest, ARangeChangedByAnotherStationKeepsTheTypedRangeUntilTheSec
       end_field = form->ScreenText(date_field::kEnd);
     });
     Keys({key::Enter, key::Enter, key::Esc});
-    REPORTST1();
+    ReportTable();
     EXPECT_NE(message.find("Changed By Another Station"), std::string::npos) << message;
     EXPECT_EQ(shown_message, "  Changed By Another Station  ") << "centred on the message line";
     EXPECT_EQ(start_field, c.shown_start);
@@ -383,7 +383,7 @@ TEST_F(PrintPathTest, F1InTheFormAndTheDialogsShowsTheReportMenuHelp) {
   Keys({key::Esc, key::Enter, key::F(1)});  // the Date Range dialog
   note_help();
   Keys({key::Esc, key::Esc, key::Esc, key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_EQ(shown, (std::vector<bool>{true, true, true}));
   EXPECT_FALSE(folder.Exists("RRUN.LOG"));
 }
@@ -411,7 +411,7 @@ TEST_F(PrintPathTest, AfterTheRunTheMouseIsSetUpAsAtStartWithTheMarkerFilesAsThe
     folder.Script("bin/RRUN", std::string("echo ran > RRUN.LOG\n") + c.during_run);
     Add({.name = c.name});
     Keys({key::Alt('P'), key::Enter, key::Esc});
-    REPORTST1();
+    ReportTable();
     EXPECT_TRUE(folder.Exists("RRUN.LOG"));
     EXPECT_EQ(framework::CURSOR_KIT, c.cursor_kit);
     EXPECT_EQ(framework::CURSOR_ARROW, c.cursor_arrow);
@@ -427,7 +427,7 @@ TEST_F(PrintPathTest, AfterTheRunTheMouseIsSetUpAsAtStartWithTheMarkerFilesAsThe
     ASSERT_TRUE(RWSETUP.SetKeyStart(RwSetupFile::BY_DESC).ok());
     ASSERT_TRUE(RWSETUP.Next().ok());
     ASSERT_TRUE(RWSETUP.Delete().ok());
-    kits::AKAMOUSE_OFF();
+    kits::SwitchFloatingPointerOff();
   }
 }
 
@@ -461,7 +461,7 @@ TEST_F(PrintPathTest, AfterF1EachScreenGoesOnAtTheFieldItWasOn) {
     NoteField();
     Keys(c.out);
     Keys({key::Esc});
-    REPORTST1();
+    ReportTable();
     EXPECT_TRUE(terminal.ScriptEmpty());
     EXPECT_TRUE(help);
     EXPECT_EQ(visited, (std::vector<int>{c.field, c.field}));
@@ -491,7 +491,7 @@ TEST_F(PrintPathTest, WhileAnotherStationPrintsTheSendingWindowStaysUpAndTheRunW
   });
   terminal.PushWait(50);  // no key while the station waits, so it goes on once the lock is free
   Keys({key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_TRUE(sending);
   EXPECT_TRUE(blinking);
   EXPECT_TRUE(told_why);
@@ -511,7 +511,7 @@ TEST_F(PrintPathTest, EscStopsWaitingForAnotherStationAndPrintsNothing) {
   Keys({key::Alt('P'), key::Enter, key::Esc});
   At([&] { notice = ScreenShows("Another station is still printing"); });
   Keys({key::Enter, key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_TRUE(notice);
   EXPECT_FALSE(folder.Exists("RRUN.LOG"));
   EXPECT_EQ(folder.Read("RWARF.ARF"), "the other station's\r\n");
@@ -546,7 +546,7 @@ TEST_F(PrintPathTest, ARuntimeThatIsMissingOrFailsIsReported) {
     Keys({key::Enter});
     At([&] { table_after = ScreenShows("Report Menu") && !ScreenShows(c.title); });
     Keys({key::Esc});
-    REPORTST1();
+    ReportTable();
     EXPECT_TRUE(box) << c.reason;
     EXPECT_TRUE(sending_beneath) << c.reason;
     EXPECT_TRUE(table_after) << c.reason;
@@ -583,7 +583,7 @@ TEST_F(PrintPathTest, AReportWhoseSlotAnotherStationReusedIsNotPrinted) {
   });
   // Print again: the report the table now shows is run.
   Keys({key::Alt('P'), key::Enter, key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_FALSE(dialog) << "the report on the row is gone: nothing to print";
   EXPECT_TRUE(old_row_gone) << "the table shows the file as it is";
   const std::string file = highlighted == "Zakat" ? "ZAKAT.RPT" : "DEPOSIT.RPT";
@@ -595,7 +595,7 @@ TEST_F(PrintPathTest, AReportWhoseSlotAnotherStationReusedIsNotPrinted) {
 TEST_F(PrintPathTest, ADefinitionWithoutAPortTypePrintsWithoutAnInterpreter) {
   Add({.name = "Quick", .output = ""});
   Keys({key::Alt('P'), key::Enter, key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_EQ(RuntimeLog(), "args: A=RWARF.ARF\nR=DEPOSIT.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT1\r\n");
   EXPECT_FALSE(folder.Exists("RWSER.BAT"));
 }

@@ -32,7 +32,7 @@ TEST_F(ProgramTest, AForeignDefinitionsFileStopsTheStartNamingTheFile) {
   bool named = false;
   At([&] { named = ScreenShows("INVALID DATA FILE in RwSetup"); });
   Keys({key::Esc});
-  EXPECT_EQ(DECKRUNG(), control::kStopExitCode);
+  EXPECT_EQ(DeckrunMain(), control::kStopExitCode);
   EXPECT_TRUE(named);
 }
 
@@ -49,7 +49,7 @@ TEST_F(ProgramTest, LeftAloneTheReportTableBlanksUnderTheCompanyName) {
   terminal.PushWait(200);
   At([&] { back = ScreenShows("Report Menu"); });
   Keys({key::Esc});
-  EXPECT_EQ(DECKRUNG(), 0);
+  EXPECT_EQ(DeckrunMain(), 0);
   EXPECT_TRUE(blanked);
   EXPECT_TRUE(back);
 }
@@ -73,7 +73,7 @@ TEST_F(ProgramTest, StartsOnTheReportTableAndEscOnAFormLeavesOnlyTheForm) {
   At([&] { back = !ScreenShows(" Report Definition Entry Form ") && ScreenShows("Report Menu"); });
   Keys({key::Esc});
   control::SetHelpFile("OTHER.HLP");  // the start names its own
-  EXPECT_EQ(DECKRUNG(), 0);
+  EXPECT_EQ(DeckrunMain(), 0);
   EXPECT_TRUE(table);
   EXPECT_TRUE(form);
   EXPECT_TRUE(back);
@@ -123,7 +123,7 @@ TEST_F(ProgramTest, TheStartFinishesACascadeAnotherStationLeftUnfinished) {
   }
   terminal.PushWait(200);
   Keys({key::Esc});
-  EXPECT_EQ(DECKRUNG(), 0);
+  EXPECT_EQ(DeckrunMain(), 0);
   store::RecordFile tapes("TAPES.DAT", tapes_decl);
   ASSERT_TRUE(tapes.Open(store::Access::kShared).ok());
   std::vector<std::string> left;
@@ -172,7 +172,7 @@ TEST_F(ProgramTest, TheReportTableLeftAloneOpensNothingByItself) {
       });
     }
     Keys({key::Esc});
-    EXPECT_EQ(DECKRUNG(), 0);
+    EXPECT_EQ(DeckrunMain(), 0);
     EXPECT_TRUE(terminal.ScriptEmpty());
     EXPECT_EQ(seen, (std::vector<std::string>{"table", "table", "table"}));
     EXPECT_EQ(framework::REQACTION, framework::kActionNone);

@@ -60,7 +60,7 @@ TEST_F(ReportTableTest, ShowsTheScreenAsLaidOut) {
     EXPECT_EQ(s.AttrAt(8, 21), 0x70);
   });
   Keys({key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_TRUE(checked);
   EXPECT_EQ(framework::REQACTION, framework::kActionNone);
 }
@@ -73,7 +73,7 @@ TEST_F(ReportTableTest, AnEmptyFileShowsThePromptAndInsOpensTheForm) {
   terminal.PushText("First report");
   Keys({key::CtrlEnter});
   Keys({key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_TRUE(prompt);
   EXPECT_TRUE(form);
   ASSERT_EQ(Stored().size(), 1u);
@@ -112,7 +112,7 @@ TEST_F(ReportTableTest, ARowWhoseSlotAnotherStationReusedOpensNoForm) {
   Keys({key::Enter});  // the row now shows what it reads
   At([&] { form_now = ScreenShows(" Report Definition Entry Form ") && ScreenShows("Budget"); });
   Keys({key::Esc, key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_FALSE(form_on_other);
   EXPECT_TRUE(refreshed);
   EXPECT_TRUE(form_now);
@@ -131,7 +131,7 @@ TEST_F(ReportTableTest, TypedLettersMoveToTheFirstNameThatStartsWithThem) {
     }
   });
   Keys({key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_EQ(highlighted, "Donors    ");
 }
 
@@ -144,7 +144,7 @@ TEST_F(ReportTableTest, F1ShowsTheReportMenuHelp) {
   Keys({key::F(1)});
   At([&] { help = ScreenShows("Deckrun: the report menu"); });
   Keys({key::Esc, key::Esc});
-  REPORTST1();
+  ReportTable();
   EXPECT_TRUE(help);
   EXPECT_EQ(topic, "REPMNU");
 }
@@ -154,7 +154,7 @@ TEST_F(ReportTableTest, AClickOnAWordWithoutACommandChirps) {
   terminal.PushClick(5, 38);  // "Report Menu"
   terminal.PushWait(100);
   Keys({key::Esc});
-  REPORTST1();
+  ReportTable();
   bool chirped = false;
   for (const auto& beep : terminal.beeps()) chirped |= beep.frequency == kits::kChirpFrequency;
   EXPECT_TRUE(chirped);

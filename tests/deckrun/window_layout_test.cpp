@@ -33,7 +33,7 @@ class WindowLayoutTest : public DeckrunScreenTest {
     EXPECT_EQ(layout.width, width + 1);
     EXPECT_EQ(layout.attr, attr);
     screen::OpenForm form(std::move(layout), kTop, kLeft);
-    screen::DISPLAY();
+    screen::ShowFieldsOnScreen();
     for (const Cell& c : cells) {
       const int row = kTop + c.row - 1, column = kLeft + c.column - 1;
       EXPECT_EQ(Text(row, column, static_cast<int>(c.text.size())), c.text)

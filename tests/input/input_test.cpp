@@ -34,7 +34,7 @@ TEST_F(InputTest, StuffedKeysComeBeforeTerminalKeysInOrder) {
   std::vector<int> got;
   for (int i = 0; i < 3; ++i) got.push_back(AskKey());
   EXPECT_EQ(got, (std::vector<int>{key::PseudoHotWord, key::Enter, 't'}));
-  EXPECT_EQ(KEYCODE(), 't');
+  EXPECT_EQ(CurrentKeyCode(), 't');
 }
 
 TEST_F(InputTest, TheKeyboardBufferRefusesWhatItCannotHold) {

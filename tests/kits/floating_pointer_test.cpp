@@ -37,20 +37,21 @@ TEST_F(FloatingPointerTest, SwitchesOnOnlyWithAMouseAndAUtf8Terminal) {
     terminal.SetHasMouse(c.mouse);
     terminal.SetDrawsUtf8(c.utf8);
     const char32_t before = terminal.Glyph(0xD5);
-    EXPECT_EQ(AKAMOUSE_ON(set), c.result) << c.mouse << c.utf8;
+    EXPECT_EQ(SwitchFloatingPointerOn(set), c.result) << c.mouse << c.utf8;
     EXPECT_EQ(FloatingPointerOn(), c.result == 1);
     EXPECT_EQ(terminal.Glyph(0xD5) != before, c.result == 1);
-    AKAMOUSE_OFF();
+    SwitchFloatingPointerOff();
   }
   terminal.SetHasMouse(true);
   terminal.SetDrawsUtf8(true);
-  EXPECT_EQ(AKAMOUSE_ON(std::span<const uint8_t>(set.data(), 14)), 0);  // no arrow switch byte
+  EXPECT_EQ(SwitchFloatingPointerOn(std::span<const uint8_t>(set.data(), 14)),
+            0);  // no arrow switch byte
 }
 
 TEST_F(FloatingPointerTest, RedefinesItsFourteenCodesAndGivesThemBackWhenOff) {
   const auto set = CursorSet(1);
   const char32_t shade_before = terminal.Glyph(0xB0);
-  ASSERT_EQ(AKAMOUSE_ON(set), 1);
+  ASSERT_EQ(SwitchFloatingPointerOn(set), 1);
   for (std::size_t i = 0; i < kCursorCodes; ++i) {
     EXPECT_EQ(terminal.Glyph(set[i]), FloatingGlyph(i)) << i;
   }
@@ -62,7 +63,7 @@ TEST_F(FloatingPointerTest, RedefinesItsFourteenCodesAndGivesThemBackWhenOff) {
   EXPECT_EQ(terminal.Glyph(0xCF), U'\u2196');     // the arrow
   EXPECT_EQ(terminal.Glyph(0xB0), shade_before);  // other codes keep their look
   EXPECT_EQ(Shared().rebullet, 1);
-  AKAMOUSE_OFF();
+  SwitchFloatingPointerOff();
   // Glyph 0 asks the terminal for the code's standard look.
   for (std::size_t i = 0; i < kCursorCodes; ++i) EXPECT_EQ(terminal.Glyph(set[i]), 0U) << i;
   EXPECT_EQ(Shared().rebullet, 0);
@@ -83,25 +84,25 @@ TEST_F(FloatingPointerTest, ThePointerIsDrawnOverTheScreenWithoutChangingIt) {
   };
   for (const Case& c : cases) {
     if (c.floating) {
-      ASSERT_EQ(AKAMOUSE_ON(CursorSet(c.arrow_switch)), 1);
+      ASSERT_EQ(SwitchFloatingPointerOn(CursorSet(c.arrow_switch)), 1);
     }
     Shared().cursor_style = c.cursor_style;
-    MOUSESHOW();
+    ShowMousePointer();
     MoveTo(10, 21);
     EXPECT_EQ(terminal.Shown(10, 21).ch, c.shown_char) << c.floating << +c.arrow_switch;
     EXPECT_EQ(terminal.Shown(10, 21).attr, c.shown_attr) << c.floating << +c.arrow_switch;
     EXPECT_EQ(screen::Current().CellAt(10, 21), (term::Cell{'i', 0x1E}));  // read back unchanged
-    MOUSEHIDE();
+    HideMousePointer();
     screen::Current().Present();
     EXPECT_EQ(terminal.Shown(10, 21), (term::Cell{'i', 0x1E}));
-    AKAMOUSE_OFF();
+    SwitchFloatingPointerOff();
   }
 }
 
 TEST_F(FloatingPointerTest, ThePointerFollowsTheMouseAndShowsAHeldButton) {
-  ASSERT_EQ(AKAMOUSE_ON(CursorSet(1)), 1);
+  ASSERT_EQ(SwitchFloatingPointerOn(CursorSet(1)), 1);
   Shared().cursor_style = 1;
-  MOUSESHOW();
+  ShowMousePointer();
   MoveTo(5, 5);
   EXPECT_EQ(terminal.Shown(5, 5).ch, 0xCF);
   MoveTo(6, 7);
@@ -116,18 +117,18 @@ TEST_F(FloatingPointerTest, ThePointerFollowsTheMouseAndShowsAHeldButton) {
 }
 
 TEST_F(FloatingPointerTest, AnIdleLoopShowingThePointerAgainSendsNothingNew) {
-  MOUSESHOW();
+  ShowMousePointer();
   MoveTo(8, 8);
   terminal.ResetCounters();
   for (int pass = 0; pass < 50; ++pass) {
-    MOUSESHOW();
-    CHECKBUTTON();
+    ShowMousePointer();
+    TranslateMouseEvents();
     screen::Current().Present();
   }
   EXPECT_EQ(terminal.cells_written(), 0);
   // What the program draws under the pointer shows through a block pointer at the next pass.
   screen::Current().Put(8, 8, 'Z', 0x1E);
-  CHECKBUTTON();
+  TranslateMouseEvents();
   screen::Current().Present();
   EXPECT_EQ(terminal.Shown(8, 8), (term::Cell{'Z', 0x1E ^ 0x77}));
 }
@@ -148,21 +149,21 @@ TEST_F(FloatingPointerTest, RebulletBringsTheMarksInTheFormsFieldsUpToTheBlock) 
   screen::OpenForm form(layout);
   form.Display();
   screen::Current().Write(7, 10, outside, 0x07);  // text of the window, no field
-  ASSERT_EQ(AKAMOUSE_ON(CursorSet(1)), 1);
+  ASSERT_EQ(SwitchFloatingPointerOn(CursorSet(1)), 1);
   Shared().radio_off_mark = " \xC6\xE7";
   Shared().radio_on_mark = " \xD1\xE6";
   Shared().check_off_mark = " \xD3\xE5";
   Shared().check_on_mark = " \xD5\xE4";
-  REBULLET();
+  RedrawToggleMarks();
   EXPECT_EQ(screen::Current().Text(3, 3, 3), " \xC6\xE7");
   EXPECT_EQ(screen::Current().Text(4, 3, 3), " \xD1\xE6");
   EXPECT_EQ(screen::Current().Text(5, 3, 3), " \xD5\xE4");
   EXPECT_EQ(screen::Current().Text(7, 10, 3), "[X]");
   // And back to the plain marks once the program has put them back.
-  AKAMOUSE_OFF();
+  SwitchFloatingPointerOff();
   Shared().radio_off_mark = "( )";
   Shared().check_on_mark = "[X]";
-  REBULLET();
+  RedrawToggleMarks();
   EXPECT_EQ(screen::Current().Text(3, 3, 3), "( )");
   EXPECT_EQ(screen::Current().Text(5, 3, 3), "[X]");
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/input.h"
 #include "platform/keys/keycodes.h"
 #include "platform/screen/open_form.h"
 #include "platform/screen/window.h"
@@ -108,7 +109,7 @@ TEST_F(FormClicksTest, AClickOnAnotherFieldMakesItCurrentWithoutAKey) {
   EXPECT_TRUE(KeysAfterInput().empty());
   EXPECT_EQ(form.CurrentField(), 4);
   EXPECT_EQ(Shared().event.clicked_field, 4);
-  CHECKBUTTON();
+  TranslateMouseEvents();
   EXPECT_EQ(Shared().highlight_field, 4);
   // A spot that names a field moves there from anywhere inside it.
   Click(4, 28);
@@ -152,20 +153,20 @@ TEST_F(FormClicksTest, APlainWindowOverTheFormShieldsItsFields) {
 TEST_F(FormClicksTest, ClickingMovesTheCursorWhileTheAcceptStepWaits) {
   screen::OpenForm form(layout);
   form.Display();
-  screen::ALERT(key::PseudoMouseJump);
+  screen::AddEndingKey(key::PseudoMouseJump);
   // What the idle loop does: when the current field is no longer the one the step began on, it
   // stuffs pseudo-key 3.
   input::SetIdleProcedure(
       [&form] {
-        CHECKBUTTON();
-        if (form.CurrentField() != 1) KEYSTUFF(key::PseudoMouseJump);
+        TranslateMouseEvents();
+        if (form.CurrentField() != 1) input::StuffKey(key::PseudoMouseJump);
       },
       0);
   Click(13, 8);
   terminal.PushWait(10);
   terminal.PushHangUp();
   form.Accept();
-  EXPECT_EQ(input::KEYCODE(), key::PseudoMouseJump);
+  EXPECT_EQ(input::CurrentKeyCode(), key::PseudoMouseJump);
   EXPECT_EQ(form.CurrentField(), 4);
   input::SetIdleProcedure(nullptr, 0);
 }

@@ -15,7 +15,7 @@ using kits_test::KitTest;
 
 class GlobalHotKeysTest : public KitTest {
  protected:
-  // Runs GLOBALHOT on an accepted key; returns the handled flag, the keys it stuffed and the
+  // Runs HandleKitHotKeys on an accepted key; returns the handled flag, the keys it stuffed and the
   // hot word it left.
   struct Outcome {
     int16_t handled;
@@ -25,7 +25,7 @@ class GlobalHotKeysTest : public KitTest {
   Outcome Run(int accepted_key, int16_t handled = 0) {
     Shared().hot_word = "BEFORE";
     input::SetKeyCode(accepted_key);
-    GLOBALHOT(handled);
+    HandleKitHotKeys(handled);
     return {handled, KeysAfterInput(), Shared().hot_word};
   }
 
@@ -45,7 +45,7 @@ class GlobalHotKeysTest : public KitTest {
           screen::HotSpot{1, item.column, 1, static_cast<int>(std::string(item.text).size()), 0});
     }
     spots.push_back(screen::HotSpot{7, 2, 17, 20, 0});  // the table area
-    SETCLMGROUP(spots, 1, 1);
+    RegisterHotSpots(spots, 1, 1);
   }
 };
 
@@ -130,7 +130,7 @@ TEST_F(GlobalHotKeysTest, ASpotThatIsATableAreaOrAFieldIsNoMenuWord) {
   std::vector<screen::HotSpot> spots = {screen::HotSpot{7, 2, 17, 20, 0},
                                         screen::HotSpot{3, 3, 1, 8, 2}};
   screen::Current().Write(3, 3, "Genesis", 0x07);
-  SETCLMGROUP(spots, 1, 1);
+  RegisterHotSpots(spots, 1, 1);
   const Outcome outcome = Run(key::Alt('G'));
   EXPECT_EQ(outcome.hot_word, "ALT_G");
 }

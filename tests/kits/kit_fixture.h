@@ -61,7 +61,7 @@ class KitTest : public ::testing::Test {
     platform::SetClock(&clock);
     screen::AttachBackend(&terminal);
     input::Reset();
-    screen::ALERT();
+    screen::ClearEndingKeys();
     screen::Current().SetColor(0x07);
     screen::Current().Clear(0x07);
     screen::Current().ClearOverlay();
@@ -69,16 +69,16 @@ class KitTest : public ::testing::Test {
     Reset();
   }
   ~KitTest() override {
-    kits::AKAMOUSE_OFF();
-    kits::MTEXIT();
+    kits::SwitchFloatingPointerOff();
+    kits::EndMouseTrap();
     kits::SetToggleFieldTest(nullptr);
     screen::AttachBackend(nullptr);
     input::Reset();
-    screen::ALERT();
+    screen::ClearEndingKeys();
     platform::SetClock(nullptr);
   }
 
-  void Reset() { kits::MOUSERESET(shared, hot_words, two_words, text, display_settings); }
+  void Reset() { kits::ResetMouseTrap(shared, hot_words, two_words, text, display_settings); }
 
   // Runs the terminal script through the input layer (the kit translates clicks as they arrive)
   // and returns every key taken, in order, until the script is used up.

@@ -1,5 +1,5 @@
 // The kit's reset with the program's blocks: the DEBUG marker, the mouse-present word, the
-// keep-screen byte and what a reset clears; EXISTFILE for the marker files.
+// keep-screen byte and what a reset clears; MarkerFileExists for the marker files.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -54,7 +54,7 @@ TEST_F(ResetTest, ExistFileFindsMarkerFilesInEitherCaseAndNothingElse) {
       {"NOAKA", 1},        {"NOAKA   ", 1},      {"noaka", 1}, {"NOAKAM", 1}, {"CHECKAKA", 0},
       {"sub/CHECKAKA", 1}, {"nowhere/NOAKA", 0}, {"", 0},      {"   ", 0},    {"NOAK", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(EXISTFILE(c.name), c.exists) << '"' << c.name << '"';
+  for (const Case& c : cases) EXPECT_EQ(MarkerFileExists(c.name), c.exists) << '"' << c.name << '"';
 }
 
 TEST_F(ResetTest, TheMousePresentWordFollowsTheTerminal) {
@@ -63,7 +63,7 @@ TEST_F(ResetTest, TheMousePresentWordFollowsTheTerminal) {
   Reset();
   EXPECT_EQ(Shared().mouse_present, 0);
   terminal.SetHasMouse(true);
-  EACHMINUTE();
+  OnEachMinute();
   EXPECT_EQ(Shared().mouse_present, 1);
 }
 
@@ -90,7 +90,7 @@ TEST_F(ResetTest, KeepScreenDecidesWhetherTheKitPaintsItsBackground) {
 
 TEST_F(ResetTest, AResetClearsWhatTheLastClicksLeftButKeepsWhatTheProgramSet) {
   screen::Current().Write(3, 3, "Add", 0x07);
-  SCROLLBAR(ScrollBarGroup{6, 18, 60, 7, 40});
+  ShowScrollBar(ScrollBarGroup{6, 18, 60, 7, 40});
   Click(3, 4);
   KeysAfterInput();
   ASSERT_EQ(Shared().hot_word, "ADD");
@@ -111,7 +111,7 @@ TEST_F(ResetTest, AResetClearsWhatTheLastClicksLeftButKeepsWhatTheProgramSet) {
 TEST_F(ResetTest, TheKitWorksOnTheProgramsBlocksUntilItEnds) {
   EXPECT_EQ(&Shared(), &shared);
   EXPECT_EQ(&LastClick(), &two_words);
-  MTEXIT();
+  EndMouseTrap();
   EXPECT_NE(&Shared(), &shared);
   // After the end mouse events are no longer translated.
   screen::Current().Write(3, 3, "Add", 0x07);
@@ -123,16 +123,16 @@ TEST_F(ResetTest, TheKitWorksOnTheProgramsBlocksUntilItEnds) {
 
 TEST_F(ResetTest, LettingGoOfTheMouseDropsEventsNotYetTranslated) {
   screen::Current().Write(3, 3, "Add", 0x07);
-  MOUSESHOW();
+  ShowMousePointer();
   input::SetMousePump(nullptr);  // take the click in without translating it yet
   Click(3, 4);
   KeysAfterInput();
   ASSERT_TRUE(input::MouseEventWaiting());
-  MOUSEEXIT2();
+  ReleaseMouse();
   EXPECT_FALSE(input::MouseEventWaiting());
   EXPECT_FALSE(PointerVisible());
   terminal.SetIdleWhenEmpty(true);
-  CHECKBUTTON();
+  TranslateMouseEvents();
   EXPECT_FALSE(input::KeyWaiting());
 }
 

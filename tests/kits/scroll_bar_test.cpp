@@ -24,7 +24,7 @@ class ScrollBarTest : public KitTest {
 
 TEST_F(ScrollBarTest, DrawsArrowsTrackAndThumb) {
   group.thumb_row = 9;
-  SCROLLBAR(group);
+  ShowScrollBar(group);
   const screen::Screen& shown = screen::Current();
   EXPECT_EQ(shown.CharAt(6, 60), kUpArrowChar);
   EXPECT_EQ(shown.CharAt(18, 60), kDownArrowChar);
@@ -34,16 +34,16 @@ TEST_F(ScrollBarTest, DrawsArrowsTrackAndThumb) {
   EXPECT_EQ(shown.CharAt(19, 60), ' ');
   // A thumb row off the track is drawn at the track's end.
   group.thumb_row = 30;
-  SCROLLBAR(group);
+  ShowScrollBar(group);
   EXPECT_EQ(shown.CharAt(17, 60), kThumbChar);
   // Without records there is no thumb.
   group.record_count = 0;
-  SCROLLBAR(group);
+  ShowScrollBar(group);
   for (int row = 7; row <= 17; ++row) EXPECT_NE(shown.CharAt(row, 60), kThumbChar) << row;
 }
 
 TEST_F(ScrollBarTest, AClickOnTheTrackMovesTheThumbThereWithEvent90) {
-  SCROLLBAR(group);
+  ShowScrollBar(group);
   Click(12, 60);
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{kMouseEventKey});
   EXPECT_EQ(Shared().event.code, kEventScrollBar);
@@ -55,7 +55,7 @@ TEST_F(ScrollBarTest, AClickOnTheTrackMovesTheThumbThereWithEvent90) {
 
 TEST_F(ScrollBarTest, TheBarOfAnEmptyFileTakesNoTrackClicks) {
   group.record_count = 0;
-  SCROLLBAR(group);
+  ShowScrollBar(group);
   Click(12, 60);
   EXPECT_TRUE(KeysAfterInput().empty());
   EXPECT_EQ(Shared().event.code, kEventNone);
@@ -75,7 +75,7 @@ TEST_F(ScrollBarTest, DraggingTheThumbGivesEvent90WithTheRowWhereItIsLetGo) {
   };
   for (const Case& c : cases) {
     group.thumb_row = 7;
-    SCROLLBAR(group);
+    ShowScrollBar(group);
     ClearMouseEvent();
     Mouse(Action::Press, 7, 60);
     for (int row : c.moves) Mouse(Action::Move, row, 60, 0);
@@ -94,7 +94,7 @@ TEST_F(ScrollBarTest, DraggingTheThumbGivesEvent90WithTheRowWhereItIsLetGo) {
 }
 
 TEST_F(ScrollBarTest, TheThumbFollowsThePointerWhileItIsDragged) {
-  SCROLLBAR(group);
+  ShowScrollBar(group);
   Mouse(Action::Press, 7, 60);
   Mouse(Action::Move, 11, 60);
   terminal.PushWait(1);  // the events so far are translated when the terminal goes quiet
@@ -123,7 +123,7 @@ TEST_F(ScrollBarTest, APressOnTheTrackGrabsTheThumbItMovedThere) {
   };
   for (const Case& c : cases) {
     group.thumb_row = 7;
-    SCROLLBAR(group);
+    ShowScrollBar(group);
     ClearMouseEvent();
     Mouse(Action::Press, c.press_row, 60);
     terminal.PushWait(1);
@@ -151,13 +151,13 @@ TEST_F(ScrollBarTest, APressOnTheTrackGrabsTheThumbItMovedThere) {
 }
 
 TEST_F(ScrollBarTest, TheRowLetGoOnIsReportedWhenTheBarWasRedrawnDuringTheDrag) {
-  SCROLLBAR(group);
+  ShowScrollBar(group);
   Mouse(Action::Press, 7, 60);
   Mouse(Action::Move, 9, 60);
   Mouse(Action::Move, 10, 60);
   terminal.PushWait(1);
   // The program redraws its bar from its own place meanwhile, the thumb back at the start.
-  terminal.PushCall([&] { SCROLLBAR(group); });
+  terminal.PushCall([&] { ShowScrollBar(group); });
   Mouse(Action::Release, 10, 60);
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{kMouseEventKey});
   EXPECT_EQ(Shared().event.code, kEventScrollBar);
@@ -165,7 +165,7 @@ TEST_F(ScrollBarTest, TheRowLetGoOnIsReportedWhenTheBarWasRedrawnDuringTheDrag) 
 }
 
 TEST_F(ScrollBarTest, ArrowsStuffTheMouseScrollKeysAndRepeatWhileHeld) {
-  SCROLLBAR(group);
+  ShowScrollBar(group);
   Click(6, 60);
   Click(18, 60);
   EXPECT_EQ(KeysAfterInput(), (std::vector<int>{key::CtrlRight, key::CtrlLeft}));
@@ -174,26 +174,26 @@ TEST_F(ScrollBarTest, ArrowsStuffTheMouseScrollKeysAndRepeatWhileHeld) {
   terminal.PushWait(1);
   KeysAfterInput();
   clock.AdvanceMs(1000);
-  EACHSECOND();
+  OnEachSecond();
   clock.AdvanceMs(1000);
-  EACHSECOND();
+  OnEachSecond();
   EXPECT_EQ(KeysAfterInput(), (std::vector<int>{key::CtrlLeft, key::CtrlLeft}));
   Mouse(Action::Release, 18, 60);
   KeysAfterInput();
   clock.AdvanceMs(1000);
-  EACHSECOND();
+  OnEachSecond();
   EXPECT_TRUE(KeysAfterInput().empty());
 }
 
 TEST_F(ScrollBarTest, TheWheelStepsTheTable) {
-  SCROLLBAR(group);
+  ShowScrollBar(group);
   Mouse(Action::WheelUp, 10, 30);
   Mouse(Action::WheelDown, 10, 30);
   EXPECT_EQ(KeysAfterInput(), (std::vector<int>{key::CtrlRight, key::CtrlLeft}));
 }
 
 TEST_F(ScrollBarTest, ABarUnderAnotherWindowTakesNoClicks) {
-  SCROLLBAR(group);
+  ShowScrollBar(group);
   screen::Window form(screen::Rect{5, 40, 15, 30});
   Click(12, 60);
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoHotWord});
@@ -202,7 +202,7 @@ TEST_F(ScrollBarTest, ABarUnderAnotherWindowTakesNoClicks) {
 }
 
 TEST_F(ScrollBarTest, ADroppedBarTakesNoClicks) {
-  SCROLLBAR(group);
+  ShowScrollBar(group);
   DropScrollBar();
   Click(12, 60);
   KeysAfterInput();

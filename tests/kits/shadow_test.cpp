@@ -49,7 +49,7 @@ TEST_F(ShadowTest, TheOptionsChooseTheShadowedEdges) {
   };
   for (const Case& c : cases) {
     screen::Current().Fill(screen::Rect{5, 10, 8, 20}, 'w', 0x1F);
-    SHADOW(5, 10, 8, 20, c.options);
+    DrawShadow(5, 10, 8, 20, c.options);
     std::vector<std::pair<int, int>> expected;
     for (int row = 5; row < 13; ++row) {
       for (int column = 10; column < 30; ++column) {
@@ -63,32 +63,32 @@ TEST_F(ShadowTest, TheOptionsChooseTheShadowedEdges) {
 }
 
 TEST_F(ShadowTest, ShadowCellsKeepTheirCharactersOrBecomeShade) {
-  SHADOW(5, 10, 8, 20, kShadowRight | kShadowBottom);
+  DrawShadow(5, 10, 8, 20, kShadowRight | kShadowBottom);
   EXPECT_EQ(screen::Current().CellAt(7, 29), (term::Cell{'w', 0x07}));
   EXPECT_EQ(screen::Current().CellAt(12, 15), (term::Cell{'w', 0x07}));
-  SHADOW(5, 10, 8, 20, kShadowRight | kShadowShaded);
+  DrawShadow(5, 10, 8, 20, kShadowRight | kShadowShaded);
   EXPECT_EQ(screen::Current().CellAt(7, 29), (term::Cell{0xB0, 0x07}));
 }
 
 TEST_F(ShadowTest, AShadowWithSpotsRegistersThemAtTheWindow) {
   screen::Current().Write(9, 14, "  Add  ", 0x70);
-  SHADOW(5, 10, 8, 20, kShadowRight, {screen::HotSpot{5, 5, 1, 7, 0}});
+  DrawShadow(5, 10, 8, 20, kShadowRight, {screen::HotSpot{5, 5, 1, 7, 0}});
   Click(9, 15);  // a blank of the button
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoAdd});
 }
 
 TEST_F(ShadowTest, MouseUseKeepsTheScreenFromBlankingForFiveMinutes) {
-  EACHSECOND();
+  OnEachSecond();
   EXPECT_EQ(Shared().blanking_suppressed, 0);  // no mouse use yet
   Mouse(Action::Move, 3, 3);
   KeysAfterInput();
-  EACHSECOND();
+  OnEachSecond();
   EXPECT_NE(Shared().blanking_suppressed, 0);
   clock.AdvanceMs(kMouseActivityHoldsScreenMs - 10);
-  EACHSECOND();
+  OnEachSecond();
   EXPECT_NE(Shared().blanking_suppressed, 0);
   clock.AdvanceMs(20);
-  EACHSECOND();
+  OnEachSecond();
   EXPECT_EQ(Shared().blanking_suppressed, 0);
 }
 

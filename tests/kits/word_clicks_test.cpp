@@ -108,7 +108,7 @@ TEST_F(WordClicksTest, AHotSpotMakesItsWholeButtonClickable) {
   // The mouse check window's spot table: the "Ok" button two rows high at window row 4,
   // column 1 of a window at screen row 2, column 3.
   const uint8_t spot_bytes[] = {0x04, 0x01, 0x60, 0x00, 0x02, 0x08};
-  SETCLMGROUP(HotSpotsFromBytes(spot_bytes), 2, 3);
+  RegisterHotSpots(HotSpotsFromBytes(spot_bytes), 2, 3);
   for (int column : {3, 4, 10}) {
     for (int row : {5, 6}) {
       terminal.PushWait(600);  // apart, so that no two clicks make a double click
@@ -123,7 +123,7 @@ TEST_F(WordClicksTest, SpotsOfAClosedWindowNoLongerCount) {
   {
     screen::Window dialog(screen::Rect{4, 2, 4, 20});
     dialog.Write(3, 12, "Ok", 0x70);
-    SETCLMGROUP({screen::HotSpot{3, 10, 1, 8, 0}}, 4, 2);
+    RegisterHotSpots({screen::HotSpot{3, 10, 1, 8, 0}}, 4, 2);
     Click(6, 12);
     EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::CtrlEnter});
   }
@@ -153,7 +153,7 @@ TEST_F(WordClicksTest, APromptStandingInForTheScreenLetsAltHotLettersThrough) {
   auto alt_u = [] {
     input::SetKeyCode(key::Alt('U'));
     int16_t handled = 0;
-    GLOBALHOT(handled);
+    HandleKitHotKeys(handled);
     return handled;
   };
   {
@@ -170,11 +170,11 @@ TEST_F(WordClicksTest, APromptStandingInForTheScreenLetsAltHotLettersThrough) {
 TEST_F(WordClicksTest, TheChirpIsSilentWhenTheDisplaySettingsTurnSoundOff) {
   display_settings[15] = 0;
   Reset();
-  CHIRP();
+  Chirp();
   EXPECT_TRUE(terminal.beeps().empty());
   display_settings[15] = 1;
   Reset();
-  CHIRP();
+  Chirp();
   EXPECT_EQ(terminal.beeps().size(), 1u);
 }
 
@@ -191,8 +191,8 @@ TEST_F(WordClicksTest, TheRightButtonIsEscOnlyWhereAWaitTakesClicksAsKeys) {
 
 TEST_F(WordClicksTest, ClickAsKeyIsClearedWhenThePointerIsPutAway) {
   Shared().click_as_key = 1;
-  MOUSESHOW();
-  MOUSEHIDE();
+  ShowMousePointer();
+  HideMousePointer();
   Click(12, 40, 2);
   EXPECT_TRUE(KeysAfterInput().empty());
 }

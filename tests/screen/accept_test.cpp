@@ -47,7 +47,7 @@ class AcceptTest : public HeadlessTest {
     std::vector<std::pair<int, int>> steps;
     for (int i = 0; i < count; ++i) {
       form.Accept();
-      steps.emplace_back(form.Field(), input::KEYCODE());
+      steps.emplace_back(form.Field(), input::CurrentKeyCode());
     }
     return steps;
   }
@@ -150,14 +150,14 @@ TEST_F(AcceptTest, EscBacksOutAsIfTheFirstFieldWasCompletedAndStoresNothing) {
   terminal.PushKey(key::Esc);
   form.Accept();
   EXPECT_EQ(form.Field(), 1);
-  EXPECT_EQ(input::KEYCODE(), key::Esc);
+  EXPECT_EQ(input::CurrentKeyCode(), key::Esc);
   EXPECT_EQ(record.speaker, "Jones");
 }
 
 TEST_F(AcceptTest, EndingKeysEndTheStepOnTheCurrentFieldAndKeepTheTyping) {
-  ALERT(key::CtrlEnter);
-  ALERT(3, 6);
-  ALERT(key::Esc);
+  AddEndingKey(key::CtrlEnter);
+  AddEndingKeys(3, 6);
+  AddEndingKey(key::Esc);
   OpenForm form(SmallForm(record));
   form.Display();
   for (int ending : {key::CtrlEnter, 4, key::Esc}) {
@@ -166,13 +166,13 @@ TEST_F(AcceptTest, EndingKeysEndTheStepOnTheCurrentFieldAndKeepTheTyping) {
     terminal.PushKey(ending);
     form.Accept();
     EXPECT_EQ(form.Field(), 4) << ending;
-    EXPECT_EQ(input::KEYCODE(), ending);
+    EXPECT_EQ(input::CurrentKeyCode(), ending);
     EXPECT_EQ(form.CurrentField(), 4) << "an ending key does not move on";
     EXPECT_EQ(record.speaker, "Ann       ");
     record.speaker = "Jones";
     form.Display();
   }
-  ALERT();
+  ClearEndingKeys();
   EXPECT_FALSE(IsAlerted(key::CtrlEnter));
 }
 
@@ -186,7 +186,7 @@ TEST_F(AcceptTest, KeysThatAreNeitherEditingNorEndingAreIgnored) {
   terminal.PushKey(key::Enter);
   form.Accept();
   EXPECT_EQ(form.Field(), 4);
-  EXPECT_EQ(input::KEYCODE(), key::Enter);
+  EXPECT_EQ(input::CurrentKeyCode(), key::Enter);
   EXPECT_EQ(record.speaker, "Jones") << "nothing was edited, nothing stored";
 }
 
@@ -224,7 +224,7 @@ TEST_F(AcceptTest, KeypadPlusAndMinusEndADateFieldWithoutStoringIt) {
   terminal.PushKey(key::KeypadPlus);
   form.Accept();
   EXPECT_EQ(form.Field(), 5);
-  EXPECT_EQ(input::KEYCODE(), key::KeypadPlus);
+  EXPECT_EQ(input::CurrentKeyCode(), key::KeypadPlus);
   EXPECT_EQ(form.CurrentField(), 5) << "the cursor stays for the form to move the date";
   EXPECT_EQ(record.date, dates::DayNumber(3, 1, 1995)) << "the typing is not read";
 }
@@ -250,7 +250,7 @@ TEST_F(AcceptTest, APauseFieldEndsWithAnyKey) {
     terminal.PushKey(c.key);
     form.Accept();
     EXPECT_EQ(form.Field(), 7) << c.key;
-    EXPECT_EQ(input::KEYCODE(), c.key);
+    EXPECT_EQ(input::CurrentKeyCode(), c.key);
     EXPECT_EQ(form.CurrentField(), c.next) << c.key;
   }
 }
@@ -264,7 +264,7 @@ TEST_F(AcceptTest, UpdateAndDisplayMoveValuesBetweenScreenAndVariables) {
   EXPECT_EQ(form.ScreenText(2), "Old title           ") << "the screen keeps its value";
   form.Display(2);
   EXPECT_EQ(Row(6, 19, 8), "Changed ");
-  ALERT(key::F(1));
+  AddEndingKey(key::F(1));
   form.Select(2);
   terminal.PushText("Typed");
   terminal.PushKey(key::F(1));
@@ -323,17 +323,17 @@ TEST_F(AcceptTest, FreeFunctionsActOnTheTopForm) {
   {
     OpenForm inner(SmallForm(other));
     EXPECT_EQ(OpenForm::Top(), &inner);
-    SELECT(4);
+    SelectField(4);
     terminal.PushText("Inner");
     terminal.PushKey(key::Enter);
-    ACCEPT();
-    EXPECT_EQ(FIELD(), 4);
+    AcceptInput();
+    EXPECT_EQ(AcceptedField(), 4);
     EXPECT_EQ(CurrentField(), 5);
     EXPECT_EQ(other.speaker, "Inner     ");
   }
   EXPECT_EQ(OpenForm::Top(), &outer);
   EXPECT_EQ(record.speaker, "Jones");
-  SELECT(2);
+  SelectField(2);
   EXPECT_EQ(CurrentField(), 2);
 }
 
@@ -363,7 +363,7 @@ TEST_F(AcceptTest, AFieldChosenWhileWaitingGetsTheKey) {
 }
 
 TEST_F(AcceptTest, AFieldChosenWhileWaitingEndsTheStepWithAnEndingKey) {
-  ALERT(key::PseudoMouseJump);
+  AddEndingKey(key::PseudoMouseJump);
   OpenForm form(SmallForm(record));
   form.Select(2);
   input::SetIdleProcedure(
@@ -377,7 +377,7 @@ TEST_F(AcceptTest, AFieldChosenWhileWaitingEndsTheStepWithAnEndingKey) {
   terminal.PushWait(10);
   form.Accept();
   EXPECT_EQ(form.Field(), 2);
-  EXPECT_EQ(input::KEYCODE(), key::PseudoMouseJump);
+  EXPECT_EQ(input::CurrentKeyCode(), key::PseudoMouseJump);
   EXPECT_EQ(form.CurrentField(), 4);
 }
 
@@ -539,7 +539,7 @@ TEST_F(PointTest, UpAndDownMoveTheBarAndEndAtTheEdges) {
     for (int k : c.keys) terminal.PushKey(k);
     form.Accept();
     EXPECT_EQ(form.Field(), 3);
-    EXPECT_EQ(input::KEYCODE(), c.end_key);
+    EXPECT_EQ(input::CurrentKeyCode(), c.end_key);
     EXPECT_EQ(current_row, c.end_row);
     EXPECT_EQ(form.CurrentField(), 3) << "the table stays current";
     // Only the bar row is painted in the bar colour.
@@ -556,7 +556,7 @@ TEST_F(PointTest, AnEmptyTableEndsWithEveryKeyAndShowsNoBar) {
   form.Select(3);
   terminal.PushKey(key::Down);
   form.Accept();
-  EXPECT_EQ(input::KEYCODE(), key::Down);
+  EXPECT_EQ(input::CurrentKeyCode(), key::Down);
   EXPECT_EQ(Current().AttrAt(4, 3), 0x07);
 }
 
@@ -582,9 +582,9 @@ TEST_F(AcceptTest, AFormWithoutPlacementIsCentred) {
 
 TEST_F(AcceptTest, AcceptWithoutAFormWaitsForOneKey) {
   terminal.PushKey('q');
-  ACCEPT();
-  EXPECT_EQ(FIELD(), 0);
-  EXPECT_EQ(input::KEYCODE(), 'q');
+  AcceptInput();
+  EXPECT_EQ(AcceptedField(), 0);
+  EXPECT_EQ(input::CurrentKeyCode(), 'q');
 }
 
 }  // namespace

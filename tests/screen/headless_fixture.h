@@ -16,7 +16,7 @@ class HeadlessTest : public ::testing::Test {
     platform::SetClock(&clock);
     screen::AttachBackend(&terminal);
     input::Reset();
-    screen::ALERT();
+    screen::ClearEndingKeys();
     screen::SetInsertMode(false);
     screen::Current().SetColor(0x07);
     screen::Current().Clear(0x07);
@@ -28,7 +28,7 @@ class HeadlessTest : public ::testing::Test {
   ~HeadlessTest() override {
     screen::AttachBackend(nullptr);
     input::Reset();
-    screen::ALERT();
+    screen::ClearEndingKeys();
     platform::SetClock(nullptr);
   }
 

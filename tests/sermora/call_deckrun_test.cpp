@@ -5,7 +5,7 @@
 
 #include "form_fixture.h"
 #include "framework/globals.h"
-#include "framework/kit_blocks.h"
+#include "framework/kit_settings.h"
 #include "framework/main_procedure.h"
 #include "platform/dos/environment.h"
 #include "platform/kits/akamouse.h"
@@ -24,7 +24,7 @@ class CallDeckrunTest : public SermoraFormTest {
     framework::ResetMouseKit();
   }
   ~CallDeckrunTest() override {
-    kits::AKAMOUSE_OFF();
+    kits::SwitchFloatingPointerOff();
     dos::SetEnvironment(nullptr);
   }
   // A stand-in for the installed DECKRUN beside the program, running the given shell lines.
@@ -48,10 +48,10 @@ TEST_F(CallDeckrunTest, TheFloatingCursorIsDecidedAgainAfterTheRun) {
   for (const Case& c : cases) {
     std::filesystem::remove(folder.path() / "NOAKA");
     framework::CURSOR_KIT = 1;
-    ASSERT_EQ(kits::AKAMOUSE_ON(framework::CursorCharacterSet()), 1);
+    ASSERT_EQ(kits::SwitchFloatingPointerOn(framework::CursorCharacterSet()), 1);
     StandIn(c.during_run);
 
-    sermora::CALLDECKRUN();
+    sermora::RunDeckrun();
 
     EXPECT_TRUE(folder.Exists("ran")) << c.during_run;
     EXPECT_EQ(kits::FloatingPointerOn(), c.floating_after) << c.during_run;
@@ -71,7 +71,7 @@ TEST_F(CallDeckrunTest, ARecordBufferKeepsItsTapeAcrossTheRun) {
   AddCategory("Adults");
   AddTape("Kept", "Adults", 0);
   StandIn("true");
-  sermora::CALLDECKRUN();
+  sermora::RunDeckrun();
   EXPECT_EQ(sermora::TAP.TITLE.Trimmed(), "Kept");
   EXPECT_EQ(sermora::TAP.RecordCount().value, 1);
 }
@@ -94,7 +94,7 @@ TEST_F(CallDeckrunTest, ADeckrunThatCannotStartOrFailsIsReported) {
       for (int row = 1; row <= screen::kRows; ++row) shown += terminal.ShownRow(row) + "\n";
     });
     Keys({key::Enter});
-    sermora::CALLDECKRUN();
+    sermora::RunDeckrun();
     EXPECT_NE(shown.find("\"DECKRUN\""), std::string::npos) << shown;
     EXPECT_NE(shown.find(c.told), std::string::npos) << shown;
     EXPECT_TRUE(sermora::TAPES.IsOpen());

@@ -21,7 +21,7 @@ class CommandWordClicksTest : public SermoraFormTest {
   CommandWordClicksTest() {
     terminal.SetHasMouse(true);
     framework::ResetMouseKit();
-    input::SetIdleProcedure(framework::MOUSEIDLE, 0);  // as the program runs
+    input::SetIdleProcedure(framework::IdleWhileWaiting, 0);  // as the program runs
     framework::LAST_KEY_TIME = dates::TimeOfDay();     // as at start: the blanker counts from now
   }
 };
@@ -39,8 +39,8 @@ class AboutOkTest : public CommandWordPaddingTest {};
 TEST_P(AboutOkTest, ClosesTheBox) {
   terminal.PushClick(GetParam().row, GetParam().column);
   terminal.PushKey(key::Esc);
-  sermora::ABOUT();
-  EXPECT_EQ(input::KEYCODE(), key::CtrlEnter);
+  sermora::ShowAbout();
+  EXPECT_EQ(input::CurrentKeyCode(), key::CtrlEnter);
 }
 INSTANTIATE_TEST_SUITE_P(Padding, AboutOkTest,
                          ::testing::Values(Click{16, 37}, Click{16, 44}, Click{16, 40}));
@@ -51,7 +51,7 @@ class DeleteWarningYesTest : public CommandWordPaddingTest {};
 TEST_P(DeleteWarningYesTest, SaysYes) {
   terminal.PushClick(GetParam().row, GetParam().column);
   terminal.PushKey(key::Esc);
-  sermora::VERIFYDELETE();
+  sermora::ConfirmCategoryDelete();
   EXPECT_EQ(sermora::CONFIRMATION, 0);
 }
 INSTANTIATE_TEST_SUITE_P(Padding, DeleteWarningYesTest,
@@ -61,9 +61,9 @@ class DeleteWarningNoTest : public CommandWordPaddingTest {};
 TEST_P(DeleteWarningNoTest, SaysNo) {
   terminal.PushClick(GetParam().row, GetParam().column);
   terminal.PushKey(key::Enter);
-  sermora::VERIFYDELETE();
+  sermora::ConfirmCategoryDelete();
   EXPECT_EQ(sermora::CONFIRMATION, 1);
-  EXPECT_EQ(input::KEYCODE(), key::PseudoExit);
+  EXPECT_EQ(input::CurrentKeyCode(), key::PseudoExit);
 }
 INSTANTIATE_TEST_SUITE_P(Padding, DeleteWarningNoTest,
                          ::testing::Values(Click{15, 43}, Click{15, 50}));

@@ -34,7 +34,7 @@ class SermoraFormTest : public ::testing::Test {
     framework::ResetGlobals();
     sermora::ResetSermoraGlobals();
     input::Reset();
-    screen::ALERT();
+    screen::ClearEndingKeys();
     screen::AttachBackend(&terminal);
     terminal.SetHasMouse(false);
     framework::SetProgram(sermora::SermoraProgram());  // its hot words: F9 opens the calendar

@@ -55,7 +55,7 @@ TEST_F(TapeFormTest, AddsATapeWithACategoryTypedInAnotherCaseAsTyped) {
   Keys({key::Enter});
   REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TAPEF1();
+  sermora::TapeForm();
   EXPECT_EQ(REQACTION, framework::kActionNone);
   ASSERT_TRUE(TAP.Get(1).ok());
   EXPECT_EQ(TAP.TITLE.Trimmed(), "Easter Sunrise");
@@ -76,7 +76,7 @@ TEST_F(TapeFormTest, TwoDigitYearsOfThisCenturyAreNotStoredACenturyEarly) {
   Keys({key::Enter, key::Enter});
   REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TAPEF1();
+  sermora::TapeForm();
   ASSERT_EQ(REQACTION, framework::kActionNone);
   ASSERT_TRUE(TAP.Get(1).ok());
   EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(12, 22, 2026));
@@ -97,7 +97,7 @@ class TapeDateTest : public TapeFormTest {
   int32_t RunAdd() {
     REQACTION = framework::kActionAdd;
     TAP.ClearRecord();
-    sermora::TAPEF1();
+    sermora::TapeForm();
     EXPECT_EQ(REQACTION, framework::kActionNone);
     return static_cast<int32_t>(TAP.DATE);
   }
@@ -129,7 +129,7 @@ TEST_F(TapeDateTest, OnlyZerosClearsTheDateOfATape) {
   Keys({key::CtrlEnter});
   ASSERT_TRUE(TAP.Get(position).ok());
   REQACTION = framework::kActionChange;
-  sermora::TAPEF1();
+  sermora::TapeForm();
   EXPECT_EQ(REQACTION, framework::kActionNone);
   EXPECT_EQ(static_cast<int32_t>(TAP.DATE), 0);
 }
@@ -167,7 +167,7 @@ TEST_F(TapeDateTest, KeypadPlusAndMinusMoveTheDateADay) {
   Keys({key::CtrlEnter});
   ASSERT_TRUE(TAP.Get(position).ok());
   REQACTION = framework::kActionChange;
-  sermora::TAPEF1();
+  sermora::TapeForm();
   EXPECT_EQ(REQACTION, framework::kActionNone);
   EXPECT_EQ(shown, " 1/02/27");
   EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(1, 2, 2027));
@@ -184,7 +184,7 @@ TEST_F(TapeDateTest, PlainPlusAndMinusMoveTheDateUntilTypingBegins) {
   Keys({key::CtrlEnter});
   ASSERT_TRUE(TAP.Get(position).ok());
   REQACTION = framework::kActionChange;
-  sermora::TAPEF1();
+  sermora::TapeForm();
   EXPECT_EQ(REQACTION, framework::kActionNone);
   EXPECT_EQ(stepped, " 1/01/27");
   EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(3, 4, 2027));
@@ -199,7 +199,7 @@ TEST_F(TapeDateTest, AnUnchangedDateKeepsItsCenturyThroughTheCalendar) {
   Keys({key::Esc, key::CtrlEnter});
   ASSERT_TRUE(TAP.Get(position).ok());
   REQACTION = framework::kActionChange;
-  sermora::TAPEF1();
+  sermora::TapeForm();
   EXPECT_EQ(REQACTION, framework::kActionNone);
   EXPECT_NE(title.find("January 1920"), std::string::npos) << title;
   ASSERT_TRUE(TAP.Get(position).ok());
@@ -214,7 +214,7 @@ TEST_F(TapeDateTest, TheCalendarTypesNothingIntoTheTitle) {
   Keys({key::Esc});
   REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TAPEF1();
+  sermora::TapeForm();
   EXPECT_EQ(title.substr(0, 7), "Sunday ");
 }
 
@@ -223,7 +223,7 @@ TEST_F(TapeFormTest, EscWritesNothingAndKeepsTheAction) {
   Keys({key::Enter, key::Esc});
   REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TAPEF1();
+  sermora::TapeForm();
   EXPECT_EQ(REQACTION, framework::kActionAdd);
   EXPECT_EQ(TAP.RecordCount().value, 0);
 }
@@ -246,7 +246,7 @@ TEST_F(TapeFormTest, AChangeByAnotherStationIsNotOverwritten) {
   Keys({key::Esc});
   ASSERT_TRUE(TAP.Get(position).ok());
   REQACTION = framework::kActionChange;
-  sermora::TAPEF1();
+  sermora::TapeForm();
   EXPECT_EQ(REQACTION, framework::kActionChange);
   sermora::TapesFile check;
   ASSERT_TRUE(check.Open(store::Access::kShared).ok());
@@ -289,7 +289,7 @@ TEST_F(TapeFormTest, UnknownCategoryOpensTheTableAndEscKeepsTheTypedText) {
   Keys({key::Esc});
   REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TAPEF1();
+  sermora::TapeForm();
   EXPECT_EQ(REQACTION, framework::kActionAdd);
   EXPECT_EQ(TAP.CATEGORY.Trimmed(), "Yout");
   EXPECT_EQ(TAP.RecordCount().value, 0);
@@ -324,7 +324,7 @@ TEST_F(TapeFormTest, ACategoryDeletedElsewhereBeforeTheWriteOpensTheTableInstead
   Keys({key::Esc});
   REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TAPEF1();
+  sermora::TapeForm();
   EXPECT_TRUE(accepted);
   EXPECT_TRUE(table_at_write) << "the category table opens instead of the write";
   EXPECT_TRUE(back_on_category);
@@ -351,7 +351,7 @@ TEST_F(TapeFormTest, TheLookupKeyOpensTheTableEvenForAKnownCategory) {
   Keys({key::Esc});
   REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TAPEF1();
+  sermora::TapeForm();
   EXPECT_TRUE(table_seen);
   EXPECT_EQ(REQACTION, framework::kActionAdd);
   EXPECT_EQ(TAP.RecordCount().value, 0);
@@ -371,7 +371,7 @@ TEST_F(TapeFormTest, ACategoryAddedInThePickTableFillsTheTape) {
   Keys({key::Enter});
   REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TAPEF1();
+  sermora::TapeForm();
   EXPECT_EQ(REQACTION, framework::kActionNone);
   EXPECT_EQ(CAT.RecordCount().value, 1);
   ASSERT_TRUE(TAP.Get(1).ok());
@@ -388,7 +388,7 @@ TEST_F(TapeFormTest, F9InTheDateFieldOpensTheCalendarAndEnterTypesTheDate) {
   Keys({key::Esc});
   REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TAPEF1();
+  sermora::TapeForm();
   EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(12, 22, 2026));
 }
 
@@ -400,7 +400,7 @@ TEST_F(TapeFormTest, F1ShowsTheTapeFormsHelp) {
   Keys({key::Esc, key::Esc});
   REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TAPEF1();
+  sermora::TapeForm();
   EXPECT_EQ(REQACTION, framework::kActionAdd);
 }
 
@@ -418,7 +418,7 @@ TEST_F(CategoryFormTest, RenamingMovesEveryTapeOfTheOldNameWhateverItsCase) {
   Type("Young Adults");
   Keys({key::Enter});
   REQACTION = framework::kActionChange;
-  sermora::CATEGORYF1();
+  sermora::CategoryForm();
   EXPECT_EQ(REQACTION, framework::kActionNone);
   EXPECT_EQ(TapesByCategory(),
             (std::vector<std::string>{"Three/Adults", "One/Young Adults", "Two/Young Adults"}));
@@ -434,7 +434,7 @@ TEST_F(CategoryFormTest, ConfirmingWithoutEditsTouchesNoTape) {
   ASSERT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
   Keys({key::Enter});
   REQACTION = framework::kActionChange;
-  sermora::CATEGORYF1();
+  sermora::CategoryForm();
   EXPECT_EQ(REQACTION, framework::kActionNone);
   EXPECT_EQ(TapesByCategory(), (std::vector<std::string>{"One/YOUTH", "Two/Youth"}));
 }
@@ -448,7 +448,7 @@ TEST_F(CategoryFormTest, AddingASecondCategoryOfTheSameNameIsAllowedAndTouchesNo
   Type("Youth");
   Keys({key::Enter});
   REQACTION = framework::kActionAdd;
-  sermora::CATEGORYF1();
+  sermora::CategoryForm();
   EXPECT_EQ(REQACTION, framework::kActionNone);
   EXPECT_EQ(CAT.RecordCount().value, 2);
   EXPECT_EQ(TapesByCategory(), (std::vector<std::string>{"One/", "Two/Youth"}));
@@ -467,7 +467,7 @@ TEST_F(CategoryFormTest, DeletingAfterYesDeletesTheCategoryAndItsTapes) {
   Check([&] { EXPECT_TRUE(ScreenShows("Press Enter to Delete Category")); });
   Keys({key::Enter});  // the delete confirmation
   REQACTION = framework::kActionDelete;
-  sermora::CATEGORYF1();
+  sermora::CategoryForm();
   EXPECT_EQ(REQACTION, framework::kActionNone);
   EXPECT_EQ(TapesByCategory(), (std::vector<std::string>{"Three/Adults"}));
   EXPECT_EQ(CAT.RecordCount().value, 1);
@@ -487,7 +487,7 @@ TEST_F(CategoryFormTest, NoInTheWarningRestartsAtTheMainScreenAndDeletesNothing)
   REQACTION = framework::kActionDelete;
   bool restarted = false;
   try {
-    sermora::CATEGORYF1();
+    sermora::CategoryForm();
   } catch (const control::RestartRequest& request) {
     restarted = static_cast<bool>(request.procedure);
   }
@@ -501,7 +501,7 @@ class ChurchNameFormTest : public SermoraFormTest {};
 
 TEST_F(ChurchNameFormTest, FirstUseLeavesOneBlankRecordEvenAfterEsc) {
   Keys({key::Esc});
-  sermora::NAMEF1();
+  sermora::ChurchNameForm();
   EXPECT_EQ(NAM.RecordCount().value, 1);
   ASSERT_TRUE(NAM.Get(1).ok());
   EXPECT_EQ(NAM.NAME.Trimmed(), "");
@@ -510,7 +510,7 @@ TEST_F(ChurchNameFormTest, FirstUseLeavesOneBlankRecordEvenAfterEsc) {
 TEST_F(ChurchNameFormTest, TypedNameIsStoredInRecordOneAndLeftInTheBuffer) {
   Type("First Baptist Church of Springfield");
   Keys({key::Enter});
-  sermora::NAMEF1();
+  sermora::ChurchNameForm();
   EXPECT_EQ(NAM.NAME.Trimmed(), "First Baptist Church of Springfield");
   sermora::NameFile other;
   ASSERT_TRUE(other.Open(store::Access::kShared).ok());
@@ -521,7 +521,7 @@ TEST_F(ChurchNameFormTest, TypedNameIsStoredInRecordOneAndLeftInTheBuffer) {
 
 TEST_F(ChurchNameFormTest, ANameThatCannotBeReadAgainAfterEscIsNotLeftAsIfStored) {
   Keys({key::Esc});
-  sermora::NAMEF1();  // the record is there
+  sermora::ChurchNameForm();  // the record is there
   Type("Never Stored");
   Check([] {
     // Another station deletes the record while the form is open.
@@ -536,14 +536,14 @@ TEST_F(ChurchNameFormTest, ANameThatCannotBeReadAgainAfterEscIsNotLeftAsIfStored
     for (int row = 1; row <= screen::kRows; ++row) stop += screen::Current().RowText(row);
   });
   Keys({key::Enter});
-  sermora::NAMEF1();
+  sermora::ChurchNameForm();
   EXPECT_EQ(NAM.NAME.Trimmed(), "");
   EXPECT_NE(stop.find("RECORD NOT FOUND in Name"), std::string::npos) << stop;
 }
 
 TEST_F(ChurchNameFormTest, ANameThatCannotBeReadIsReportedAndNotReplacedByASecondRecord) {
   Keys({key::Esc});
-  sermora::NAMEF1();  // the record is there
+  sermora::ChurchNameForm();  // the record is there
   ASSERT_TRUE(NAM.Close().ok());
   {
     // Damage the status byte of slot 1, where the name lives.
@@ -560,7 +560,7 @@ TEST_F(ChurchNameFormTest, ANameThatCannotBeReadIsReportedAndNotReplacedByASecon
     for (int row = 1; row <= screen::kRows; ++row) stop += screen::Current().RowText(row);
   });
   Keys({key::Enter});
-  sermora::NAMEF1();
+  sermora::ChurchNameForm();
   EXPECT_NE(stop.find("INVALID DATA FILE"), std::string::npos) << stop;
   EXPECT_EQ(NAM.RecordCount().value, 1) << "a second name record was added";
 }
@@ -590,7 +590,7 @@ TEST_F(LabelPrintingTest, CopiesTypedInTheBoxArePrinted) {
   Check([&] { EXPECT_EQ(Text(10, 31, 17), "How many copies?:"); });
   Type("3");
   Keys({key::Enter});
-  sermora::PRNLABEL();
+  sermora::PrintLabels();
   const std::string copy = sermora::LabelCopy(sermora::CurrentLabelFields());
   EXPECT_EQ(folder.Read("printer.out"), copy + copy + copy);
 }
@@ -604,7 +604,7 @@ TEST_F(LabelPrintingTest, EscOrZeroPrintsNothing) {
       Type("0");
       Keys({key::Enter});
     }
-    sermora::PRNLABEL();
+    sermora::PrintLabels();
     EXPECT_EQ(sermora::COPY_COUNT, 0);
     EXPECT_FALSE(folder.Exists("printer.out"));
   }
@@ -615,7 +615,7 @@ TEST_F(LabelPrintingTest, AnEmptyCatalogSendsNothingAndChirps) {
   ASSERT_TRUE(TAP.Delete().ok());
   TAP.ClearRecord();  // what the table hands over when nothing is highlighted
   const int chirps = Chirps();
-  sermora::PRNLABEL();  // no box opens: the empty script would end the test with a hang-up
+  sermora::PrintLabels();  // no box opens: the empty script would end the test with a hang-up
   EXPECT_EQ(Chirps(), chirps + 1);
   EXPECT_FALSE(folder.Exists("printer.out"));
 }
@@ -640,7 +640,7 @@ TEST_F(LabelPrintingTest, AbortInThePrinterErrorWindowStopsTheRemainingCopies) {
       });
       Keys({c.answer});
     }
-    sermora::PRNLABEL();
+    sermora::PrintLabels();
     EXPECT_EQ(windows, c.windows) << c.answer;
     EXPECT_TRUE(terminal.ScriptEmpty()) << c.answer;
   }

@@ -37,7 +37,7 @@ class SermoraRunTest : public ::testing::Test {
     framework::ResetGlobals();
     sermora::ResetSermoraGlobals();
     input::Reset();
-    screen::ALERT();
+    screen::ClearEndingKeys();
     terminal.SetHasMouse(false);  // no mouse: no floating-cursor check window at start
     CloseAll();
   }
@@ -119,7 +119,7 @@ class SermoraRunTest : public ::testing::Test {
   void Pause() { terminal.PushWait(500); }
 
   // Runs the program until the script ends (a hang-up then ends it) or it is left.
-  int Run() { return sermora::SERMORA(terminal); }
+  int Run() { return sermora::SermoraMain(terminal); }
 
   static std::string Text(int row, int column, int width) {
     return screen::Current().Text(row, column, width);

@@ -36,7 +36,7 @@ class WindowLayoutTest : public SermoraFormTest {};
 TEST_F(WindowLayoutTest, EveryWindowShowsItsTextsInTheirPlacesAndColours) {
   const std::vector<WindowCase> cases = {
       {"church name form",
-       [] { sermora::NAMEF1(); },
+       [] { sermora::ChurchNameForm(); },
        {
            {7, 15, "\xC9", 0x1E},  // double frame, yellow on blue
            {8, 27, "  Church Name will be Changed ", 0x1E},
@@ -44,7 +44,7 @@ TEST_F(WindowLayoutTest, EveryWindowShowsItsTextsInTheirPlacesAndColours) {
            {10, 30, Blanks(35), -1},
        }},
       {"copies box",
-       [] { sermora::HOWMANY(); },
+       [] { sermora::AskCopyCount(); },
        {
            {9, 29, "\xDA", 0x1E},
            {10, 31, "How many copies?:", 0x1B},
@@ -52,7 +52,7 @@ TEST_F(WindowLayoutTest, EveryWindowShowsItsTextsInTheirPlacesAndColours) {
            {11, 53, "\xD9", 0x1E},
        }},
       {"category delete warning",
-       [] { sermora::VERIFYDELETE(); },
+       [] { sermora::ConfirmCategoryDelete(); },
        {
            {8, 24, "\xDB", 0x4F},  // solid blocks, bright white on red
            {18, 58, "\xDB", 0x4F},
@@ -65,7 +65,7 @@ TEST_F(WindowLayoutTest, EveryWindowShowsItsTextsInTheirPlacesAndColours) {
            {15, 43, "   No   ", -1},
        }},
       {"About box",
-       [] { sermora::ABOUT(); },
+       [] { sermora::ShowAbout(); },
        {
            {5, 24, "\xC9", 0x1F},  // bright white frame on blue
            {6, 29, "Sermora", 0x1B},
@@ -77,7 +77,7 @@ TEST_F(WindowLayoutTest, EveryWindowShowsItsTextsInTheirPlacesAndColours) {
       {"tape form",
        [] {
          framework::REQACTION = framework::kActionAdd;
-         sermora::TAPEF1();
+         sermora::TapeForm();
        },
        {
            {19, 23, "Entry Prompt =", 0x06},

@@ -153,10 +153,10 @@ TEST_P(CrashTest, KilledWriterLosesNoReportedChange) {
     RecordFile file(path, SerialDecl());
     if (marked && ++unfinished % 2 == 0) {
       ASSERT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
-      ASSERT_TRUE(file.Build().ok()) << ERROR();
+      ASSERT_TRUE(file.Build().ok()) << LastErrorText();
       ASSERT_TRUE(file.Close().ok());
     }
-    ASSERT_EQ(file.Open(Access::kShared).code(), 0) << ERROR();
+    ASSERT_EQ(file.Open(Access::kShared).code(), 0) << LastErrorText();
     std::map<int32_t, int32_t> actual = ActualRecords(file);
     // Only the change under way at the kill may differ: one position, with a serial of this
     // round (an add or rewrite that finished unreported) or gone (such a delete).
@@ -178,7 +178,7 @@ TEST_P(CrashTest, KilledWriterLosesNoReportedChange) {
       ASSERT_TRUE(file.SetKeyStart(key).ok());
       size_t walked = 0;
       while (file.Next().ok()) ++walked;
-      ASSERT_EQ(ERRORCODE(), err::kRecordNotAvailable) << ERROR();
+      ASSERT_EQ(LastErrorCode(), err::kRecordNotAvailable) << LastErrorText();
       EXPECT_EQ(walked, actual.size());
     }
     expected = actual;
@@ -238,7 +238,7 @@ TEST(TornSlotTest, TheRebuildFinishesASlotCutAtAPageBoundary) {
       file.ClearRecord();
       file.FieldAt(0).SetString("name " + std::to_string(serial));
       file.FieldAt(2).SetLong(serial);
-      ASSERT_TRUE(file.Add().ok()) << ERROR();
+      ASSERT_TRUE(file.Add().ok()) << LastErrorText();
     };
     const int32_t last = write == Write::kAddAtTheEnd ? cut - 1 : cut + 1;
     for (int32_t p = 1; p <= last; ++p) add(p);
@@ -280,8 +280,8 @@ TEST(TornSlotTest, TheRebuildFinishesASlotCutAtAPageBoundary) {
     }
 
     ASSERT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
-    ASSERT_TRUE(file.Build().ok()) << ERROR();
-    ASSERT_TRUE(file.Get(cut).ok()) << ERROR();
+    ASSERT_TRUE(file.Build().ok()) << LastErrorText();
+    ASSERT_TRUE(file.Get(cut).ok()) << LastErrorText();
     if (write == Write::kRewriteWithDamagedJournal) {
       // An entry that fails its check is not applied: the slot stays as the kill left it.
       EXPECT_EQ(file.FieldAt(2).GetLong(), cut);
@@ -325,7 +325,7 @@ TEST(TornSlotTest, ARestoredBackupIsNotGivenTheJournalsNewerSlot) {
                              std::filesystem::copy_options::overwrite_existing);
   for (size_t key = 0; key < 2; ++key) std::filesystem::remove(file.KeyFilePath(key));
   ASSERT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
-  ASSERT_TRUE(file.Build().ok()) << ERROR();
+  ASSERT_TRUE(file.Build().ok()) << LastErrorText();
   for (int32_t position = 1; position <= 200; ++position) {
     ASSERT_TRUE(file.Get(position).ok());
     EXPECT_EQ(file.FieldAt(2).GetLong(), position);

@@ -51,7 +51,7 @@ class DamagedFilesTest : public ::testing::Test {
     int code = file.Open(Access::kShared).code();
     if (code != err::kKeyFileMustBeRebuilt) return code;
     EXPECT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
-    EXPECT_TRUE(file.Build().ok()) << ERROR();
+    EXPECT_TRUE(file.Build().ok()) << LastErrorText();
     EXPECT_TRUE(file.Close().ok());
     return file.Open(Access::kShared).code();
   }
@@ -276,7 +276,7 @@ TEST_F(DamagedFilesTest, ExclusiveOpenIsNeededToRebuild) {
   // A shared open that failed holds nothing; an exclusive open keeps everyone else out.
   ASSERT_EQ(station_b.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
   EXPECT_EQ(station_a.Open(Access::kExclusive).code(), err::kSharingViolation);
-  EXPECT_EQ(ERROR(), "SHARING VIOLATION");
+  EXPECT_EQ(LastErrorText(), "SHARING VIOLATION");
   ASSERT_TRUE(station_b.Build().ok());
   ExpectAllRecords(station_b);
 }

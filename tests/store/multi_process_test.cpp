@@ -176,7 +176,7 @@ TEST_P(MultiProcessTest, LongHoldWaitSucceedsWhenTheHolderWrites) {
   EXPECT_TRUE(child_waits) << "the other station's hold was never refused";
   if (child_waits) {
     mine.FieldAt(kTitle).SetString("rewritten");
-    ASSERT_TRUE(mine.Put().ok()) << ERROR();
+    ASSERT_TRUE(mine.Put().ok()) << LastErrorText();
     EXPECT_EQ(mine.HeldPosition(), 0);
   }
   EXPECT_EQ(ExitCode(child), 0);
@@ -213,7 +213,7 @@ TEST_P(MultiProcessTest, OpenWaitsForTheLockWaitInForce) {
   opened.Wait();
   store::SetLockWait(120);
   RecordFile mine(path_, TapesDecl());
-  EXPECT_TRUE(mine.Open(Access::kShared).ok()) << ERROR();
+  EXPECT_TRUE(mine.Open(Access::kShared).ok()) << LastErrorText();
   store::SetLockWait(0);
   EXPECT_EQ(ExitCode(child), 0);
 }
@@ -298,7 +298,7 @@ TEST_P(MultiProcessTest, ConcurrentWritersLoseAndDoubleNothing) {
   }
   for (pid_t child : children) EXPECT_EQ(ExitCode(child), 0);
   RecordFile file(path_, TapesDecl());
-  ASSERT_TRUE(file.Open(Access::kShared).ok()) << ERROR();
+  ASSERT_TRUE(file.Open(Access::kShared).ok()) << LastErrorText();
   const int per_writer = kRounds - kRounds / 5;
   EXPECT_EQ(file.RecordCount().value, 10 + kWriters * per_writer);
   for (int w = 0; w < kWriters; ++w) {
@@ -414,9 +414,9 @@ namespace {
 
 // Rewrites record position's title, as a cascade does inside its batch.
 void Rewrite(RecordFile& file, int32_t position, const std::string& title) {
-  ASSERT_TRUE(file.Get(position).ok()) << ERROR();
+  ASSERT_TRUE(file.Get(position).ok()) << LastErrorText();
   file.FieldAt(kTitle).SetString(title);
-  ASSERT_TRUE(file.Put().ok()) << ERROR();
+  ASSERT_TRUE(file.Put().ok()) << LastErrorText();
 }
 
 // Another station waits while a batch's run keeps the change lock, and only then: when a run
@@ -449,7 +449,7 @@ TEST_P(MultiProcessTest, ChangeBatchLetsOtherStationsInBetweenRuns) {
     });
     started.Wait();
     EXPECT_FALSE(read.RaisedWithin(200));
-    ASSERT_TRUE((pause ? mine.PauseChangeBatch() : batch.End()).ok()) << ERROR();
+    ASSERT_TRUE((pause ? mine.PauseChangeBatch() : batch.End()).ok()) << LastErrorText();
     EXPECT_TRUE(read.RaisedWithin(5000));
     EXPECT_EQ(ExitCode(reader), 0);
   }
@@ -476,15 +476,15 @@ TEST_P(MultiProcessTest, HeldReadInsideAChangeBatchWaitsWithoutTheChangeLock) {
   RecordFile::ChangeBatch batch(mine);
   Rewrite(mine, 1, "first of the batch");
   ASSERT_TRUE(mine.Hold(20).ok());
-  ASSERT_TRUE(mine.Get(5).ok()) << ERROR();
+  ASSERT_TRUE(mine.Get(5).ok()) << LastErrorText();
   EXPECT_EQ(Title(mine), "written by the holder");
   EXPECT_EQ(mine.HeldPosition(), 5);
   mine.FieldAt(kTitle).SetString("cascaded");
-  ASSERT_TRUE(mine.Put().ok()) << ERROR();
-  ASSERT_TRUE(batch.End().ok()) << ERROR();
+  ASSERT_TRUE(mine.Put().ok()) << LastErrorText();
+  ASSERT_TRUE(batch.End().ok()) << LastErrorText();
   EXPECT_EQ(ExitCode(holder), 0);
   RecordFile check(path_, TapesDecl());
-  ASSERT_TRUE(check.Open(Access::kShared).ok()) << ERROR();
+  ASSERT_TRUE(check.Open(Access::kShared).ok()) << LastErrorText();
   ASSERT_TRUE(check.Get(5).ok());
   EXPECT_EQ(Title(check), "cascaded");
   ASSERT_TRUE(check.Get(1).ok());

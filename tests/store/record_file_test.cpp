@@ -18,7 +18,7 @@ std::vector<std::string> WalkForward(RecordFile& file, size_t key) {
   std::vector<std::string> titles;
   EXPECT_TRUE(file.SetKeyStart(key).ok());
   while (file.Next().ok()) titles.push_back(Title(file));
-  EXPECT_EQ(ERRORCODE(), err::kRecordNotAvailable);
+  EXPECT_EQ(LastErrorCode(), err::kRecordNotAvailable);
   return titles;
 }
 
@@ -28,7 +28,7 @@ class RecordFileTest : public ::testing::Test {
   void AddTape(int32_t date, const std::string& time, const std::string& title,
                const std::string& category = "") {
     SetTape(tapes_, date, time, title, category);
-    ASSERT_TRUE(tapes_.Add().ok()) << ERROR();
+    ASSERT_TRUE(tapes_.Add().ok()) << LastErrorText();
   }
 
   ScratchFolder folder_;
@@ -87,7 +87,7 @@ TEST_F(RecordFileTest, RewritingTheWalkedKeyDoesNotSkipOrRepeatRecords) {
   while (tapes_.Next().ok()) {
     if (tapes_.FieldAt(kCategory).GetString().substr(0, 3) != "OLD") break;
     tapes_.FieldAt(kCategory).SetString("AAA");
-    ASSERT_TRUE(tapes_.Put().ok()) << ERROR();
+    ASSERT_TRUE(tapes_.Put().ok()) << LastErrorText();
     ++changed;
   }
   EXPECT_EQ(changed, 40);
@@ -181,7 +181,7 @@ TEST_F(RecordFileTest, GetByKeyMatchesIgnoringCaseAndTrailingBlanks) {
   EXPECT_EQ(categories.FieldAt(0).GetString().substr(0, 5), "Youth");
   categories.FieldAt(0).SetString("yout");
   EXPECT_EQ(categories.GetByKey(0).code(), err::kRecordNotFound);
-  EXPECT_EQ(ERROR(), "RECORD NOT FOUND");
+  EXPECT_EQ(LastErrorText(), "RECORD NOT FOUND");
 }
 
 TEST_F(RecordFileTest, ErrorCodesOfMisuse) {
@@ -191,17 +191,17 @@ TEST_F(RecordFileTest, ErrorCodesOfMisuse) {
   EXPECT_EQ(tapes_.Get(1).code(), err::kRecordNotFound);
   EXPECT_EQ(tapes_.Get(-3).code(), err::kRecordNotFound);
   EXPECT_EQ(tapes_.Build().code(), err::kExclusiveAccessRequired);
-  EXPECT_EQ(ERROR(), "EXCLUSIVE ACCESS REQUIRED");
+  EXPECT_EQ(LastErrorText(), "EXCLUSIVE ACCESS REQUIRED");
   EXPECT_EQ(tapes_.SetKeyStart(7).code(), err::kKeyAndFileMismatch);
   ASSERT_TRUE(tapes_.Close().ok());
-  EXPECT_EQ(ERRORCODE(), 0);
+  EXPECT_EQ(LastErrorCode(), 0);
   EXPECT_EQ(tapes_.Next().code(), err::kFileNotOpen);
   EXPECT_EQ(tapes_.Add().code(), err::kFileNotOpen);
   EXPECT_TRUE(tapes_.EndOfFile());
 
   RecordFile missing(folder_.File("NONE.DAT"), TapesDecl());
   EXPECT_EQ(missing.Open(Access::kShared).code(), err::kFileNotFound);
-  EXPECT_EQ(ERROR(), "FILE NOT FOUND");
+  EXPECT_EQ(LastErrorText(), "FILE NOT FOUND");
   RecordFile no_folder(folder_.File("nowhere/TAPES.DAT"), TapesDecl());
   EXPECT_EQ(no_folder.Open(Access::kShared).code(), err::kPathNotFound);
   EXPECT_EQ(no_folder.Create().code(), err::kPathNotFound);

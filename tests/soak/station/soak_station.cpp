@@ -230,7 +230,7 @@ class Station {
           t.PushKey(key::CtrlEnter);
           PushTapeCheck(t, {}, tag, stamp, category);
         },
-        sermora::TAPEF1);
+        sermora::TapeForm);
     if (framework::REQACTION == framework::kActionNone) Log(soak::kAddDone, {tag, stamp});
   }
 
@@ -250,7 +250,7 @@ class Station {
           t.PushKey(key::CtrlEnter);
           PushTapeCheck(t, shown, tag, old_stamp, category);
         },
-        sermora::TAPEF1);
+        sermora::TapeForm);
     if (framework::REQACTION == framework::kActionNone) Log(soak::kChangeDone, {tag, stamp});
   }
 
@@ -266,7 +266,7 @@ class Station {
           t.PushKey(key::Enter);  // the delete confirmation
           PushTapeCheck(t, shown, tag, stamp, category);
         },
-        sermora::TAPEF1);
+        sermora::TapeForm);
     if (framework::REQACTION == framework::kActionNone) Log(soak::kDeleteDone, {tag, stamp});
   }
 
@@ -296,7 +296,7 @@ class Station {
           t.PushKey(key::Enter);
           PushCategoryCheck(t, {}, name);
         },
-        sermora::CATEGORYF1);
+        sermora::CategoryForm);
     if (framework::REQACTION == framework::kActionNone) Log(soak::kCategoryDone, {"add", name});
   }
 
@@ -313,7 +313,7 @@ class Station {
           t.PushKey(key::Enter);
           PushCategoryCheck(t, shown, old_name);
         },
-        sermora::CATEGORYF1);
+        sermora::CategoryForm);
     if (framework::REQACTION == framework::kActionNone) {
       Log(soak::kCategoryDone, {"rename", new_name});
     }
@@ -332,7 +332,7 @@ class Station {
           t.PushKey(key::Enter);  // the delete confirmation
           PushCategoryCheck(t, shown, name);
         },
-        sermora::CATEGORYF1);
+        sermora::CategoryForm);
     if (framework::REQACTION == framework::kActionNone) Log(soak::kCategoryDone, {"delete", name});
   }
 
@@ -364,7 +364,7 @@ int main(int argc, char** argv) {
   }
   framework::ResetGlobals();
   sermora::ResetSermoraGlobals();
-  screen::ALERT();
+  screen::ClearEndingKeys();
   store::SetLockWait(0);  // as the programs run once their files are open
   // The station the soak kills says when it is inside a change (see change_watch.h).
   soak::WatchChanges(soak::MapChangeControl(std::string("control-") + argv[2]));

@@ -46,7 +46,7 @@ class TableScreenTest : public ::testing::Test {
     framework::ResetGlobals();
     screen::AttachBackend(&terminal);
     input::Reset();
-    screen::ALERT();
+    screen::ClearEndingKeys();
     screen::Current().Clear(0x07);
     // The program's own five blocks, which the accept step reads the clicked word from.
     framework::MOUSE_BLOCK.keep_screen = 1;
@@ -56,10 +56,10 @@ class TableScreenTest : public ::testing::Test {
     cursor = std::make_unique<framework::RecordCursor>(*names, 0);
   }
   ~TableScreenTest() override {
-    kits::MTEXIT();
+    kits::EndMouseTrap();
     screen::AttachBackend(nullptr);
     input::Reset();
-    screen::ALERT();
+    screen::ClearEndingKeys();
     framework::ResetGlobals();
     platform::SetClock(nullptr);
   }

@@ -1,4 +1,4 @@
-#include "platform/kits/kit_blocks.h"
+#include "platform/kits/reset_blocks.h"
 
 #include <cctype>
 

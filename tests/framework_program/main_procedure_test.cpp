@@ -1,6 +1,6 @@
 #include <fstream>
 
-#include "framework/kit_blocks.h"
+#include "framework/kit_settings.h"
 #include "framework_fixture.h"
 #include "platform/control/help_context.h"
 #include "platform/dates/time_of_day.h"
@@ -99,7 +99,7 @@ TEST_F(MainProcedure, MarkerFilesAndTheMouseDecideTheFloatingCursor) {
       EXPECT_EQ(framework::CHECK_ON_MARK, "[X]");
       EXPECT_EQ(framework::RADIO_ON_MARK, "(\x07)");
     }
-    kits::AKAMOUSE_OFF();
+    kits::SwitchFloatingPointerOff();
   }
 }
 
@@ -140,7 +140,7 @@ TEST_F(MainProcedure, GlobalHotWordsAreTheProgramsOwn) {
     framework::LASTKEY = c.key;
     framework::SetText(framework::HOTWORD, c.word, framework::kHotWordWidth);
     int16_t handled = 7;
-    framework::GLOBALHOT2(handled);
+    framework::HandleProgramHotWords(handled);
     EXPECT_EQ(handled, c.handled) << c.word;
   }
   EXPECT_EQ(calendar_opened, 1);
@@ -150,7 +150,7 @@ TEST_F(MainProcedure, GlobalHotWordsAreTheProgramsOwn) {
   framework::LASTKEY = key::PseudoHotWord;
   framework::SetText(framework::HOTWORD, "F9_KEY", framework::kHotWordWidth);
   int16_t handled = 7;
-  framework::GLOBALHOT2(handled);
+  framework::HandleProgramHotWords(handled);
   EXPECT_EQ(handled, 0);
 }
 

@@ -311,7 +311,7 @@ class RunThroughTest : public UpdateFormTest {
     setup.delete_confirm_field = 0;
     setup.field_completed = [this](framework::UpdateForm&, int field) {
       checked.push_back(field);
-      if (field == 3) framework::REQUIRED(std::string(1, '\x03'));
+      if (field == 3) framework::ShowRequiredBox(std::string(1, '\x03'));
     };
     return setup;
   }

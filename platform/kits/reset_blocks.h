@@ -41,7 +41,7 @@ struct SharedBlock {
   int16_t mouse_present = 0;        // 1 when the terminal reports the mouse
   int16_t highlight_field = 0;      // the field that has the highlight in the accepting form
   std::string hot_word;             // last clicked or named word, upper case, at most 20 characters
-  uint8_t rebullet = 0;             // 1 while REBULLET has marks to bring up to date
+  uint8_t rebullet = 0;             // 1 while RedrawToggleMarks has marks to bring up to date
   uint8_t keep_screen = 0;          // 0: a reset paints the kit's background over the whole screen
   uint8_t cursor_style = 0;         // 1: floating arrow pointer, 0: block pointer
   int16_t blanking_suppressed = 0;  // non-zero while mouse activity keeps the screen from blanking

@@ -81,7 +81,7 @@ TEST_F(ChildCascade, RenamingGivesEveryChildTheNewNameOnce) {
 
 TEST_F(ChildCascade, DeletingRemovesExactlyTheChildren) {
   REQACTION = framework::kActionDelete;
-  framework::MTREFINT("Youth", Parent("Youth"), tapes, 1, std::optional<std::size_t>(0));
+  framework::CascadeToChildren("Youth", Parent("Youth"), tapes, 1, std::optional<std::size_t>(0));
   auto on_file = TapesOnFile();
   EXPECT_EQ(on_file.size(), 4u);
   for (const auto& [title, category] : on_file) EXPECT_NE(category, "Youth") << title;
@@ -99,7 +99,7 @@ TEST_F(ChildCascade, RenamingACategoryNoTapeUsesCountsWhatItRead) {
   };
   for (const Case& c : {Case{0, "Checked:  0"}, Case{std::nullopt, "Checked:  8"}}) {
     REQACTION = framework::kActionChange;
-    framework::MTREFINT("Lent", Parent("Holy Week"), tapes, 1, c.key);
+    framework::CascadeToChildren("Lent", Parent("Holy Week"), tapes, 1, c.key);
     EXPECT_NE(terminal.ShownRow(14).find(c.checked), std::string::npos) << terminal.ShownRow(14);
     EXPECT_NE(terminal.ShownRow(15).find("Changed:  0"), std::string::npos)
         << terminal.ShownRow(15);
@@ -114,15 +114,16 @@ TEST_F(ChildCascade, NothingHappensForAnAddOrAnUnchangedName) {
   };
   for (auto [action, new_name] : cases) {
     REQACTION = action;
-    framework::MTREFINT("Youth", Parent(new_name), tapes, 1, std::optional<std::size_t>(0));
+    framework::CascadeToChildren("Youth", Parent(new_name), tapes, 1,
+                                 std::optional<std::size_t>(0));
   }
   EXPECT_EQ(terminal.cells_written(), 0) << "no progress window";
   EXPECT_EQ(TapesOnFile()["Youth30"], "Youth");
 }
 
-TEST_F(ChildCascade, TheTwoArgumentFormKeepsTheParentsValue) {
+TEST_F(ChildCascade, RememberingTheParentKeepsItsValue) {
   std::string saved;
-  framework::MTREFINT(saved, Parent("Easter"));
+  framework::RememberParentKey(saved, Parent("Easter"));
   EXPECT_EQ(saved, "Easter" + std::string(14, ' '));
 }
 
@@ -135,7 +136,8 @@ TEST_F(ChildCascade, AChildHeldByAnotherStationIsReportedNotPassedOver) {
       [this] { EXPECT_TRUE(Shows("1 child records not updated: RECORD IS ALREADY HELD")); });
   terminal.PushKey(key::Enter);
   REQACTION = framework::kActionChange;
-  framework::MTREFINT("Youth", Parent("Young Adults"), tapes, 1, std::optional<std::size_t>(0));
+  framework::CascadeToChildren("Youth", Parent("Young Adults"), tapes, 1,
+                               std::optional<std::size_t>(0));
   EXPECT_EQ(TapesOnFile()["Youth10"], "Young Adults");
   EXPECT_TRUE(terminal.ScriptEmpty()) << "the stop window was shown";
 }
@@ -196,7 +198,8 @@ TEST_F(ChildCascade, TheProgressWindowIsNeverSentWhileOtherStationsAreKeptOut) {
   LockWatchingTerminal watching("TAPES.DAT");
   screen::AttachBackend(&watching);
   REQACTION = framework::kActionChange;
-  framework::MTREFINT("Youth", Parent("Young Adults"), tapes, 1, std::optional<std::size_t>(0));
+  framework::CascadeToChildren("Youth", Parent("Young Adults"), tapes, 1,
+                               std::optional<std::size_t>(0));
   screen::AttachBackend(&terminal);
   EXPECT_EQ(TapesOnFile()["Youth60"], "Young Adults");
   EXPECT_GT(watching.writes_, 4) << "the counts were shown as the walk went";

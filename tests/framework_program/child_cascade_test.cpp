@@ -38,8 +38,8 @@ class CascadeTest : public FrameworkTest {
   }
 
   void Open() {
-    framework::OPEN1FILE(tapes, "Tapes", 0);
-    framework::OPEN1FILE(categories, "Category", 0);
+    framework::OpenOneFile(tapes, "Tapes", 0);
+    framework::OpenOneFile(categories, "Category", 0);
   }
 
   void AddCategory(const std::string& name) {

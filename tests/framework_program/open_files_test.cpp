@@ -13,16 +13,16 @@ namespace framework_test {
 namespace {
 
 using framework::CREATE_MISSING;
-using framework::OPEN1FILE;
+using framework::OpenOneFile;
 
 class OpenFiles : public FrameworkTest {
  protected:
-  // Runs OPEN1FILE as the program would, inside the main procedure runner, so that a fatal
+  // Runs OpenOneFile as the program would, inside the main procedure runner, so that a fatal
   // error can end the "program"; reached tells whether control came back.
   int OpenInProgram(store::RecordFile& file, const char* title) {
     reached = false;
     return control::RunMainProcedure([&] {
-      OPEN1FILE(file, title, 0);
+      OpenOneFile(file, title, 0);
       reached = true;
     });
   }
@@ -54,7 +54,7 @@ class OpenFiles : public FrameworkTest {
 TEST_F(OpenFiles, AMissingFileIsCreatedEmptyWithoutAMessage) {
   store::RecordFile file("CATEGORY.DAT", CategoryDecl());
   CREATE_MISSING = 1;
-  OPEN1FILE(file, "Category", 0);  // any stop window would wait for a key and end the script
+  OpenOneFile(file, "Category", 0);  // any stop window would wait for a key and end the script
   EXPECT_TRUE(file.IsOpen());
   EXPECT_EQ(file.access(), store::Access::kShared);
   EXPECT_EQ(CREATE_MISSING, 0);
@@ -65,10 +65,10 @@ TEST_F(OpenFiles, AMissingFileIsCreatedEmptyWithoutAMessage) {
 TEST_F(OpenFiles, CloseOnlyClosesAndOpensNothing) {
   store::RecordFile file("CATEGORY.DAT", CategoryDecl());
   CREATE_MISSING = 1;
-  OPEN1FILE(file, "Category", 0);
+  OpenOneFile(file, "Category", 0);
   ASSERT_TRUE(file.IsOpen());
   CREATE_MISSING = 1;
-  OPEN1FILE(file, "Category", 1);
+  OpenOneFile(file, "Category", 1);
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(CREATE_MISSING, 1);
 }
@@ -82,7 +82,7 @@ TEST_F(OpenFiles, DamagedKeysAreRebuiltWithTheLineOnRow25) {
   }
   std::filesystem::remove("CATEGORY.CATEGORYK1.KEY");
   store::RecordFile file("CATEGORY.DAT", CategoryDecl());
-  OPEN1FILE(file, "Category", 0);
+  OpenOneFile(file, "Category", 0);
   ASSERT_TRUE(file.IsOpen());
   EXPECT_EQ(file.access(), store::Access::kShared);
   // The last frame presented before the line closed.
@@ -135,7 +135,7 @@ TEST_F(OpenFiles, ARebuildRefusedByAnotherStationSaysSoAndGoesOn) {
       << stop_text;
   EXPECT_NE(row25.find("REBUILDING KEY  FILES FOR: Category"), std::string::npos) << row25;
   // Once the other station has gone, the next start rebuilds.
-  OPEN1FILE(file, "Category", 0);
+  OpenOneFile(file, "Category", 0);
   EXPECT_TRUE(file.IsOpen());
   EXPECT_EQ(file.RecordCount().value, 1);
 }
@@ -299,18 +299,18 @@ TEST_F(OpenFiles, ProgramFilesOpenAndCloseTogetherUnlessTheDebugMarkerWasThere) 
   framework::SetProgram(program);
 
   framework::MOUSE_BLOCK.debug_flag = 1;
-  framework::G_OPENFILES();
+  framework::OpenProgramFiles();
   EXPECT_EQ(framework::USE_CACHE, 0);
   EXPECT_FALSE(tapes.IsOpen());
   EXPECT_FALSE(std::filesystem::exists("TAPES.DAT"));
 
   framework::MOUSE_BLOCK.debug_flag = 0;
-  framework::G_OPENFILES();
+  framework::OpenProgramFiles();
   EXPECT_TRUE(tapes.IsOpen());
   EXPECT_TRUE(categories.IsOpen());
   EXPECT_EQ(store::LockWait(), 0);  // no waiting once the files are open
 
-  framework::G_OPENFILES(1);
+  framework::OpenProgramFiles(1);
   EXPECT_FALSE(tapes.IsOpen());
   EXPECT_FALSE(categories.IsOpen());
   framework::ClearProgram();

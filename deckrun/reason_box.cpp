@@ -1,4 +1,4 @@
-#include "deckrun/notice_box.h"
+#include "deckrun/reason_box.h"
 
 #include <algorithm>
 
@@ -49,11 +49,11 @@ void ShowNotice(std::string_view title, std::string_view message) {
   int16_t saved_row = framework::WINDOW_ROW, saved_column = framework::WINDOW_COLUMN;
   framework::WINDOW_ROW = 0;
   framework::WINDOW_COLUMN = 0;
-  auto window = framework::OPENSCREEN(box, framework::kShadowRight | framework::kShadowBottom);
+  auto window = framework::OpenWindow(box, framework::kShadowRight | framework::kShadowBottom);
   framework::WINDOW_ROW = saved_row;
   framework::WINDOW_COLUMN = saved_column;
   screen::Current().Beep(800, 150);
-  framework::MOUSEASK();
+  framework::WaitForKeyWithPointer();
 }
 
 }  // namespace deckrun

@@ -1,6 +1,6 @@
 #include <fstream>
 
-#include "framework/kit_blocks.h"
+#include "framework/kit_settings.h"
 #include "framework/mouse_check.h"
 #include "framework/mouse_idle.h"
 #include "framework/run_program.h"
@@ -13,11 +13,11 @@ namespace {
 
 class MouseCheck : public FrameworkTest {
  protected:
-  // Runs CKAKA as the start sequence would; reached tells whether the program went on.
+  // Runs ShowMouseCheck as the start sequence would; reached tells whether the program went on.
   void Check() {
     reached = false;
     control::RunMainProcedure([this] {
-      framework::CKAKA();
+      framework::ShowMouseCheck();
       reached = true;
     });
   }
@@ -112,7 +112,7 @@ TEST_F(MouseCheck, TheRightButtonStillAnswersAfterTheScreenWasBlanked) {
   framework::ProgramDescription program;
   program.blanker_title = "Sermora!";
   framework::SetProgram(program);
-  input::SetIdleProcedure(framework::MOUSEIDLE, 0);
+  input::SetIdleProcedure(framework::IdleWhileWaiting, 0);
   terminal.PushWait(301 * 1000);
   terminal.PushCall([this] { EXPECT_FALSE(Shows("Some Monitors")) << "blanked"; });
   terminal.PushClick(5, 5);  // a button ends the blanking only
@@ -146,7 +146,7 @@ class RunProgram : public FrameworkTest {
     dos::SetEnvironment(&environment);
     program.files = {{&categories, "Category"}};
     framework::SetProgram(program);
-    framework::G_OPENFILES();
+    framework::OpenProgramFiles();
   }
   ~RunProgram() override {
     dos::SetEnvironment(nullptr);
@@ -164,7 +164,7 @@ TEST_F(RunProgram, TheCommandRunsWithTheFilesClosedAndEverythingComesBack) {
   framework::LAST_KEY_TIME = 0;
   clock.Set(platform::LocalDateTime{2026, 12, 22, 14, 0, 0, 0});
   // The command finds the data file free for exclusive use: nobody has it open.
-  framework::MTRUN(
+  framework::RunProgramCommand(
       "flock -n -x CATEGORY.DAT true && echo free > ran.txt || echo busy > ran.txt  \t\r\n");
   std::ifstream ran("ran.txt");
   std::string word;
@@ -184,14 +184,14 @@ TEST_F(RunProgram, TheFloatingCursorIsSwitchedOffAndOnOnlyWhenInUse) {
   for (uint8_t kit : {1, 0}) {
     framework::CURSOR_KIT = kit;
     if (kit) {
-      ASSERT_EQ(kits::AKAMOUSE_ON(framework::CursorCharacterSet()), 1);
+      ASSERT_EQ(kits::SwitchFloatingPointerOn(framework::CursorCharacterSet()), 1);
     }
-    framework::MTRUN("true");
+    framework::RunProgramCommand("true");
     EXPECT_EQ(kits::FloatingPointerOn(), kit == 1);
     if (kit) {
       EXPECT_EQ(framework::MOUSE_BLOCK.cursor_style, 1);
     }
-    kits::AKAMOUSE_OFF();
+    kits::SwitchFloatingPointerOff();
   }
 }
 
@@ -201,12 +201,12 @@ TEST_F(RunProgram, TheBlockCursorChosenAtStartStaysAfterTheRun) {
     SCOPED_TRACE(arrow ? "arrow" : "block");
     framework::CURSOR_KIT = 1;
     framework::CURSOR_ARROW = arrow;
-    ASSERT_EQ(kits::AKAMOUSE_ON(framework::CursorCharacterSet()), 1);
+    ASSERT_EQ(kits::SwitchFloatingPointerOn(framework::CursorCharacterSet()), 1);
     framework::MOUSE_BLOCK.cursor_style = arrow;
-    framework::MTRUN("true");
+    framework::RunProgramCommand("true");
     EXPECT_TRUE(kits::FloatingPointerOn());
     EXPECT_EQ(framework::MOUSE_BLOCK.cursor_style, arrow);
-    kits::AKAMOUSE_OFF();
+    kits::SwitchFloatingPointerOff();
   }
 }
 
@@ -232,7 +232,7 @@ TEST_F(RunProgram, ACommandThatDidNotRunOrFailedIsReportedInABox) {
       files_open_meanwhile = categories.IsOpen();
     });
     terminal.PushKey('x');  // read: the program goes on
-    framework::MTRUN(c.line);
+    framework::RunProgramCommand(c.line);
     EXPECT_NE(shown.find(c.title), std::string::npos) << shown;
     EXPECT_NE(shown.find(c.first_line), std::string::npos) << shown;
     EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
@@ -244,17 +244,18 @@ TEST_F(RunProgram, ACommandThatDidNotRunOrFailedIsReportedInABox) {
 
 TEST_F(RunProgram, ACommandThatSucceedsIsNotReported) {
   // No key is scripted: a box waiting for one would end the script.
-  EXPECT_EQ(dos::DescribeCommandFailure(framework::MTRUN("true")), "");
+  EXPECT_EQ(dos::DescribeCommandFailure(framework::RunProgramCommand("true")), "");
 }
 
 TEST_F(RunProgram, AHangUpWhileTheCommandRunsEndsTheProgram) {
   // The command hangs its parent up as a closed terminal would; it is ended with its group.
-  EXPECT_THROW(framework::MTRUN("kill -HUP $PPID; sleep 60; touch survived"), input::EndOfInput);
+  EXPECT_THROW(framework::RunProgramCommand("kill -HUP $PPID; sleep 60; touch survived"),
+               input::EndOfInput);
   EXPECT_FALSE(std::filesystem::exists("survived"));
 }
 
 // Deckrun's kit paints its background whenever it is reset: the screen the user saw still stands
-// after the run, under anything MTRUN says, until the caller redraws.
+// after the run, under anything RunProgramCommand says, until the caller redraws.
 TEST_F(RunProgram, AKitThatPaintsItsBackgroundDoesNotTakeTheScreenAway) {
   framework::MOUSE_BLOCK.keep_screen = 0;
   screen::Current().Write(5, 10, "the caller's screen", 0x1E);
@@ -262,7 +263,7 @@ TEST_F(RunProgram, AKitThatPaintsItsBackgroundDoesNotTakeTheScreenAway) {
   std::string under_box;
   terminal.PushCall([&] { under_box = terminal.ShownRow(5); });
   terminal.PushKey(key::Enter);
-  framework::MTRUN("exit 2");
+  framework::RunProgramCommand("exit 2");
   EXPECT_NE(under_box.find("the caller's screen"), std::string::npos) << under_box;
   EXPECT_NE(screen::Current().RowText(5).find("the caller's screen"), std::string::npos);
 }

@@ -33,7 +33,7 @@ class FrameworkTest : public ::testing::Test {
     input::Reset();
     input::SetAlias(key::Tab, key::Down);  // as the main procedure sets them
     input::SetAlias(key::ShiftTab, key::Up);
-    screen::ALERT();
+    screen::ClearEndingKeys();
     screen::Current().SetColor(0x07);
     screen::Current().Clear(0x07);
     framework::ResetGlobals();
@@ -45,13 +45,13 @@ class FrameworkTest : public ::testing::Test {
     store::SetLockWait(0);
   }
   ~FrameworkTest() override {
-    kits::AKAMOUSE_OFF();
-    kits::MTEXIT();
+    kits::SwitchFloatingPointerOff();
+    kits::EndMouseTrap();
     kits::SetToggleFieldTest(nullptr);
     control::SetExitProcedure(nullptr);
     screen::AttachBackend(nullptr);
     input::Reset();
-    screen::ALERT();
+    screen::ClearEndingKeys();
     platform::SetClock(nullptr);
     store::SetLockWait(0);
   }
@@ -77,7 +77,7 @@ class FrameworkTest : public ::testing::Test {
   term::HeadlessBackend terminal;
 
  private:
-  test_support::WorkingFolder folder_{"framework_a"};
+  test_support::WorkingFolder folder_{"framework_program"};
 };
 
 // A small category file: one 20-character name, one key over it (duplicates allowed unless

@@ -1,4 +1,5 @@
-// J2S and S2J on a date entry field of a form (the six-digit pattern of the date range dialog).
+// DayNumberToEntry and EntryToDayNumber on a date entry field of a form (the six-digit pattern of
+// the date range dialog).
 #include <gtest/gtest.h>
 
 #include "framework/date_entry.h"
@@ -32,15 +33,15 @@ class DateEntryScreen : public ::testing::Test {
     framework::ResetGlobals();
     platform::SetClock(nullptr);
   }
-  // Types keys into the field until it completes, then runs S2J as a form does.
+  // Types keys into the field until it completes, then runs EntryToDayNumber as a form does.
   void TypeAndConvert(std::string_view text, int ending_key) {
     terminal.PushText(text);
     terminal.PushKey(ending_key);
-    screen::ALERT(key::KeypadPlus);
-    screen::ALERT(key::KeypadMinus);
-    screen::ACCEPT();
-    framework::LASTKEY = static_cast<int16_t>(input::KEYCODE());
-    framework::S2J(day_number, entry);
+    screen::AddEndingKey(key::KeypadPlus);
+    screen::AddEndingKey(key::KeypadMinus);
+    screen::AcceptInput();
+    framework::LASTKEY = static_cast<int16_t>(input::CurrentKeyCode());
+    framework::EntryToDayNumber(day_number, entry);
   }
   std::string Shown() { return screen::Current().Text(6, 12, 8); }
 
@@ -53,10 +54,10 @@ class DateEntryScreen : public ::testing::Test {
 
 TEST_F(DateEntryScreen, J2SShowsTheDayAndAnEmptyFieldForNoDate) {
   screen::OpenForm form(layout);
-  framework::J2S(entry, 1, dates::DayNumber(1, 5, 1993));
+  framework::DayNumberToEntry(entry, 1, dates::DayNumber(1, 5, 1993));
   EXPECT_EQ(entry, 10593);
   EXPECT_EQ(Shown(), " 1/05/93");  // digits fill from the right
-  framework::J2S(entry, 1, 0);
+  framework::DayNumberToEntry(entry, 1, 0);
   EXPECT_EQ(entry, 0);
   EXPECT_EQ(Shown(), "  /  /  ");
 }
@@ -82,7 +83,7 @@ TEST_F(DateEntryScreen, TypedTwoDigitYearsFollowTheWindow) {
 TEST_F(DateEntryScreen, KeypadPlusMovesTheStoredDateWithoutReadingTheText) {
   screen::OpenForm form(layout);
   day_number = dates::DayNumber(12, 31, 2026);
-  framework::J2S(entry, 1, day_number);
+  framework::DayNumberToEntry(entry, 1, day_number);
   TypeAndConvert("", key::KeypadPlus);
   EXPECT_EQ(day_number, dates::DayNumber(1, 1, 2027));
   TypeAndConvert("", key::KeypadMinus);

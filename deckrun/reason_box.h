@@ -11,7 +11,7 @@ namespace deckrun {
 std::vector<std::string> WrapText(std::string_view message, std::size_t width);
 
 // Opens the box with the title and the message over the screen, beeps, waits for one key or
-// click (MOUSEASK) and closes it again.
+// click (WaitForKeyWithPointer) and closes it again.
 void ShowNotice(std::string_view title, std::string_view message);
 
 }  // namespace deckrun

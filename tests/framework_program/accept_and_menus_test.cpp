@@ -1,4 +1,4 @@
-#include "framework/accept_test.h"
+#include "framework/accept_step.h"
 #include "framework/menus.h"
 #include "framework/mouse_idle.h"
 #include "framework/open_screen.h"
@@ -7,13 +7,11 @@
 namespace framework_test {
 namespace {
 
-using framework::ACCEPT_TEST;
-
 // A window of four entry fields on rows 2 to 5, at screen row 5, column 10.
-class AcceptStep : public FrameworkTest {
+class AcceptStepTest : public FrameworkTest {
  protected:
-  AcceptStep() {
-    input::SetIdleProcedure(framework::MOUSEIDLE, 0);
+  AcceptStepTest() {
+    input::SetIdleProcedure(framework::IdleWhileWaiting, 0);
     layout.row = 5;
     layout.column = 10;
     layout.height = 8;
@@ -28,12 +26,12 @@ class AcceptStep : public FrameworkTest {
     bool operator==(const Step&) const = default;
   };
   std::vector<Step> RunSteps(int limit = 20) {
-    std::unique_ptr<screen::OpenForm> form = framework::OPENSCREEN(layout, 0, &rect);
+    std::unique_ptr<screen::OpenForm> form = framework::OpenWindow(layout, 0, &rect);
     std::vector<Step> steps;
     int16_t target = 0;
     for (int i = 0; i < limit; ++i) {
-      int result = ACCEPT_TEST(target, "TESTFORM", rect);
-      steps.push_back({screen::FIELD(), framework::LASTKEY, result});
+      int result = framework::AcceptStep(target, "TESTFORM", rect);
+      steps.push_back({screen::AcceptedField(), framework::LASTKEY, result});
       if (result == framework::kAcceptLeave) break;
     }
     return steps;
@@ -54,7 +52,7 @@ class AcceptStep : public FrameworkTest {
   std::string values[4] = {"     ", "     ", "     ", "     "};
 };
 
-TEST_F(AcceptStep, LeavingKeysAndTheGlobalsEachStepSets) {
+TEST_F(AcceptStepTest, LeavingKeysAndTheGlobalsEachStepSets) {
   struct Case {
     int key;
     int field;
@@ -74,7 +72,7 @@ TEST_F(AcceptStep, LeavingKeysAndTheGlobalsEachStepSets) {
   EXPECT_EQ(framework::ACCEPT_ACTIVE, 0);
 }
 
-TEST_F(AcceptStep, QuitEndsTheProgram) {
+TEST_F(AcceptStepTest, QuitEndsTheProgram) {
   Press(key::PseudoQuit);
   bool returned = false;
   int code = control::RunMainProcedure([&] {
@@ -85,7 +83,7 @@ TEST_F(AcceptStep, QuitEndsTheProgram) {
   EXPECT_FALSE(returned);
 }
 
-TEST_F(AcceptStep, CtrlEnterCompletesEveryFollowingFieldByItself) {
+TEST_F(AcceptStepTest, CtrlEnterCompletesEveryFollowingFieldByItself) {
   terminal.PushKey(key::CtrlEnter);  // on field 1
   terminal.PushKey(key::Esc);
   std::vector<Step> steps = RunSteps();
@@ -95,7 +93,7 @@ TEST_F(AcceptStep, CtrlEnterCompletesEveryFollowingFieldByItself) {
   EXPECT_EQ(fields, (std::vector<int>{1, 2, 3, 4, 1}));
 }
 
-TEST_F(AcceptStep, AClickOnALaterFieldRunsTheFieldsBetween) {
+TEST_F(AcceptStepTest, AClickOnALaterFieldRunsTheFieldsBetween) {
   terminal.PushWait(1);
   terminal.PushClick(9, 13);  // field 4, on the window's row 5
   terminal.PushWait(1);
@@ -111,7 +109,7 @@ TEST_F(AcceptStep, AClickOnALaterFieldRunsTheFieldsBetween) {
   EXPECT_EQ(steps[4].result, framework::kAcceptLeave);
 }
 
-TEST_F(AcceptStep, AStepThatStartsOnADisplayFieldIsNoMouseMove) {
+TEST_F(AcceptStepTest, AStepThatStartsOnADisplayFieldIsNoMouseMove) {
   layout.fields[0] = screen::DisplayField(2, 3, "@S5", screen::BindText(values[0], 5));
   terminal.PushWait(50);  // the idle loop runs while the step waits on field 2
   terminal.PushKey(key::Enter);
@@ -122,7 +120,7 @@ TEST_F(AcceptStep, AStepThatStartsOnADisplayFieldIsNoMouseMove) {
   EXPECT_EQ(framework::ACCEPT_FIELD, 3);
 }
 
-TEST_F(AcceptStep, AClickOnAnEarlierFieldMovesThereAtOnce) {
+TEST_F(AcceptStepTest, AClickOnAnEarlierFieldMovesThereAtOnce) {
   terminal.PushKey(key::Enter);
   terminal.PushKey(key::Enter);  // now on field 3
   terminal.PushWait(1);
@@ -168,11 +166,11 @@ TEST_F(OpenScreen, PlacementAppliesToWindowsWithoutAPlaceOfTheirOwn) {
   screen::Rect rect;
   {
     auto form =
-        framework::OPENSCREEN(floating, framework::kShadowRight | framework::kShadowBottom, &rect);
+        framework::OpenWindow(floating, framework::kShadowRight | framework::kShadowBottom, &rect);
     EXPECT_EQ(form->rect(), (screen::Rect{20, 7, 6, 20}));
     EXPECT_EQ(rect, (screen::Rect{20, 7, 5, 19}));
   }
-  auto form = framework::OPENSCREEN(fixed, 0, &rect);
+  auto form = framework::OpenWindow(fixed, 0, &rect);
   EXPECT_EQ(rect, (screen::Rect{3, 4, 6, 20}));
 }
 
@@ -180,7 +178,7 @@ TEST_F(OpenScreen, PlacementAppliesToWindowsWithoutAPlaceOfTheirOwn) {
 class Menus : public FrameworkTest {
  protected:
   Menus() {
-    input::SetIdleProcedure(framework::MOUSEIDLE, 0);
+    input::SetIdleProcedure(framework::IdleWhileWaiting, 0);
     layout.row = 4;
     layout.column = 10;
     layout.height = 8;
@@ -198,19 +196,19 @@ class Menus : public FrameworkTest {
   // variable after each event.
   std::vector<std::string> Run() {
     screen::Rect rect;
-    auto form = framework::OPENSCREEN(layout, 0, &rect);
+    auto form = framework::OpenWindow(layout, 0, &rect);
     std::vector<std::string> seen;
     int16_t target = 0;
     for (int i = 0; i < 12; ++i) {
       kits::ClearMouseEvent();
-      int result = ACCEPT_TEST(target, "MENUFORM", rect);
+      int result = framework::AcceptStep(target, "MENUFORM", rect);
       if (result == framework::kAcceptLeave) break;
       if (result == framework::kAcceptRestart) continue;
-      framework::ASSIGNMENU(2, tick);
-      framework::ASSIGNMENU(3, choice);
-      framework::ASSIGNMENU(40, far_field);
+      framework::BindMenuField(2, tick);
+      framework::BindMenuField(3, choice);
+      framework::BindMenuField(40, far_field);
       mark_shown = std::string(1, framework::CHECK_MARKS[1]);
-      screen::DISPLAY();
+      screen::ShowFieldsOnScreen();
       seen.push_back(tick);
     }
     return seen;
@@ -257,17 +255,17 @@ TEST(HotLetters, PaintKeepsTheBackgroundAndRestoreGivesTheOldColourBack) {
   screen.Write(3, 10, "Add Change", 0x47);  // grey on red
   screen::Rect window{3, 10, 1, 20};
   framework::HOT_LETTER_COLOR = 14;
-  framework::HILIGHTMENU(std::string("\x01\x01\x01\x05"), &window);
-  framework::HILIGHTMENU(std::nullopt);
+  framework::HighlightMenuLetters(std::string("\x01\x01\x01\x05"), &window);
+  framework::HighlightMenuLetters(std::nullopt);
   EXPECT_EQ(screen.AttrAt(3, 10), 0x4E);
   EXPECT_EQ(screen.AttrAt(3, 14), 0x4E);
   EXPECT_EQ(screen.CharAt(3, 14), 'C');
   EXPECT_EQ(screen.AttrAt(3, 11), 0x47);
-  framework::HILIGHTMENU(std::nullopt, nullptr, true);
+  framework::HighlightMenuLetters(std::nullopt, nullptr, true);
   EXPECT_EQ(screen.AttrAt(3, 10), 0x47);
   // An empty list, as every screen registers, colours nothing.
-  framework::HILIGHTMENU(std::string_view());
-  framework::HILIGHTMENU(std::nullopt);
+  framework::HighlightMenuLetters(std::string_view());
+  framework::HighlightMenuLetters(std::nullopt);
   EXPECT_EQ(screen.AttrAt(3, 10), 0x47);
   framework::ResetGlobals();
   screen::AttachBackend(nullptr);

@@ -16,7 +16,7 @@ class IdleLoop : public FrameworkTest {
     program.blanker_title = "Sermora!";
     framework::SetProgram(program);
     framework::SetBlankerRandom([](int low, int) { return low; });
-    input::SetIdleProcedure(framework::MOUSEIDLE, 0);
+    input::SetIdleProcedure(framework::IdleWhileWaiting, 0);
     screen::Current().Write(3, 10, "Sunday sermons", 0x1F);
   }
   ~IdleLoop() override {

@@ -46,7 +46,7 @@ TEST(FormMessageTest, WritesTheActionTextCentredInThirtyColumns) {
   for (const MessageCase& c : cases) {
     ResetGlobals();
     REQACTION = c.action;
-    FORMMESSAGE(c.name);
+    SetFormActionMessage(c.name);
     EXPECT_EQ(MESSAGE_LINE, c.expected) << "action " << c.action;
     EXPECT_EQ(MESSAGE_LINE.size(), kMessageLineWidth);
   }
@@ -57,7 +57,7 @@ TEST(FormMessageTest, OtherActionsLeaveTheMessageLineAlone) {
     ResetGlobals();
     SetText(MESSAGE_LINE, "CREATES DUPLICATE KEY", kMessageLineWidth);
     REQACTION = action;
-    FORMMESSAGE("Category");
+    SetFormActionMessage("Category");
     EXPECT_EQ(Trimmed(MESSAGE_LINE), "CREATES DUPLICATE KEY");
   }
 }

@@ -1,9 +1,9 @@
-#include "framework/accept_test.h"
+#include "framework/accept_step.h"
 
 #include <unordered_map>
 
 #include "framework/globals.h"
-#include "framework/kit_blocks.h"
+#include "framework/kit_settings.h"
 #include "framework/main_procedure.h"
 #include "framework/menus.h"
 #include "framework/mouse_idle.h"
@@ -52,7 +52,7 @@ void ChooseClickedOption(int field) {
     return;
   if (event.option_position > static_cast<int>(layout->options.size())) return;
   layout->value.set_text(layout->options[event.option_position - 1].text);
-  screen::DISPLAY(field);
+  screen::ShowFieldOnScreen(field);
 }
 
 // The field the accept step will wait on: the current one, display fields passed over as the
@@ -82,8 +82,8 @@ void NoteCompleted(int field) {
 
 int ClickedFieldReached() { return ReachedClick(); }
 
-int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
-                const screen::Rect& window_rect, const std::function<bool(int field)>& may_click) {
+int AcceptStep(int16_t& target_field, std::string_view procedure_name,
+               const screen::Rect& window_rect, const std::function<bool(int field)>& may_click) {
   ReachedClick() = 0;
   // Placement of the next window, and the name for diagnostics and help.
   WINDOW_ROW = static_cast<int16_t>(window_rect.row + 2);
@@ -91,55 +91,55 @@ int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
   SetText(FORM_NAME, procedure_name, kFormNameWidth);
 
   // The keys that end input on every screen; the field input starts on.
-  screen::ALERT(key::CtrlEnter);
-  screen::ALERT(key::CtrlEsc);
-  screen::ALERT(3, 6);
-  screen::ALERT(key::PseudoHotWord);
-  screen::ALERT(key::PseudoRestart);
+  screen::AddEndingKey(key::CtrlEnter);
+  screen::AddEndingKey(key::CtrlEsc);
+  screen::AddEndingKeys(3, 6);
+  screen::AddEndingKey(key::PseudoHotWord);
+  screen::AddEndingKey(key::PseudoRestart);
   AlertSpaceOnToggleField();
   ACCEPT_FIELD = static_cast<int16_t>(FieldInputStartsOn());
   HILITE_FIELD = ACCEPT_FIELD;
   MOUSE_JUMP = 0;
-  HILIGHTMENU(std::string_view());
+  HighlightMenuLetters(std::string_view());
 
   // One accept step.
   AdvanceTowardsTarget(target_field);
   ACCEPT_ACTIVE = 1;
   try {
-    screen::ACCEPT();
+    screen::AcceptInput();
   } catch (...) {
     ACCEPT_ACTIVE = 0;
     throw;
   }
   ACCEPT_ACTIVE = 0;
-  int field = screen::FIELD();
+  int field = screen::AcceptedField();
   NoteCompleted(field);
   if (RESTART_SIGNAL != 0) {
     RESTART_SIGNAL = 0;
-    screen::SELECT(screen::CurrentField());
+    screen::SelectField(screen::CurrentField());
     return kAcceptRestart;
   }
 
   // Menu highlight and the clicked word.
-  HILIGHTMENU(std::nullopt, nullptr, true);
+  HighlightMenuLetters(std::nullopt, nullptr, true);
   SetText(HOTWORD, kits::Shared().hot_word, kHotWordWidth);
 
   // A target reached.
   if (target_field != 0 && screen::CurrentField() >= target_field) {
-    screen::SELECT(target_field);
+    screen::SelectField(target_field);
     if (target_field != kRunToCompletion) ReachedClick() = target_field;
     target_field = 0;
   }
 
   // The key, or none when a mouse event only ended the wait.
-  int keycode = input::KEYCODE();
+  int keycode = input::CurrentKeyCode();
   const kits::MouseEventRecord& event = kits::Shared().event;
   LASTKEY = static_cast<int16_t>(keycode);
   if (keycode == kits::kMouseEventKey && !event.carried_key) LASTKEY = 0;
   if (event.code == kits::kEventRestart) {
     // Taken once, so that a screen that never clears the event cannot loop on it.
     kits::Shared().event.code = kits::kEventNone;
-    screen::SELECT(screen::CurrentField());
+    screen::SelectField(screen::CurrentField());
     return kAcceptRestart;
   }
 
@@ -148,33 +148,33 @@ int ACCEPT_TEST(int16_t& target_field, std::string_view procedure_name,
     MOUSE_JUMP = 0;
     int origin = ACCEPT_FIELD;
     int clicked = screen::CurrentField();
-    screen::UPDATE();
+    screen::ReadFieldsFromScreen();
     if (may_click && !may_click(clicked)) {
-      kits::CHIRP();
-      screen::SELECT(origin);
+      kits::Chirp();
+      screen::SelectField(origin);
       return kAcceptRestart;
     }
     ChooseClickedOption(clicked);
     if (clicked <= origin) {
-      screen::DISPLAY(clicked);
-      screen::SELECT(clicked);
+      screen::ShowFieldOnScreen(clicked);
+      screen::SelectField(clicked);
     } else {
       // Every field on the way runs its checks before the cursor gets there.
       target_field = static_cast<int16_t>(clicked);
-      screen::SELECT(origin);
+      screen::SelectField(origin);
       LastCompleted().erase(screen::OpenForm::Top());
     }
     return kAcceptRestart;
   }
 
   // QUIT ends the program the normal way.
-  if (keycode == key::PseudoQuit) control::RestartAt(BAILOUT);
+  if (keycode == key::PseudoQuit) control::RestartAt(BailOut);
 
   // Ctrl-Enter runs through the remaining fields to the completion field.
   if (keycode == key::CtrlEnter) {
-    screen::UPDATE();
+    screen::ReadFieldsFromScreen();
     target_field = kRunToCompletion;
-    screen::SELECT(field + 1);
+    screen::SelectField(field + 1);
     return kAcceptHandle;
   }
 

@@ -87,7 +87,7 @@ TEST_F(DateLocatorTest, AFullDateWithItsYear) {
 
 TEST_F(DateLocatorTest, ADateChosenInTheCalendarGoesToTheLocatorWithoutAnEnter) {
   int32_t calendar_date = dates::DayNumber(1, 4, 2027);
-  program.hot_words = {{"F9_KEY", [&] { framework::MTCAL(calendar_date); }}};
+  program.hot_words = {{"F9_KEY", [&] { framework::ShowCalendar(calendar_date); }}};
   terminal.PushKey(key::F(9));
   terminal.PushKey(key::Right);  // 5 January 2027
   terminal.PushKey(key::Enter);

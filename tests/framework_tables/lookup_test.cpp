@@ -43,8 +43,8 @@ class LookupTest : public TableScreenTest {
     form_.emplace(form_layout);
     form_->Display();
     terminal.PushKey(key::Enter);
-    screen::ACCEPT();
-    framework::LASTKEY = static_cast<int16_t>(input::KEYCODE());
+    screen::AcceptInput();
+    framework::LASTKEY = static_cast<int16_t>(input::CurrentKeyCode());
   }
   void PickTable() { RunBrowseTable(TableSetup(), *cursor); }
 
@@ -75,7 +75,7 @@ TEST_F(LookupTest, WhenAPickIsNeeded) {
     framework::REQACTION = framework::kActionAdd;
     framework::WINDOW_ROW = framework::WINDOW_COLUMN = 0;
     int32_t saved = -1;
-    EXPECT_EQ(framework::REQLOOKUP(LookupKey(), Category(), *names, 0, saved), c.expected)
+    EXPECT_EQ(framework::LookUpRelatedRecord(LookupKey(), Category(), *names, 0, saved), c.expected)
         << c.typed;
     if (c.expected == 0) {
       EXPECT_EQ(framework::REQACTION, framework::kActionAdd);

@@ -40,7 +40,7 @@ class CalendarTest : public ::testing::Test {
     dos::ResetKeyboardFlags();
     screen::AttachBackend(&terminal);
     input::Reset();
-    screen::ALERT();
+    screen::ClearEndingKeys();
     screen::Current().Clear(0x07);
     // The program's own five blocks, which the accept step reads the clicked word from.
     framework::MOUSE_BLOCK.keep_screen = 1;
@@ -55,10 +55,10 @@ class CalendarTest : public ::testing::Test {
                           screen::EntryField(3, 3, "@S5", screen::BindText(after, 5))};
   }
   ~CalendarTest() override {
-    kits::MTEXIT();
+    kits::EndMouseTrap();
     screen::AttachBackend(nullptr);
     input::Reset();
-    screen::ALERT();
+    screen::ClearEndingKeys();
     dos::ResetKeyboardFlags();
     framework::ResetGlobals();
     platform::SetClock(nullptr);
@@ -69,7 +69,7 @@ class CalendarTest : public ::testing::Test {
   void RunCalendar() {
     terminal.PushHangUp();
     try {
-      framework::MTCAL(date);
+      framework::ShowCalendar(date);
       returned = true;
     } catch (const input::EndOfInput&) {
       returned = false;
@@ -350,7 +350,7 @@ TEST_F(CalendarTest, SelectionIsTypedIntoTheDateField) {
     field_date = 0;
     screen::OpenForm form(form_layout);
     form.Display();
-    screen::ALERT(key::F(9));
+    screen::AddEndingKey(key::F(9));
     // A date typed but not yet completed: the calendar starts there and its selection replaces
     // the typed text rather than adding to it.
     if (typed_first) terminal.PushText("010593");
@@ -363,9 +363,9 @@ TEST_F(CalendarTest, SelectionIsTypedIntoTheDateField) {
     try {
       for (;;) {
         form.Accept();
-        if (input::KEYCODE() == key::F(9)) {
+        if (input::CurrentKeyCode() == key::F(9)) {
           ++calendars;
-          framework::MTCAL(date);
+          framework::ShowCalendar(date);
           continue;
         }
         if (form.Field() == 1) break;
@@ -373,7 +373,7 @@ TEST_F(CalendarTest, SelectionIsTypedIntoTheDateField) {
     } catch (const input::EndOfInput&) {
     }
     while (!terminal.ScriptEmpty()) terminal.ReadEvent(1000);
-    screen::ALERT();
+    screen::ClearEndingKeys();
     EXPECT_EQ(calendars, 1);
     EXPECT_EQ(field_date, typed_first ? Day(1, 7, 1993) : Day(12, 24, 2026)) << typed_first;
     EXPECT_EQ(form.CurrentField(), 2);

@@ -1,4 +1,4 @@
-#include "framework/kit_blocks.h"
+#include "framework/kit_settings.h"
 
 #include "framework/globals.h"
 

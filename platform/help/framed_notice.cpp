@@ -1,4 +1,4 @@
-#include "platform/help/notice_box.h"
+#include "platform/help/framed_notice.h"
 
 #include <algorithm>
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "deckrun/line_file.h"
-#include "deckrun_folder.h"
 #include "other_station_lock.h"
 #include "platform/dates/dates.h"
 #include "report_settings_samples.h"
+#include "tests/support/scratch_folder.h"
 
 namespace deckrun {
 namespace {
@@ -38,7 +38,7 @@ struct SeenRun {
   std::string parameters, batch;
 };
 
-SendSteps Recording(const testing::DeckrunFolder& folder, SeenRun& seen) {
+SendSteps Recording(const test_support::WorkingFolder& folder, SeenRun& seen) {
   SendSteps steps;
   steps.folder = folder.path();
   steps.run = [&folder, &seen](std::string_view command) {
@@ -50,7 +50,7 @@ SendSteps Recording(const testing::DeckrunFolder& folder, SeenRun& seen) {
 }
 
 TEST(ReportSender, ParallelWritesOnlyTheParameterFileAndLeavesAnOldBatchFile) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   folder.Write("RWSER.BAT", "old batch\r\n");
   SeenRun seen;
   SendOutcome outcome = SendReport(ParallelSettings(), kBlankDestination, Recording(folder, seen));
@@ -62,7 +62,7 @@ TEST(ReportSender, ParallelWritesOnlyTheParameterFileAndLeavesAnOldBatchFile) {
 }
 
 TEST(ReportSender, SerialWritesTheBatchFileAndRunsIt) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   SeenRun seen;
   SendOutcome outcome = SendReport(SerialSettings(), "S           ", Recording(folder, seen));
   EXPECT_EQ(outcome.kind, Kind::kSent);
@@ -75,7 +75,7 @@ TEST(ReportSender, SerialWritesTheBatchFileAndRunsIt) {
 
 TEST(ReportSender, TheBatchFileComesFirst) {
   // When the batch file cannot be written, the parameter file is not touched and nothing runs.
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   folder.Write("RWARF.ARF", "previous\r\n");
   std::filesystem::create_directory(folder.File("RWSER.BAT"));
   SeenRun seen;
@@ -87,7 +87,7 @@ TEST(ReportSender, TheBatchFileComesFirst) {
 }
 
 TEST(ReportSender, ALongerOldParameterFileLeavesNoTrailingLines) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   folder.Write("RWARF.ARF", std::string(5000, 'x') + "\r\nV=\"End Date\" \" 1/31/93\"\r\n");
   SeenRun seen;
   ASSERT_EQ(SendReport(ParallelSettings(), "S", Recording(folder, seen)).kind, Kind::kSent);
@@ -95,7 +95,7 @@ TEST(ReportSender, ALongerOldParameterFileLeavesNoTrailingLines) {
 }
 
 TEST(ReportSender, RefusedValuesWriteNothingAndRunNothing) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   folder.Write("RWSER.BAT", "old batch\r\n");
   ReportSettings s = SerialSettings();
   s.baudrate = "9&rm";
@@ -109,7 +109,7 @@ TEST(ReportSender, RefusedValuesWriteNothingAndRunNothing) {
 }
 
 TEST(ReportSender, AFolderThatCannotTakeTheFilesRunsNothing) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   SeenRun seen;
   SendSteps steps = Recording(folder, seen);
   steps.folder = folder.File("missing");
@@ -143,7 +143,7 @@ class FileSizeLimit {
 
 TEST(ReportSender, AFileWrittenOnlyInPartRunsNothingAndSaysWhy) {
   for (bool serial : {false, true}) {
-    testing::DeckrunFolder folder;
+    test_support::WorkingFolder folder{"deckrun"};
     SeenRun seen;
     SendOutcome outcome;
     {
@@ -160,7 +160,7 @@ TEST(ReportSender, AFileWrittenOnlyInPartRunsNothingAndSaysWhy) {
 }
 
 TEST(ReportSender, WaitsWhileAnotherStationSendsAndGoesOnWhenItEnds) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   folder.Write("RWARF.ARF", "the other station's lines\r\n");
   OtherStationLock other(folder.File("RWARF.ARF"));
   ASSERT_TRUE(other.locked());
@@ -180,7 +180,7 @@ TEST(ReportSender, WaitsWhileAnotherStationSendsAndGoesOnWhenItEnds) {
 }
 
 TEST(ReportSender, GivingUpTheWaitWritesNothingAndRunsNothing) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   folder.Write("RWARF.ARF", "the other station's lines\r\n");
   OtherStationLock other(folder.File("RWARF.ARF"));
   SeenRun seen;
@@ -195,7 +195,7 @@ TEST(ReportSender, GivingUpTheWaitWritesNothingAndRunsNothing) {
 }
 
 TEST(ReportSender, TwoProcessesPrintOneAfterTheOther) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   int started[2], go[2], seen_pipe[2];
   ASSERT_EQ(pipe(started), 0);
   ASSERT_EQ(pipe(go), 0);
@@ -249,7 +249,7 @@ TEST(ReportSender, TwoProcessesPrintOneAfterTheOther) {
 }
 
 TEST(ReportSender, FilesAreSharedWithTheGroupButNotTheWorld) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   mode_t previous = umask(0002);
   SeenRun seen;
   SendReport(SerialSettings(), kBlankDestination, Recording(folder, seen));
@@ -263,7 +263,7 @@ TEST(ReportSender, FilesAreSharedWithTheGroupButNotTheWorld) {
 }
 
 // The names of the files in the folder, to see that nothing was left behind.
-std::vector<std::string> FilesIn(const testing::DeckrunFolder& folder) {
+std::vector<std::string> FilesIn(const test_support::WorkingFolder& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     names.push_back(entry.path().filename().string());
@@ -273,7 +273,7 @@ std::vector<std::string> FilesIn(const testing::DeckrunFolder& folder) {
 }
 
 TEST(ReportSender, AReportWithoutAnOutputPortTypeRunsTheRuntimeAndWritesNoBatchFile) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   ReportSettings s = SerialSettings();
   s.outputport = "   ";  // saved with Ok right after its name
   SeenRun seen;
@@ -287,7 +287,7 @@ TEST(ReportSender, NeitherFileIsWrittenThroughASymbolicLink) {
   for (const char* linked : {"RWARF.ARF", "RWSER.BAT"}) {
     for (bool dangling : {false, true}) {
       SCOPED_TRACE(std::string(linked) + (dangling ? " dangling" : ""));
-      testing::DeckrunFolder folder;
+      test_support::WorkingFolder folder{"deckrun"};
       folder.Write("yours.txt", "a file of yours\n");
       std::filesystem::create_symlink(folder.File(dangling ? "nothing-yet" : "yours.txt"),
                                       folder.File(linked));
@@ -338,7 +338,7 @@ std::string SendAsOrdinaryUser(const std::function<std::string()>& send) {
 TEST(ReportSender, AFileThatExistsButMayNotBeWrittenIsNamedAsSuch) {
   for (const char* name : {"RWARF.ARF", "RWSER.BAT"}) {
     SCOPED_TRACE(name);
-    testing::DeckrunFolder folder;
+    test_support::WorkingFolder folder{"deckrun"};
     std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
     folder.Write(name, "kept\r\n");
     std::filesystem::permissions(folder.File(name), std::filesystem::perms::owner_read |
@@ -360,7 +360,7 @@ TEST(ReportSender, AFileThatExistsButMayNotBeWrittenIsNamedAsSuch) {
 TEST(ReportSender, ABatchFileThatCannotBeWrittenLeavesBothFilesAsTheyWere) {
   for (bool parameters_before : {false, true}) {
     SCOPED_TRACE(parameters_before ? "parameter file there before" : "no parameter file");
-    testing::DeckrunFolder folder;
+    test_support::WorkingFolder folder{"deckrun"};
     folder.Write("RWSER.BAT", "old batch\r\n");
     if (parameters_before) folder.Write("RWARF.ARF", "previous\r\n");
     const std::vector<std::string> before = FilesIn(folder);
@@ -384,7 +384,7 @@ TEST(ReportSender, ABatchFileThatCannotBeWrittenLeavesBothFilesAsTheyWere) {
 // The station before this one took away a parameter file it had made: the lock this station got
 // on it counts for nothing, and the send goes on with a file the name stands for.
 TEST(ReportSender, ALockOnAFileTakenAwayMeanwhileIsTakenAgainOnTheNewOne) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   auto other = std::make_unique<OtherStationLock>(folder.File("RWARF.ARF"));
   ASSERT_TRUE(other->locked());
   SeenRun seen;

@@ -149,16 +149,18 @@ TEST(RealTerminal, LocaleThatIsNotGeneratedFallsBackToUtf8) {
   EXPECT_TRUE(session.WaitFor("Last key: character 130")) << session.Screen();
 }
 
+// A key pressed by its tmux name and how the demo shows it arriving.
+struct KeyCase {
+  const char* tmux_key;
+  const char* shown;
+};
+
 // Keys pressed on the terminal, scripted through the shared tui-run tool.
 TEST(RealTerminal, KeysArriveAsTheirKeyCodes) {
   ASSERT_EQ(std::system("command -v tmux > /dev/null 2>&1"), 0)
       << "no tmux; it is needed to test the real terminal";
   ASSERT_EQ(access(TUI_RUN_PROGRAM, X_OK), 0) << "no tui-run at " << TUI_RUN_PROGRAM;
-  struct Case {
-    const char* tmux_key;
-    const char* shown;
-  };
-  const Case cases[] = {
+  const KeyCase cases[] = {
       {"F1", "F1 (2049)"},         {"F12", "F12 (2060)"},
       {"S-F1", "Shift-F1 (3585)"}, {"C-F2", "Ctrl-F2 (2562)"},
       {"M-F4", "Alt-F4 (3076)"},   {"S-F10", "Shift-F10 (3594)"},
@@ -183,7 +185,7 @@ TEST(RealTerminal, KeysArriveAsTheirKeyCodes) {
   std::ofstream script(folder.File("script"));
   script << "expect Terminal check\n";
   int presses = 0;
-  for (const Case& c : cases) {
+  for (const KeyCase& c : cases) {
     // The event count tells one press from the next when two keys show the same.
     script << "keys " << c.tmux_key << "\nexpect Last key: " << c.shown << "\n"
            << "expect Events: " << ++presses << " \n";
@@ -203,17 +205,13 @@ TEST(RealTerminal, CtrlEnterAndAltArriveWithTmuxExtendedKeys) {
   TmuxTerminal session(Shell("TERM=xterm-256color exec " + kDemo, 80, 25, true));
   REQUIRE_TMUX(session);
   ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
-  struct Case {
-    const char* tmux_key;
-    const char* shown;
-  };
-  const Case cases[] = {
+  const KeyCase cases[] = {
       {"C-Enter", "Last key: Ctrl-Enter (280)"},  {"Enter", "Last key: Enter (257)"},
       {"S-Enter", "Last key: Shift-Enter (274)"}, {"M-t", "Last key: Alt-T (1108)"},
       {"M-P", "Last key: Alt-P (1104)"},          {"C-a", "Last key: Ctrl-A (577)"},
       {"C-j", "Last key: Ctrl-Enter (280)"},      {"Escape", "Last key: Esc (256)"},
   };
-  for (const Case& c : cases) {
+  for (const KeyCase& c : cases) {
     session.Key("F12");  // something else in between, so each key is seen arriving
     ASSERT_TRUE(session.WaitFor("Last key: F12")) << session.Screen();
     session.Key(c.tmux_key);

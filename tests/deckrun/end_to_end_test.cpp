@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "deckrun_folder.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/tmux_terminal.h"
 
@@ -57,7 +56,7 @@ class DeckrunEndToEnd : public ::testing::Test {
     EXPECT_EQ(terminal.ExitStatus(), 0) << terminal.Describe();
   }
 
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder;
   std::string bin, data;
 };
 

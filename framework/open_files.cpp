@@ -9,6 +9,7 @@
 #include "framework/file_failure_text.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
+#include "framework/wait_for_others.h"
 #include "platform/control/program_control.h"
 #include "platform/control/stop_window.h"
 #include "platform/input/input.h"
@@ -73,7 +74,6 @@ void NoteNotOpen(const store::RecordFile& file, std::string reason) {
   }
 }
 
-constexpr std::chrono::milliseconds kRetryPause{20};
 
 bool InUseElsewhere(const store::Status& status) {
   return status.code() == platform::error::kSharingViolation ||
@@ -85,35 +85,28 @@ bool InUseElsewhere(const store::Status& status) {
 // what the program waits for, and Esc gives up (gave_up is then set).
 store::Status OpenWaitingForOthers(store::RecordFile& file, store::Access access,
                                    std::string_view title, ProgressLine* progress, bool& gave_up) {
-  // Real time, as the store's own lock waits count it.
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::microseconds(static_cast<int64_t>(store::LockWait() * 1e6));
   struct NoWaitInside {
     double saved = store::LockWait();
     NoWaitInside() { store::SetLockWait(0); }
     ~NoWaitInside() { store::SetLockWait(saved); }
   } no_wait_inside;
-  gave_up = false;
-  bool waiting_shown = false;
-  for (;;) {
-    store::Status status = file.Open(access);
-    if (!InUseElsewhere(status)) return status;
-    if (std::chrono::steady_clock::now() >= deadline) return status;
-    if (!waiting_shown && progress != nullptr) {
-      const std::string name(Trimmed(title));
-      progress->ShowWaiting(
-          access == store::Access::kExclusive
-              ? "WAITING FOR THE OTHER STATIONS TO CLOSE " + name + "    Esc GIVES UP"
-              : "WAITING: ANOTHER STATION HAS " + name + " TO ITSELF    Esc GIVES UP");
-      waiting_shown = true;
-    }
-    // The look for a key waits a moment on the terminal: the pause between the tries.
-    if (input::AttachedBackend() == nullptr) std::this_thread::sleep_for(kRetryPause);
-    if (input::KeyWaiting() && input::AskKey() == key::Esc) {
-      gave_up = true;
-      return status;
-    }
-  }
+  store::Status status;
+  const WaitEnd end = WaitForOthers(
+      no_wait_inside.saved,
+      [&] {
+        status = file.Open(access);
+        return !InUseElsewhere(status);
+      },
+      [&] {
+        if (progress == nullptr) return;
+        const std::string name(Trimmed(title));
+        progress->ShowWaiting(
+            access == store::Access::kExclusive
+                ? "WAITING FOR THE OTHER STATIONS TO CLOSE " + name + "    Esc GIVES UP"
+                : "WAITING: ANOTHER STATION HAS " + name + " TO ITSELF    Esc GIVES UP");
+      });
+  gave_up = end == WaitEnd::kGaveUp;
+  return status;
 }
 
 // Closes a file on the way to opening or rebuilding it. No change batch is open then, so the

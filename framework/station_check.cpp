@@ -5,6 +5,7 @@
 
 #include "framework/center_text.h"
 #include "framework/globals.h"
+#include "framework/wait_for_others.h"
 #include "platform/screen/accept.h"
 
 namespace framework {
@@ -21,14 +22,19 @@ void Load(store::RecordFile& file, const std::vector<uint8_t>& image) {
 }
 
 // Another station holds the record: the second, long wait for it, with the message line saying
-// meanwhile what the form waits for.
+// meanwhile what the form waits for. Esc gives up: the record is then still held, as after the
+// whole wait, and nothing is written.
 store::Status WaitForHeldRecord(store::RecordFile& file, int32_t position) {
   const std::string message_before = MESSAGE_LINE;
   MESSAGE_LINE = CenteredText("Waiting for another station", kMessageLineWidth);
   screen::ShowFieldsOnScreen();
   screen::Current().Present();
-  (void)file.Hold(HeldWait());  // a file that cannot be held refuses the write with its cause
-  store::Status read = file.Get(position);
+  store::Status read;
+  WaitForOthers(HeldWait(), [&] {
+    (void)file.Hold(0);  // a file that cannot be held refuses the read with its cause
+    read = file.Get(position);
+    return read.code() != platform::error::kRecordIsAlreadyHeld;
+  });
   MESSAGE_LINE = message_before;
   screen::ShowFieldsOnScreen();
   return read;

@@ -1,28 +1,19 @@
 #include "fuzz/fuzz_support.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <fstream>
-#include <iterator>
+
+#include "tests/support/scratch_folder.h"
 
 namespace fuzz {
 
 const std::string& ScratchFolder() {
-  static const std::string folder = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/fuzz-scratch-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) Fail("cannot make a scratch folder");
-    static std::string made = pattern;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(made, ignored);
-    });
-    return pattern;
-  }();
-  return folder;
+  // A static: the folder goes with everything in it when the process exits.
+  static const test_support::ScratchFolder folder("fuzz-scratch");
+  return folder.path();
 }
 
 void WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
@@ -35,10 +26,7 @@ void WriteFile(const std::string& path, std::string_view bytes) {
   if (!out) Fail("cannot write " + path);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string ReadFile(const std::string& path) { return test_support::ReadWholeFile(path); }
 
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
 

@@ -10,7 +10,7 @@
 
 namespace fuzz {
 
-// A folder of this process's own, made once (under TMPDIR, else /tmp) and removed at exit.
+// A folder of this process's own, made once (in the temporary folder) and removed at exit.
 const std::string& ScratchFolder();
 
 // Writes bytes to path, replacing it. Aborts when the system refuses: without the file the

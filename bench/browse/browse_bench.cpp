@@ -7,7 +7,6 @@
 // thumb's count and 0 without it (the movement alone).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -23,6 +22,7 @@
 #include "platform/dates/dates.h"
 #include "platform/store/record_file.h"
 #include "sermora/records.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -46,21 +46,10 @@ Tape MakeTape(uint64_t i) {
           "Sermon number " + std::to_string(i)};
 }
 
-// The benchmark's files, removed when it ends.
-struct Folders {
-  std::vector<std::string> paths;
-  ~Folders() {
-    std::error_code ignored;
-    for (const std::string& path : paths) std::filesystem::remove_all(path, ignored);
-  }
-};
-
+// A folder of the benchmark's files, in a folder of this run that is removed when it ends.
 std::string Folder(const std::string& name) {
-  static Folders folders;
-  std::string path = "/tmp/browse-bench-" + std::to_string(::getpid()) + "-" + name;
-  std::filesystem::create_directories(path);
-  folders.paths.push_back(path);
-  return path;
+  static const test_support::ScratchFolder run("browse-bench");
+  return run.Subfolder(name);
 }
 
 // ---- The record store through the browse engine ---------------------------------------------

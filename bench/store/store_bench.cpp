@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -19,6 +18,7 @@
 #include "bench/store_setup.h"
 #include "platform/store/record_file.h"
 #include "sermora/records.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -37,29 +37,24 @@ Tape MakeTape(uint64_t i) {
           "Sermon number " + std::to_string(i), "CATEGORY " + std::to_string(random() % 40)};
 }
 
-// Where the prepared files live: $STORE_BENCH_DIR when set (kept and reused by later runs, so a
-// profile can leave out the set-up), else a folder of this run that is removed at the end.
-const std::string& BaseFolder() {
-  static const std::string path = [] {
-    const char* kept = ::getenv("STORE_BENCH_DIR");
-    return kept && *kept ? std::string(kept) : "/tmp/store-bench-" + std::to_string(::getpid());
-  }();
-  return path;
+// A folder of this run, made before any file in it is opened and so removed only after the last
+// one is closed; none when $STORE_BENCH_DIR names a folder to keep the files in instead, for later
+// runs to reuse (so a profile can leave out the set-up).
+const char* KeptFolder() {
+  const char* kept = ::getenv("STORE_BENCH_DIR");
+  return kept && *kept ? kept : nullptr;
 }
+const std::unique_ptr<test_support::ScratchFolder> run_folder =
+    KeptFolder() ? nullptr : std::make_unique<test_support::ScratchFolder>("store-bench");
+
+// Where the prepared files live.
+std::string BaseFolder() { return run_folder ? run_folder->path() : std::string(KeptFolder()); }
 
 std::string Folder(const std::string& name) {
   std::string path = BaseFolder() + "/" + name;
   std::filesystem::create_directories(path);
   return path;
 }
-
-struct RemoveRunFolder {
-  RemoveRunFolder() { BaseFolder(); }  // so that the name outlives this
-  ~RemoveRunFolder() {
-    const char* kept = ::getenv("STORE_BENCH_DIR");
-    if (!(kept && *kept)) std::filesystem::remove_all(BaseFolder());
-  }
-} remove_run_folder;
 
 void Fill(store::RecordFile& file, const Tape& tape) {
   file.ClearRecord();

@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -107,16 +106,9 @@ class HelpWindow : public Windows {
     std::ofstream file(folder_.File("SERMORA.HLP"));
     file << "@topic MTCAL Calendar\n";
     for (int i = 1; i <= 40; ++i) file << "calendar line " << i << "\n";
-    original_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_.path());
     control::SetHelpFile("SERMORA.HLP");
   }
-  void TearDown() override {
-    std::filesystem::current_path(original_);
-    Windows::TearDown();
-  }
-  test_support::ScratchFolder folder_{"help-window"};
-  std::filesystem::path original_;
+  test_support::WorkingFolder folder_{"help-window"};
 };
 
 TEST_F(HelpWindow, ShowsTheCurrentTopicAndScrolls) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -14,7 +13,6 @@
 #include "deckrun/deckrun_globals.h"
 #include "deckrun/deckrun_program.h"
 #include "deckrun/records.h"
-#include "deckrun_folder.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
 #include "framework/mouse_idle.h"
@@ -29,6 +27,7 @@
 #include "platform/screen/screen.h"
 #include "platform/store/record_file.h"
 #include "platform/term/headless/headless_backend.h"
+#include "tests/support/scratch_folder.h"
 
 namespace deckrun::testing {
 
@@ -146,15 +145,13 @@ class DeckrunScreenTest : public ::testing::Test {
   std::string RuntimeLog() const { return folder.Read("RRUN.LOG"); }
 
   void WriteStandInRuntime() {
-    std::filesystem::create_directory(folder.File("bin"));
-    folder.Write("bin/RRUN",
-                 "#!/bin/sh\n"
-                 "echo \"args: $*\" >> RRUN.LOG\n"
-                 "cat RWARF.ARF >> RRUN.LOG\n");
-    chmod(folder.File("bin/RRUN").c_str(), 0755);
+    folder.Subfolder("bin");
+    folder.Script("bin/RRUN",
+                  "echo \"args: $*\" >> RRUN.LOG\n"
+                  "cat RWARF.ARF >> RRUN.LOG");
   }
 
-  DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   platform::TestClock clock{{2026, 12, 22, 10, 0, 0, 0}};
   term::HeadlessBackend terminal;
   dos::TestEnvironment environment;

@@ -1,7 +1,6 @@
 // Printing from the report table on the headless terminal: the Print Direction and Date Range
 // dialogs, the stored range, the files handed to a stand-in runtime, and what is printed when.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "deckrun/definition_form.h"
 #include "deckrun/dialog_layouts.h"
@@ -33,22 +32,18 @@ class PrintPathTest : public DeckrunScreenTest {
 
   // A stand-in command interpreter: records how it was called and the files it was given.
   void UseStandInInterpreter() {
-    folder.Write("bin/COMMAND",
-                 "#!/bin/sh\n"
-                 "echo \"interpreter: $*\" >> RRUN.LOG\n"
-                 "cat RWSER.BAT >> RRUN.LOG\n"
-                 "cat RWARF.ARF >> RRUN.LOG\n");
-    chmod(folder.File("bin/COMMAND").c_str(), 0755);
-    environment.Set("COMSPEC", folder.File("bin/COMMAND"));
+    environment.Set("COMSPEC", folder.Script("bin/COMMAND",
+                                             "echo \"interpreter: $*\" >> RRUN.LOG\n"
+                                             "cat RWSER.BAT >> RRUN.LOG\n"
+                                             "cat RWARF.ARF >> RRUN.LOG"));
   }
 
   // The runtime copies the definitions file as it stood while the report ran.
   void SnapshotDefinitionsDuringRun() {
-    folder.Write("bin/RRUN",
-                 "#!/bin/sh\n"
-                 "echo \"args: $*\" >> RRUN.LOG\n"
-                 "cat RWARF.ARF >> RRUN.LOG\n"
-                 "mkdir -p SNAP && cp RWSETUP.* SNAP/\n");
+    folder.Script("bin/RRUN",
+                  "echo \"args: $*\" >> RRUN.LOG\n"
+                  "cat RWARF.ARF >> RRUN.LOG\n"
+                  "mkdir -p SNAP && cp RWSETUP.* SNAP/");
   }
 
   // Prints a serial report with that baud rate; a box must show notice, nothing may run and the
@@ -413,7 +408,7 @@ TEST_F(PrintPathTest, AfterTheRunTheMouseIsSetUpAsAtStartWithTheMarkerFilesAsThe
     if (c.marker_at_start) folder.Write(c.marker_at_start, "");
     framework::SetUpMouse();  // as the program start left it
     ASSERT_EQ(kits::FloatingPointerOn(), c.marker_at_start == nullptr);
-    folder.Write("bin/RRUN", std::string("#!/bin/sh\necho ran > RRUN.LOG\n") + c.during_run + "\n");
+    folder.Script("bin/RRUN", std::string("echo ran > RRUN.LOG\n") + c.during_run);
     Add({.name = c.name});
     Keys({key::Alt('P'), key::Enter, key::Esc});
     ReportTable();
@@ -540,8 +535,7 @@ TEST_F(PrintPathTest, ARuntimeThatIsMissingOrFailsIsReported) {
   for (const Case& c : cases) {
     std::filesystem::remove(folder.File("bin/RRUN"));
     if (c.runtime) {
-      folder.Write("bin/RRUN", std::string("#!/bin/sh\n") + c.runtime + "\n");
-      chmod(folder.File("bin/RRUN").c_str(), 0755);
+      folder.Script("bin/RRUN", c.runtime);
     }
     bool box = false, sending_beneath = false, table_after = false;
     Keys({key::Alt('P'), key::Enter});

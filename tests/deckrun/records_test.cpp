@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "deckrun_folder.h"
 #include "platform/store/declaration.h"
+#include "tests/support/scratch_folder.h"
 
 namespace deckrun {
 namespace {
@@ -49,7 +49,7 @@ TEST(RwSetupRecord, NamedFieldsWriteTheirOwnBytes) {
 }
 
 TEST(RwSetupRecord, NamesSortIgnoringCaseAndKeepDuplicates) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   RwSetupFile file;
   ASSERT_TRUE(file.Create().ok());
   ASSERT_TRUE(file.Open(store::Access::kShared).ok());

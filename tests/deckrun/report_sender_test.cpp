@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "deckrun/line_file.h"
-#include "deckrun_folder.h"
 #include "other_station_lock.h"
 #include "platform/dates/dates.h"
 #include "report_settings_samples.h"
+#include "tests/support/scratch_folder.h"
 
 namespace deckrun {
 namespace {
@@ -40,7 +40,7 @@ struct SeenRun {
   std::string parameters, batch;
 };
 
-SendSteps Recording(const testing::DeckrunFolder& folder, SeenRun& seen) {
+SendSteps Recording(const test_support::WorkingFolder& folder, SeenRun& seen) {
   SendSteps steps;
   steps.folder = folder.path();
   steps.run = [&folder, &seen](std::string_view command) {
@@ -52,7 +52,7 @@ SendSteps Recording(const testing::DeckrunFolder& folder, SeenRun& seen) {
 }
 
 TEST(ReportSender, ParallelWritesOnlyTheParameterFileAndLeavesAnOldBatchFile) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   folder.Write("RWSER.BAT", "old batch\r\n");
   SeenRun seen;
   SendOutcome outcome = SendReport(ParallelSettings(), kBlankDestination, Recording(folder, seen));
@@ -64,7 +64,7 @@ TEST(ReportSender, ParallelWritesOnlyTheParameterFileAndLeavesAnOldBatchFile) {
 }
 
 TEST(ReportSender, SerialWritesTheBatchFileAndRunsIt) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   SeenRun seen;
   SendOutcome outcome = SendReport(SerialSettings(), "S           ", Recording(folder, seen));
   EXPECT_EQ(outcome.kind, Kind::kSent);
@@ -77,7 +77,7 @@ TEST(ReportSender, SerialWritesTheBatchFileAndRunsIt) {
 
 TEST(ReportSender, TheBatchFileComesFirst) {
   // When the batch file cannot be written, the parameter file is not touched and nothing runs.
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   folder.Write("RWARF.ARF", "previous\r\n");
   std::filesystem::create_directory(folder.File("RWSER.BAT"));
   SeenRun seen;
@@ -89,7 +89,7 @@ TEST(ReportSender, TheBatchFileComesFirst) {
 }
 
 TEST(ReportSender, ALongerOldParameterFileLeavesNoTrailingLines) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   folder.Write("RWARF.ARF", std::string(5000, 'x') + "\r\nV=\"End Date\" \" 1/31/93\"\r\n");
   SeenRun seen;
   ASSERT_EQ(SendReport(ParallelSettings(), "S", Recording(folder, seen)).kind, Kind::kSent);
@@ -97,7 +97,7 @@ TEST(ReportSender, ALongerOldParameterFileLeavesNoTrailingLines) {
 }
 
 TEST(ReportSender, RefusedValuesWriteNothingAndRunNothing) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   folder.Write("RWSER.BAT", "old batch\r\n");
   ReportSettings s = SerialSettings();
   s.baudrate = "9&rm";
@@ -111,7 +111,7 @@ TEST(ReportSender, RefusedValuesWriteNothingAndRunNothing) {
 }
 
 TEST(ReportSender, AFolderThatCannotTakeTheFilesRunsNothing) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   SeenRun seen;
   SendSteps steps = Recording(folder, seen);
   steps.folder = folder.File("missing");
@@ -145,7 +145,7 @@ class FileSizeLimit {
 
 TEST(ReportSender, AFileWrittenOnlyInPartRunsNothingAndSaysWhy) {
   for (bool serial : {false, true}) {
-    testing::DeckrunFolder folder;
+    test_support::WorkingFolder folder{"deckrun"};
     SeenRun seen;
     SendOutcome outcome;
     {
@@ -162,7 +162,7 @@ TEST(ReportSender, AFileWrittenOnlyInPartRunsNothingAndSaysWhy) {
 }
 
 TEST(ReportSender, WaitsWhileAnotherStationSendsAndGoesOnWhenItEnds) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   folder.Write("RWARF.ARF", "the other station's lines\r\n");
   OtherStationLock other(folder.File("RWARF.ARF"));
   ASSERT_TRUE(other.locked());
@@ -182,7 +182,7 @@ TEST(ReportSender, WaitsWhileAnotherStationSendsAndGoesOnWhenItEnds) {
 }
 
 TEST(ReportSender, GivingUpTheWaitWritesNothingAndRunsNothing) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   folder.Write("RWARF.ARF", "the other station's lines\r\n");
   OtherStationLock other(folder.File("RWARF.ARF"));
   SeenRun seen;
@@ -203,7 +203,7 @@ constexpr int kGenerousMs = 60000;
 // The first station looks at its parameter file only once the second has been refused the lock
 // a few times: whatever the second would write before or while it waits is there to see.
 TEST(ReportSender, TwoProcessesPrintOneAfterTheOther) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   int started[2], go[2], seen_pipe[2];
   ASSERT_EQ(pipe(started), 0);
   ASSERT_EQ(pipe(go), 0);
@@ -260,7 +260,7 @@ TEST(ReportSender, TwoProcessesPrintOneAfterTheOther) {
 }
 
 TEST(ReportSender, FilesAreSharedWithTheGroupButNotTheWorld) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   mode_t previous = umask(0002);
   SeenRun seen;
   SendReport(SerialSettings(), kBlankDestination, Recording(folder, seen));
@@ -274,7 +274,7 @@ TEST(ReportSender, FilesAreSharedWithTheGroupButNotTheWorld) {
 }
 
 // The names of the files in the folder, to see that nothing was left behind.
-std::vector<std::string> FilesIn(const testing::DeckrunFolder& folder) {
+std::vector<std::string> FilesIn(const test_support::WorkingFolder& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     names.push_back(entry.path().filename().string());
@@ -284,7 +284,7 @@ std::vector<std::string> FilesIn(const testing::DeckrunFolder& folder) {
 }
 
 TEST(ReportSender, AReportWithoutAnOutputPortTypeRunsTheRuntimeAndWritesNoBatchFile) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   ReportSettings s = SerialSettings();
   s.outputport = "   ";  // saved with Ok right after its name
   SeenRun seen;
@@ -298,7 +298,7 @@ TEST(ReportSender, NeitherFileIsWrittenThroughASymbolicLink) {
   for (const char* linked : {"RWARF.ARF", "RWSER.BAT"}) {
     for (bool dangling : {false, true}) {
       SCOPED_TRACE(std::string(linked) + (dangling ? " dangling" : ""));
-      testing::DeckrunFolder folder;
+      test_support::WorkingFolder folder{"deckrun"};
       folder.Write("yours.txt", "a file of yours\n");
       std::filesystem::create_symlink(folder.File(dangling ? "nothing-yet" : "yours.txt"),
                                       folder.File(linked));
@@ -349,7 +349,7 @@ std::string SendAsOrdinaryUser(const std::function<std::string()>& send) {
 TEST(ReportSender, AFileThatExistsButMayNotBeWrittenIsNamedAsSuch) {
   for (const char* name : {"RWARF.ARF", "RWSER.BAT"}) {
     SCOPED_TRACE(name);
-    testing::DeckrunFolder folder;
+    test_support::WorkingFolder folder{"deckrun"};
     std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
     folder.Write(name, "kept\r\n");
     std::filesystem::permissions(folder.File(name), std::filesystem::perms::owner_read |
@@ -371,7 +371,7 @@ TEST(ReportSender, AFileThatExistsButMayNotBeWrittenIsNamedAsSuch) {
 TEST(ReportSender, ABatchFileThatCannotBeWrittenLeavesBothFilesAsTheyWere) {
   for (bool parameters_before : {false, true}) {
     SCOPED_TRACE(parameters_before ? "parameter file there before" : "no parameter file");
-    testing::DeckrunFolder folder;
+    test_support::WorkingFolder folder{"deckrun"};
     folder.Write("RWSER.BAT", "old batch\r\n");
     if (parameters_before) folder.Write("RWARF.ARF", "previous\r\n");
     const std::vector<std::string> before = FilesIn(folder);
@@ -395,7 +395,7 @@ TEST(ReportSender, ABatchFileThatCannotBeWrittenLeavesBothFilesAsTheyWere) {
 // The station before this one took away a parameter file it had made: the lock this station got
 // on it counts for nothing, and the send goes on with a file the name stands for.
 TEST(ReportSender, ALockOnAFileTakenAwayMeanwhileIsTakenAgainOnTheNewOne) {
-  testing::DeckrunFolder folder;
+  test_support::WorkingFolder folder{"deckrun"};
   auto other = std::make_unique<OtherStationLock>(folder.File("RWARF.ARF"));
   ASSERT_TRUE(other->locked());
   SeenRun seen;

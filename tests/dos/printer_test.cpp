@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "platform/dos/environment.h"
-#include "scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
-using dos_test::ReadAll;
-using dos_test::ScratchFolder;
+using test_support::ReadWholeFile;
+using test_support::ScratchFolder;
 
 std::string EveryByteValue() {
   std::string bytes;
@@ -41,7 +41,7 @@ class Printer : public ::testing::Test {
                                   (complaint.empty() ? "" : "echo '" + complaint + "' >&2\n") +
                                   "exit " + std::to_string(status));
   }
-  ScratchFolder scratch_;
+  ScratchFolder scratch_{"dos-test"};
   dos::TestEnvironment environment_;
 };
 
@@ -97,7 +97,7 @@ TEST_F(Printer, PdfDestinationsFromPrn) {
        "PRN pdf+a4 needs a colon: pdf:FILE for a PDF file"},
       {"pdfs:x", Kind::Path, "pdfs:x", Pages::Strip, ""},
       {"lpt1", Kind::Path, "lpt1", Pages::Strip, ""},
-      {"/tmp/lp:1", Kind::Path, "/tmp/lp:1", Pages::Strip, ""},
+      {"/srv/lp:1", Kind::Path, "/srv/lp:1", Pages::Strip, ""},
   };
   for (const Case& c : cases) {
     environment_.Set("PRN", c.prn);
@@ -121,7 +121,7 @@ TEST_F(Printer, EveryByteValueReachesAFileUnchangedAndJobsAppendInOrder) {
     EXPECT_TRUE(outcome.delivered) << outcome.message;
     EXPECT_TRUE(print.Bytes().empty());
   }
-  EXPECT_EQ(ReadAll(path), job + '\x0C' + job + '\x0C');
+  EXPECT_EQ(ReadWholeFile(path), job + '\x0C' + job + '\x0C');
 }
 
 TEST_F(Printer, EveryByteValueReachesAPipeCommandUnchanged) {
@@ -129,15 +129,15 @@ TEST_F(Printer, EveryByteValueReachesAPipeCommandUnchanged) {
   environment_.Set("PRN", "|cat > '" + path + "'");
   dos::PrintOutcome outcome = dos::DeliverPrintJob(EveryByteValue(), environment_);
   EXPECT_TRUE(outcome.delivered) << outcome.message;
-  EXPECT_EQ(ReadAll(path), EveryByteValue());
+  EXPECT_EQ(ReadWholeFile(path), EveryByteValue());
 }
 
 TEST_F(Printer, TheQueueGetsRawBytesAndItsStatusIsChecked) {
   InstallQueue(0);
   dos::PrintOutcome outcome = dos::DeliverPrintJob(EveryByteValue(), environment_);
   EXPECT_TRUE(outcome.delivered) << outcome.message;
-  EXPECT_EQ(ReadAll(scratch_.File("queued")), EveryByteValue());
-  EXPECT_EQ(ReadAll(scratch_.File("lp-arguments")), "-o raw\n");
+  EXPECT_EQ(ReadWholeFile(scratch_.File("queued")), EveryByteValue());
+  EXPECT_EQ(ReadWholeFile(scratch_.File("lp-arguments")), "-o raw\n");
 
   InstallQueue(1, "lp: The printer or class does not exist.");
   outcome = dos::DeliverPrintJob("label", environment_);
@@ -154,7 +154,7 @@ TEST_F(Printer, FailuresAreNeverReportedAsSuccess) {
   const Case cases[] = {
       {"", "no queue and no PRN"},
       {scratch_.File("missing-folder/printer.out"), "a path that cannot be opened"},
-      {scratch_.Path(), "a folder instead of a device"},
+      {scratch_.path(), "a folder instead of a device"},
       {"|exit 3", "a command that fails without reading"},
       {"|cat > /dev/null; exit 2", "a command that reads everything and then fails"},
       {"|   ", "no command after the bar"},
@@ -222,7 +222,7 @@ TEST_F(Printer, ReleaseAsksTheErrorHandlerAndRetriesTheWholeJob) {
   dos::PrintOutcome outcome = print.Release();
   EXPECT_TRUE(outcome.delivered) << outcome.message;
   EXPECT_EQ(asked.size(), 1u);
-  EXPECT_EQ(ReadAll(scratch_.File("queued")), EveryByteValue());
+  EXPECT_EQ(ReadWholeFile(scratch_.File("queued")), EveryByteValue());
 }
 
 TEST_F(Printer, IgnoreAndFailGiveUpAndSayNotDelivered) {
@@ -288,7 +288,7 @@ TEST_F(Printer, AJobCutShortInAFileIsTakenOutSoARetryStartsWhereItStarted) {
     FileSizeLimit disk(241 + 100);
     dos::SetPrinterErrorHandler([&](const std::string& message) {
       asked.push_back(message);
-      EXPECT_EQ(ReadAll(path), job) << "the cut-short job is gone before anybody is asked";
+      EXPECT_EQ(ReadWholeFile(path), job) << "the cut-short job is gone before anybody is asked";
       if (c.choice == dos::PrinterErrorChoice::Retry) disk.Lift();  // room again
       return c.choice;
     });
@@ -298,7 +298,7 @@ TEST_F(Printer, AJobCutShortInAFileIsTakenOutSoARetryStartsWhereItStarted) {
     disk.Lift();
     std::string expected;
     for (int copy = 0; copy < c.delivered; ++copy) expected += job;
-    EXPECT_EQ(ReadAll(path), expected) << "whole jobs only";
+    EXPECT_EQ(ReadWholeFile(path), expected) << "whole jobs only";
     ASSERT_FALSE(asked.empty());
     EXPECT_NE(asked[0].find("File too large"), std::string::npos) << asked[0];
     EXPECT_EQ(asked.size(), c.choice == dos::PrinterErrorChoice::Fail ? 2u : 1u);
@@ -308,7 +308,7 @@ TEST_F(Printer, AJobCutShortInAFileIsTakenOutSoARetryStartsWhereItStarted) {
 TEST_F(Printer, AnEmptyJobStartsNothing) {
   InstallQueue(1);
   EXPECT_TRUE(dos::DeliverPrintJob("", environment_).delivered);
-  EXPECT_FALSE(dos_test::Exists(scratch_.File("lp-arguments")));
+  EXPECT_FALSE(scratch_.Exists("lp-arguments"));
 }
 
 TEST_F(Printer, AnUnreleasedJobPrintsNothing) {
@@ -318,7 +318,7 @@ TEST_F(Printer, AnUnreleasedJobPrintsNothing) {
     dos::PrintJob print(environment_);
     print.Write("half a label");
   }
-  EXPECT_FALSE(dos_test::Exists(path));
+  EXPECT_FALSE(test_support::FileExists(path));
 }
 
 }  // namespace

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "platform/screen/screen.h"
-#include "scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
-using dos_test::Exists;
-using dos_test::ReadAll;
-using dos_test::ScratchFolder;
+using test_support::FileExists;
+using test_support::ReadWholeFile;
+using test_support::ScratchFolder;
 
 // A terminal that records what it is asked to do and whether a marker file existed at the time.
 class RecordingTerminal : public term::Backend {
@@ -34,10 +34,10 @@ class RecordingTerminal : public term::Backend {
   void Beep(int, int) override {}
   void SetGlyph(uint8_t, char32_t) override {}
   void Suspend() override {
-    calls.push_back(std::string("suspend") + (Exists(marker_) ? " after" : " before"));
+    calls.push_back(std::string("suspend") + (FileExists(marker_) ? " after" : " before"));
   }
   void Resume() override {
-    calls.push_back(std::string("resume") + (Exists(marker_) ? " after" : " before"));
+    calls.push_back(std::string("resume") + (FileExists(marker_) ? " after" : " before"));
   }
   bool HasMouse() const override { return false; }
   bool DrawsUtf8() const override { return true; }
@@ -55,7 +55,7 @@ class RunCommand : public ::testing::Test {
     environment_.SetProgramFolder(scratch_.Subfolder("programs"));
     environment_.Set("PATH", scratch_.Subfolder("elsewhere") + ":/usr/bin:/bin");
   }
-  ScratchFolder scratch_;
+  ScratchFolder scratch_{"dos-test"};
   dos::TestEnvironment environment_;
 };
 
@@ -104,7 +104,7 @@ TEST_F(RunCommand, TheProgramsOwnFolderComesFirst) {
   scratch_.Script("elsewhere/DECKRUN", "echo other > " + scratch_.File("ran"));
   dos::CommandOutcome outcome = dos::RunCommand("DECKRUN", nullptr, environment_);
   EXPECT_TRUE(outcome.exit.Succeeded()) << dos::DescribeCommandFailure(outcome);
-  EXPECT_EQ(ReadAll(scratch_.File("ran")), "installed\n");
+  EXPECT_EQ(ReadWholeFile(scratch_.File("ran")), "installed\n");
 }
 
 TEST_F(RunCommand, ExitStatusAndSignalsOfTheCommand) {
@@ -134,7 +134,7 @@ TEST_F(RunCommand, AFakeInterpreterGetsSlashCAndTheTrimmedLine) {
   environment_.Set("COMSPEC", "FAKESHELL");
   dos::CommandOutcome outcome = dos::RunCommand("RRUN A=RWARF.ARF   \t", nullptr, environment_);
   EXPECT_TRUE(outcome.exit.Succeeded()) << dos::DescribeCommandFailure(outcome);
-  EXPECT_EQ(ReadAll(scratch_.File("arguments")), "[/C]\n[RRUN A=RWARF.ARF]\n");
+  EXPECT_EQ(ReadWholeFile(scratch_.File("arguments")), "[/C]\n[RRUN A=RWARF.ARF]\n");
 }
 
 TEST_F(RunCommand, AMissingInterpreterIsReportedAndLeavesTheTerminalAlone) {
@@ -282,7 +282,7 @@ TEST_F(RunCommandSignals, AHangUpOrTerminationIsPassedOnToTheCommandsGroup) {
     EXPECT_EQ(outcome.ended_for, signal_number);
     EXPECT_FALSE(outcome.exit.exited);
     EXPECT_EQ(outcome.exit.code, signal_number);
-    EXPECT_FALSE(Exists(marker));
+    EXPECT_FALSE(FileExists(marker));
     // The program's own handler learns of it too, once.
     EXPECT_EQ(g_signals_seen, 1);
     EXPECT_EQ(g_last_signal, signal_number);
@@ -299,7 +299,7 @@ TEST_F(RunCommandSignals, ACommandThatIgnoresTheHangUpIsEndedAfterAWhile) {
 
 // Gone, or only a zombie waiting for whoever reaps it now.
 bool ProcessGone(pid_t pid) {
-  std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
   size_t name_end = stat.rfind(')');
   return stat.empty() ||
          (name_end != std::string::npos && stat.compare(name_end + 1, 2, " Z") == 0);
@@ -315,7 +315,7 @@ TEST_F(RunCommandSignals, AProgramUnderTheShellThatIgnoresTheHangUpIsEndedToo) {
                           " ]; do sleep 0.01; done; kill -HUP $PPID; wait",
                       nullptr, environment_);
   EXPECT_EQ(outcome.ended_for, SIGHUP);
-  pid_t runtime = static_cast<pid_t>(std::atoi(ReadAll(pid_file).c_str()));
+  pid_t runtime = static_cast<pid_t>(std::atoi(ReadWholeFile(pid_file).c_str()));
   ASSERT_GT(runtime, 0);
   // The kill is on its way: look until it is done. Generous: it only runs out when the program
   // was never killed.

@@ -71,7 +71,7 @@ class E2eCalendar : public EndToEnd {
     return true;
   }
 
-  std::unique_ptr<TerminalSession> session_;
+  std::unique_ptr<TmuxTerminal> session_;
 };
 
 TEST_F(E2eCalendar, KeysMoveTheDateAndEnterTypesItIntoTheField) {

@@ -44,7 +44,7 @@ class E2eCategoryCascade : public EndToEnd {
     return names;
   }
 
-  std::unique_ptr<TerminalSession> session_;
+  std::unique_ptr<TmuxTerminal> session_;
 };
 
 TEST_F(E2eCategoryCascade, RenamingMovesEveryTapeOfTheCategory) {
@@ -56,7 +56,7 @@ TEST_F(E2eCategoryCascade, RenamingMovesEveryTapeOfTheCategory) {
   session_->Key("Enter");
   ASSERT_TRUE(session_->WaitForGone("Category will be Changed")) << session_->Describe();
   ASSERT_TRUE(session_->WaitFor("Young Adults")) << session_->Describe();
-  EXPECT_TRUE(TerminalSession::WaitUntil([&] {
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] {
     return TapeCategories() ==
            std::vector<std::string>{"Young Adults", "Choir", "Young Adults", "Men"};
   })) << Export("TAPES.DAT");
@@ -73,7 +73,7 @@ TEST_F(E2eCategoryCascade, DeletingAfterYesRemovesTheCategoryAndItsTapes) {
   ASSERT_TRUE(session_->WaitFor("Press Enter to Delete Category")) << session_->Describe();
   session_->Key("Enter");
   ASSERT_TRUE(session_->WaitForGone("Press Enter to Delete")) << session_->Describe();
-  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return Categories().size() == 2; }));
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return Categories().size() == 2; }));
   EXPECT_EQ(Categories(), (std::vector<std::string>{"Men", "Youth"}));
   EXPECT_EQ(TapeCategories(), (std::vector<std::string>{"Youth", "youth", "Men"}));
   // Back at the main screen, the deleted tape is gone from the table.

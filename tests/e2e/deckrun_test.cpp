@@ -49,7 +49,7 @@ class E2eDeckrun : public EndToEnd {
     return ReadFile(scratch() + "/" + name + "-call/" + file);
   }
   bool WaitForCall(const std::string& name) const {
-    return TerminalSession::WaitUntil([&] { return !CallNote(name, "done").empty(); });
+    return TmuxTerminal::WaitUntil([&] { return !CallNote(name, "done").empty(); });
   }
 };
 
@@ -251,7 +251,7 @@ TEST_F(E2eDeckrun, TwoStationsSendingAtOnceTakeTurnsWithTheFixedFiles) {
   ASSERT_TRUE(first->WaitFor("Print Direction")) << first->Describe();
   first->Type("S");
   first->Key("Enter");
-  ASSERT_TRUE(TerminalSession::WaitUntil([&] { return !ReadFile(calls).empty(); }));
+  ASSERT_TRUE(TmuxTerminal::WaitUntil([&] { return !ReadFile(calls).empty(); }));
 
   second->Key("M-p");
   ASSERT_TRUE(second->WaitFor("Print Direction")) << second->Describe();
@@ -266,8 +266,7 @@ TEST_F(E2eDeckrun, TwoStationsSendingAtOnceTakeTurnsWithTheFixedFiles) {
   const std::string both =
       "R=GIVING.RPT\r\nD=DBS00001.DEF\r\nO=S\r\n----\n"
       "R=GIVING.RPT\r\nD=DBS00001.DEF\r\nO=F-REPORT.TXT\r\n----\n";
-  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return ReadFile(calls) == both; }))
-      << ReadFile(calls);
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return ReadFile(calls) == both; })) << ReadFile(calls);
   EXPECT_TRUE(first->WaitForGone("Please Wait")) << first->Describe();
   EXPECT_TRUE(second->WaitForGone("Please Wait")) << second->Describe();
 }
@@ -318,7 +317,7 @@ class E2eDeckrunScrollBar : public E2eDeckrun {
     EXPECT_GT(row, thumb_row_) << session_->Describe();
   }
 
-  std::unique_ptr<TerminalSession> session_;
+  std::unique_ptr<TmuxTerminal> session_;
   int thumb_row_ = 0, thumb_column_ = 0;
 };
 
@@ -327,13 +326,13 @@ TEST_F(E2eDeckrunScrollBar, DraggingTheThumbShowsTheMiddleOfTheList) { ExpectDra
 TEST_F(E2eDeckrunScrollBar, TheDownArrowMovesOneReportOn) {
   ASSERT_EQ(Highlighted(), "Report 01") << session_->ScreenWithEscapes();
   ClickDownArrow();
-  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return Highlighted() == "Report 02"; }))
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return Highlighted() == "Report 02"; }))
       << session_->ScreenWithEscapes();
 }
 
 TEST_F(E2eDeckrunScrollBar, TheThumbStillDragsAfterAnArrowClick) {
   ClickDownArrow();
-  ASSERT_TRUE(TerminalSession::WaitUntil([&] { return Highlighted() == "Report 02"; }));
+  ASSERT_TRUE(TmuxTerminal::WaitUntil([&] { return Highlighted() == "Report 02"; }));
   std::this_thread::sleep_for(milliseconds(600));
   ExpectDragToTheMiddle();
 }
@@ -353,7 +352,7 @@ TEST_F(E2eDeckrun, WhileTheRuntimeRunsTheSendingWindowStaysOnScreen) {
   session->Key("M-p");
   ASSERT_TRUE(session->WaitFor("Print Direction")) << session->Describe();
   session->Key("Enter");
-  ASSERT_TRUE(TerminalSession::WaitUntil([&] { return !ReadFile(notes).empty(); }))
+  ASSERT_TRUE(TmuxTerminal::WaitUntil([&] { return !ReadFile(notes).empty(); }))
       << session->Describe();
   // The runtime is still running (it waits for the release): the screen cannot change by itself.
   for (const char* shown : {"Sending", "Please Wait", "Loading", "Print Direction"}) {
@@ -363,7 +362,7 @@ TEST_F(E2eDeckrun, WhileTheRuntimeRunsTheSendingWindowStaysOnScreen) {
   const std::string modes =
       "#{alternate_on}#{mouse_any_flag}#{mouse_button_flag}#{keypad_flag}"
       "#{cursor_flag}";
-  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return session->PaneFormat(modes) == "10001"; }))
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return session->PaneFormat(modes) == "10001"; }))
       << session->PaneFormat(modes);
   EXPECT_EQ(ReadFile(notes + "-modes").substr(0, session->TerminalSettingsBefore().size()),
             session->TerminalSettingsBefore())
@@ -372,7 +371,7 @@ TEST_F(E2eDeckrun, WhileTheRuntimeRunsTheSendingWindowStaysOnScreen) {
   WriteFile(release, "");
   ASSERT_TRUE(session->WaitForGone("Please Wait")) << session->Describe();
   EXPECT_TRUE(session->WaitFor("Monthly Giving")) << session->Describe();
-  EXPECT_TRUE(TerminalSession::WaitUntil([&] {
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] {
     return session->PaneFormat("#{mouse_any_flag}") == "1";
   })) << "the program's modes are back";
   session->Key("Escape");
@@ -417,7 +416,7 @@ TEST_F(E2eDeckrun, AHangUpWhileTheRuntimeRunsEndsTheRuntimeAndDeckrun) {
   session->Key("M-p");
   ASSERT_TRUE(session->WaitFor("Print Direction")) << session->Describe();
   session->Key("Enter");
-  ASSERT_TRUE(TerminalSession::WaitUntil([&] { return !ReadFile(runtime_pid).empty(); }));
+  ASSERT_TRUE(TmuxTerminal::WaitUntil([&] { return !ReadFile(runtime_pid).empty(); }));
   const pid_t deckrung = session->ProgramPid();
   const pid_t runtime = static_cast<pid_t>(std::atoi(ReadFile(runtime_pid).c_str()));
   ASSERT_GT(deckrung, 0);
@@ -427,9 +426,9 @@ TEST_F(E2eDeckrun, AHangUpWhileTheRuntimeRunsEndsTheRuntimeAndDeckrun) {
     return !std::filesystem::exists(stat) || ReadFile(stat).find(") Z") != std::string::npos;
   };
   session->HangUp();
-  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return gone(runtime); }))
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return gone(runtime); }))
       << "the runtime runs on after the terminal went away";
-  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return gone(deckrung); }))
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return gone(deckrung); }))
       << "Deckrun runs on after the terminal went away";
 }
 

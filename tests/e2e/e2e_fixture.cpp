@@ -69,18 +69,16 @@ bool EndToEnd::ProgramBuilt(const std::string& program) {
   return fs::exists(std::string(E2E_BIN_DIR) + "/" + program);
 }
 
-std::unique_ptr<TerminalSession> EndToEnd::Start(const std::string& program,
-                                                 const StartOptions& options) {
+std::unique_ptr<TmuxTerminal> EndToEnd::Start(const std::string& program,
+                                              const StartOptions& options) {
   return StartAt(std::string(E2E_BIN_DIR) + "/" + program, options);
 }
 
-std::unique_ptr<TerminalSession> EndToEnd::StartAt(const std::string& path,
-                                                   const StartOptions& options) {
-  LaunchOptions launch;
+std::unique_ptr<TmuxTerminal> EndToEnd::StartAt(const std::string& path,
+                                                const StartOptions& options) {
+  test_support::TerminalLaunch launch;
   launch.command = {path};
   launch.working_folder = options.folder.empty() ? work_ : options.folder;
-  launch.control_folder = root_ + "/session-" + std::to_string(++session_count_);
-  fs::create_directories(launch.control_folder);
   launch.columns = options.columns;
   launch.rows = options.rows;
   launch.extended_keys = options.extended_keys;
@@ -95,12 +93,12 @@ std::unique_ptr<TerminalSession> EndToEnd::StartAt(const std::string& path,
   // The same time zone as the test's own, so both agree on today.
   if (const char* zone = std::getenv("TZ")) launch.environment["TZ"] = zone;
   for (const auto& [name, value] : options.environment) launch.environment[name] = value;
-  auto session = std::make_unique<TerminalSession>(launch);
-  if (!session->started()) ADD_FAILURE() << "tmux did not start " << path;
+  auto session = std::make_unique<TmuxTerminal>(launch);
+  if (!session->started()) ADD_FAILURE() << path << ": " << session->start_error();
   return session;
 }
 
-std::unique_ptr<TerminalSession> EndToEnd::StartSermora(StartOptions options) {
+std::unique_ptr<TmuxTerminal> EndToEnd::StartSermora(StartOptions options) {
   std::string folder = options.folder.empty() ? work_ : options.folder;
   if (options.mouse_check_seen) WriteFile(folder + "/CHECKAKA", "");
   auto session = Start("sermora", options);
@@ -110,7 +108,7 @@ std::unique_ptr<TerminalSession> EndToEnd::StartSermora(StartOptions options) {
   return session;
 }
 
-std::unique_ptr<TerminalSession> EndToEnd::StartDeckrun(StartOptions options) {
+std::unique_ptr<TmuxTerminal> EndToEnd::StartDeckrun(StartOptions options) {
   auto session = Start("deckrung", options);
   EXPECT_TRUE(session->WaitFor("Report Menu")) << session->Describe();
   return session;
@@ -188,7 +186,7 @@ void EndToEnd::AddStandIn(const std::string& name, const std::string& shell_scri
   WriteFile(stand_ins_ + "/" + name, "#!/bin/sh\n" + shell_script, true);
 }
 
-void ExpectTerminalRestored(const TerminalSession& session) {
+void ExpectTerminalRestored(const TmuxTerminal& session) {
   ASSERT_TRUE(session.WaitForProgramEnd()) << "the program did not end. " << session.Describe();
   EXPECT_FALSE(session.TerminalSettingsBefore().empty());
   EXPECT_EQ(session.TerminalSettingsAfter(), session.TerminalSettingsBefore())

@@ -6,15 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "terminal_session.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/tmux_terminal.h"
 
 namespace e2e {
+
+using std::chrono::milliseconds;
+using test_support::CellStyle;
+using test_support::TmuxTerminal;
 
 // Ctrl-Enter as terminals send it (Ctrl-J), by its tmux key name.
 inline constexpr const char* kCtrlEnter = "C-j";
@@ -54,12 +59,12 @@ class EndToEnd : public ::testing::Test {
   const std::string& scratch() const { return root_; }
 
   // Starts a built program (by its file name in the build's program folder).
-  std::unique_ptr<TerminalSession> Start(const std::string& program, const StartOptions& options);
+  std::unique_ptr<TmuxTerminal> Start(const std::string& program, const StartOptions& options);
   // Starts the program at a path (an installed copy).
-  std::unique_ptr<TerminalSession> StartAt(const std::string& path, const StartOptions& options);
+  std::unique_ptr<TmuxTerminal> StartAt(const std::string& path, const StartOptions& options);
   // Starts Sermora and waits for its main screen (unless the mouse check is to be shown).
-  std::unique_ptr<TerminalSession> StartSermora(StartOptions options = {});
-  std::unique_ptr<TerminalSession> StartDeckrun(StartOptions options = {});
+  std::unique_ptr<TmuxTerminal> StartSermora(StartOptions options = {});
+  std::unique_ptr<TmuxTerminal> StartDeckrun(StartOptions options = {});
   static bool ProgramBuilt(const std::string& program);
 
   // Lets Sermora create its empty files once, then adds records through the record-file tool.
@@ -84,11 +89,10 @@ class EndToEnd : public ::testing::Test {
   std::string root_ = folder_.path();
   std::string work_;
   std::string stand_ins_;
-  int session_count_ = 0;
 };
 
 // Checks that the program ended and gave the terminal back as it found it: the shell's
 // settings, the normal screen, no mouse reporting, the keypad in normal mode, a visible cursor.
-void ExpectTerminalRestored(const TerminalSession& session);
+void ExpectTerminalRestored(const TmuxTerminal& session);
 
 }  // namespace e2e

@@ -63,7 +63,7 @@ TEST_P(E2eMouseCheckAnswer, DecidesBetweenFloatingArrowAndBlockCursor) {
     ASSERT_EQ(session->TextAt(19, 24, 2), "Ok") << session->Describe();
     session->Click(19, 24);
   } else {
-    session->Click(12, 40, TerminalSession::Button::Right);
+    session->Click(12, 40, TmuxTerminal::Button::Right);
   }
 
   if (answer.keeps_floating_arrow) {

@@ -141,13 +141,13 @@ TEST_F(E2eSermoraScreens, ChurchNameIsStoredAndShownOnTheLabel) {
   session->Click(1, 52);
   ASSERT_TRUE(session->WaitFor("Church Name will be Changed")) << session->Describe();
   // The first use stores one blank record even before anything is typed.
-  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return ExportRows("NAME.DAT").size() == 1; }))
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return ExportRows("NAME.DAT").size() == 1; }))
       << Export("NAME.DAT");
   session->Type("Grace Chapel");
   session->Key("Enter");
   ASSERT_TRUE(session->WaitForGone("Church Name will be Changed")) << session->Describe();
   // The preview's church line (row 12, 35 wide from column 42), centred.
-  EXPECT_TRUE(TerminalSession::WaitUntil([&] {
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] {
     return session->TextAt(12, 42, 35) ==
            std::string(12, ' ') + "Grace Chapel" + std::string(11, ' ');
   })) << session->Describe();

@@ -56,7 +56,7 @@ TEST_F(E2eKeysAndText, ACharacterThePcSetCannotHoldIsRefusedWithTheChirp) {
   session->Type("Jos\u20ac\u00e9 ");
   ASSERT_TRUE(session->WaitFor("Jos\u00e9 ")) << session->Describe();
   EXPECT_EQ(session->Screen().find("\u20ac"), std::string::npos) << session->Describe();
-  EXPECT_TRUE(TerminalSession::WaitUntil([&] {
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] {
     return session->PaneFormat("#{window_bell_flag}") == "1";
   })) << "no chirp for the refused character";
   session->Key("Escape");

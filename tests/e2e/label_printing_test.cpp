@@ -43,7 +43,7 @@ class E2eLabelPrinting : public EndToEnd {
   }
 
   // Opens the copies box from the menu (by the Alt letter or a click on "Labels").
-  static void AskForLabels(const TerminalSession& session, bool by_mouse) {
+  static void AskForLabels(const TmuxTerminal& session, bool by_mouse) {
     if (by_mouse) {
       session.Click(1, 44);
     } else {
@@ -77,10 +77,8 @@ TEST_P(E2eLabelDestination, TwoCopiesArriveByteForByte) {
   ASSERT_TRUE(session->WaitForGone("How many copies?:")) << session->Describe();
   ASSERT_EQ(ExpectedLabel().size(), 241u);
   std::string expected = ExpectedLabel() + ExpectedLabel();
-  EXPECT_TRUE(TerminalSession::WaitUntil([&] {
-    return ReadFile(printed).size() >= expected.size();
-  })) << ReadFile(printed).size()
-      << " bytes printed";
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return ReadFile(printed).size() >= expected.size(); }))
+      << ReadFile(printed).size() << " bytes printed";
   EXPECT_EQ(ReadFile(printed), expected);
   // The program is still at work on its main screen.
   EXPECT_TRUE(session->WaitFor("Pop up calendar")) << session->Describe();
@@ -116,7 +114,7 @@ TEST_F(E2eLabelPrinting, NoCopiesOrEscapeSendNothing) {
   ASSERT_TRUE(session->WaitFor("How many copies?:")) << session->Describe();
   session->Type("1");
   session->Key("Enter");
-  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return ReadFile(printed).size() >= 241; }));
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return ReadFile(printed).size() >= 241; }));
   EXPECT_EQ(ReadFile(printed), ExpectedLabel());
 }
 
@@ -139,7 +137,7 @@ TEST_F(E2eLabelPrinting, APrinterThatFailsOffersRetryAndNothingIsLost) {
   std::filesystem::create_directories(folder);
   session->Type("R");
   ASSERT_TRUE(session->WaitForGone("Printer Error")) << session->Describe();
-  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return ReadFile(printed).size() >= 241; }));
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return ReadFile(printed).size() >= 241; }));
   EXPECT_EQ(ReadFile(printed), ExpectedLabel());
 
   // Fail gives up on the job and Sermora goes on.

@@ -37,12 +37,12 @@ TEST_F(E2eLauncher, TheTapeListStaysWhileDeckrunRunsAndAFailureIsReported) {
   auto session = StartAt(program_folder_ + "/sermora", {});
   ASSERT_TRUE(session->WaitFor("Pop up calendar")) << session->Describe();
   session->Key("M-u");
-  ASSERT_TRUE(TerminalSession::WaitUntil([&] { return !ReadFile(running).empty(); }))
+  ASSERT_TRUE(TmuxTerminal::WaitUntil([&] { return !ReadFile(running).empty(); }))
       << session->Describe();
   // DECKRUN is still running (it waits for the release): the screen cannot change by itself.
   EXPECT_TRUE(session->WaitFor("Loading")) << session->Describe();
   EXPECT_TRUE(session->WaitFor("Pop up calendar")) << session->Describe();
-  EXPECT_TRUE(TerminalSession::WaitUntil([&] {
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] {
     return session->PaneFormat("#{alternate_on}#{mouse_any_flag}") == "10";
   })) << session->PaneFormat("#{alternate_on}#{mouse_any_flag}");
 

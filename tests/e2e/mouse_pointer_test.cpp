@@ -16,9 +16,9 @@ constexpr int kSpotRow = 20, kSpotColumn = 10;  // a blank spot below the tape l
 class E2eMousePointer : public EndToEnd {
  protected:
   // Moves the pointer to the spot and tells whether the floating arrow is drawn there.
-  static bool ShowsArrow(const TerminalSession& session) {
+  static bool ShowsArrow(const TmuxTerminal& session) {
     session.MoveMouse(kSpotRow, kSpotColumn);
-    bool arrow = TerminalSession::WaitUntil(
+    bool arrow = TmuxTerminal::WaitUntil(
         [&] { return session.TextAt(kSpotRow, kSpotColumn, 1) == kArrow; }, milliseconds(1500));
     return arrow;
   }
@@ -47,7 +47,7 @@ TEST_P(E2eMousePointerAtStart, FollowsTheMarkersAndTheTerminal) {
     // The block pointer is still there to be seen: a cell in reverse colours moves with it.
     std::string before = session->ScreenWithEscapes();
     session->MoveMouse(kSpotRow + 2, kSpotColumn + 5);
-    EXPECT_TRUE(TerminalSession::WaitUntil([&] { return session->ScreenWithEscapes() != before; }))
+    EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return session->ScreenWithEscapes() != before; }))
         << "no pointer moved";
   }
 }

@@ -19,7 +19,7 @@ std::string Csv(long date, const std::string& rest) { return std::to_string(date
 class E2eTapeEntry : public EndToEnd {
  protected:
   // The label preview's title line, as the main screen shows it.
-  static std::string PreviewTitle(const TerminalSession& session) {
+  static std::string PreviewTitle(const TmuxTerminal& session) {
     return session.TextAt(kTitleRow, kPreviewColumn, kPreviewWidth);
   }
 };
@@ -133,7 +133,7 @@ TEST_F(E2eTapeEntry, KeypadStarCopiesTheHighlightedTapeIntoANewOne) {
   session->Type("2");
   session->Key(kCtrlEnter);
   ASSERT_TRUE(session->WaitForGone("Label will be Added")) << session->Describe();
-  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return ExportRows("TAPES.DAT").size() == 2; }))
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return ExportRows("TAPES.DAT").size() == 2; }))
       << Export("TAPES.DAT");
   long date = DayNumber(1994, 3, 6);
   EXPECT_EQ(ExportRows("TAPES.DAT"),

@@ -49,7 +49,7 @@ TEST_F(E2eTerminalBehaviour, ShrinkingAndGrowingRedrawsTheWholeScreen) {
   session->Resize(100, 30);
   ASSERT_TRUE(session->WaitForGone(kTooSmall)) << session->Describe();
   int row = 0, column = 0;
-  ASSERT_TRUE(TerminalSession::WaitUntil([&] { return session->Locate("aBout", row, column); }))
+  ASSERT_TRUE(TmuxTerminal::WaitUntil([&] { return session->Locate("aBout", row, column); }))
       << session->Describe();
   int menu_row = row;
   ASSERT_TRUE(session->Locate("Pop up calendar", row, column)) << session->Describe();
@@ -61,7 +61,7 @@ TEST_F(E2eTerminalBehaviour, ShrinkingAndGrowingRedrawsTheWholeScreen) {
   session->Key("Escape");
   ASSERT_TRUE(session->WaitForGone("Version 1.0")) << session->Describe();
   session->Resize(80, 25);
-  ASSERT_TRUE(TerminalSession::WaitUntil([&] {
+  ASSERT_TRUE(TmuxTerminal::WaitUntil([&] {
     return session->Locate("aBout", row, column) && row == 1 && column == 63;
   })) << session->Describe();
 }
@@ -142,7 +142,7 @@ TEST_F(E2eTerminalBehaviour, ClosedTerminalWindowEndsTheProgram) {
   pid_t program = session->ProgramPid();
   ASSERT_GT(program, 0);
   session->HangUp();
-  EXPECT_TRUE(TerminalSession::WaitUntil([&] {
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] {
     return !std::filesystem::exists("/proc/" + std::to_string(program)) ||
            ReadFile("/proc/" + std::to_string(program) + "/stat").find(") Z") != std::string::npos;
   })) << "the program is still running after its terminal went away";

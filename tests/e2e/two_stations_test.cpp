@@ -33,7 +33,7 @@ class E2eTwoStations : public EndToEnd {
   }
   // Adds a tape of the Youth category through the tape form: its title, then the date typed as
   // MMDDYY.
-  static void AddYouthTape(const TerminalSession& station, const std::string& title,
+  static void AddYouthTape(const TmuxTerminal& station, const std::string& title,
                            const std::string& date) {
     station.Key("IC");
     ASSERT_TRUE(station.WaitFor("Label will be Added")) << station.Describe();
@@ -48,13 +48,13 @@ class E2eTwoStations : public EndToEnd {
   }
   // The station deletes the highlighted tape and adds "Pentecost Vigil", which takes the freed
   // slot; returns once the new tape is on file.
-  void ReuseTheSlotOfTheTapeShown(const TerminalSession& station) {
+  void ReuseTheSlotOfTheTapeShown(const TmuxTerminal& station) {
     station.Key("DC");
     ASSERT_TRUE(station.WaitFor("Press Enter to Delete Label")) << station.Describe();
     station.Key("Enter");
     ASSERT_TRUE(station.WaitForGone("Press Enter to Delete Label")) << station.Describe();
     ASSERT_NO_FATAL_FAILURE(AddYouthTape(station, "Pentecost Vigil", "052393"));
-    ASSERT_TRUE(TerminalSession::WaitUntil([&] {
+    ASSERT_TRUE(TmuxTerminal::WaitUntil([&] {
       return Export("TAPES.DAT").find("Pentecost Vigil") != std::string::npos;
     })) << Export("TAPES.DAT");
   }
@@ -156,7 +156,7 @@ TEST_F(E2eTwoStations, LabelsOnATapeWhoseSlotTheOtherStationReusedPrintsNothing)
   first->Type("1");
   first->Key("Enter");
   ASSERT_TRUE(first->WaitForGone("How many copies")) << first->Describe();
-  ASSERT_TRUE(TerminalSession::WaitUntil([&] {
+  ASSERT_TRUE(TmuxTerminal::WaitUntil([&] {
     return ReadFile(WorkFile("labels.bin")).size() == 241;
   })) << ReadFile(WorkFile("labels.bin")).size();
   const std::string printed = ReadFile(WorkFile("labels.bin"));
@@ -189,7 +189,7 @@ TEST_F(E2eTwoStations, SermoraStartsDeckrunAndComesBack) {
   ASSERT_TRUE(session->WaitForGone("Change    Delete")) << session->Describe();
   if (session->Screen().find("Label will be Added") != std::string::npos) session->Key(kCtrlEnter);
   ASSERT_TRUE(session->WaitForGone("Label will be Added")) << session->Describe();
-  EXPECT_TRUE(TerminalSession::WaitUntil([&] { return ExportRows("TAPES.DAT").size() == 2; }))
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return ExportRows("TAPES.DAT").size() == 2; }))
       << Export("TAPES.DAT");
   session->Key("Escape");
   ExpectTerminalRestored(*session);

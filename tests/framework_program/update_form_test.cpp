@@ -300,6 +300,7 @@ TEST_F(UpdateFormTest, ARecordHeldByAnotherStationIsWaitedForAndTheMessageLineSa
       if (!message_while_waiting.empty() && ++refusals_while_waiting == 1) other.Release();
     });
     Type("Teens");
+    terminal.SetIdleWhenEmpty(true);  // the wait looks for keys: none is no hang-up
     RunForm(framework::kActionChange, positions[0]);
     EXPECT_GT(refusals_while_waiting, 0) << "the record was never refused while waiting";
   }
@@ -309,21 +310,58 @@ TEST_F(UpdateFormTest, ARecordHeldByAnotherStationIsWaitedForAndTheMessageLineSa
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Teens"}));
 }
 
-TEST_F(UpdateFormTest, ARecordStillHeldAfterTheWaitKeepsTheUsersEditsAndWritesNothing) {
+// After the wait for a held record (run out, or given up with Esc) the form shows why nothing was
+// written, with the user's edit still there; the script then leaves the form with Esc.
+class HeldRecordWaitEndTest : public UpdateFormTest {
+ protected:
+  void LeaveWhenRefused() {
+    terminal.SetIdleWhenEmpty(true);  // the wait looks for keys: none is no hang-up
+    terminal.SetOnFlush([this] {
+      if (refusal_shown || Stripped(framework::MESSAGE_LINE) != "RECORD IS ALREADY HELD") return;
+      refusal_shown = true;
+      keys_left_at_refusal = !terminal.ScriptEmpty();
+      terminal.PushCall([this] {
+        EXPECT_TRUE(Shows("Teens")) << "the user's edit is still there";
+        EXPECT_EQ(screen::CurrentField(), 2);
+      });
+      terminal.PushKey(key::Esc);
+    });
+  }
+  ~HeldRecordWaitEndTest() override {
+    terminal.SetOnFlush(nullptr);
+    framework::SetHeldRecordWait(framework::kHeldRecordWaitSeconds);
+  }
+  bool refusal_shown = false;
+  bool keys_left_at_refusal = false;
+};
+
+TEST_F(HeldRecordWaitEndTest, ARecordStillHeldAfterTheWaitKeepsTheUsersEditsAndWritesNothing) {
   SetUpFile(false, {"Youth"});
   framework::SetHeldRecordWait(0.2);
   {
     HeldByAnotherStation other(positions[0]);
     Type("Teens");
-    terminal.PushCall([this] {
-      EXPECT_EQ(Stripped(framework::MESSAGE_LINE), "RECORD IS ALREADY HELD");
-      EXPECT_TRUE(Shows("Teens")) << "the user's edit is still there";
-      EXPECT_EQ(screen::CurrentField(), 2);
-    });
-    terminal.PushKey(key::Esc);
+    LeaveWhenRefused();
     RunForm(framework::kActionChange, positions[0]);
   }
-  framework::SetHeldRecordWait(framework::kHeldRecordWaitSeconds);
+  EXPECT_TRUE(refusal_shown);
+  EXPECT_EQ(REQACTION, framework::kActionChange);
+  EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Youth"}));
+}
+
+TEST_F(HeldRecordWaitEndTest, EscGivesUpTheWaitForAHeldRecord) {
+  SetUpFile(false, {"Youth"});
+  // Long enough that only Esc can end the wait before the holder lets go (at the end).
+  framework::SetHeldRecordWait(60);
+  {
+    HeldByAnotherStation other(positions[0], 0);
+    Type("Teens");
+    terminal.PushKey(key::Esc);  // taken by the wait, not by the form
+    LeaveWhenRefused();
+    RunForm(framework::kActionChange, positions[0]);
+  }
+  EXPECT_TRUE(refusal_shown);
+  EXPECT_FALSE(keys_left_at_refusal) << "the wait ran out instead of ending at the Esc";
   EXPECT_EQ(REQACTION, framework::kActionChange);
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Youth"}));
 }

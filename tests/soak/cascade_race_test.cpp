@@ -7,12 +7,10 @@
 // needs some, not a rate.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -23,10 +21,10 @@
 #include "framework/rebuild_keys.h"
 #include "framework/station_check.h"
 #include "sermora/records.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kTapes = 300;
@@ -67,9 +65,9 @@ int64_t Now() {
 }
 
 TEST(CascadeRace, ChangesWrittenDuringARenameCascadeAreKept) {
-  std::string pattern = (fs::temp_directory_path() / "cascade-race-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::string folder = pattern;
+  test_support::ScratchFolder scratch("cascade-race");
+  scratch.KeepIf(::testing::Test::HasFailure);
+  const std::string folder = scratch.path();
   {
     sermora::TapesFile tapes(folder + "/TAPES.DAT");
     ASSERT_TRUE(tapes.Create().ok() && tapes.Open(store::Access::kShared).ok());
@@ -136,7 +134,6 @@ TEST(CascadeRace, ChangesWrittenDuringARenameCascadeAreKept) {
   // The race must have been run: changes written while a cascade was rewriting the tapes.
   EXPECT_GT(during_a_cascade, 0);
   EXPECT_EQ(lost, 0) << "changes overwritten by the cascade";
-  if (!HasFailure()) fs::remove_all(folder);
 }
 
 }  // namespace

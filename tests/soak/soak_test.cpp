@@ -26,6 +26,7 @@
 #include "soak_checker.h"
 #include "soak_log.h"
 #include "station/change_watch.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/catalog_generator/catalog_generator.h"
 #include "tools/recfile/commands.h"
 
@@ -45,30 +46,9 @@ double SoakSeconds() {
   return seconds > 0 ? seconds : 60;
 }
 
-class SoakFolder {
- public:
-  SoakFolder() {
-    std::string pattern = (fs::temp_directory_path() / "soak-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path = pattern;
-  }
-  ~SoakFolder() {
-    // Kept after a failure, for whoever looks into it.
-    if (!::testing::Test::HasFailure()) {
-      std::error_code ignored;
-      fs::remove_all(path, ignored);
-    } else {
-      std::printf("soak files kept in %s\n", path.c_str());
-    }
-  }
-  std::string File(const std::string& name) const { return (path / name).string(); }
-
-  fs::path path;
-};
-
 // The starting catalog: realistic tapes over a few categories, announced in a log of its own
 // like any station's writes.
-void SeedCatalog(const SoakFolder& folder) {
+void SeedCatalog(const test_support::ScratchFolder& folder) {
   std::ofstream log(folder.File("station-seed.log"));
   sermora::CategoryFile categories(folder.File("CATEGORY.DAT"));
   ASSERT_TRUE(categories.Create().ok() && categories.Open(store::Access::kShared).ok());
@@ -103,11 +83,11 @@ void SeedCatalog(const SoakFolder& folder) {
   }
 }
 
-pid_t StartStation(const SoakFolder& folder, int station, int incarnation, double seconds,
-                   uint32_t seed) {
+pid_t StartStation(const test_support::ScratchFolder& folder, int station, int incarnation,
+                   double seconds, uint32_t seed) {
   pid_t pid = fork();
   if (pid == 0) {
-    const std::string args[] = {SOAK_STATION_PROGRAM,    folder.path.string(),
+    const std::string args[] = {SOAK_STATION_PROGRAM,    folder.path(),
                                 std::to_string(station), std::to_string(incarnation),
                                 std::to_string(seconds), std::to_string(seed)};
     std::vector<char*> argv;
@@ -119,9 +99,9 @@ pid_t StartStation(const SoakFolder& folder, int station, int incarnation, doubl
   return pid;
 }
 
-std::vector<soak::LogLine> ReadLogs(const SoakFolder& folder) {
+std::vector<soak::LogLine> ReadLogs(const test_support::ScratchFolder& folder) {
   std::vector<soak::LogLine> lines;
-  for (const auto& entry : fs::directory_iterator(folder.path)) {
+  for (const auto& entry : fs::directory_iterator(folder.path())) {
     if (!entry.path().filename().string().starts_with("station-")) continue;
     std::ifstream in(entry.path());
     std::string line;
@@ -133,7 +113,8 @@ std::vector<soak::LogLine> ReadLogs(const SoakFolder& folder) {
 }
 
 TEST(Soak, EightStationsOneKilledAtRandomNothingLostOrDoubled) {
-  SoakFolder folder;
+  test_support::ScratchFolder folder("soak");
+  folder.KeepIf(::testing::Test::HasFailure);
   SeedCatalog(folder);
   if (HasFatalFailure()) return;
 
@@ -193,7 +174,7 @@ TEST(Soak, EightStationsOneKilledAtRandomNothingLostOrDoubled) {
   }
 
   int cascades_left = 0;  // by a station killed when no restart followed, or refused by held tapes
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     if (entry.path().extension() == ".CASCADE") ++cascades_left;
   }
   std::printf("soak: %d category cascades left unfinished at the end\n", cascades_left);

@@ -94,7 +94,8 @@ std::map<int32_t, int32_t> ActualRecords(RecordFile& file) {
 class CrashTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(CrashTest, KilledWriterLosesNoReportedChange) {
-  ScratchFolder folder(MemoryRoot());  // kills, not power cuts: the disk is not needed
+  // Kills, not power cuts: the disk is not needed.
+  ScratchFolder folder("store-test", MemoryRoot());
   const std::string path = folder.File("S.DAT");
   {
     RecordFile file(path, SerialDecl());

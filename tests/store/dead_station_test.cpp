@@ -72,7 +72,7 @@ TEST_P(DeadStationTest, TheNextStationFinishesAChangeLeftByAStationKilledAtAnyWr
   int finished = 0;
   for (int nth = 1;; ++nth) {
     SCOPED_TRACE("killed at write " + std::to_string(nth));
-    ScratchFolder folder(MemoryRoot());
+    ScratchFolder folder("store-test", MemoryRoot());
     const std::string path = folder.File("TAPES.DAT");
     TapeModel model;
     {

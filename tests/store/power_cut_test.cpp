@@ -184,7 +184,7 @@ TEST_F(PowerCutTest, EveryStateACutCanLeaveKeepsWhatWasReportedDone) {
     const std::vector<TapeModel> allowed = Allowed(cut, start);
     for (const DiskState& state : StatesAfterCut(snapshot, events, cut, static_cast<uint32_t>(cut))) {
       ++states;
-      ScratchFolder folder(MemoryRoot());
+      ScratchFolder folder("store-test", MemoryRoot());
       WriteState(state, folder.path());
       const std::string path = folder.File("TAPES.DAT");
       RecordFile file(path, TapesDecl());

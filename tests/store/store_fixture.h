@@ -3,35 +3,21 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/store/record_file.h"
+#include "tests/support/scratch_folder.h"
 
 namespace store_test {
 
-class ScratchFolder {
- public:
-  // In /tmp, or under root (a folder in memory such as /dev/shm, where syncs cost nothing).
-  explicit ScratchFolder(const std::string& root = "/tmp") {
-    std::string pattern = root + "/store-test-XXXXXX";
-    path_ = ::mkdtemp(pattern.data()) ? pattern : "";
-  }
-  ~ScratchFolder() { std::filesystem::remove_all(path_); }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
+using test_support::ScratchFolder;
 
- private:
-  std::string path_;
-};
-
-// A folder in memory when the system has one: for tests whose files need not reach a disk,
-// where every sync would cost them time.
+// A folder in memory when the system has one (else the temporary folder): for tests whose files
+// need not reach a disk, where every sync would cost them time.
 inline std::string MemoryRoot() {
-  return std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+  return std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : test_support::TemporaryFolder();
 }
 
 inline store::FileDecl TapesDecl() {

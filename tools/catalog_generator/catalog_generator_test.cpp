@@ -1,7 +1,6 @@
 #include "tools/catalog_generator/catalog_generator.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <map>
@@ -10,6 +9,7 @@
 
 #include "platform/dates/dates.h"
 #include "sermora/records.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/recfile/commands.h"
 
 namespace {
@@ -18,18 +18,10 @@ namespace fs = std::filesystem;
 
 class CatalogFolder : public ::testing::Test {
  protected:
-  CatalogFolder() {
-    std::string pattern = (fs::temp_directory_path() / "catalog-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder = pattern;
-  }
-  ~CatalogFolder() override {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-  std::string File(const char* name) const { return (fs::path(folder) / name).string(); }
+  std::string File(const char* name) const { return scratch.File(name); }
 
-  std::string folder;
+  test_support::ScratchFolder scratch{"catalog-test"};
+  const std::string folder = scratch.path();
 };
 
 TEST_F(CatalogFolder, TheProgramOpensTheCatalogAndEveryCategoryGetsItsShare) {

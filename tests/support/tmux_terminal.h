@@ -1,10 +1,11 @@
-// A program running in a real terminal emulation: a private tmux server with one pane, driven
-// the way a user drives it (keys, typed text, mouse clicks, a window resize, a signal) and read
-// back as text, as text with colour escapes, or as the terminal modes the program left behind.
+// A program in a real terminal emulation: a private tmux server with one pane, driven the way a
+// user drives it (keys, typed text, mouse reports, a window resize, a signal, a hang-up) and read
+// back as text, as text with colour escapes, as cell styles or as the terminal modes the program
+// left behind. The real-terminal tests and the tui-run tool all drive programs through it.
 //
 // The program runs under a small shell wrapper that notes the terminal's settings (stty -g)
-// before and after it and its exit status, so a test can tell whether the terminal was given
-// back as it was found.
+// before and after it and its exit status, and then keeps the pane open, so the last screen stays
+// readable and a test can tell whether the terminal was given back as it was found.
 #pragma once
 
 #include <sys/types.h>
@@ -16,12 +17,12 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+#include "tests/support/scratch_folder.h"
 
-using std::chrono::milliseconds;
+namespace test_support {
 
 // Generous: a loaded machine with two cores must not make a correct program fail.
-inline constexpr milliseconds kPatience{15000};
+inline constexpr std::chrono::milliseconds kTerminalPatience{15000};
 
 // How a cell is drawn, as the terminal shows it: colours 0-7, 8-15 for the bright ones, -1 for
 // the terminal's default.
@@ -33,33 +34,39 @@ struct CellStyle {
   bool operator==(const CellStyle&) const = default;
 };
 
-struct LaunchOptions {
-  std::vector<std::string> command;                // program and arguments
-  std::string working_folder;                      // where the program runs
-  std::string control_folder;                      // where the wrapper leaves its notes
-  std::map<std::string, std::string> environment;  // the program's whole environment
+struct TerminalLaunch {
+  std::vector<std::string> command;  // program and arguments, run without a shell
+  std::string working_folder;        // where the program runs; empty for the caller's own
+  // The program's whole environment: nothing else is passed on (not even TERM).
+  std::map<std::string, std::string> environment;
   int columns = 80;
   int rows = 25;
   bool extended_keys = false;  // tmux passes modified keys on (set -s extended-keys on)
 };
 
-class TerminalSession {
+// This process's environment, for a program that is to run with it (less the variables of a
+// tmux this process may itself run in).
+std::map<std::string, std::string> InheritedEnvironment();
+
+class TmuxTerminal {
  public:
   // Starts the program. started() tells whether tmux and the session came up.
-  explicit TerminalSession(const LaunchOptions& options);
+  explicit TmuxTerminal(const TerminalLaunch& launch);
   // Ends the tmux server and with it anything still running in the pane.
-  ~TerminalSession();
-  TerminalSession(const TerminalSession&) = delete;
-  TerminalSession& operator=(const TerminalSession&) = delete;
+  ~TmuxTerminal();
+  TmuxTerminal(const TmuxTerminal&) = delete;
+  TmuxTerminal& operator=(const TmuxTerminal&) = delete;
 
   bool started() const { return started_; }
+  // What tmux said when it did not start.
+  const std::string& start_error() const { return start_error_; }
 
   // Presses keys by tmux name: "Enter", "Escape", "F9", "IC", "DC", "KP*", "M-t", "C-Home".
   void Keys(const std::vector<std::string>& names) const;
   void Key(const std::string& name) const { Keys({name}); }
   // Types text literally.
-  void Type(const std::string& text) const;
-  // Bytes as they are (for escape sequences the terminal would send).
+  void Type(const std::string& text) const { Bytes(text); }
+  // Bytes as they are (escape sequences the terminal would send, such as a mouse report).
   void Bytes(const std::string& bytes) const;
 
   enum class Button { Left, Right };
@@ -75,11 +82,15 @@ class TerminalSession {
   // Changes the terminal's size; the program gets SIGWINCH.
   void Resize(int columns, int rows) const;
 
-  // The screen as lines of text (trailing blanks cut), or with SGR colour escapes.
-  std::string Screen() const;
-  std::string ScreenWithEscapes() const;
+  // The screen as tmux captures it: a line a row, trailing blanks cut; with escapes, with the
+  // SGR colour and attribute codes. Nothing when the server is gone.
+  std::optional<std::string> Capture(bool with_escapes) const;
+  std::string Screen() const { return Capture(false).value_or(""); }
+  std::string ScreenWithEscapes() const { return Capture(true).value_or(""); }
   // One 1-based row as text, blank-padded to the terminal width.
   std::string Row(int row) const;
+  // One 1-based row with its colour escapes (as captured, not padded).
+  std::string RowWithEscapes(int row) const;
   // The text at a 1-based row and column (columns counted in characters).
   std::string TextAt(int row, int column, int width) const;
 
@@ -92,17 +103,20 @@ class TerminalSession {
   bool ClickOn(const std::string& text, int first_row = 1) const;
 
   // Polls the screen until text shows (or is gone); false when patience runs out.
-  bool WaitFor(const std::string& text, milliseconds patience = kPatience) const;
-  bool WaitForGone(const std::string& text, milliseconds patience = kPatience) const;
-  static bool WaitUntil(const std::function<bool()>& condition, milliseconds patience = kPatience);
+  bool WaitFor(const std::string& text,
+               std::chrono::milliseconds patience = kTerminalPatience) const;
+  bool WaitForGone(const std::string& text,
+                   std::chrono::milliseconds patience = kTerminalPatience) const;
+  static bool WaitUntil(const std::function<bool()>& condition,
+                        std::chrono::milliseconds patience = kTerminalPatience);
 
   // A tmux format about the pane, such as "#{alternate_on}" or "#{mouse_any_flag}".
   std::string PaneFormat(const std::string& format) const;
 
   // True once the program (not only the wrapper) has ended.
   bool ProgramEnded() const;
-  bool WaitForProgramEnd(milliseconds patience = kPatience) const;
-  // The program's exit status once it ended.
+  bool WaitForProgramEnd(std::chrono::milliseconds patience = kTerminalPatience) const;
+  // The program's exit status once it ended (128 + the signal's number when a signal ended it).
   std::optional<int> ExitStatus() const;
   // The terminal settings noted before the program started and after it ended.
   std::string TerminalSettingsBefore() const;
@@ -122,10 +136,13 @@ class TerminalSession {
   std::string Tmux(const std::vector<std::string>& arguments, int* status = nullptr) const;
   pid_t WrapperPid() const;
 
+  // The server's socket, configuration and the wrapper's notes; gone with the session.
+  ScratchFolder folder_{"tmux-terminal"};
+  std::string tmux_;  // the tmux program, "" when it is not installed
   std::string socket_;
-  std::string control_folder_;
   int columns_ = 80;
   bool started_ = false;
+  std::string start_error_;
 };
 
-}  // namespace e2e
+}  // namespace test_support

@@ -287,10 +287,16 @@ class LockRefusalWatch : public store::ForwardingFileSystem {
 TEST_F(UpdateFormTest, ARecordHeldByAnotherStationIsWaitedForAndTheMessageLineSaysSo) {
   SetUpFile(false, {"Youth"});
   std::string message_while_waiting;
+  bool left_still_held = false;
   terminal.SetOnFlush([&] {
     const std::string row = terminal.ShownRow(6);  // the form's message line
     if (row.find("Waiting for another station") != std::string::npos) {
       message_while_waiting = row.substr(12, 30);
+    }
+    // A wait that ended without the record leaves the form open: leave it, for the checks below.
+    if (!left_still_held && Stripped(framework::MESSAGE_LINE) == "RECORD IS ALREADY HELD") {
+      left_still_held = true;
+      terminal.PushKey(key::Esc);
     }
   });
   {
@@ -354,7 +360,7 @@ TEST_F(HeldRecordWaitEndTest, EscGivesUpTheWaitForAHeldRecord) {
   // Long enough that only Esc can end the wait before the holder lets go (at the end).
   framework::SetHeldRecordWait(60);
   {
-    HeldByAnotherStation other(positions[0], 0);
+    HeldByAnotherStation other(positions[0]);
     Type("Teens");
     terminal.PushKey(key::Esc);  // taken by the wait, not by the form
     LeaveWhenRefused();

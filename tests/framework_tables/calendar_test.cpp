@@ -22,6 +22,7 @@
 #include "platform/screen/accept.h"
 #include "platform/screen/open_form.h"
 #include "platform/term/headless/headless_backend.h"
+#include "tests/framework_tables/headless_screen_fixture.h"
 
 namespace {
 
@@ -32,19 +33,10 @@ using framework::kCalendarRow;
 int ScreenRow(int window_row) { return kCalendarRow + window_row - 1; }
 int ScreenColumn(int window_column) { return kCalendarColumn + window_column - 1; }
 
-class CalendarTest : public ::testing::Test {
+class CalendarTest : public browse_test::HeadlessScreenTest {
  protected:
-  CalendarTest() : terminal(&clock) {
-    platform::SetClock(&clock);
-    framework::ResetGlobals();
+  CalendarTest() {
     dos::ResetKeyboardFlags();
-    screen::AttachBackend(&terminal);
-    input::Reset();
-    screen::ClearEndingKeys();
-    screen::Current().Clear(0x07);
-    // The program's own five blocks, which the accept step reads the clicked word from.
-    framework::MOUSE_BLOCK.keep_screen = 1;
-    framework::ResetMouseKit();
     control::SetHelpFile("SERMORA.HLP");
     control::SetHelpTopic("003");
     form_layout.row = 3;
@@ -54,15 +46,7 @@ class CalendarTest : public ::testing::Test {
     form_layout.fields = {screen::EntryField(2, 3, "@D1", screen::BindNumber(field_date)),
                           screen::EntryField(3, 3, "@S5", screen::BindText(after, 5))};
   }
-  ~CalendarTest() override {
-    kits::EndMouseTrap();
-    screen::AttachBackend(nullptr);
-    input::Reset();
-    screen::ClearEndingKeys();
-    dos::ResetKeyboardFlags();
-    framework::ResetGlobals();
-    platform::SetClock(nullptr);
-  }
+  ~CalendarTest() override { dos::ResetKeyboardFlags(); }
 
   // Opens the calendar over the form, with the script pushed so far and a hang-up after it.
   // Whatever of the script the calendar did not use is dropped afterwards.
@@ -113,8 +97,6 @@ class CalendarTest : public ::testing::Test {
     terminal.PushWait(600);  // not a double click with the next one
   }
 
-  platform::TestClock clock{{2026, 12, 22, 10, 0, 0, 0}};
-  term::HeadlessBackend terminal;
   screen::FormLayout form_layout;
   int32_t field_date = 0;
   std::string after;

@@ -11,27 +11,18 @@
 #include "platform/screen/accept.h"
 #include "platform/screen/open_form.h"
 #include "platform/term/headless/headless_backend.h"
+#include "tests/framework_tables/headless_screen_fixture.h"
 
 namespace {
 
-class DateEntryScreen : public ::testing::Test {
+class DateEntryScreen : public browse_test::HeadlessScreenTest {
  protected:
-  DateEntryScreen() : terminal(&clock) {
-    platform::SetClock(&clock);
-    framework::ResetGlobals();
-    screen::AttachBackend(&terminal);
-    input::Reset();
+  DateEntryScreen() {
     layout.row = 5;
     layout.column = 10;
     layout.height = 3;
     layout.width = 20;
     layout.fields = {screen::EntryField(2, 3, "@P##/##/##P", screen::BindNumber(entry))};
-  }
-  ~DateEntryScreen() override {
-    screen::AttachBackend(nullptr);
-    input::Reset();
-    framework::ResetGlobals();
-    platform::SetClock(nullptr);
   }
   // Types keys into the field until it completes, then runs EntryToDayNumber as a form does.
   void TypeAndConvert(std::string_view text, int ending_key) {
@@ -45,14 +36,12 @@ class DateEntryScreen : public ::testing::Test {
   }
   std::string Shown() { return screen::Current().Text(6, 12, 8); }
 
-  platform::TestClock clock{{2026, 12, 22, 10, 0, 0, 0}};
-  term::HeadlessBackend terminal;
   screen::FormLayout layout;
   int32_t entry = 0;
   int32_t day_number = 0;
 };
 
-TEST_F(DateEntryScreen, J2SShowsTheDayAndAnEmptyFieldForNoDate) {
+TEST_F(DateEntryScreen, TheEntryShowsTheDayAndAnEmptyFieldForNoDate) {
   screen::OpenForm form(layout);
   framework::DayNumberToEntry(entry, 1, dates::DayNumber(1, 5, 1993));
   EXPECT_EQ(entry, 10593);

@@ -17,6 +17,7 @@
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
 #include "framework/open_screen.h"
+#include "headless_screen_fixture.h"
 #include "platform/clock/clock.h"
 #include "platform/input/input.h"
 #include "platform/kits/mouse_trap.h"
@@ -39,29 +40,12 @@ inline std::string NameNumber(int i) {
   return text;
 }
 
-class TableScreenTest : public ::testing::Test {
+class TableScreenTest : public HeadlessScreenTest {
  protected:
-  TableScreenTest() : terminal(&clock) {
-    platform::SetClock(&clock);
-    framework::ResetGlobals();
-    screen::AttachBackend(&terminal);
-    input::Reset();
-    screen::ClearEndingKeys();
-    screen::Current().Clear(0x07);
-    // The program's own five blocks, which the accept step reads the clicked word from.
-    framework::MOUSE_BLOCK.keep_screen = 1;
-    framework::ResetMouseKit();
+  TableScreenTest() {
     framework::SetProgram(program);
     names = OpenNew(folder.File("NAMES.DAT"), NamesDecl());
     cursor = std::make_unique<framework::RecordCursor>(*names, 0);
-  }
-  ~TableScreenTest() override {
-    kits::EndMouseTrap();
-    screen::AttachBackend(nullptr);
-    input::Reset();
-    screen::ClearEndingKeys();
-    framework::ResetGlobals();
-    platform::SetClock(nullptr);
   }
 
   int32_t AddName(const std::string& name, store::RecordFile* via = nullptr) {
@@ -163,8 +147,6 @@ class TableScreenTest : public ::testing::Test {
   // Checks the screen at this point of the script.
   void Expect(std::function<void()> check) { terminal.PushCall(std::move(check)); }
 
-  platform::TestClock clock;
-  term::HeadlessBackend terminal;
   framework::ProgramDescription program;
   TempFolder folder;
   std::unique_ptr<store::RecordFile> names;

@@ -28,12 +28,16 @@ class DeckrunEndToEnd : public ::testing::Test {
       if (!fs::exists(fs::path(DECKRUN_BIN_DIR) / name)) GTEST_SKIP() << name << " not built";
       fs::copy_file(fs::path(DECKRUN_BIN_DIR) / name, fs::path(bin) / name);
     }
+    // The stand-in runtime notes how it was called, clears the screen and keeps it until the
+    // test lets it finish, so the table seen after the run is one Deckrun drew again.
+    release = folder.File("release");
+    const std::string wait_for_release =
+        "n=0\nwhile [ ! -f '" + release + "' ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n";
     std::ofstream(bin + "/RRUN") << "#!/bin/sh\n"
                                     "echo \"args: $*\" >> RRUN.LOG\n"
                                     "cat RWARF.ARF >> RRUN.LOG\n"
                                     "printf '\\033[H\\033[2Jthe report runs\\n'\n"
-                                    "sleep 1\n"
-                                    "echo done > RRUN.DONE\n";
+                                 << wait_for_release << "echo done > RRUN.DONE\n";
     fs::permissions(bin + "/RRUN", fs::perms::owner_all);
   }
 
@@ -57,7 +61,7 @@ class DeckrunEndToEnd : public ::testing::Test {
   }
 
   test_support::WorkingFolder folder;
-  std::string bin, data;
+  std::string bin, data, release;
 };
 
 TEST_F(DeckrunEndToEnd, DefineAndPrintAReportThenQuit) {
@@ -78,11 +82,14 @@ TEST_F(DeckrunEndToEnd, DefineAndPrintAReportThenQuit) {
   terminal.Key("M-p");
   ASSERT_TRUE(terminal.WaitFor("Print to Device:")) << terminal.Describe();
   terminal.Key("Enter");
+  ASSERT_TRUE(terminal.WaitFor("the report runs")) << terminal.Describe();
+  ASSERT_TRUE(terminal.WaitForGone("Report Menu")) << terminal.Describe();
+  std::ofstream(release).close();
   ASSERT_TRUE(TmuxTerminal::WaitUntil([&] { return fs::exists(data + "/RRUN.DONE"); }))
       << terminal.Describe();
   // After the run the table is drawn again with the report on it.
   ASSERT_TRUE(terminal.WaitFor("Report Menu")) << terminal.Describe();
-  EXPECT_NE(terminal.Screen().find("Monthly Giving"), std::string::npos) << terminal.Describe();
+  EXPECT_TRUE(terminal.WaitFor("Monthly Giving")) << terminal.Describe();
   EXPECT_EQ(Log(), "args: A=RWARF.ARF\nR=GIVING.RPT\r\nD=DBS00001.DEF\r\nO=P-LPT2\r\n");
   terminal.Key("Escape");
   ExpectCleanEnd(terminal);

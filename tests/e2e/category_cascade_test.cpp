@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e_fixture.h"
@@ -12,6 +11,10 @@ namespace {
 
 class E2eCategoryCascade : public EndToEnd {
  protected:
+  // Where the category table lists the categories.
+  static constexpr int kFirstCategoryRow = 4, kLastCategoryRow = 16;
+  static constexpr int kNameColumn = 6, kNameWidth = 20;
+
   void SeedCatalog() {
     CreateSermoraFiles();
     SeedCategories({"Youth", "Choir", "Men"});
@@ -23,13 +26,37 @@ class E2eCategoryCascade : public EndToEnd {
     ASSERT_TRUE(session_->WaitFor("Men's Breakfast")) << session_->Describe();
   }
 
-  // Opens the category table from the menu and moves the highlight with the locator.
-  void HighlightCategory(const std::string& typed) {
+  // Opens the category table from the menu and moves the highlight to the category with the
+  // locator. When the highlight starts there it is first moved one down, so that its coming back
+  // shows the locator did it.
+  void HighlightCategory(const std::string& typed, const std::string& category) {
     session_->Key("M-t");
     ASSERT_TRUE(session_->WaitFor("Change    Delete")) << session_->Describe();
+    ASSERT_TRUE(TmuxTerminal::WaitUntil([&] { return !HighlightedCategory().empty(); }))
+        << session_->ScreenWithEscapes();
+    if (HighlightedCategory() == category) {
+      session_->Key("Down");
+      ASSERT_TRUE(TmuxTerminal::WaitUntil([&] {
+        std::string shown = HighlightedCategory();
+        return !shown.empty() && shown != category;
+      })) << session_->ScreenWithEscapes();
+    }
     session_->Type(typed);
-    // The locator waits a moment for more letters before it moves.
-    std::this_thread::sleep_for(milliseconds(600));
+    ASSERT_TRUE(TmuxTerminal::WaitUntil([&] { return HighlightedCategory() == category; }))
+        << "the locator did not reach " << category << ". " << session_->ScreenWithEscapes();
+  }
+
+  // The category the table's highlight is on (its row is drawn in other colours than the
+  // table's blank edge), or "" when none is.
+  std::string HighlightedCategory() const {
+    for (int row = kFirstCategoryRow; row <= kLastCategoryRow; ++row) {
+      if (session_->StyleAt(row, kNameColumn).background !=
+          session_->StyleAt(row, kNameColumn - 2).background) {
+        std::string name = session_->TextAt(row, kNameColumn, kNameWidth);
+        return name.substr(0, name.find_last_not_of(' ') + 1);
+      }
+    }
+    return "";
   }
 
   std::vector<std::string> Categories() const { return ExportRows("CATEGORY.DAT", "CATEGORYK1"); }
@@ -49,7 +76,7 @@ class E2eCategoryCascade : public EndToEnd {
 
 TEST_F(E2eCategoryCascade, RenamingMovesEveryTapeOfTheCategory) {
   SeedCatalog();
-  HighlightCategory("you");
+  ASSERT_NO_FATAL_FAILURE(HighlightCategory("you", "Youth"));
   session_->Key("Enter");
   ASSERT_TRUE(session_->WaitFor("Category will be Changed")) << session_->Describe();
   session_->Type("Young Adults");
@@ -65,7 +92,7 @@ TEST_F(E2eCategoryCascade, RenamingMovesEveryTapeOfTheCategory) {
 
 TEST_F(E2eCategoryCascade, DeletingAfterYesRemovesTheCategoryAndItsTapes) {
   SeedCatalog();
-  HighlightCategory("cho");
+  ASSERT_NO_FATAL_FAILURE(HighlightCategory("cho", "Choir"));
   session_->Key("DC");
   ASSERT_TRUE(session_->WaitFor("Be Very Careful")) << session_->Describe();
   EXPECT_TRUE(session_->WaitFor("Do you really want to do this?")) << session_->Describe();
@@ -73,9 +100,11 @@ TEST_F(E2eCategoryCascade, DeletingAfterYesRemovesTheCategoryAndItsTapes) {
   ASSERT_TRUE(session_->WaitFor("Press Enter to Delete Category")) << session_->Describe();
   session_->Key("Enter");
   ASSERT_TRUE(session_->WaitForGone("Press Enter to Delete")) << session_->Describe();
-  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return Categories().size() == 2; }));
+  // The tapes go after the category.
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] {
+    return TapeCategories() == std::vector<std::string>{"Youth", "youth", "Men"};
+  })) << Export("TAPES.DAT");
   EXPECT_EQ(Categories(), (std::vector<std::string>{"Men", "Youth"}));
-  EXPECT_EQ(TapeCategories(), (std::vector<std::string>{"Youth", "youth", "Men"}));
   // Back at the main screen, the deleted tape is gone from the table.
   session_->Key("Escape");
   ASSERT_TRUE(session_->WaitForGone("Change    Delete")) << session_->Describe();
@@ -94,7 +123,7 @@ class E2eCategoryDeleteRefused : public E2eCategoryCascade,
 
 TEST_P(E2eCategoryDeleteRefused, NothingIsDeletedAndTheMainScreenStartsAfresh) {
   SeedCatalog();
-  HighlightCategory("men");
+  ASSERT_NO_FATAL_FAILURE(HighlightCategory("men", "Men"));
   session_->Key("DC");
   ASSERT_TRUE(session_->WaitFor("Be Very Careful")) << session_->Describe();
   if (*GetParam().key) {

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e_fixture.h"
@@ -257,9 +256,10 @@ TEST_F(E2eDeckrun, TwoStationsSendingAtOnceTakeTurnsWithTheFixedFiles) {
   ASSERT_TRUE(second->WaitFor("Print Direction")) << second->Describe();
   second->Type("REPORT.TXT");
   second->Key("Enter");
-  ASSERT_TRUE(second->WaitFor("Please Wait")) << second->Describe();
-  // While the first run goes on, the second station leaves its parameter file alone.
-  std::this_thread::sleep_for(milliseconds(500));
+  // The second station has found the first one's run going and waits its turn, leaving the
+  // parameter file alone.
+  ASSERT_TRUE(second->WaitFor("Another station is printing a report.")) << second->Describe();
+  EXPECT_TRUE(second->WaitFor("Please Wait")) << second->Describe();
   EXPECT_EQ(ReadFile(WorkFile("RWARF.ARF")), "R=GIVING.RPT\r\nD=DBS00001.DEF\r\nO=S\r\n");
 
   WriteFile(release, "");
@@ -298,6 +298,15 @@ class E2eDeckrunScrollBar : public E2eDeckrun {
     return "";
   }
 
+  // The row the scroll bar's thumb is drawn on, 0 when it is not to be seen.
+  int ThumbRow() const {
+    int row = 0, column = 0;
+    for (int from = 4; session_->Locate("\u2588", row, column, from); from = row + 1) {
+      if (column == thumb_column_) return row;
+    }
+    return 0;
+  }
+
   void ClickDownArrow() const {
     int row = 0, column = 0;
     ASSERT_TRUE(session_->Locate("\u25bc", row, column, 4)) << session_->Describe();
@@ -312,8 +321,10 @@ class E2eDeckrunScrollBar : public E2eDeckrun {
     std::string first = session_->TextAt(7, 21, 9);
     ASSERT_EQ(first.rfind("Report ", 0), 0u) << session_->Describe();
     EXPECT_GE(std::atoi(first.substr(7).c_str()), 10) << session_->Describe();
-    int row = 0, column = 0;
-    ASSERT_TRUE(session_->Locate("\u2588", row, column, 4)) << session_->Describe();
+    // The thumb shows again once the pointer has left it.
+    int row = 0;
+    ASSERT_TRUE(TmuxTerminal::WaitUntil([&] { return (row = ThumbRow()) != 0; }))
+        << session_->Describe();
     EXPECT_GT(row, thumb_row_) << session_->Describe();
   }
 
@@ -330,10 +341,12 @@ TEST_F(E2eDeckrunScrollBar, TheDownArrowMovesOneReportOn) {
       << session_->ScreenWithEscapes();
 }
 
+// One step of 30 moves the thumb a row: the drag then starts where the thumb stood before.
 TEST_F(E2eDeckrunScrollBar, TheThumbStillDragsAfterAnArrowClick) {
   ClickDownArrow();
   ASSERT_TRUE(TmuxTerminal::WaitUntil([&] { return Highlighted() == "Report 02"; }));
-  std::this_thread::sleep_for(milliseconds(600));
+  ASSERT_TRUE(TmuxTerminal::WaitUntil([&] { return ThumbRow() == thumb_row_ + 1; }))
+      << session_->Describe();
   ExpectDragToTheMiddle();
 }
 

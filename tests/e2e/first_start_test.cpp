@@ -60,7 +60,7 @@ TEST_P(E2eMouseCheckAnswer, DecidesBetweenFloatingArrowAndBlockCursor) {
     session->Key(answer.key);
   } else if (answer.keeps_floating_arrow) {
     // "Ok" in "Click Ok or Hit": window row 18, column 22; the window starts at row 2, column 3.
-    ASSERT_EQ(session->TextAt(19, 24, 2), "Ok") << session->Describe();
+    ASSERT_TRUE(session->WaitForTextAt(19, 24, "Ok")) << session->Describe();
     session->Click(19, 24);
   } else {
     session->Click(12, 40, TmuxTerminal::Button::Right);

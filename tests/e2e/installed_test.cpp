@@ -58,9 +58,8 @@ TEST_F(E2eInstalled, EverythingIsInPlaceAndFoundBesideTheInstalledPrograms) {
   session->Type("Youth");
   session->Key("Enter");
   ASSERT_TRUE(session->WaitForGone("Category will be Added")) << session->Describe();
-  if (session->Screen().find("Enter the service time") == std::string::npos) {
-    session->Key("Enter");
-  }
+  // Back in the table with the new category: Enter chooses it for the tape.
+  session->Key("Enter");
   ASSERT_TRUE(session->WaitFor("Enter the service time")) << session->Describe();
   session->Key("Enter");
   ASSERT_TRUE(session->WaitForGone("Label will be Added")) << session->Describe();

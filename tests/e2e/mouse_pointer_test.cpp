@@ -15,11 +15,18 @@ constexpr int kSpotRow = 20, kSpotColumn = 10;  // a blank spot below the tape l
 
 class E2eMousePointer : public EndToEnd {
  protected:
-  // Moves the pointer to the spot and tells whether the floating arrow is drawn there.
+  // Moves the pointer to the spot and tells whether the floating arrow is drawn there: true once
+  // the arrow shows, false once the block pointer shows instead (the spot's colours flipped, so
+  // that it no longer looks like the blank before it). Either way the pointer has to show.
   static bool ShowsArrow(const TmuxTerminal& session) {
     session.MoveMouse(kSpotRow, kSpotColumn);
-    bool arrow = TmuxTerminal::WaitUntil(
-        [&] { return session.TextAt(kSpotRow, kSpotColumn, 1) == kArrow; }, milliseconds(1500));
+    bool arrow = false;
+    bool shown = TmuxTerminal::WaitUntil([&] {
+      arrow = session.TextAt(kSpotRow, kSpotColumn, 1) == kArrow;
+      return arrow ||
+             session.StyleAt(kSpotRow, kSpotColumn) != session.StyleAt(kSpotRow, kSpotColumn - 1);
+    });
+    EXPECT_TRUE(shown) << "no pointer shows at the spot. " << session.ScreenWithEscapes();
     return arrow;
   }
 };

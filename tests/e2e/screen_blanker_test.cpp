@@ -20,6 +20,10 @@ TEST_F(E2eScreenBlanker, BlanksWhenLeftAloneAndTheWakingKeyIsNotPassedOn) {
   EXPECT_EQ(session->Screen().find("Easter Sunrise"), std::string::npos) << session->Describe();
   session->Key("IC");
   ASSERT_TRUE(session->WaitFor("Easter Sunrise")) << session->Describe();
+  // A key after it shows that the table has taken every key before: had Ins reached it, its
+  // form would be open by the time the about box shows.
+  session->Key("M-b");
+  ASSERT_TRUE(session->WaitFor("Version 1.0")) << session->Describe();
   EXPECT_EQ(session->Screen().find("Label will be Added"), std::string::npos)
       << "the key that ended the blanking reached the table. " << session->Describe();
 }

@@ -57,9 +57,7 @@ TEST_F(E2eTapeEntry, FirstTapeAndItsNewCategoryByKeyboard) {
   session->Key("Enter");
   // Back in the table with the new category: Enter chooses it for the tape.
   ASSERT_TRUE(session->WaitForGone("Category will be Added")) << session->Describe();
-  if (session->Screen().find("Enter the service time") == std::string::npos) {
-    session->Key("Enter");
-  }
+  session->Key("Enter");
   ASSERT_TRUE(session->WaitFor("Enter the service time ##:##xx")) << session->Describe();
   EXPECT_EQ(session->TextAt(kCategoryRow, kCategoryColumn, 5), "Youth") << session->Describe();
   session->Type("7:00pm");
@@ -208,15 +206,15 @@ TEST_F(E2eTapeEntry, LocatorMovesToTheTypedDate) {
   auto session = StartSermora();
   // 24 tapes: the first page shows the 17 newest, the highlight on the last one.
   ASSERT_TRUE(session->WaitFor("Service 12-17")) << session->Describe();
-  EXPECT_EQ(session->TextAt(23, 3, 8), "12/17/95") << session->Describe();
-  EXPECT_EQ(session->TextAt(7, 3, 8), " 4/17/95") << session->Describe();
+  EXPECT_TRUE(session->WaitForTextAt(23, 3, "12/17/95")) << session->Describe();
+  EXPECT_TRUE(session->WaitForTextAt(7, 3, " 4/17/95")) << session->Describe();
   // Month, day and year typed: the locator shows the digits with their slashes, and the page is
   // rebuilt from the first tape on that date, which is highlighted.
   session->Type("021795");
   ASSERT_TRUE(session->WaitFor("Service 2-17")) << session->Describe();
-  EXPECT_EQ(session->TextAt(3, 3, 8), "02/17/95") << session->Describe();
-  EXPECT_EQ(session->TextAt(7, 3, 8), " 2/17/95") << session->Describe();
-  EXPECT_EQ(session->TextAt(8, 3, 8), " 3/03/95") << session->Describe();
+  EXPECT_TRUE(session->WaitForTextAt(3, 3, "02/17/95")) << session->Describe();
+  EXPECT_TRUE(session->WaitForTextAt(7, 3, " 2/17/95")) << session->Describe();
+  EXPECT_TRUE(session->WaitForTextAt(8, 3, " 3/03/95")) << session->Describe();
 }
 
 }  // namespace

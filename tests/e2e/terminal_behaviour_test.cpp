@@ -52,7 +52,10 @@ TEST_F(E2eTerminalBehaviour, ShrinkingAndGrowingRedrawsTheWholeScreen) {
   ASSERT_TRUE(TmuxTerminal::WaitUntil([&] { return session->Locate("aBout", row, column); }))
       << session->Describe();
   int menu_row = row;
-  ASSERT_TRUE(session->Locate("Pop up calendar", row, column)) << session->Describe();
+  // The bottom row comes last.
+  ASSERT_TRUE(TmuxTerminal::WaitUntil([&] {
+    return session->Locate("Pop up calendar", row, column);
+  })) << session->Describe();
   EXPECT_EQ(row - menu_row, 23) << "the screen is not drawn whole. " << session->Describe();
   EXPECT_TRUE(session->Locate("Jones  4/05/93, 7:00pm", row, column)) << session->Describe();
   // The program still takes keys and draws in the right place.

@@ -119,7 +119,12 @@ TEST_F(E2eTwoStations, EnterOnATapeWhoseSlotTheOtherStationReusedOpensNoForm) {
   ASSERT_TRUE(first->WaitFor("Easter Sunrise")) << first->Describe();
   first->Key("Enter");
   ASSERT_TRUE(first->WaitFor("Pentecost Vigil")) << first->Describe();
+  // F1 then shows the main screen's help, not the tape form's: no form opened.
+  first->Key("F1");
+  ASSERT_TRUE(first->WaitFor("Sermora: the tape list")) << first->Describe();
   EXPECT_EQ(first->Screen().find("Label will be Changed"), std::string::npos) << first->Describe();
+  first->Key("Escape");
+  ASSERT_TRUE(first->WaitForGone("Sermora: the tape list")) << first->Describe();
   // Now the row is the tape shown: Enter opens the form on it.
   first->Key("Enter");
   EXPECT_TRUE(first->WaitFor("Label will be Changed")) << first->Describe();
@@ -183,11 +188,11 @@ TEST_F(E2eTwoStations, SermoraStartsDeckrunAndComesBack) {
   ASSERT_TRUE(session->WaitFor("Label will be Added")) << session->Describe();
   session->Type("After Deckrun");
   session->Key(kCtrlEnter);
-  // The blank category opens the category table: choose the one there is.
+  // The blank category opens the category table: choosing the one there is completes the form
+  // that Ctrl-Enter was finishing.
   ASSERT_TRUE(session->WaitFor("Change    Delete")) << session->Describe();
   session->Key("Enter");
   ASSERT_TRUE(session->WaitForGone("Change    Delete")) << session->Describe();
-  if (session->Screen().find("Label will be Added") != std::string::npos) session->Key(kCtrlEnter);
   ASSERT_TRUE(session->WaitForGone("Label will be Added")) << session->Describe();
   EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return ExportRows("TAPES.DAT").size() == 2; }))
       << Export("TAPES.DAT");

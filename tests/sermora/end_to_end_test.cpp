@@ -46,8 +46,8 @@ TEST(SermoraEndToEnd, TwoRunsLabelsRenameAndDeckrun) {
   fs::copy_file(fs::path(SERMORA_BIN_DIR) / "SERMORA.HLP", bin / "SERMORA.HLP");
   {
     std::ofstream stand_in(bin / "DECKRUN");
-    // Clears the screen, so the test sees Sermora draw its own again afterwards, and stays until
-    // the script has seen it and pressed Enter.
+    // Clears the screen, so the test sees Sermora draw its own again afterwards, and keeps it
+    // until Enter, so the script sees it for certain however slow the machine is.
     stand_in << "#!/bin/sh\nprintf '\\033[H\\033[2JDeckrun stand-in\\n'\necho ran > DECKRUN.RAN\n"
                 "read -r answer\n";
   }

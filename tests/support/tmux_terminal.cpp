@@ -282,10 +282,10 @@ void TmuxTerminal::Click(int row, int column, Button button) const {
 }
 
 void TmuxTerminal::DoubleClick(int row, int column) const {
-  Click(row, column);
-  // A hand's pace between the two clicks, well inside the double-click time.
-  std::this_thread::sleep_for(milliseconds(40));
-  Click(row, column);
+  // Both clicks in one write: however busy the machine, they reach the program well inside the
+  // double-click time (two tmux calls could be further apart than that).
+  std::string click = MouseReport(0, row, column) + MouseReport(0, row, column, true);
+  Bytes(click + click);
 }
 
 void TmuxTerminal::Drag(int from_row, int to_row, int column) const {
@@ -336,7 +336,9 @@ std::string TmuxTerminal::TextAt(int row, int column, int width) const {
 }
 
 CellStyle TmuxTerminal::StyleAt(int row, int column) const {
-  std::vector<std::string> lines = Lines(ScreenWithEscapes());
+  // With the blanks at a row's end that were written: a blank drawn in colours (the block mouse
+  // pointer) is a cell like any other.
+  std::vector<std::string> lines = Lines(Tmux({"capture-pane", "-p", "-e", "-N", "-t", "0"}));
   CellStyle style;
   // tmux starts every captured line afresh from the default style only at the first line;
   // later lines carry on with the style in force, so walk from the top.
@@ -399,6 +401,12 @@ bool TmuxTerminal::WaitFor(const std::string& text, milliseconds patience) const
 
 bool TmuxTerminal::WaitForGone(const std::string& text, milliseconds patience) const {
   return WaitUntil([&] { return Screen().find(text) == std::string::npos; }, patience);
+}
+
+bool TmuxTerminal::WaitForTextAt(int row, int column, const std::string& text,
+                                 milliseconds patience) const {
+  const int width = static_cast<int>(Characters(text).size());
+  return WaitUntil([&] { return TextAt(row, column, width) == text; }, patience);
 }
 
 std::string TmuxTerminal::PaneFormat(const std::string& format) const {

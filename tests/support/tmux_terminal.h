@@ -94,7 +94,8 @@ class TmuxTerminal {
   // The text at a 1-based row and column (columns counted in characters).
   std::string TextAt(int row, int column, int width) const;
 
-  // How the cell at a 1-based row and column is drawn.
+  // How the cell at a 1-based row and column is drawn. A cell past the last one written on its
+  // row (tmux does not say how those show) reads as the style in force at the row's end.
   CellStyle StyleAt(int row, int column) const;
 
   // Finds text on the screen at or below first_row: its 1-based row and column (in characters).
@@ -107,6 +108,10 @@ class TmuxTerminal {
                std::chrono::milliseconds patience = kTerminalPatience) const;
   bool WaitForGone(const std::string& text,
                    std::chrono::milliseconds patience = kTerminalPatience) const;
+  // Polls until text stands at a 1-based row and column (a part of the screen drawn after the
+  // text a test waited for may not be there yet); false when patience runs out.
+  bool WaitForTextAt(int row, int column, const std::string& text,
+                     std::chrono::milliseconds patience = kTerminalPatience) const;
   static bool WaitUntil(const std::function<bool()>& condition,
                         std::chrono::milliseconds patience = kTerminalPatience);
 

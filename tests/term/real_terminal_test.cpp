@@ -36,6 +36,10 @@ constexpr const char* kModesOfAShell = "000001";
 // A command the program runs gets a shell's modes on the program's screen as it stood.
 constexpr const char* kModesHandedOver = "000011";
 
+// The bottom row of the demo's screen (its keys), drawn last: once it shows, every row above it
+// can be read.
+constexpr const char* kDemoLastRow = "^K crash";
+
 // A shell line (the demo and what the test does around it) in a terminal of columns x rows,
 // with this process's environment and the terminal type a terminal window sets.
 TerminalLaunch Shell(const std::string& line, int columns = 80, int rows = 25,
@@ -80,6 +84,7 @@ TEST(RealTerminal, DrawsFramesGlyphsAndTheSixteenColours) {
   REQUIRE_TMUX(session);
   ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
   EXPECT_TRUE(session.WaitFor("16 colours, UTF-8, mouse"));
+  ASSERT_TRUE(session.WaitFor(kDemoLastRow)) << session.Screen();
   EXPECT_EQ(session.Row(2).substr(0, 9), "╔══") << "a double frame";
   EXPECT_NE(session.Row(7).find("░▒▓█▄▌▐▀■•►◄"), std::string::npos) << session.Row(7);
   EXPECT_NE(session.Row(8).find("┌─┬─┐├┼┤└┴┘│"), std::string::npos) << session.Row(8);
@@ -102,7 +107,7 @@ TEST(RealTerminal, DrawsFramesGlyphsAndTheSixteenColours) {
 TEST(RealTerminal, RedefinedGlyphIsRedrawnAtOnce) {
   TmuxTerminal session(Shell("TERM=xterm-256color exec " + kDemo));
   REQUIRE_TMUX(session);
-  ASSERT_TRUE(session.WaitFor("Terminal check")) << session.Screen();
+  ASSERT_TRUE(session.WaitFor(kDemoLastRow)) << session.Screen();
   EXPECT_EQ(session.Row(17).substr(0, 9), "   ☺☻");
   session.Key("C-y");  // the demo redraws code 1 as an arrow
   EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return session.Row(17).substr(0, 9) == "   ↖☻"; }))
@@ -129,6 +134,7 @@ TEST(RealTerminal, LocaleWithoutUtf8DrawsLineCharacters) {
   TmuxTerminal session(Shell("LANG=C LC_ALL=C TERM=xterm-256color exec " + kDemo));
   REQUIRE_TMUX(session);
   ASSERT_TRUE(session.WaitFor("no UTF-8")) << session.Screen();
+  ASSERT_TRUE(session.WaitFor(kDemoLastRow)) << session.Screen();
   // The frame comes from the terminal's line-drawing set (shifted out to it; tmux keeps the
   // set's letters: l corner, q line, k corner), which has single lines only.
   std::string frame = session.RowWithEscapes(2);
@@ -292,7 +298,7 @@ TEST(RealTerminal, TooSmallTerminalShowsAMessageAndRecovers) {
   EXPECT_TRUE(session.WaitFor("Resizes: 2")) << session.Screen();
   EXPECT_EQ(session.Row(2).substr(0, 21), std::string(5, ' ') + "  Terminal check");
   EXPECT_NE(session.Row(4).find("Colours on black"), std::string::npos) << "redrawn in full";
-  EXPECT_NE(session.Screen().find("Full redraw done"), std::string::npos);
+  EXPECT_TRUE(session.WaitFor("Full redraw done")) << session.Screen();
 }
 
 // The demo ended with the exit status and left the terminal as it found it: a shell's modes and
@@ -350,7 +356,7 @@ TEST(RealTerminal, RunningACommandHandsTheTerminalOverAndTakesItBack) {
   session.Key("Enter");
   ASSERT_TRUE(session.WaitFor("Commands run: 1")) << session.Screen();
   EXPECT_NE(session.Screen().find("Terminal check"), std::string::npos);
-  EXPECT_NE(session.Screen().find("Full redraw done"), std::string::npos);
+  EXPECT_TRUE(session.WaitFor("Full redraw done")) << session.Screen();
   EXPECT_EQ(session.PaneFormat(kModes), kModesWhileRunning);
   session.Key("F3");
   EXPECT_TRUE(session.WaitFor("Last key: F3")) << "keys still decoded after the command";

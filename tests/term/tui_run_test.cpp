@@ -97,6 +97,25 @@ TEST(TuiRun, ClicksArriveAtTheirCells) {
   EXPECT_EQ(run.status, 0) << run.errors << run.out;
 }
 
+// gone waits for a text to leave the screen and ended for the program to end, so a script never
+// has to guess how long the program takes.
+TEST(TuiRun, GoneAndEndedWaitForTheScreenToChangeAndTheProgramToEnd) {
+  test_support::ScratchFolder folder("tui-run");
+  ToolRun run = TuiRun(folder,
+                       {"-x", "20", "-y", "3", "--", "sh", "-c",
+                        "echo asking; read -r line; printf '\\033[2Jgot it\\n'"},
+                       "expect asking\n"
+                       "keys Enter\n"
+                       "gone asking\n"
+                       "ended\n"
+                       "snap ended\n");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.out.rfind("----- ended -----\n", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("got it"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("asking"), std::string::npos) << run.out;
+  EXPECT_EQ(run.errors, "");
+}
+
 // A step that fails or cannot be run ends the script with what went wrong, and no final
 // snapshot.
 TEST(TuiRun, FailedOrWrongStepsStopWithTheirExitStatus) {
@@ -109,6 +128,11 @@ TEST(TuiRun, FailedOrWrongStepsStopWithTheirExitStatus) {
   const Case cases[] = {
       {"expect nowhere 0.5\nsnap never\n", 3, "expect failed: nowhere\n",
        "----- at failed expect -----\n"},
+      {"expect hello\ngone hello 0.5\nsnap never\n", 3, "gone failed: hello\n",
+       "----- at failed gone -----\n"},
+      {"expect hello\nended 0.5\nsnap never\n", 3, "ended failed: the program still runs\n",
+       "----- at failed ended -----\n"},
+      {"ended soon\n", 2, "tui-run: ended takes a number of seconds or nothing: ended soon\n", ""},
       {"expect hello\njump 3\nsnap never\n", 2, "tui-run: unknown step: jump\n", ""},
       {"wait soon\n", 2, "tui-run: wait needs a number of seconds: wait soon\n", ""},
       {"click 5\n", 2, "tui-run: click needs ROW COL [right|double]: click 5\n", ""},

@@ -23,13 +23,18 @@ constexpr const char* kUsage =
     "                      KPEnter Space\n"
     "  type TEXT           the text as typed, literally\n"
     "  click ROW COL [right|double]   a mouse click (1-based screen row and column), SGR encoded\n"
-    "  wait SECONDS        sleep\n"
+    "  wait SECONDS        sleep (a pause the program is to notice; to wait for the program,\n"
+    "                      use expect, gone or ended)\n"
     "  expect TEXT [SECS]  wait until TEXT is on the screen (default 15 s); exit 3 when it\n"
     "                      never shows\n"
+    "  gone TEXT [SECS]    wait until TEXT is no longer on the screen (default 15 s); exit 3\n"
+    "                      when it stays\n"
+    "  ended [SECS]        wait until the program has ended (default 15 s); exit 3 when it\n"
+    "                      runs on\n"
     "  snap [LABEL]        print the screen (with -e: with colour escapes)\n"
     "  quit                end the program's session now\n"
     "A final snapshot is printed when the script ends. Exit status: 0; 1 when tmux cannot start\n"
-    "the program; 2 on a wrong option or step; 3 on a failed expect.\n";
+    "the program; 2 on a wrong option or step; 3 on a failed expect, gone or ended.\n";
 
 int Usage() {
   std::cout << kUsage;

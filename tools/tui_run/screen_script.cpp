@@ -63,6 +63,30 @@ void Snapshot(const TmuxTerminal& terminal, bool with_escapes, const std::string
   out.flush();
 }
 
+// How long a step waits for text: a number at the end of it, after a blank (taken off the
+// text), or the default.
+std::chrono::milliseconds Patience(std::string& text) {
+  double seconds = kDefaultExpectSeconds;
+  size_t blank = text.rfind(' ');
+  if (blank != std::string::npos) {
+    if (std::optional<double> given = Seconds(text.substr(blank + 1))) {
+      seconds = *given;
+      text.erase(blank);
+    }
+  }
+  return Milliseconds(seconds);
+}
+
+// A step that waited in vain: what it waited for, and the screen as it was then.
+int FailedStep(const std::string& verb, const std::string& what, const TmuxTerminal& terminal,
+               bool with_escapes, std::ostream& out, std::ostream& errors) {
+  out.flush();
+  errors << verb << " failed: " << what << "\n";
+  errors.flush();
+  Snapshot(terminal, with_escapes, "at failed " + verb, out);
+  return kExpectedTextMissing;
+}
+
 int BadStep(const std::string& message, std::ostream& out, std::ostream& errors) {
   out.flush();
   errors << "tui-run: " << message << "\n";
@@ -100,23 +124,21 @@ int RunScript(std::istream& script, const TmuxTerminal& terminal, bool with_esca
         terminal.Click(*row, *column,
                        kind == "right" ? TmuxTerminal::Button::Right : TmuxTerminal::Button::Left);
       }
-    } else if (verb == "expect") {
+    } else if (verb == "expect" || verb == "gone") {
       std::string text = Argument(line, verb);
-      double seconds = kDefaultExpectSeconds;
-      // A number at the end, after a blank, is how long to wait.
-      size_t blank = text.rfind(' ');
-      if (blank != std::string::npos) {
-        if (std::optional<double> given = Seconds(text.substr(blank + 1))) {
-          seconds = *given;
-          text.erase(blank);
-        }
+      std::chrono::milliseconds patience = Patience(text);
+      bool seen = verb == "expect" ? terminal.WaitFor(text, patience)
+                                   : terminal.WaitForGone(text, patience);
+      if (!seen) return FailedStep(verb, text, terminal, with_escapes, out, errors);
+    } else if (verb == "ended") {
+      std::string seconds = Trimmed(Argument(line, verb));
+      std::optional<double> given =
+          seconds.empty() ? std::optional<double>(kDefaultExpectSeconds) : Seconds(seconds);
+      if (!given) {
+        return BadStep("ended takes a number of seconds or nothing: " + line, out, errors);
       }
-      if (!terminal.WaitFor(text, Milliseconds(seconds))) {
-        out.flush();
-        errors << "expect failed: " << text << "\n";
-        errors.flush();
-        Snapshot(terminal, with_escapes, "at failed expect", out);
-        return kExpectedTextMissing;
+      if (!terminal.WaitForProgramEnd(Milliseconds(*given))) {
+        return FailedStep(verb, "the program still runs", terminal, with_escapes, out, errors);
       }
     } else if (verb == "snap") {
       Snapshot(terminal, with_escapes, Trimmed(Argument(line, verb)), out);

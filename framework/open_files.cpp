@@ -1,10 +1,8 @@
 #include "framework/open_files.h"
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "framework/file_failure_text.h"
 #include "framework/globals.h"
@@ -12,8 +10,6 @@
 #include "framework/wait_for_others.h"
 #include "platform/control/program_control.h"
 #include "platform/control/stop_window.h"
-#include "platform/input/input.h"
-#include "platform/keys/keycodes.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/window.h"
 
@@ -73,7 +69,6 @@ void NoteNotOpen(const store::RecordFile& file, std::string reason) {
     WhyNotOpen()[&file] = std::move(reason);
   }
 }
-
 
 bool InUseElsewhere(const store::Status& status) {
   return status.code() == platform::error::kSharingViolation ||

@@ -90,6 +90,8 @@ TEST(TerminalModes, XtermLikeTerminalsGetModifiedKeysAndAltAsEscapeAndEverything
 // Every terminal description on this machine, checked against what its keys decode to: the
 // function keys it names are function keys, its keypad keys are keypad keys, and no keypad
 // string is taken for a function key (vt100 names its keypad F5 to F10 and its comma F8).
+// Where a description names a keypad string itself (PuTTY's * is ESC O R, xterm's F3), the
+// description wins.
 TEST(TerminalProfile, KeypadAndFunctionKeysOfEachTerminalDescription) {
   struct KeypadString {
     const char* bytes;
@@ -103,15 +105,24 @@ TEST(TerminalProfile, KeypadAndFunctionKeysOfEachTerminalDescription) {
                                   {"\x1bOp", '0'},
                                   {"\x1bOt", '4'},
                                   {"\x1bOy", '9'},
-                                  {"\x1bOn", '.'}};
+                                  {"\x1bOn", '.'},
+                                  {"\x1bOR", key::F(3)}};
+  struct KeypadName {
+    const char* name;
+    int key;
+  };
+  const KeypadName kKeypadNames[] = {{"kpADD", key::KeypadPlus}, {"kpSUB", key::KeypadMinus},
+                                     {"kpMUL", key::KeypadStar}, {"kpDIV", '/'},
+                                     {"kpNUM", 0},               {"kent", key::Enter}};
   int checked = 0;
   for (const char* term : {"xterm", "xterm-256color", "screen", "screen-256color", "tmux",
                            "tmux-256color", "rxvt-unicode", "rxvt-unicode-256color", "rxvt",
-                           "vt100", "vt220", "linux", "putty", "konsole"}) {
+                           "vt100", "vt220", "linux", "putty", "putty-256color", "konsole"}) {
     std::map<std::string, std::string> strings;
     bool loaded = terminfo::WithDescription(term, [&] {
       for (const char* name : {"kf1", "kf2", "kf3", "kf4", "kf5", "kf6", "kf7", "kf8", "kf9",
-                               "kf10", "kf11", "kf12", "kpADD", "kpSUB", "kpMUL", "kent"}) {
+                               "kf10", "kf11", "kf12", "kpADD", "kpSUB", "kpMUL", "kpDIV",
+                               "kpNUM", "kent"}) {
         if (auto value = terminfo::String(name)) strings[name] = *value;
       }
     });
@@ -127,8 +138,18 @@ TEST(TerminalProfile, KeypadAndFunctionKeysOfEachTerminalDescription) {
     auto decode = [&](const std::string& bytes) {
       std::vector<InputEvent> events;
       decoder.Decode(bytes, true, events);
-      return events.size() == 1 && events[0].type == InputEvent::Type::Key ? events[0].key : 0;
+      if (events.size() != 1 || events[0].type != InputEvent::Type::Key) return 0;
+      return events[0].key == kIgnoredKey ? 0 : events[0].key;
     };
+    // What each keypad string means here: the xterm meaning, unless the description names it.
+    std::map<std::string, int> expected;
+    for (const KeypadString& keypad : kKeypad) {
+      expected[keypad.bytes] = console && keypad.key == ',' ? key::KeypadPlus : keypad.key;
+    }
+    for (const KeypadName& keypad : kKeypadNames) {
+      auto it = strings.find(keypad.name);
+      if (it != strings.end()) expected[it->second] = keypad.key;
+    }
     for (int n = 1; n <= 12; ++n) {
       auto it = strings.find("kf" + std::to_string(n));
       if (it == strings.end()) continue;
@@ -138,34 +159,32 @@ TEST(TerminalProfile, KeypadAndFunctionKeysOfEachTerminalDescription) {
         EXPECT_EQ(decode(it->second), key::F(n)) << term << " kf" << n;
       }
     }
-    if (strings.count("kpADD")) {
-      EXPECT_EQ(decode(strings["kpADD"]), key::KeypadPlus) << term;
-    }
-    if (strings.count("kpSUB")) {
-      EXPECT_EQ(decode(strings["kpSUB"]), key::KeypadMinus) << term;
-    }
-    if (strings.count("kpMUL")) {
-      EXPECT_EQ(decode(strings["kpMUL"]), key::KeypadStar) << term;
-    }
-    if (strings.count("kent")) {
-      EXPECT_EQ(decode(strings["kent"]), key::Enter) << term;
-    }
-    for (const KeypadString& keypad : kKeypad) {
-      int expected = console && keypad.key == ',' ? key::KeypadPlus : keypad.key;
-      EXPECT_EQ(decode(keypad.bytes), expected) << term << " " << keypad.bytes + 1;
-    }
     if (console) {
       // Its keypad in application mode: * and - as PF3 and PF4, NumLock as PF1 (nothing).
-      EXPECT_EQ(decode("\x1bOR"), key::KeypadStar);
-      EXPECT_EQ(decode("\x1bOS"), key::KeypadMinus);
-      EXPECT_EQ(decode("\x1bOQ"), '/');
-      EXPECT_EQ(decode("\x1bOP"), 0);
-      EXPECT_EQ(decode("\x1b[[A"), key::F(1));
-    } else {
-      EXPECT_EQ(decode("\x1bOR"), key::F(3)) << term;
+      expected["\x1bOR"] = key::KeypadStar;
+      expected["\x1bOS"] = key::KeypadMinus;
+      expected["\x1bOQ"] = '/';
+      expected["\x1bOP"] = 0;
+      expected["\x1b[[A"] = key::F(1);
+    }
+    for (const auto& [bytes, key] : expected) {
+      EXPECT_EQ(decode(bytes), key) << term << " " << bytes.substr(1);
     }
   }
   if (checked == 0) GTEST_SKIP() << "no terminal descriptions on this machine";
+}
+
+// PuTTY's function keys are ESC [ 11 ~ to ESC [ 14 ~ for F1 to F4, also when it calls itself
+// xterm (its default), where the description has ESC O P to ESC O S.
+TEST(TerminalProfile, PuttyFunctionKeysUnderItsDefaultXtermName) {
+  auto none = [](const char*) -> std::optional<std::string> { return std::nullopt; };
+  InputDecoder decoder(DecoderOptionsFor(none, HighBytes::kUtf8, false));
+  for (int n = 1; n <= 4; ++n) {
+    std::vector<InputEvent> events;
+    decoder.Decode("\x1b[1" + std::to_string(n) + "~", true, events);
+    ASSERT_EQ(events.size(), 1u) << n;
+    EXPECT_EQ(events[0].key, key::F(n)) << n;
+  }
 }
 
 TEST(TerminalProfile, WhichTerminalsReportTheMouse) {

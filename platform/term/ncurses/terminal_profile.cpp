@@ -33,13 +33,17 @@ DecoderOptions DecoderOptionsFor(const CapabilityLookup& lookup, HighBytes high_
     int key;
   };
   // Only keys whose meaning is the same in every description; modified forms beyond these
-  // differ between terminals and are decoded from their xterm form instead.
+  // differ between terminals and are decoded from their xterm form instead. A description's
+  // keypad strings win over the xterm meaning of the same bytes: PuTTY's keypad sends ESC O R
+  // for * and ESC O l for +, where xterm has F3 and the keypad comma; NumLock sends ESC O P,
+  // xterm's F1, which must not open the help.
   static const Named kNamed[] = {
       {"kcuu1", key::Up},         {"kcud1", key::Down},        {"kcub1", key::Left},
       {"kcuf1", key::Right},      {"khome", key::Home},        {"kend", key::End},
       {"kpp", key::PgUp},         {"knp", key::PgDn},          {"kich1", key::Ins},
       {"kdch1", key::Del},        {"kcbt", key::ShiftTab},     {"kent", key::Enter},
       {"kpADD", key::KeypadPlus}, {"kpSUB", key::KeypadMinus}, {"kpMUL", key::KeypadStar},
+      {"kpDIV", '/'},             {"kpNUM", kIgnoredKey},
       {"kHOM5", key::CtrlHome},   {"kEND5", key::CtrlEnd},     {"kPRV5", key::CtrlPgUp},
       {"kNXT5", key::CtrlPgDn},   {"kLFT5", key::CtrlLeft},    {"kRIT5", key::CtrlRight},
       {"kf1", key::F(1)},         {"kf2", key::F(2)},          {"kf3", key::F(3)},

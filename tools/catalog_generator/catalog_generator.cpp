@@ -145,6 +145,11 @@ store::Status GenerateCatalog(const std::string& folder, const CatalogOptions& o
                               const std::function<void(int64_t)>& progress) {
   namespace fs = std::filesystem;
   const fs::path base(folder);
+  std::error_code not_there;
+  if (!fs::is_directory(base, not_there)) {
+    return store::Status(platform::error::kPathNotFound, folder)
+        .WithDetail("no such folder; make it first (mkdir -p " + folder + ")");
+  }
   for (const char* name : {"TAPES.DAT", "CATEGORY.DAT", "NAME.DAT"}) {
     std::error_code ignored;
     if (fs::exists(base / name, ignored)) {

@@ -37,8 +37,9 @@ TapeValues MakeTape(int64_t n, const CatalogOptions& options);
 // Writes the catalog into folder (which must exist): the categories, the church name record
 // and the tapes, in an order that mixes dates and categories as years of typing would. An
 // existing catalog is never added to or overwritten: when TAPES.DAT, CATEGORY.DAT or NAME.DAT is
-// there already it refuses with 5 "ACCESS DENIED"; otherwise the store's codes (3 for a missing
-// folder). progress, when given, is called every 10,000 tapes with the number written so far.
+// there already it refuses with 5 "ACCESS DENIED"; a folder that is not there gives 3 "PATH NOT
+// FOUND" naming the folder; otherwise the store's codes. progress, when given, is called every
+// 10,000 tapes with the number written so far.
 store::Status GenerateCatalog(const std::string& folder, const CatalogOptions& options,
                               const std::function<void(int64_t)>& progress = {});
 

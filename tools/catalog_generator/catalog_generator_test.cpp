@@ -89,7 +89,13 @@ TEST_F(CatalogFolder, AnExistingCatalogIsNeverTouched) {
   EXPECT_EQ(again.code(), 5);
   EXPECT_EQ(fs::file_size(File("TAPES.DAT")), size_before);
 
-  EXPECT_EQ(catalog::GenerateCatalog(File("no-such-folder"), options).code(), 3);
+  // A missing folder is named as such, not as a temporary file that could not be made.
+  store::Status missing = catalog::GenerateCatalog(File("no-such-folder"), options);
+  EXPECT_EQ(missing.code(), 3);
+  EXPECT_EQ(missing.ToString(), "3 PATH NOT FOUND (" + File("no-such-folder") +
+                                    ": no such folder; make it first (mkdir -p " +
+                                    File("no-such-folder") + "))");
+  EXPECT_FALSE(fs::exists(File("no-such-folder")));
 }
 
 TEST(CatalogTapes, TheSameOptionsGiveTheSameTapesAndOtherSeedsOthers) {

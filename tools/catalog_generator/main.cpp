@@ -17,8 +17,9 @@ bool ParseNumber(std::string_view text, int64_t& value) {
 int Usage() {
   std::fprintf(stderr,
                "usage: catalog_generator [--tapes N] [--categories N] [--seed N] FOLDER\n"
-               "  writes TAPES.DAT, CATEGORY.DAT and NAME.DAT into FOLDER (default 1000000\n"
-               "  tapes over 40 categories); refuses when a catalog is there already\n");
+               "  writes TAPES.DAT, CATEGORY.DAT and NAME.DAT into FOLDER, which must exist\n"
+               "  (default 1000000 tapes over 40 categories); refuses when a catalog is there\n"
+               "  already\n");
   return 2;
 }
 

@@ -16,7 +16,9 @@ std::function<bool()>& Watch() {
 }
 
 void GuardedIdle() {
-  if (framework::ACCEPT_ACTIVE != 0 && Watch() && !input::KeyWaiting() && Watch()()) {
+  // No look-ahead wait here: that would show the moved highlight first and the label one wait
+  // later. A key already there (a held-down key) still moves on before the label is drawn.
+  if (framework::ACCEPT_ACTIVE != 0 && Watch() && !input::KeyPending() && Watch()()) {
     framework::RESTART_SIGNAL = 1;
     input::StuffKey(key::PseudoRestart);
   }

@@ -1,8 +1,9 @@
 // A guard in front of the framework's idle procedure for the main screen's cassette preview: the
 // bar of a table moves inside its point field without the table's loop turning, so what the
 // screen shows of the highlighted record would stay behind. A screen names a watch; when it
-// reports that the highlight moved, the guard ends the accept step with a restart once the
-// keyboard is idle (the highlight rests), and the table's loop then shows the new record.
+// reports that the highlight moved, the guard ends the accept step with a restart when no
+// key is waiting (the highlight rests), and the table's loop then shows the new record before
+// the screen is shown, so highlight and label appear in one frame.
 #pragma once
 
 #include <functional>

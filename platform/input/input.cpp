@@ -150,6 +150,8 @@ void ClearKeyboard() {
 
 bool KeyWaiting() { return WaitForKey(kLookAheadWaitMs); }
 
+bool KeyPending() { return KeyReady() || PollTerminal(0) || KeyReady(); }
+
 bool WaitForKey(int timeout_ms) {
   if (KeyReady()) {
     return true;

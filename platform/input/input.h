@@ -51,6 +51,9 @@ void ClearKeyboard();
 // kLookAheadWaitMs on the terminal (taking in mouse events meanwhile). Throws EndOfInput on
 // hang-up. Never calls the idle procedure.
 bool KeyWaiting();
+// The same without any wait and without showing the screen first: true when a key has already
+// arrived (stuffed, read ahead, or in the terminal now).
+bool KeyPending();
 // The same with a wait of up to timeout_ms, for a loop that has nothing to do before then: it
 // blocks on the terminal until a key arrives (true), mouse events arrive (false, after the mouse
 // pump ran) or the time is up (false).

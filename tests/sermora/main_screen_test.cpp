@@ -71,6 +71,33 @@ TEST_F(MainScreenTest, ThePreviewFollowsTheHighlight) {
   EXPECT_EQ(Run(), 0);
 }
 
+// The label is drawn in the frame that moves the highlight: no frame ever shows the bar on one
+// tape and the label of another.
+TEST_F(MainScreenTest, TheLabelMovesInTheSameFrameAsTheHighlight) {
+  AddTape({1, 5, 1993, "7:00pm", "Jones", "Easter Sunrise", "Youth", "1", "2"});
+  AddTape({1, 6, 1993, "9:00am", "Smith", "Epiphany", "Adults", "", ""});
+  int frames_on_first = 0, mismatched = 0;
+  Pause();
+  Check([&] {
+    terminal.SetOnFlush([&] {
+      const bool bar_on_first = terminal.Shown(7, 2).attr == 0x70;
+      const bool label_of_first =
+          terminal.ShownText(7, 42, 35).find("Easter Sunrise") != std::string::npos;
+      if (bar_on_first) ++frames_on_first;
+      if (bar_on_first != label_of_first) ++mismatched;
+    });
+  });
+  Keys({key::Up});
+  Pause();
+  Keys({key::Down});
+  Pause();
+  Check([&] { terminal.SetOnFlush({}); });
+  Keys({key::Esc});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_GT(frames_on_first, 0);
+  EXPECT_EQ(mismatched, 0);
+}
+
 TEST_F(MainScreenTest, AnEmptyCatalogShowsTheEmptyPromptAndEscLeaves) {
   SetChurchName("Grace Chapel");
   Pause();

@@ -44,6 +44,11 @@ std::string_view BaseName(std::string_view path) {
 
 bool IsPermission(int os_error) { return os_error == EACCES || os_error == EPERM; }
 
+// A change that failed but could not be taken back: "try again" would make a second copy.
+constexpr std::string_view kMayBeOnFile =
+    "the change may be on file after all; once the disk is mended, look for it before you type "
+    "it again";
+
 }  // namespace
 
 std::string CurrentUserName() {
@@ -65,6 +70,7 @@ std::string FileFailureText(const store::Status& status, std::string_view where)
       text += " (" + (status.file().empty() ? std::string() : status.file() + ", ") + "user " +
               CurrentUserName() + ")";
     }
+    if (status.may_be_on_file()) text += ": " + std::string(kMayBeOnFile);
     return text;
   }
   std::string text(cause->what);
@@ -73,7 +79,7 @@ std::string FileFailureText(const store::Status& status, std::string_view where)
     about += (about.empty() ? "" : ", ") + std::string("user ") + CurrentUserName();
   }
   if (!about.empty()) text += " (" + about + ")";
-  return text + ": " + std::string(cause->advice);
+  return text + ": " + std::string(status.may_be_on_file() ? kMayBeOnFile : cause->advice);
 }
 
 std::string ShortFileFailureText(const store::Status& status, std::size_t width) {

@@ -251,6 +251,9 @@ Status RecordFile::Impl::FailChange(ChangeUndo& undo, Status cause) {
     header.change_counter += 2;
     // The caller hears the cause; if this fails too, the file is still marked as changing.
     (void)data_.WriteHeader();
+    // The new slot may be in the data file, or its journal entry may be replayed: the change
+    // can come back at the next open, so it is not told as not saved.
+    cause.MayBeOnFile();
   }
   needs_build_ = owner_.access_ == Access::kExclusive;
   return cause;

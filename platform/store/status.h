@@ -32,11 +32,19 @@ class [[nodiscard]] Status {
     detail_ = std::move(detail);
     return *this;
   }
+  // A failed change whose undo failed too (the disk failed for good): the change may come back
+  // from the journal or the data file at the next open, so it must not be told as not saved.
+  bool may_be_on_file() const { return may_be_on_file_; }
+  Status& MayBeOnFile() {
+    may_be_on_file_ = true;
+    return *this;
+  }
   // The same failure told of the file the user knows: a file written aside under a temporary
   // name and then renamed is reported by its real name, with the temporary one kept for diagnosis.
   [[nodiscard]] Status NamingFile(const std::string& file) const {
     if (ok() || file_ == file) return *this;
     Status named(code_, file, os_error_);
+    named.may_be_on_file_ = may_be_on_file_;
     named.detail_ = detail_.empty() ? "writing " + file_ : detail_ + "; writing " + file_;
     return named;
   }
@@ -46,6 +54,7 @@ class [[nodiscard]] Status {
   std::string file_;
   int os_error_ = 0;
   std::string detail_;
+  bool may_be_on_file_ = false;
 };
 
 // A value together with the status of the call that produced it; the value is meaningful only

@@ -47,6 +47,20 @@ TEST(FileFailureText, NamesTheCauseAndTheFile) {
   }
 }
 
+// A failed change that could not be taken back never says "try again": it may be on file.
+TEST(FileFailureText, AChangeThatMayBeOnFileSaysToLookBeforeTypingItAgain) {
+  store::Status failed(kUnknownDosError, "data/TAPES.JNL", EIO);
+  failed.MayBeOnFile();
+  EXPECT_EQ(framework::FileFailureText(failed),
+            "The disk failed (data/TAPES.JNL): the change may be on file after all; once the "
+            "disk is mended, look for it before you type it again");
+  store::Status unknown(kUnknownDosError, "data/TAPES.DAT");
+  unknown.MayBeOnFile();
+  EXPECT_EQ(framework::FileFailureText(unknown.NamingFile("data/TAPES.DAT")),
+            "UNKNOWN DOS ERROR: the change may be on file after all; once the disk is mended, "
+            "look for it before you type it again");
+}
+
 // A refused access names the file and the user it was refused to, so whoever looks after the
 // folder can mend the permissions.
 TEST(FileFailureText, ARefusedAccessNamesTheFileAndTheUser) {

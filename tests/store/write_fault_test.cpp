@@ -103,8 +103,7 @@ std::vector<Operation> Operations() {
          for (int i = 600; i < 610; ++i) Add(f, m, r, i);
          r.push_back(batch.End());
        }},
-      {"rebuild",
-       [](RecordFile& f, TapeModel&, std::vector<Status>& r) { r.push_back(f.Build()); },
+      {"rebuild", [](RecordFile& f, TapeModel&, std::vector<Status>& r) { r.push_back(f.Build()); },
        true},
   };
 }
@@ -127,7 +126,8 @@ class WriteFaultTest : public ::testing::Test {
     RecordFile file(base_.File("TAPES.DAT"), TapesDecl());
     CreateAndOpen(file);
     for (int i = 0; i < kTapes; ++i) {
-      SetTape(file, 80000 + i % 9, TimeOf(i), "tape " + std::to_string(i), "CAT" + std::to_string(i % 4));
+      SetTape(file, 80000 + i % 9, TimeOf(i), "tape " + std::to_string(i),
+              "CAT" + std::to_string(i % 4));
       ASSERT_TRUE(file.Add().ok());
       start_[TimeOf(i)] = "tape " + std::to_string(i);
     }
@@ -151,6 +151,7 @@ class WriteFaultTest : public ::testing::Test {
     ScratchFolder folder;
     const std::string path = Copy(folder);
     if (op.needs_rebuild_first) fs::remove(folder.File("TAPES.CATEGORYK1.KEY"));
+    const TapeModel done = ModelWhenDone(op);
     FaultyFileSystem files;
     TapeModel model = start_;
     std::vector<Status> results;
@@ -178,8 +179,10 @@ class WriteFaultTest : public ::testing::Test {
       return false;
     }
     bool any_failed = false;
+    bool may_be_on_file = false;
     for (const Status& status : results) {
       if (status.ok()) continue;
+      may_be_on_file = may_be_on_file || status.may_be_on_file();
       // After the first failure a batch may find its file left to be rebuilt.
       if (any_failed && status.code() == err::kKeyFileMustBeRebuilt) continue;
       any_failed = true;
@@ -191,8 +194,8 @@ class WriteFaultTest : public ::testing::Test {
             return path == status.file() || path.rfind(status.file() + ".new.", 0) == 0;
           });
       EXPECT_TRUE(named) << status.ToString();
-      const int code = (error == EACCES || error == EROFS) ? err::kAccessDenied
-                                                          : err::kUnknownDosError;
+      const int code =
+          (error == EACCES || error == EROFS) ? err::kAccessDenied : err::kUnknownDosError;
       EXPECT_EQ(status.code(), code) << status.ToString();
     }
     // A failure nobody hears of would be a change reported done that may not be there.
@@ -202,7 +205,14 @@ class WriteFaultTest : public ::testing::Test {
     const std::string problem = OpenAsAProgramDoes(again, &rebuilt);
     EXPECT_EQ(problem, "");
     if (problem.empty()) {
-      EXPECT_EQ(TapesIn(again), model);
+      // A failure that could not be undone says so: the change may come back when the disk
+      // works again, and the volunteer is told to look before typing it again.
+      const TapeModel found = TapesIn(again);
+      if (may_be_on_file && found == done) {
+        SUCCEED();
+      } else {
+        EXPECT_EQ(found, model) << (may_be_on_file ? "nor as if done" : "reported not on file");
+      }
     }
     const bool batch = results.size() > 1;
     // One failed write of a single change is undone on the spot: nobody has to rebuild.
@@ -212,6 +222,22 @@ class WriteFaultTest : public ::testing::Test {
     EXPECT_TRUE(again.Close().ok());
     EXPECT_EQ(VerifyComplaint(path), "");
     return true;
+  }
+
+  // The tapes when the operation succeeds, run on a copy of its own with no fault.
+  TapeModel ModelWhenDone(const Operation& op) const {
+    ScratchFolder folder;
+    const std::string path = Copy(folder);
+    if (op.needs_rebuild_first) fs::remove(folder.File("TAPES.CATEGORYK1.KEY"));
+    TapeModel model = start_;
+    std::vector<Status> results;
+    RecordFile file(path, TapesDecl());
+    const Status opened = file.Open(op.needs_rebuild_first ? Access::kExclusive : Access::kShared);
+    EXPECT_TRUE(opened.ok() || op.needs_rebuild_first) << opened.ToString();
+    if (op.prepare) op.prepare(file, model, results);
+    op.run(file, model, results);
+    EXPECT_TRUE(file.Close().ok());
+    return model;
   }
 
   void RunAll(const std::vector<int>& errors, bool sticky, bool (*when)(const CallInfo&)) {
@@ -249,6 +275,13 @@ TEST_F(WriteFaultTest, AFullDiskLeavesNoTraceOfTheChangeItRefused) {
   RunAll({ENOSPC, EDQUOT}, /*sticky=*/true, NeedsSpace);
 }
 
+// A disk that fails for good: every call that changes a file fails from the nth on, so nothing
+// can be put back. A change reported failed is not there at the next open, unless the failure
+// said that it may be on file after all.
+TEST_F(WriteFaultTest, ADiskThatFailsForGoodNeverHidesAChangeThatCanComeBack) {
+  RunAll({EIO, ENOSPC, EROFS}, /*sticky=*/true, ChangesAFile);
+}
+
 }  // namespace
 
 // Files are written under a temporary name and then renamed into place; a failure on the way is
@@ -275,7 +308,8 @@ TEST(WriteFaultNames, AFailedCreateOrRebuildNamesTheRealFile) {
     ASSERT_TRUE(file.Open(Access::kExclusive).ok());
     FaultyFileSystem files;
     files.FailOn({[](const CallInfo& info) {
-                    return info.call == Call::kWrite && info.path.find(".KEY.new.") != std::string::npos;
+                    return info.call == Call::kWrite &&
+                           info.path.find(".KEY.new.") != std::string::npos;
                   },
                   1, error, /*sticky=*/true});
     Status refused = file.Build();

@@ -23,6 +23,7 @@
 #include "other_station_lock.h"
 #include "platform/dates/dates.h"
 #include "report_settings_samples.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_folder.h"
 
 namespace deckrun {
@@ -125,25 +126,7 @@ TEST(ReportSender, AFolderThatCannotTakeTheFilesRunsNothing) {
   EXPECT_TRUE(seen.commands.empty());
 }
 
-// Files may not grow beyond a few bytes while it lives, as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_handler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previous_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previous_handler_;
-};
+using test_support::FileSizeLimit;
 
 TEST(ReportSender, AFileWrittenOnlyInPartRunsNothingAndSaysWhy) {
   for (bool serial : {false, true}) {

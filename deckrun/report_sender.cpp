@@ -76,9 +76,10 @@ std::string WriteBeside(const std::string& path, std::string_view bytes, int& fd
   fd = files::CreateBeside(path, kFileMode, temporary);
   if (fd < 0) return Reason(name, "created", errno);
   int error = files::WriteAll(fd, bytes);
+  // >>> Ownership of the files Deckrun writes in the data folder: when error == 0, the group and
+  // >>> permission bits of the data file beside them (and its owner when running as root) go
+  // >>> onto fd here, before the flush, setting error when that fails.
   if (error == 0 && fsync(fd) != 0 && errno != EINVAL) error = errno;
-  // >>> Ownership of the files Deckrun writes in the data folder: the group and permission bits
-  // >>> of the data file beside them (and its owner when running as root) go onto fd here.
   if (error != 0) {
     close(fd);
     fd = -1;

@@ -30,7 +30,7 @@ bool RenameAndDieThere() {
   intent.old_value = categories.CATEGORY.GetString();
   intent.new_value = "Young Adults";
   store::Status error;
-  auto recorded = framework::CascadeIntentFile::Record(intent, error);
+  auto recorded = framework::CascadeIntentFile::Record(".", intent, error);
   categories.CATEGORY = "Young Adults";
   return recorded && categories.Put().ok();  // and the process ends without finishing
 }

@@ -241,10 +241,8 @@ TEST_F(CascadeTest, OnlyAnIntentWhoseStationHasGoneIsClaimed) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    framework::CascadeIntent intent;
-    intent.action = kActionDelete;
-    intent.parent_file = "CATEGORY.DAT";
-    intent.child_file = "TAPES.DAT";
+    framework::CascadeIntent intent{kActionDelete, "CATEGORY.DAT", "CATEGORYK1", "CATEGORY", 1,
+                                    "TAPES.DAT",   "CATEGORYK1",   "CATEGORY",   "Youth"};
     store::Status error;
     auto file = framework::CascadeIntentFile::Record(".", intent, error);
     char byte = file ? 'y' : 'n';
@@ -406,13 +404,13 @@ TEST_F(CascadeTest, APlantedIntentIsRefusedAndChangesNothingOutsideItsFolder) {
       {"an intent naming a file that is no data file of the program",
        [&](const std::string& name) {
          write("NOTES.DAT", "not a record file\n");
-         write(name, intent_text(kActionDelete, "CATEGORY.DAT", "NOTES.DAT", "Easter"));
+         write(name, intent_text(kActionDelete, "NOTES.DAT", "TAPES.DAT", "Easter"));
        },
        true},
       {"an intent naming a key the file does not have",
        [&](const std::string& name) {
          std::string text = intent_text(kActionDelete, "CATEGORY.DAT", "TAPES.DAT", "Zion");
-         const std::string hex_key = "43415445474F52594B31";                     // CATEGORYK1
+         const std::string hex_key = "43415445474F52594B31";                   // CATEGORYK1
          text.replace(text.rfind(hex_key), hex_key.size(), "5449544C454B31");  // TITLEK1
          write(name, text);
        },

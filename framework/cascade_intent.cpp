@@ -286,6 +286,7 @@ std::string NotOurIntent(const CascadeIntent& intent, const std::string& name) {
       return "it names \"" + Shown(*file) + "\", which is not a data file of its own folder";
     }
   }
+  if (intent.parent_file == intent.child_file) return "it names one file as parent and child";
   if (name.compare(0, BaseWithoutExtension(intent.child_file).size() + 1,
                    BaseWithoutExtension(intent.child_file) + ".") != 0) {
     return "its name does not match the file it names (" + Shown(intent.child_file) + ")";

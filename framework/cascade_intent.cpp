@@ -81,9 +81,52 @@ std::string NotAnIntentFile(const struct stat& info) {
   return {};
 }
 
+// Takes the station's lock on the file's first byte without waiting; false when another
+// station keeps it. Description locks where the file system has them, else process locks.
+bool TryLock(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  for (int command : {F_OFD_SETLK, F_SETLK}) {
+    for (;;) {
+      if (store::Files().Lock(fd, command, &lock) == 0) return true;
+      if (errno != EINTR) break;
+    }
+    if (errno != EINVAL) return false;
+    lock.l_pid = 0;
+  }
+  return false;
+}
+
+// True when a station keeps its lock on the intent, seen through a descriptor that may only
+// read (a file of another user this one may not write): its station is still at work.
+bool LockedByAStation(const std::string& path) {
+  store::FileSystem& files = store::Files();
+  int fd = files.Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd < 0) return false;
+  bool held = false;
+  for (int command : {F_OFD_GETLK, F_GETLK}) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    if (files.Lock(fd, command, &lock) == 0) {
+      held = lock.l_type != F_UNLCK;
+      break;
+    }
+    if (errno != EINVAL) break;
+  }
+  files.Close(fd);
+  return held;
+}
+
 // Opens a name found in the folder for reading and writing, without following a link or
 // waiting on a FIFO, and only when it is a plain file of its own. -1 with why set, or with why
-// empty when the name has gone meanwhile (another station finished it).
+// empty when the name has gone meanwhile (another station finished it) or another user's station
+// is at work on it.
 int OpenFound(const std::string& path, std::string& why) {
   store::FileSystem& files = store::Files();
   why.clear();
@@ -96,10 +139,13 @@ int OpenFound(const std::string& path, std::string& why) {
   if (!why.empty()) return -1;
   int fd = files.Open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) {
-    if (errno == ELOOP) {
+    const int os_error = errno;
+    if (os_error == ELOOP) {
       why = "it is a symbolic link";
-    } else if (errno != ENOENT) {
-      why = std::string("it could not be opened (") + strerror(errno) + ")";
+    } else if ((os_error == EACCES || os_error == EPERM) && LockedByAStation(path)) {
+      // Another user's station at work on it: left to that station.
+    } else if (os_error != ENOENT) {
+      why = std::string("it could not be opened (") + strerror(os_error) + ")";
     }
     return -1;
   }
@@ -125,25 +171,6 @@ void UnlinkIfStill(const std::string& path, int fd) {
       SameFileAs(named, opened)) {
     files.Unlink(path);
   }
-}
-
-// Takes the station's lock on the file's first byte without waiting; false when another
-// station keeps it. Description locks where the file system has them, else process locks.
-bool TryLock(int fd) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 1;
-  for (int command : {F_OFD_SETLK, F_SETLK}) {
-    for (;;) {
-      if (store::Files().Lock(fd, command, &lock) == 0) return true;
-      if (errno != EINTR) break;
-    }
-    if (errno != EINVAL) return false;
-    lock.l_pid = 0;
-  }
-  return false;
 }
 
 bool WriteAll(int fd, std::string_view data) {

@@ -24,6 +24,7 @@
 #include "framework/open_files.h"
 #include "framework/rebuild_keys.h"
 #include "framework_fixture.h"
+#include "platform/store/file_system.h"
 
 namespace framework_test {
 namespace {
@@ -479,6 +480,57 @@ TEST_F(CascadeTest, APlantedIntentIsRefusedAndChangesNothingOutsideItsFolder) {
     EXPECT_EQ(finished, 0);
     std::filesystem::remove_all(planted);
   }
+}
+
+// An intent of another user's station that this one may not write (a shared folder whose files
+// only their owner writes): left to that station while it works on it, and named once it has gone.
+TEST_F(CascadeTest, AnIntentThisStationMayNotWriteIsLeftToItsStationOrNamed) {
+  class NoWriteToIntents : public store::ForwardingFileSystem {
+   public:
+    int Open(const std::string& path, int flags, mode_t mode) override {
+      if (path.ends_with(".CASCADE") && (flags & O_ACCMODE) != O_RDONLY) {
+        errno = EACCES;
+        return -1;
+      }
+      return ForwardingFileSystem::Open(path, flags, mode);
+    }
+  } no_write;
+  AddCategory("Youth");
+  AddTapes();
+  const std::map<std::string, std::string> before = TapesOnFile();
+  int to_child[2], from_child[2];
+  ASSERT_EQ(pipe(to_child), 0);
+  ASSERT_EQ(pipe(from_child), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    framework::CascadeIntent intent{kActionDelete, "CATEGORY.DAT", "CATEGORYK1", "CATEGORY", 1,
+                                    "TAPES.DAT",   "CATEGORYK1",   "CATEGORY",   "Zion"};
+    store::Status error;
+    auto file = framework::CascadeIntentFile::Record(".", intent, error);
+    char byte = file ? 'y' : 'n';
+    (void)!write(from_child[1], &byte, 1);
+    (void)!read(to_child[0], &byte, 1);  // while the test looks, the station is at work
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(from_child[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  store::SetFileSystem(&no_write);
+  int finished = 0;
+  EXPECT_EQ(OpenAndReadAnyStopWindow(finished), "") << "its station is at work";
+  (void)!write(to_child[1], &byte, 1);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+  }
+  const std::string message = OpenAndReadAnyStopWindow(finished);
+  store::SetFileSystem(nullptr);
+  EXPECT_NE(message.find(".CASCADE"), std::string::npos) << message;
+  EXPECT_NE(message.find("Permission denied"), std::string::npos) << message;
+  EXPECT_EQ(finished, 0);
+  EXPECT_EQ(IntentFiles(), 1);
+  EXPECT_EQ(TapesOnFile(), before);
+  for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
 }
 
 TEST_F(CascadeTest, AnIntentReadsBackAsWritten) {

@@ -182,8 +182,9 @@ Outcome FinishOne(const std::vector<std::unique_ptr<CascadeIntentFile>>& claimed
   std::optional<std::size_t> parent_key = KeyLedBy(parents, intent.parent_key, intent.parent_field);
   std::optional<std::size_t> child_field = TextField(children, intent.child_field);
   std::optional<std::size_t> child_key;
-  if (!intent.child_key.empty())
+  if (!intent.child_key.empty()) {
     child_key = KeyLedBy(children, intent.child_key, intent.child_field);
+  }
   if (!parent_field || !parent_key || !child_field || (!intent.child_key.empty() && !child_key)) {
     why = "it names a key or field that " + intent.parent_file + " or " + intent.child_file +
           " does not have";

@@ -239,11 +239,18 @@ void NcursesBackend::PrepareColours() {
 }
 
 void NcursesBackend::PrepareGlyph(uint8_t code) {
-  auto glyph = static_cast<wchar_t>(glyphs_.Get(code));
+  auto glyph = static_cast<wchar_t>(Cp437ToUnicode(code));
   // A glyph that is not one cell wide would shift the rest of the row.
-  if (utf8_ && wcwidth(glyph) != 1) glyph = static_cast<wchar_t>(Cp437ToUnicode(code));
   if (utf8_ && wcwidth(glyph) != 1) glyph = L' ';
   drawn_as_[code] = glyph;
+}
+
+wchar_t NcursesBackend::DrawnAs(const Cell& cell) const {
+  if (cell.glyph != 0) {
+    auto own = static_cast<wchar_t>(cell.glyph);
+    if (wcwidth(own) == 1) return own;
+  }
+  return drawn_as_[cell.ch];
 }
 
 void NcursesBackend::MeasureTerminal() {
@@ -277,7 +284,7 @@ void NcursesBackend::DrawRun(int row, int column, int count) {
   if (utf8_) {
     cchar_t line[kColumns];
     for (int i = 0; i < count; ++i) {
-      wchar_t text[2] = {drawn_as_[cells[i].ch], L'\0'};
+      wchar_t text[2] = {DrawnAs(cells[i]), L'\0'};
       setcchar(&line[i], text, static_cast<attr_t>(attribute_bits_[cells[i].attr]),
                attribute_pair_[cells[i].attr], nullptr);
     }
@@ -288,9 +295,9 @@ void NcursesBackend::DrawRun(int row, int column, int count) {
   for (int i = 0; i < count; ++i) {
     uint8_t code = cells[i].ch;
     chtype shape;
-    char32_t redefined = glyphs_.Get(code);
-    if (glyphs_.IsRedefined(code) && redefined >= 0x20 && redefined < 0x7F) {
-      shape = static_cast<chtype>(redefined);
+    char32_t own = cells[i].glyph;
+    if (own >= 0x20 && own < 0x7F) {
+      shape = static_cast<chtype>(own);
     } else {
       NarrowGlyph narrow = NarrowFallback(code);
       shape = narrow.alternate_set
@@ -534,20 +541,6 @@ void NcursesBackend::Beep(int frequency, int duration_ms) {
     return;
   }
   WriteDirect("\a");
-}
-
-void NcursesBackend::SetGlyph(uint8_t code, char32_t glyph) {
-  glyphs_.Set(code, glyph);
-  PrepareGlyph(code);
-  if (closed_ || too_small_) return;
-  for (int row = 1; row <= kRows; ++row) {
-    auto first = shown_.begin() + (row - 1) * kColumns;
-    if (std::any_of(first, first + kColumns,
-                    [code](const Cell& cell) { return cell.ch == code; })) {
-      DrawRun(row, 1, kColumns);
-      unflushed_ = true;
-    }
-  }
 }
 
 void NcursesBackend::Suspend() {

@@ -58,8 +58,6 @@ class NcursesBackend : public Backend {
   InputEvent ReadEvent(int timeout_ms) override;
   // The Linux console plays the tone; other terminals ring their bell.
   void Beep(int frequency, int duration_ms) override;
-  // Redraws the cells showing code at once.
-  void SetGlyph(uint8_t code, char32_t glyph) override;
   // Suspend: mouse reporting and the input modes off, attributes off, cursor visible, shell
   // tty modes; the screen stays as it is (alternate screen kept), so the other program starts on
   // it. Resume: the program's modes and the alternate screen back, typed-ahead input dropped,
@@ -85,6 +83,8 @@ class NcursesBackend : public Backend {
   bool Start(std::string& error);
   void PrepareColours();
   void PrepareGlyph(uint8_t code);
+  // What a cell is drawn as in UTF-8: its own glyph when it has one that takes one cell.
+  wchar_t DrawnAs(const Cell& cell) const;
   void DrawRun(int row, int column, int count);
   void Repaint();
   // Tells curses the terminal's size, bounded (platform/term/ncurses/terminal_size.h).
@@ -129,7 +129,6 @@ class NcursesBackend : public Backend {
 
   // Screen state: what the core sent, so the backend can redraw on its own.
   std::array<Cell, kRows * kColumns> shown_{};
-  GlyphTable glyphs_;
   std::array<wchar_t, 256> drawn_as_{};              // the character drawn for each code
   std::array<unsigned long, 256> attribute_bits_{};  // curses attributes of each DOS attribute
   std::array<short, 256> attribute_pair_{};          // and its colour pair

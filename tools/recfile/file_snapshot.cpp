@@ -58,11 +58,11 @@ bool CopyFile(const std::string& from, const std::string& to, const std::string&
 
 std::string FileSnapshot::CopyPath(const std::string& path) { return path + ".import-backup"; }
 
-bool FileSnapshot::LeftOver() const {
+std::string FileSnapshot::LeftOver() const {
   for (const std::string& path : paths_) {
-    if (store::FileExists(CopyPath(path))) return true;
+    if (store::FileExists(CopyPath(path))) return CopyPath(path);
   }
-  return false;
+  return "";
 }
 
 bool FileSnapshot::Take(std::string& why) {

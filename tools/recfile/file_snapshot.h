@@ -17,8 +17,9 @@ class FileSnapshot {
 
   // The name of the copy of path.
   static std::string CopyPath(const std::string& path);
-  // True when copies of an earlier run are still there (it was killed before it ended).
-  bool LeftOver() const;
+  // The first copy of an earlier run that is still there (it was killed before it ended), or
+  // "" when there is none. Any name there counts, whatever it is.
+  std::string LeftOver() const;
   // Copies every file that exists. False with the reason,
   // and no copy left behind, when one cannot be copied (no room for the copy, for one).
   bool Take(std::string& why);

@@ -9,6 +9,7 @@
 
 #include "deckrun/line_file.h"
 #include "platform/files/whole_file.h"
+#include "platform/store/file_owner.h"
 
 namespace deckrun {
 namespace {
@@ -76,9 +77,15 @@ std::string WriteBeside(const std::string& path, std::string_view bytes, int& fd
   fd = files::CreateBeside(path, kFileMode, temporary);
   if (fd < 0) return Reason(name, "created", errno);
   int error = files::WriteAll(fd, bytes);
-  // >>> Ownership of the files Deckrun writes in the data folder: when error == 0, the group and
-  // >>> permission bits of the data file beside them (and its owner when running as root) go
-  // >>> onto fd here, before the flush, setting error when that fails.
+  // The folder is shared: what Deckrun writes there takes the owner and modes of its data file,
+  // so that a run by an administrator leaves files the volunteers' stations can replace.
+  if (error == 0) {
+    const std::string_view folder = std::string_view(path).substr(0, path.size() - name.size());
+    const std::string definitions = std::string(folder) + std::string(kDefinitionsFileName);
+    if (store::Status owned = store::MatchOwnerAndMode(fd, temporary, definitions); !owned.ok()) {
+      error = owned.os_error() != 0 ? owned.os_error() : EPERM;
+    }
+  }
   if (error == 0 && fsync(fd) != 0 && errno != EINVAL) error = errno;
   if (error != 0) {
     close(fd);

@@ -15,6 +15,7 @@
 #include <random>
 
 #include "platform/store/error_code.h"
+#include "platform/store/file_owner.h"
 #include "platform/store/file_system.h"
 
 namespace framework {
@@ -363,6 +364,11 @@ std::unique_ptr<CascadeIntentFile> CascadeIntentFile::Record(const std::string& 
   };
   if (fd < 0) return fail(errno);
   if (!TryLock(fd)) return fail(errno);
+  // Shared with every station: it takes the owner and modes of the child's data file.
+  if (store::Status owned = store::MatchOwnerAndMode(fd, fresh, folder + "/" + intent.child_file);
+      !owned.ok()) {
+    return fail(owned.os_error() != 0 ? owned.os_error() : EPERM);
+  }
   if (!WriteAll(fd, CascadeIntentText(intent))) return fail(errno == 0 ? ENOSPC : errno);
   if (files.Sync(fd) != 0) return fail(errno);
   if (files.Rename(fresh, path) != 0) return fail(errno);

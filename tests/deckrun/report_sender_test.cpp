@@ -258,6 +258,30 @@ TEST(ReportSender, FilesAreSharedWithTheGroupButNotTheWorld) {
   }
 }
 
+// Whoever prints, and with whatever umask, the two files take the owner and modes of the
+// definitions file beside them, so that every station of the folder can replace them later.
+TEST(ReportSender, FilesTakeTheOwnerAndModesOfTheDefinitionsFile) {
+  test_support::WorkingFolder folder{"deckrun"};
+  folder.Write("RWSETUP.DAT", "");
+  ASSERT_EQ(::chmod(folder.File("RWSETUP.DAT").c_str(), 0660), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) ASSERT_EQ(::chown(folder.File("RWSETUP.DAT").c_str(), 65534, 65534), 0);
+  struct stat like {};
+  ASSERT_EQ(::stat(folder.File("RWSETUP.DAT").c_str(), &like), 0);
+  mode_t previous = umask(077);
+  SeenRun seen;
+  SendReport(SerialSettings(), kBlankDestination, Recording(folder, seen));
+  umask(previous);
+  ASSERT_EQ(seen.commands.size(), 1u);
+  for (const char* name : {"RWARF.ARF", "RWSER.BAT"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.File(name).c_str(), &info), 0) << name;
+    EXPECT_EQ(info.st_mode & 07777, 0660u) << name;
+    EXPECT_EQ(info.st_gid, like.st_gid) << name;
+    if (root) EXPECT_EQ(info.st_uid, like.st_uid) << name;
+  }
+}
+
 // The names of the files in the folder, to see that nothing was left behind.
 std::vector<std::string> FilesIn(const test_support::WorkingFolder& folder) {
   std::vector<std::string> names;

@@ -533,6 +533,31 @@ TEST_F(CascadeTest, AnIntentThisStationMayNotWriteIsLeftToItsStationOrNamed) {
   for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
 }
 
+// An intent is shared by every station of the folder: whoever writes it, with whatever umask,
+// it takes the owner and modes of the child's data file.
+TEST_F(CascadeTest, AnIntentTakesTheOwnerAndModesOfItsChildFile) {
+  AddCategory("Youth");
+  AddTapes();
+  ASSERT_EQ(::chmod("TAPES.DAT", 0660), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) ASSERT_EQ(::chown("TAPES.DAT", 65534, 65534), 0);
+  struct stat like {};
+  ASSERT_EQ(::stat("TAPES.DAT", &like), 0);
+  const mode_t previous = ::umask(077);
+  framework::CascadeIntent intent{kActionDelete, "CATEGORY.DAT", "CATEGORYK1", "CATEGORY", 1,
+                                  "TAPES.DAT",   "CATEGORYK1",   "CATEGORY",   "Youth"};
+  store::Status error;
+  auto file = framework::CascadeIntentFile::Record(".", intent, error);
+  ::umask(previous);
+  ASSERT_TRUE(file) << error.ToString();
+  struct stat info {};
+  ASSERT_EQ(::stat(file->path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0660u);
+  EXPECT_EQ(info.st_gid, like.st_gid);
+  if (root) EXPECT_EQ(info.st_uid, like.st_uid);
+  file->Finish();
+}
+
 TEST_F(CascadeTest, AnIntentReadsBackAsWritten) {
   framework::CascadeIntent intent{
       kActionChange,    "data/CATEGORY.DAT", "CATEGORYK1", "CATEGORY",   7,

@@ -28,12 +28,7 @@ class ToolTest : public TapeFileTest {
   void SetUp() override {
     TapeFileTest::SetUp();
     if (HasFatalFailure()) return;
-    Write("category.decl",
-          "prefix CAT\nrecord-length 20\nfield CATEGORY STRING 0 20\n"
-          "key CATEGORYK1 CATEGORY duplicates ignore-case\n");
-    ASSERT_EQ(Recfile({"create", File("CATEGORY.DAT"), "--decl", File("category.decl")}).status, 0);
-    Write("categories.csv", "CATEGORY\nEaster\nYouth\n");
-    ASSERT_EQ(Recfile({"import", File("CATEGORY.DAT"), File("categories.csv")}).status, 0);
+    MakeCategoryFile("CATEGORY\nEaster\nYouth\n");
   }
   // Every file of the folder but the CSV and declaration texts, byte for byte.
   std::map<std::string, std::string> StoreFiles() const {

@@ -128,8 +128,9 @@ void EndToEnd::Import(const std::string& data_file, const std::string& csv) {
   WriteFile(csv_path, csv);
   int status = -1;
   std::string output =
-      // --force: a fixture may hold tapes the tape form would refuse (no category).
-      CommandOutput(std::string(E2E_RECFILE) + " import --force " +
+      // --force: a fixture may hold tapes the tape form would refuse (no category); --raw: the
+      // tapes' dates are day numbers.
+      CommandOutput(std::string(E2E_RECFILE) + " import --force --raw " +
                         ShellQuoted(WorkFile(data_file)) + " " + ShellQuoted(csv_path) + " 2>&1",
                     &status);
   ASSERT_EQ(status, 0) << "recfile import " << data_file << ": " << output;

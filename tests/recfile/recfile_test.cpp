@@ -28,12 +28,7 @@ class ToolTest : public TapeFileTest {
   void SetUp() override {
     TapeFileTest::SetUp();
     if (HasFatalFailure()) return;
-    Write("category.decl",
-          "prefix CAT\nrecord-length 20\nfield CATEGORY STRING 0 20\n"
-          "key CATEGORYK1 CATEGORY duplicates ignore-case\n");
-    ASSERT_EQ(Recfile({"create", File("CATEGORY.DAT"), "--decl", File("category.decl")}).status, 0);
-    Write("categories.csv", "CATEGORY\nEaster\nYouth\n");
-    ASSERT_EQ(Recfile({"import", File("CATEGORY.DAT"), File("categories.csv")}).status, 0);
+    MakeCategoryFile("CATEGORY\nEaster\nYouth\n");
   }
   // Every file of the folder but the CSV and declaration texts, byte for byte.
   std::map<std::string, std::string> StoreFiles() const {
@@ -72,11 +67,12 @@ TEST_F(ToolTest, ImportRefusesBadRowsAndLeavesTheFileAsItWas) {
   };
   const std::string header = kTapeHeader;
   const Case cases[] = {
-      {"dates the programs cannot show",
-       header + "-5,,A,,Youth,,\r\n99999999,,B,,Youth,,\r\n2030-02-29,,C,,Youth,,\r\n"
-                "3,,D,,Youth,,\r\nsoon,,E,,Youth,,\r\n1993-01-06,,F,,Youth,,\r\n",
-       {"line 2, column 1: DATE: day number -5", "line 3, column 1: DATE: day number 99999999",
-        "line 4, column 1: DATE: 2030-02-29", "line 5, column 1: DATE: day number 3",
+      {"dates the programs cannot show, and bare numbers (a spreadsheet's date serials)",
+       header + "-5,,A,,Youth,,\r\n33973,,B,,Youth,,\r\n2030-02-29,,C,,Youth,,\r\n"
+                "0,,D,,Youth,,\r\nsoon,,E,,Youth,,\r\n1993-01-06,,F,,Youth,,\r\n",
+       {"line 2, column 1: DATE: '-5' is a number, not a date",
+        "line 3, column 1: DATE: '33973' is a number, not a date",
+        "line 4, column 1: DATE: 2030-02-29", "line 5, column 1: DATE: '0' is a number",
         "line 6, column 1: DATE: 'soon' is not a date"},
        1},
       {"a category that does not exist, a blank one, an all-blank row",
@@ -163,13 +159,13 @@ TEST_F(ToolTest, HeaderFaultsAreRefusedWithTheirColumn) {
 }
 
 // What spreadsheet programs write: a byte order mark, CRLF, field names in any case, with or
-// without the prefix, dates as ISO 8601 or day numbers.
+// without the prefix, dates as ISO 8601; and day numbers with --raw.
 TEST_F(ToolTest, ImportReadsWhatSpreadsheetsWriteAndDatesBothWays) {
   Write("in.csv",
         "\xEF\xBB\xBF"
         "date,Tap:Time,TAP.speaker,Title,category\r\n"
         "1993-01-05,7:00pm,Jones,\"Grace, and peace\",easter\r\n"
-        "70136,9:00am, Smith ,\"He said \"\"come\"\"\",Youth\r\n"
+        "1993-01-06,9:00am, Smith ,\"He said \"\"come\"\"\",Youth\r\n"
         " 1801-01-01 ,,,First,Youth\r\n"
         "2099-12-31,,,Last,Youth\r\n"
         ",,,No date,Youth\r\n");
@@ -189,11 +185,79 @@ TEST_F(ToolTest, ImportReadsWhatSpreadsheetsWriteAndDatesBothWays) {
                 "70135,7:00pm,Jones,\"Grace, and peace\",easter,,\r\n"
                 "70136,9:00am,\" Smith\",\"He said \"\"come\"\"\",Youth,,\r\n"
                 "109211,,,Last,Youth,,\r\n");
-  // Raw numbers import as well as ISO dates: the raw export loads back to the same records.
+  // With --raw day numbers import as well as ISO dates: the raw export loads back to the same
+  // records.
   Write("raw.csv", ExportTapes({"--raw"}));
   const std::string iso = ExportTapes();
-  ASSERT_EQ(Recfile({"import", data_, File("raw.csv"), "--replace"}).status, 0);
+  ASSERT_EQ(Recfile({"import", data_, File("raw.csv"), "--replace", "--raw"}).status, 0);
   EXPECT_EQ(ExportTapes(), iso);
+}
+
+// A spreadsheet that saves its date cells unformatted writes their serial numbers (33973 for
+// 4 January 1993), which as day numbers would be other dates (1894-01-02): a bare number is
+// taken only with --raw, and the range still holds there.
+TEST_F(ToolTest, ABareNumberIsADayNumberOnlyWithRaw) {
+  Write("serial.csv", "DATE,TITLE,CATEGORY\r\n1993-01-05,Dated,Youth\r\n33973,Serial,Youth\r\n");
+  const auto before = StoreFiles();
+  Outcome refused = Recfile({"import", data_, File("serial.csv")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_TRUE(Has(refused.err, File("serial.csv") +
+                                   " line 3, column 1: DATE: '33973' is a number, not a date; "
+                                   "write dates as 1993-01-05"))
+      << refused.err;
+  EXPECT_TRUE(Has(refused.err, "import day numbers with --raw")) << refused.err;
+  EXPECT_EQ(StoreFiles(), before);
+
+  Write("raw.csv",
+        "DATE,TITLE,CATEGORY\r\n1993-01-05,Dated,Youth\r\n33973,Serial,Youth\r\n"
+        "-5,Negative,Youth\r\n3,Before,Youth\r\n109212,After,Youth\r\n"
+        "0,None,Youth\r\n");
+  Outcome raw = Recfile({"import", data_, File("raw.csv"), "--raw", "--skip-bad"});
+  EXPECT_EQ(raw.status, 1);
+  for (const char* message : {"line 4, column 1: DATE: day number -5 is not a date",
+                              "line 5, column 1: DATE: day number 3 is not a date",
+                              "line 6, column 1: DATE: day number 109212 is not a date"}) {
+    EXPECT_TRUE(Has(raw.err, message)) << message << "\n" << raw.err;
+  }
+  EXPECT_EQ(ExportTapes(), std::string(kTapeHeader) +
+                               ",,,None,Youth,,\r\n1894-01-02,,,Serial,Youth,,\r\n"
+                               "1993-01-05,,,Dated,Youth,,\r\n");
+}
+
+// What spreadsheets save where the comma is the decimal mark: semicolons or tabs between the
+// values. --separator reads them; without it the header's names say what is wrong.
+TEST_F(ToolTest, SemicolonAndTabSeparatedFilesNeedTheSeparator) {
+  struct Case {
+    std::string separator, hint;
+  };
+  for (const Case& c : {Case{";", "separated by ';': such a file needs --separator ';'"},
+                        Case{"\t", "separated by tabs: such a file needs --separator tab"}}) {
+    SCOPED_TRACE(c.separator);
+    const std::string s = c.separator;
+    Write("in.csv", "DATE" + s + "TIME" + s + "SPEAKER" + s + "TITLE" + s + "CATEGORY\r\n" +
+                        "1993-01-05" + s + "7:00pm" + s + "Jones" + s +
+                        "\"Grace; \"\"peace\"\", 1,5\"" + s + "Youth\r\n" + "1993-01-06" + s + s +
+                        s + "Day" + s + "Nowhere\r\n");
+    const auto before = StoreFiles();
+    Outcome plain = Recfile({"import", data_, File("in.csv")});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_TRUE(Has(plain.err, File("in.csv") + ": the names of the header are " + c.hint))
+        << plain.err;
+    EXPECT_TRUE(Has(plain.err, "nothing imported")) << plain.err;
+    EXPECT_EQ(StoreFiles(), before);
+
+    // The bad row is named at its place, and the good one goes in whole.
+    const std::string option = s == "\t" ? "tab" : s;
+    Outcome read = Recfile({"import", data_, File("in.csv"), "--separator", option, "--skip-bad"});
+    EXPECT_EQ(read.status, 1) << read.err;
+    EXPECT_TRUE(Has(read.err, File("in.csv") + " line 3: the category 'Nowhere' is not in"))
+        << read.err;
+    EXPECT_EQ(ExportTapes(),
+              std::string(kTapeHeader) +
+                  "1993-01-05,7:00pm,Jones,\"Grace; \"\"peace\"\", 1,5\",Youth,,\r\n");
+    Write("reset.csv", kTapeHeader);
+    ASSERT_EQ(Recfile({"import", data_, File("reset.csv"), "--replace"}).status, 0);
+  }
 }
 
 TEST_F(ToolTest, ImportingTheSameRowsAgainWarnsAndReplaceLoadsAfresh) {
@@ -342,7 +406,7 @@ TEST_F(ToolTest, AnImportThatFailsToWriteTakesBackWhatItWrote) {
       struct rlimit limit = {static_cast<rlim_t>(largest + 64 * 1024),
                              static_cast<rlim_t>(largest + 64 * 1024)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
-      std::vector<std::string> args = {"import", data_, File("many.csv")};
+      std::vector<std::string> args = {"import", data_, File("many.csv"), "--raw"};
       if (*mode) args.push_back(mode);
       std::ostringstream out, err;
       int status = recfile::Run(args, out, err);
@@ -363,9 +427,9 @@ TEST_F(ToolTest, AnImportThatFailsToWriteTakesBackWhatItWrote) {
 
 TEST_F(ToolTest, VerifyReportsADamagedKeyAndRebuildMendsIt) {
   Write("in.csv", "DATE,TITLE,CATEGORY\n1,a,Youth\n2,b,Youth\n3,c,Youth\n");
-  EXPECT_EQ(Recfile({"import", data_, File("in.csv")}).status, 1);
+  EXPECT_EQ(Recfile({"import", data_, File("in.csv"), "--raw"}).status, 1);
   Write("in.csv", "DATE,TITLE,CATEGORY\n4,a,Youth\n5,b,Youth\n6,c,Youth\n");
-  ASSERT_EQ(Recfile({"import", data_, File("in.csv")}).status, 0);
+  ASSERT_EQ(Recfile({"import", data_, File("in.csv"), "--raw"}).status, 0);
   std::filesystem::remove(File("TAPES.CATEGORYK1.KEY"));
   Outcome verify = Recfile({"verify", data_});
   EXPECT_EQ(verify.status, 1);
@@ -427,6 +491,8 @@ TEST_F(ToolTest, DeclarationRoundTripsAndBadUsageIsExplained) {
       {{"export", data_, "--frob"}, "'--frob' is not an option"},
       {{"export", data_, "--key"}, "option '--key' needs a value"},
       {{"export", data_, "--encoding", "latin1"}, "encoding 'latin1' is not known"},
+      {{"import", data_, File("in.csv"), "--separator", "|"}, "separator '|' is not known"},
+      {{"export", data_, "--separator", ";"}, "'export' takes no --separator"},
       {{"create", File("Y.DAT")}, "'create' needs --decl"},
       {{"create", data_, "--decl", File("tapes.decl")}, "already exists"},
       {{"create", File("X.DAT"), "--decl", File("bad.decl")}, "INVALID RECORD DECLARATION"},

@@ -76,6 +76,15 @@ class TapeFileTest : public ::testing::Test {
     Outcome import = Recfile({"import", data_, File("tapes.csv"), "--raw", "--force"});
     ASSERT_EQ(import.status, 0) << import.err;
   }
+  // CATEGORY.DAT beside the tapes, holding the categories of a CSV text ("CATEGORY\nYouth\n").
+  void MakeCategoryFile(const std::string& csv) {
+    Write("category.decl",
+          "prefix CAT\nrecord-length 20\nfield CATEGORY STRING 0 20\n"
+          "key CATEGORYK1 CATEGORY duplicates ignore-case\n");
+    ASSERT_EQ(Recfile({"create", File("CATEGORY.DAT"), "--decl", File("category.decl")}).status, 0);
+    Write("categories.csv", csv);
+    ASSERT_EQ(Recfile({"import", File("CATEGORY.DAT"), File("categories.csv")}).status, 0);
+  }
   // The byte offset of slot p (1 = first) of TAPES.DAT.
   off_t SlotOffset(uint32_t p) const { return off_t(Le32(ReadAll(data_), 12)) + off_t(p - 1) * 97; }
 

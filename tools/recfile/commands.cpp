@@ -205,10 +205,11 @@ const std::vector<Command>& Commands() {
        {},
        ExportCommand},
       {"import",
-       "FILE CSVFILE [--skip-bad] [--force] [--replace] [--encoding cp437]",
+       "FILE CSVFILE [--skip-bad] [--force] [--replace] [--raw] [--separator ;|tab]\n"
+       "        [--encoding cp437]",
        "add the rows of a CSV file (a header of field names, then one row per record)",
        {"FILE", "CSVFILE"},
-       {"skip-bad", "force", "replace", "encoding", "raw"},
+       {"skip-bad", "force", "replace", "encoding", "raw", "separator"},
        {},
        ImportCommand},
       {"salvage",
@@ -231,9 +232,11 @@ std::string Usage() {
   }
   text +=
       "  recfile --help | --version\n"
-      "Dates are written as 1993-01-05 (--raw: as day numbers); import takes both. CSV is UTF-8\n"
-      "unless --encoding cp437. Exit status: 0 done, 1 a check failed or rows were refused,\n"
-      "2 the command could not run. See recfile(1).\n";
+      "Dates are written as 1993-01-05; with --raw export writes them as day numbers and import\n"
+      "takes day numbers too (a bare number is refused without it). CSV is UTF-8 unless\n"
+      "--encoding cp437, its fields separated by commas unless --separator.\n"
+      "Exit status: 0 done, 1 a check failed, rows were refused or the output could not be\n"
+      "written, 2 the command could not run. See recfile(1).\n";
   return text;
 }
 

@@ -43,7 +43,7 @@ std::string CsvLine(const std::vector<std::string>& fields) {
   return out + "\r\n";
 }
 
-std::vector<CsvRow> ParseCsv(std::string_view text) {
+std::vector<CsvRow> ParseCsv(std::string_view text, char separator) {
   std::vector<CsvRow> rows;
   size_t i = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   size_t line = 1;
@@ -73,11 +73,11 @@ std::vector<CsvRow> ParseCsv(std::string_view text) {
         }
         if (!closed) {
           row.fault = CsvFault{opening, "a quoted field is not closed"};
-        } else if (i < text.size() && text[i] != ',' && !AtLineEnd(text, i)) {
+        } else if (i < text.size() && text[i] != separator && !AtLineEnd(text, i)) {
           row.fault = CsvFault{i, "text after the closing quote of a field"};
         }
       } else {
-        while (i < text.size() && text[i] != ',' && !AtLineEnd(text, i)) {
+        while (i < text.size() && text[i] != separator && !AtLineEnd(text, i)) {
           if (text[i] == '"') {
             row.fault = CsvFault{i, "a quote inside a field that does not start with one"};
             break;
@@ -91,7 +91,7 @@ std::vector<CsvRow> ParseCsv(std::string_view text) {
         while (!AtLineEnd(text, i)) ++i;
         break;
       }
-      if (i < text.size() && text[i] == ',') {
+      if (i < text.size() && text[i] == separator) {
         ++i;
         continue;
       }

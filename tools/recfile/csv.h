@@ -1,7 +1,8 @@
 // CSV as RFC 4180 writes it and as spreadsheet programs save it: fields separated by commas,
 // quoted when they hold a comma, a quote, a line break or leading or trailing blanks, quotes
-// doubled inside quotes. Reading also takes a UTF-8 byte order mark, CRLF or LF line ends and
-// quoted fields that span lines.
+// doubled inside quotes. Reading also takes a UTF-8 byte order mark, CRLF or LF line ends, quoted
+// fields that span lines, and another separator (the semicolon or tab that spreadsheets write
+// where the comma is the decimal mark).
 #pragma once
 
 #include <optional>
@@ -31,10 +32,10 @@ struct CsvRow {
   std::optional<CsvFault> fault;
 };
 
-// The rows of a CSV text. A quote inside a field that does not start with one, text after a
-// closing quote and a quote that is never closed make that row faulty; the rows after it are
-// read as usual.
-std::vector<CsvRow> ParseCsv(std::string_view text);
+// The rows of a CSV text whose fields are separated by separator. A quote inside a field that
+// does not start with one, text after a closing quote and a quote that is never closed make that
+// row faulty; the rows after it are read as usual.
+std::vector<CsvRow> ParseCsv(std::string_view text, char separator = ',');
 
 // Line and column (both 1-based, the column in characters) of byte offsets in a CSV text.
 class CsvPlaces {

@@ -35,14 +35,24 @@ std::string DateRangeText() {
          ") to 2099-12-31 (day " + std::to_string(dates::kLastValidDay) + ")";
 }
 
-// A date as ISO 8601 (yyyy-mm-dd) or a day number; the day number, or the refusal.
-std::optional<FieldRefusal> ParseDate(std::string_view text, int32_t& day_number) {
+// A date as ISO 8601 (yyyy-mm-dd) or, when raw_dates, a day number; the day number, or the
+// refusal.
+std::optional<FieldRefusal> ParseDate(std::string_view text, bool raw_dates, int32_t& day_number) {
   if (text.empty()) {
     day_number = 0;
     return std::nullopt;
   }
   int64_t raw = 0;
   if (ParseWhole(text, raw)) {
+    // A spreadsheet's date cell saved unformatted is a number that counts days from another
+    // start: taken as a day number it would be another date, without a word.
+    if (!raw_dates) {
+      return FieldRefusal{"'" + std::string(text) +
+                              "' is a number, not a date; write dates as 1993-01-05 (in a "
+                              "spreadsheet, format the column as yyyy-mm-dd: its date numbers are "
+                              "no day numbers of these files), or import day numbers with --raw",
+                          std::nullopt};
+    }
     if (raw == 0 || (raw >= dates::kFirstValidDay && raw <= dates::kLastValidDay)) {
       day_number = static_cast<int32_t>(raw);
       return std::nullopt;
@@ -59,8 +69,8 @@ std::optional<FieldRefusal> ParseDate(std::string_view text, int32_t& day_number
       !ParseWhole(text.substr(second + 1), day) || second - first - 1 > 2 ||
       text.size() - second - 1 > 2) {
     return FieldRefusal{"'" + std::string(text) +
-                            "' is not a date; write it as 1993-01-05 (year-month-day) or as a day "
-                            "number",
+                            "' is not a date; write it as 1993-01-05 (year-month-day)" +
+                            std::string(raw_dates ? " or as a day number" : ""),
                         std::nullopt};
   }
   const int32_t number = month >= 1 && month <= 12 && day >= 1 && year >= 1801 && year <= 2099
@@ -140,7 +150,8 @@ std::string FieldAsText(const store::Field& field, bool is_date, const TextForm&
 }
 
 std::optional<FieldRefusal> SetFieldFromText(const store::Field& field, bool is_date,
-                                             std::string_view text, Encoding encoding) {
+                                             std::string_view text, const TextForm& form) {
+  const Encoding encoding = form.encoding;
   const FieldDecl& decl = field.decl();
   if (IsText(decl)) {
     std::string stored(text);
@@ -177,7 +188,7 @@ std::optional<FieldRefusal> SetFieldFromText(const store::Field& field, bool is_
   const std::string_view number = TrimmedBlanks(text);
   if (is_date) {
     int32_t day_number = 0;
-    if (auto refused = ParseDate(number, day_number)) return refused;
+    if (auto refused = ParseDate(number, form.raw_dates, day_number)) return refused;
     field.SetLong(day_number);
     return std::nullopt;
   }

@@ -28,10 +28,10 @@ struct FieldRefusal {
   std::optional<size_t> at;
 };
 
-// Sets the field from a CSV value (text in the given encoding; a date as ISO 8601 or a day
-// number, within 1801-01-01 .. 2099-12-31, or empty for none). Leaves the field unchanged and
-// returns the refusal when the value does not fit.
+// Sets the field from a CSV value (text in the form's encoding; a date as ISO 8601, or with
+// raw_dates also as a day number, within 1801-01-01 .. 2099-12-31, or empty for none). Leaves the
+// field unchanged and returns the refusal when the value does not fit.
 std::optional<FieldRefusal> SetFieldFromText(const store::Field& field, bool is_date,
-                                             std::string_view text, Encoding encoding);
+                                             std::string_view text, const TextForm& form);
 
 }  // namespace recfile

@@ -166,6 +166,27 @@ bool ReadHeader(const CsvRow& header, const store::FileDecl& decl, const std::st
   return good;
 }
 
+// A separator other than the one in use that the header holds: a file saved with another
+// separator reads as one long name.
+std::optional<char> OtherSeparatorIn(const CsvRow& header, char separator) {
+  for (const char other : {',', ';', '\t'}) {
+    if (other == separator) continue;
+    for (const std::string& name : header.fields) {
+      if (name.find(other) != std::string::npos) return other;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string SeparatorName(char separator) {
+  return separator == '\t' ? "tabs" : "'" + std::string(1, separator) + "'";
+}
+
+// The separator as it is typed after --separator in a shell.
+std::string SeparatorOption(char separator) {
+  return separator == '\t' ? "tab" : "'" + std::string(1, separator) + "'";
+}
+
 // The files that make up the record file.
 std::vector<std::string> StoreFilesOf(const RecordFile& file) {
   std::vector<std::string> paths = {file.path(), file.JournalFilePath()};
@@ -210,7 +231,7 @@ int ImportCommand(const Options& options, std::ostream& out, std::ostream& err) 
     err << "recfile: cannot read " << csv_path << "\n";
     return 2;
   }
-  std::vector<CsvRow> rows = ParseCsv(*text);
+  std::vector<CsvRow> rows = ParseCsv(*text, options.separator);
   // Lines that hold nothing at all are no rows.
   std::erase_if(rows, [](const CsvRow& row) {
     return !row.fault && row.fields.size() == 1 && row.fields[0].empty();
@@ -236,9 +257,15 @@ int ImportCommand(const Options& options, std::ostream& out, std::ostream& err) 
   const store::FileDecl& decl = file->decl();
   const KnownFile known = RecogniseFile(decl);
   Reporter report(csv_path, *text, options.encoding, err);
+  const TextForm form{options.encoding, options.raw};
 
   std::vector<size_t> columns;
   if (!ReadHeader(rows[0], decl, path, report, columns)) {
+    if (std::optional<char> other = OtherSeparatorIn(rows[0], options.separator)) {
+      err << "recfile: " << csv_path << ": the names of the header are separated by "
+          << SeparatorName(*other) << ": such a file needs --separator " << SeparatorOption(*other)
+          << "\n";
+    }
     err << "recfile: nothing imported into " << path << "\n";
     return 1;
   }
@@ -294,7 +321,7 @@ int ImportCommand(const Options& options, std::ostream& out, std::ostream& err) 
     for (size_t c = 0; c < columns.size() && fits; ++c) {
       const store::FieldDecl& field = decl.fields[columns[c]];
       if (auto refused = SetFieldFromText(file->FieldAt(columns[c]), IsDateField(known, field),
-                                          row.fields[c], options.encoding)) {
+                                          row.fields[c], form)) {
         report.RefuseField(row, c, field.name, *refused);
         fits = false;
       }

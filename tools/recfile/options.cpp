@@ -8,7 +8,7 @@
 namespace recfile {
 namespace {
 
-enum LongOnly { kEncoding = 1000, kReplace, kSkipBad, kDecl };
+enum LongOnly { kEncoding = 1000, kReplace, kSkipBad, kDecl, kSeparator };
 
 const struct option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -21,6 +21,7 @@ const struct option kLongOptions[] = {
     {"replace", no_argument, nullptr, kReplace},
     {"skip-bad", no_argument, nullptr, kSkipBad},
     {"decl", required_argument, nullptr, kDecl},
+    {"separator", required_argument, nullptr, kSeparator},
     {nullptr, 0, nullptr, 0},
 };
 constexpr const char* kShortOptions = "hVk:o:rf";
@@ -101,6 +102,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       case kDecl:
         options.decl = optarg;
         break;
+      case kSeparator: {
+        const std::string name = Lowered(optarg);
+        if (name == "," || name == ";" || name == "\t" || name == "\\t" || name == "tab") {
+          options.separator = name == "," || name == ";" ? name[0] : '\t';
+        } else {
+          error = "separator '" + std::string(optarg) + "' is not known (',', ';' or tab)";
+          return false;
+        }
+        break;
+      }
       case kEncoding: {
         const std::string name = Lowered(optarg);
         if (name == "utf-8" || name == "utf8") {

@@ -17,7 +17,8 @@ struct Options {
   std::optional<std::string> output;  // -o, --output
   std::optional<std::string> decl;    // --decl
   Encoding encoding = Encoding::kUtf8;
-  bool raw = false;
+  char separator = ',';  // --separator: between the fields of an imported CSV file
+  bool raw = false;      // dates as day numbers
   bool force = false;
   bool skip_bad = false;
   bool replace = false;
@@ -26,7 +27,7 @@ struct Options {
 };
 
 // Reads args (without the program name) into options. False with a sentence in error for an
-// unknown option, a missing option value or an unknown encoding.
+// unknown option, a missing option value, an unknown encoding or separator.
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
 
 }  // namespace recfile

@@ -6,6 +6,9 @@
 //    text. Otherwise it overwrites, or in insert mode is inserted; a full field refuses it.
 //  - Only characters the picture can hold are taken (never control characters).
 //  - Pattern pictures (@P) take digits only, filling from the right; Backspace drops the last.
+//    "-", "/" or "." ends the group of digits being typed (6-5-26 in ##/##/## is 06/05/26).
+//  - A date of 8 columns takes a four-digit year after month and day with separators: a digit
+//    typed into the full field drops the separators to make room (12/25/20 -> 1225202).
 #pragma once
 
 #include <string>
@@ -38,6 +41,8 @@ class FieldEditor {
 
  private:
   bool Accepts(int key) const;
+  bool MakeRoomForYearDigit(int key);
+  bool CompleteDigitGroup();
   Result PatternKey(int key);
   void ShowPattern();
   int LastUsed() const;  // offset after the last non-blank character

@@ -399,6 +399,15 @@ void OpenForm::RefuseTyping(int n) {
   if (layout_.refused) layout_.refused(n, RefusalReason(*s.picture, typed));
 }
 
+// A "-" typed after a digit in a date or digit pattern separates month, day and year, even where
+// the form ends the field on "-" (to move the date a day back, as before anything is typed).
+bool OpenForm::SeparatesTypedDate(int n, int key) const {
+  if (key != '-' || Kind(n) != FieldKind::Entry) return false;
+  const FieldState& s = fields_[static_cast<size_t>(n - 1)];
+  if (!s.editor || s.editor->untouched()) return false;
+  return s.picture->kind == Picture::Kind::Date || s.picture->kind == Picture::Kind::Pattern;
+}
+
 OpenForm::Step OpenForm::HandleEntryKey(int n, int key) {
   FieldState& s = fields_[static_cast<size_t>(n - 1)];
   // Keypad + and - move a date by a day: the field ends on them and its form moves the date.
@@ -562,7 +571,7 @@ void OpenForm::Accept() {
         pending_key = key;
         break;
       }
-      if (IsAlerted(key)) {
+      if (IsAlerted(key) && !SeparatesTypedDate(n, key)) {
         StoreField(n);
         StopEditing(n);
         completed_field_ = n;

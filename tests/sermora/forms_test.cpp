@@ -122,6 +122,48 @@ TEST_F(TapeDateTest, TheDateRuleCountsOnAndCarriesAndOnlyZerosIsNoDate) {
   }
 }
 
+// Typed dates and what is stored (the test clock stands at 22 December 2026). The field shows 8
+// characters: a four-digit year typed after month and day with separators still counts whole.
+TEST_F(TapeDateTest, TypedDatesStoreTheDayMeantOrSayWhyNot) {
+  struct Case {
+    std::string typed;
+    int32_t stored;      // when taken
+    std::string reason;  // when refused: the message line
+  };
+  const Case cases[] = {
+      {"12/25/2026", dates::DayNumber(12, 25, 2026), ""},
+      {"01/05/1993", dates::DayNumber(1, 5, 1993), ""},
+      {"1/5/1993", dates::DayNumber(1, 5, 1993), ""},
+      {"12-25-2026", dates::DayNumber(12, 25, 2026), ""},
+      {"7/4/1947", dates::DayNumber(7, 4, 1947), ""},
+      {"12/25/20", dates::DayNumber(12, 25, 2020), ""},
+      {"01/05/93", dates::DayNumber(1, 5, 1993), ""},
+      {"12252026", dates::DayNumber(12, 25, 2026), ""},
+      {"122526", dates::DayNumber(12, 25, 2026), ""},
+      {"1225", dates::DayNumber(12, 25, 2026), ""},
+      {"12/31/1800", 0, "Dates run from 1801 to 2099"},
+      {"01/01/2100", 0, "Dates run from 1801 to 2099"},
+      {"12/25/202", 0, "The year takes 2 or 4 digits"},
+      {"12/25/2", 0, "The year takes 2 or 4 digits"},
+      {"00/05/1993", 0, "Type the date as mmddyy"},
+  };
+  for (const Case& c : cases) {
+    std::string message;
+    Keys({key::Enter, key::Enter});
+    Type(c.typed);
+    Keys({key::Enter});
+    Check([&] { message = MessageLine(); });
+    if (!c.reason.empty()) Type("010593");  // typed again, so the form can be completed
+    Keys({key::Enter, key::Enter, key::Enter});
+    Type("Adults");
+    Keys({key::Enter, key::Enter});
+    EXPECT_EQ(RunAdd(), c.reason.empty() ? c.stored : dates::DayNumber(1, 5, 1993)) << c.typed;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(message, framework::CenteredText(c.reason, 30)) << c.typed;
+    }
+  }
+}
+
 TEST_F(TapeDateTest, OnlyZerosClearsTheDateOfATape) {
   const int32_t position = AddTape("Dated", "Adults", dates::DayNumber(3, 1, 1995));
   Keys({key::Enter, key::Enter});

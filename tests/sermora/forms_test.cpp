@@ -539,6 +539,38 @@ TEST_F(CategoryFormTest, NoInTheWarningRestartsAtTheMainScreenAndDeletesNothing)
   EXPECT_EQ(TapesByCategory(), (std::vector<std::string>{"One/Youth"}));
 }
 
+// F1 at a delete confirmation shows the form's help; the delete then still waits for Enter.
+TEST_F(CategoryFormTest, F1AtTheDeleteConfirmationShowsTheHelpOfEachForm) {
+  std::filesystem::copy_file(SERMORA_HELP_SOURCE, folder.File("SERMORA.HLP"));
+  control::SetHelpFile("SERMORA.HLP");
+  AddCategory("Youth");
+  const int32_t tape = AddTape("One", "Youth", dates::DayNumber(1, 1, 1995));
+  bool tape_help = false, category_help = false, still_asks = false;
+  Keys({key::F(1)});
+  Check([&] { tape_help = ScreenShows("Here you type or change one tape"); });
+  Keys({key::Esc});
+  Check([&] { still_asks = ScreenShows("Press Enter to Delete Label"); });
+  Keys({key::Esc});
+  ASSERT_TRUE(TAP.Get(tape).ok());
+  REQACTION = framework::kActionDelete;
+  sermora::TapeForm();
+  EXPECT_TRUE(tape_help);
+  EXPECT_TRUE(still_asks);
+  EXPECT_EQ(REQACTION, framework::kActionDelete) << "Esc deleted nothing";
+  EXPECT_EQ(TAP.RecordCount().value, 1);
+
+  CAT.CATEGORY = "Youth";
+  ASSERT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
+  Keys({key::Enter, key::F(1)});  // "Yes" in the warning box, then F1
+  Check([&] { category_help = ScreenShows("Here you add, rename or delete one category"); });
+  Keys({key::Esc, key::Enter});
+  REQACTION = framework::kActionDelete;
+  sermora::CategoryForm();
+  EXPECT_TRUE(category_help);
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(CAT.RecordCount().value, 0);
+}
+
 class ChurchNameFormTest : public SermoraFormTest {};
 
 TEST_F(ChurchNameFormTest, FirstUseLeavesOneBlankRecordEvenAfterEsc) {

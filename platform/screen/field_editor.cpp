@@ -8,7 +8,8 @@
 
 namespace screen {
 
-FieldEditor::FieldEditor(Picture picture) : picture_(std::move(picture)) {
+FieldEditor::FieldEditor(Picture picture, int most_typed)
+    : picture_(std::move(picture)), most_typed_(most_typed) {
   text_.assign(static_cast<size_t>(picture_.width), ' ');
 }
 
@@ -31,6 +32,10 @@ void FieldEditor::Start(const std::string& text) {
 int FieldEditor::cursor_column() const {
   if (picture_.kind == Picture::Kind::Pattern) return std::max(picture_.width - 1, 0);
   return std::clamp(cursor_, 0, std::max(picture_.width - 1, 0));
+}
+
+int FieldEditor::TypedCount() const {
+  return static_cast<int>(std::count_if(text_.begin(), text_.end(), [](char c) { return c != ' '; }));
 }
 
 int FieldEditor::LastUsed() const {
@@ -183,14 +188,24 @@ FieldEditor::Result FieldEditor::Key(int key, bool insert_mode) {
     default: {
       if (!key::IsPrintable(key)) return Result::NotEditing;
       if (!Accepts(key)) return Result::Refused;
+      const std::string before = text_;
+      const int cursor_before = cursor_;
       if (fresh_ && cursor_ == 0) text_.assign(static_cast<size_t>(width), ' ');
-      if (cursor_ >= width && !MakeRoomForYearDigit(key)) return Result::Refused;
+      if (cursor_ >= width && !MakeRoomForYearDigit(key)) {
+        text_ = before;
+        return Result::Refused;
+      }
       if (insert_mode) {
         if (text_.back() != ' ') return Result::Refused;  // nothing may fall off the end
         text_.pop_back();
         text_.insert(text_.begin() + cursor_, static_cast<char>(key));
       } else {
         text_[static_cast<size_t>(cursor_)] = static_cast<char>(key);
+      }
+      if (most_typed_ > 0 && TypedCount() > most_typed_) {
+        text_ = before;
+        cursor_ = cursor_before;
+        return Result::Refused;
       }
       ++cursor_;
       break;

@@ -25,7 +25,9 @@ class FieldEditor {
     NotEditing,  // not an editing key: the caller decides
   };
 
-  explicit FieldEditor(Picture picture);
+  // most_typed > 0: the field takes at most that many characters (a count of two digits shown
+  // in three columns); 0: as many as the picture's width.
+  explicit FieldEditor(Picture picture, int most_typed = 0);
 
   // Starts editing with the text the field shows; the cursor goes to the first position.
   void Start(const std::string& text);
@@ -47,7 +49,10 @@ class FieldEditor {
   void ShowPattern();
   int LastUsed() const;  // offset after the last non-blank character
 
+  int TypedCount() const;  // characters that are not blanks
+
   Picture picture_;
+  int most_typed_ = 0;
   std::string text_;
   std::string digits_;  // pattern pictures: the digits typed
   int cursor_ = 0;      // 0 .. width (width = after the last cell)

@@ -363,7 +363,7 @@ void OpenForm::StartEditing(int n) {
   const screen::Field& f = *Layout(n);
   FieldState& s = fields_[static_cast<size_t>(n - 1)];
   if (f.kind == FieldKind::Entry) {
-    s.editor.emplace(*s.picture);
+    s.editor.emplace(*s.picture, f.most_typed);
     s.editor->Start(s.screen_text);
   } else if (f.kind == FieldKind::Choice) {
     s.highlight = 0;

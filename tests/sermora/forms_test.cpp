@@ -669,6 +669,22 @@ TEST_F(LabelPrintingTest, CopiesTypedInTheBoxArePrinted) {
   EXPECT_EQ(folder.Read("printer.out"), copy + copy + copy);
 }
 
+// The box takes two digits: a third is refused as it is typed, and the two stand.
+TEST_F(LabelPrintingTest, TheCopiesBoxTakesAtMostTwoDigits) {
+  size_t beeps = 0;
+  std::string shown;
+  Type("999");
+  Check([&] {
+    beeps = terminal.beeps().size();
+    shown = Text(10, 49, 3);
+  });
+  Keys({key::Enter});
+  sermora::AskCopyCount();
+  EXPECT_EQ(sermora::COPY_COUNT, 99);
+  EXPECT_EQ(shown, "99 ");
+  EXPECT_EQ(beeps, 1u) << "the third digit";
+}
+
 TEST_F(LabelPrintingTest, EscOrZeroPrintsNothing) {
   for (bool esc : {true, false}) {
     if (esc) {

@@ -136,7 +136,13 @@ screen::FormLayout BrowseTable::WindowWithTableFields() {
     table.rows.row_count = [this] { return static_cast<int>(page_.rows().size()); };
     table.value =
         screen::Binding{nullptr, nullptr, [this] { return int64_t{page_.current_row()}; },
-                        [this](int64_t row) { page_.set_current_row(static_cast<int>(row)); }};
+                        [this](int64_t row) {
+                          const bool moved = row != page_.current_row();
+                          page_.set_current_row(static_cast<int>(row));
+                          // The bar moves within the page without the loop turning: the thumb
+                          // follows it here.
+                          if (moved && setup_.has_scroll_bar && start_completed_) DrawThumb();
+                        }};
     table_attr_ = table.attr != 0 ? table.attr : window.attr;
   }
   return window;

@@ -28,6 +28,21 @@ int ThumbRow() {
   return 0;
 }
 
+// The empty-table box leaves no cursor standing on the screen (the table's locator row 6 had one).
+TEST_F(ReportTableTest, TheEmptyTableBoxShowsNoCursor) {
+  bool shown = false, cursor = true;
+  int row = 0;
+  At([&] {
+    shown = ScreenShows("This table is empty.");
+    cursor = terminal.cursor_visible() || screen::Current().CursorVisible();
+    row = screen::Current().CursorRow();
+  });
+  Keys({key::Esc});
+  ReportTable();
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(cursor) << "at row " << row;
+}
+
 // The thumb follows the highlight also while it moves within the page, not only at a new page.
 TEST_F(ReportTableTest, TheThumbFollowsUpAndDownWithinThePage) {
   for (char c = 'A'; c <= 'T'; ++c) Add({.name = std::string("Report ") + c});

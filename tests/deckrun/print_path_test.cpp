@@ -309,48 +309,48 @@ TEST_F(PrintPathTest, EveryRefusedDateSaysWhy) {
   };
   for (int32_t stored : {0, dates::DayNumber(1, 1, 1993)}) {
     for (int ending : {int{key::Enter}, int{key::CtrlEnter}, int{key::Down}})
-    for (const Case& c : cases) {
-      RemoveDefinitionsFile();
-      ASSERT_TRUE(RWSETUP.Create().ok());
-      ASSERT_TRUE(RWSETUP.Open(store::Access::kShared).ok());
-      Definition d = Ranged("D1");
-      d.start = stored;
-      d.end = stored;
-      Add(d);
-      std::string message;
-      int field = 0;
-      size_t beeps = terminal.beeps().size();
-      Keys({key::Alt('P'), key::Enter});
-      terminal.PushText(c.typed);
-      Keys({ending});
-      At([&] {
-        beeps = terminal.beeps().size() - beeps;
-        message = screen::OpenForm::Top()->ScreenText(6);
-        field = screen::OpenForm::Top()->CurrentField();
-      });
-      // The end date the same way, after a start date that is taken.
-      std::string end_message;
-      int end_field = 0;
-      terminal.PushText("010593");
-      Keys({key::Enter});
-      terminal.PushText(c.typed);
-      Keys({ending});
-      At([&] {
-        end_message = screen::OpenForm::Top()->ScreenText(6);
-        end_field = screen::OpenForm::Top()->CurrentField();
-      });
-      Keys({key::Esc, key::Esc});
-      ReportTable();
-      EXPECT_EQ(message, framework::CenteredText(c.reason, 30)) << c.typed << " over " << stored
-                                                               << " ended by " << ending;
-      EXPECT_EQ(field, 2) << c.typed;
-      EXPECT_EQ(beeps, 1u) << c.typed;
-      EXPECT_EQ(end_message, framework::CenteredText(c.reason, 30))
-          << c.typed << " at the end, ended by " << ending;
-      EXPECT_EQ(end_field, 3) << c.typed;
-      ASSERT_EQ(Stored().size(), 1u);
-      EXPECT_EQ(Stored()[0][11], std::to_string(stored)) << "nothing stored for " << c.typed;
-    }
+      for (const Case& c : cases) {
+        RemoveDefinitionsFile();
+        ASSERT_TRUE(RWSETUP.Create().ok());
+        ASSERT_TRUE(RWSETUP.Open(store::Access::kShared).ok());
+        Definition d = Ranged("D1");
+        d.start = stored;
+        d.end = stored;
+        Add(d);
+        std::string message;
+        int field = 0;
+        size_t beeps = terminal.beeps().size();
+        Keys({key::Alt('P'), key::Enter});
+        terminal.PushText(c.typed);
+        Keys({ending});
+        At([&] {
+          beeps = terminal.beeps().size() - beeps;
+          message = screen::OpenForm::Top()->ScreenText(6);
+          field = screen::OpenForm::Top()->CurrentField();
+        });
+        // The end date the same way, after a start date that is taken.
+        std::string end_message;
+        int end_field = 0;
+        terminal.PushText("010593");
+        Keys({key::Enter});
+        terminal.PushText(c.typed);
+        Keys({ending});
+        At([&] {
+          end_message = screen::OpenForm::Top()->ScreenText(6);
+          end_field = screen::OpenForm::Top()->CurrentField();
+        });
+        Keys({key::Esc, key::Esc});
+        ReportTable();
+        EXPECT_EQ(message, framework::CenteredText(c.reason, 30))
+            << c.typed << " over " << stored << " ended by " << ending;
+        EXPECT_EQ(field, 2) << c.typed;
+        EXPECT_EQ(beeps, 1u) << c.typed;
+        EXPECT_EQ(end_message, framework::CenteredText(c.reason, 30))
+            << c.typed << " at the end, ended by " << ending;
+        EXPECT_EQ(end_field, 3) << c.typed;
+        ASSERT_EQ(Stored().size(), 1u);
+        EXPECT_EQ(Stored()[0][11], std::to_string(stored)) << "nothing stored for " << c.typed;
+      }
   }
 }
 
@@ -401,6 +401,21 @@ TEST_F(PrintPathTest, AnUnsafeSerialValueShowsWhyAndRunsNothing) {
 // Without COMSPEC nothing could run the DOS batch file: a box says so and nothing is written or
 // run.
 TEST_F(PrintPathTest, ASerialReportWithoutAnInterpreterShowsWhyAndRunsNothing) {
+  ExpectSerialRefused("9600", "needs a DOS command");
+}
+
+// A blank COMSPEC is no COMSPEC, for printer ports as for serial reports: the runtime starts
+// itself, and a serial report says it needs an interpreter.
+TEST_F(PrintPathTest, ABlankComspecCountsAsUnsetEverywhere) {
+  environment.Set("COMSPEC", "   ");
+  Add({.name = "Deposit"});
+  Keys({key::Alt('P'), key::Enter, key::Esc});
+  ReportTable();
+  EXPECT_EQ(RuntimeLog().rfind("args: A=RWARF.ARF\n", 0), 0u) << RuntimeLog();
+  std::filesystem::remove(folder.File("RRUN.LOG"));
+  RemoveDefinitionsFile();
+  ASSERT_TRUE(RWSETUP.Create().ok());
+  ASSERT_TRUE(RWSETUP.Open(store::Access::kShared).ok());
   ExpectSerialRefused("9600", "needs a DOS command");
 }
 
@@ -622,12 +637,24 @@ TEST_F(PrintPathTest, ARuntimeThatIsMissingOrFailsIsReported) {
   const Case cases[] = {
       {nullptr, "Command Not Run", "\"RRUN A=RWARF.ARF\" could not be run:", "RRUN was not found."},
       {"exit 3", "Command Failed", "\"RRUN A=RWARF.ARF\" failed:", "It ended with exit status 3."},
+      // A runtime that ran and ended with 127 or 126 failed by its own status: it did run.
+      {"exit 127", "Command Failed",
+       "\"RRUN A=RWARF.ARF\" failed:", "It ended with exit status 127."},
+      {"exit 126", "Command Failed",
+       "\"RRUN A=RWARF.ARF\" failed:", "It ended with exit status 126."},
+      {"not executable", "Command Not Run",
+       "\"RRUN A=RWARF.ARF\" could not be run:", "RRUN is not executable."},
   };
   environment.Set("PATH", folder.File("bin") + ":/usr/bin:/bin");
   for (const Case& c : cases) {
     std::filesystem::remove(folder.File("bin/RRUN"));
     if (c.runtime) {
-      folder.Script("bin/RRUN", c.runtime);
+      folder.Script("bin/RRUN", std::string(c.runtime) == "not executable" ? "exit 0" : c.runtime);
+      if (std::string(c.runtime) == "not executable") {
+        std::filesystem::permissions(
+            folder.File("bin/RRUN"),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+      }
     }
     bool box = false, sending_beneath = false, table_after = false;
     Keys({key::Alt('P'), key::Enter});

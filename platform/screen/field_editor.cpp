@@ -35,7 +35,8 @@ int FieldEditor::cursor_column() const {
 }
 
 int FieldEditor::TypedCount() const {
-  return static_cast<int>(std::count_if(text_.begin(), text_.end(), [](char c) { return c != ' '; }));
+  return static_cast<int>(
+      std::count_if(text_.begin(), text_.end(), [](char c) { return c != ' '; }));
 }
 
 int FieldEditor::LastUsed() const {

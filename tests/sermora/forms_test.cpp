@@ -7,6 +7,7 @@
 
 #include "form_fixture.h"
 #include "framework/center_text.h"
+#include "framework/refused_character.h"
 #include "platform/control/help_context.h"
 #include "platform/control/program_control.h"
 #include "platform/dates/dates.h"
@@ -258,6 +259,52 @@ TEST_F(TapeDateTest, TheCalendarTypesNothingIntoTheTitle) {
   TAP.ClearRecord();
   sermora::TapeForm();
   EXPECT_EQ(title.substr(0, 7), "Sunday ");
+}
+
+// A letter code page 437 cannot hold is not stored; the message line says which and what to type
+// instead, and the typing around it goes on.
+TEST_F(TapeFormTest, ALetterTheFilesCannotHoldSaysWhatToTypeInstead) {
+  AddCategory("Youth");
+  std::string message, title;
+  Type("J");
+  terminal.PushRefusedCharacter(U'\u00D3');  // Ó
+  Check([&] {
+    message = Text(16, 45, 30);
+    title = Text(7, 42, 7);
+  });
+  Type("VENES");
+  Keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
+  Type("Youth");
+  Keys({key::Enter, key::Enter});
+  REQACTION = framework::kActionAdd;
+  TAP.ClearRecord();
+  sermora::TapeForm();
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(message, framework::CenteredText("Accented O not stored: type O", 30));
+  EXPECT_EQ(title, "J      ") << "what was typed before stays";
+  EXPECT_EQ(TAP.TITLE.Trimmed(), "JVENES");
+}
+
+TEST(RefusedCharacterText, NamesTheLetterAndWhatToType) {
+  struct Case {
+    char32_t character;
+    const char* told;
+  };
+  const Case cases[] = {
+      {U'\u00D3', "Accented O not stored: type O"},  // Ó
+      {U'\u00C1', "Accented A not stored: type A"},  // Á
+      {U'\u00CD', "Accented I not stored: type I"},  // Í
+      {U'\u00DA', "Accented U not stored: type U"},  // Ú
+      {U'\u0107', "Accented c not stored: type c"},  // ć
+      {U'\u0152', "Letter not stored: type OE"},     // Œ
+      {U'\u20AC', "Character cannot be stored"},     // the euro sign
+      {U'\u4E2D', "Character cannot be stored"},    {0, "Character cannot be stored"},
+  };
+  for (const Case& c : cases) {
+    const std::string told = framework::RefusedCharacterText(c.character);
+    EXPECT_EQ(told, c.told) << static_cast<uint32_t>(c.character);
+    EXPECT_LE(told.size(), framework::kMessageLineWidth);
+  }
 }
 
 TEST_F(TapeFormTest, EscWritesNothingAndKeepsTheAction) {

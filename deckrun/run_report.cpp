@@ -13,6 +13,7 @@
 #include "framework/main_procedure.h"
 #include "framework/run_program.h"
 #include "platform/dos/environment.h"
+#include "platform/dos/run_command.h"
 #include "platform/input/input.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/window.h"
@@ -74,8 +75,7 @@ const char* TitleFor(SendOutcome::Kind kind) {
 // The batch file for a serial printer is a DOS batch file: only the interpreter COMSPEC names
 // can run it (the plain shell used without COMSPEC cannot).
 bool HasBatchInterpreter() {
-  std::optional<std::string> comspec = dos::CurrentEnvironment().Variable("COMSPEC");
-  return comspec && comspec->find_first_not_of(' ') != std::string::npos;
+  return dos::CommandInterpreter(dos::CurrentEnvironment()).has_value();
 }
 
 }  // namespace
@@ -119,7 +119,9 @@ void SendChosenReport() {
   steps.lock_taken = [&waiting] { waiting.reset(); };
   steps.run = [&ran](std::string_view command_line) {
     ran = true;
-    framework::RunProgramCommand(command_line);
+    // Without COMSPEC the runtime is started itself, not through a shell: an exit status of 126
+    // or 127 is then its own, never taken for "not found" (and the report printed again).
+    framework::RunProgramCommand(command_line, dos::WithoutInterpreter::kDirect);
   };
   SendOutcome outcome = SendReport(settings, PRINT_DESTINATION, steps);
   waiting.reset();

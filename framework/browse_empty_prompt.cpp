@@ -7,6 +7,7 @@
 #include "platform/input/input.h"
 #include "platform/keys/keycodes.h"
 #include "platform/kits/mouse_trap.h"
+#include "platform/screen/screen.h"
 #include "platform/screen/window.h"
 
 namespace framework {
@@ -65,6 +66,9 @@ int ShowEmptyTablePrompt(const screen::Rect& table_window, uint8_t shadow_option
                             {{1, kEmptyPromptPlace.width, kEmptyPromptPlace.height, 1},
                              {kEmptyPromptPlace.height, 1, 1, kEmptyPromptPlace.width}});
       DrawPrompt(prompt);
+      // Nothing in the box takes typing: the cursor left by the table's fields would stand
+      // alone in it.
+      screen::Current().ShowCursor(false);
       // The prompt stands in for the table: the screen's menu words stay usable beneath it.
       kits::ClicksReachBeneath menu_words_stay;
       kits::RegisterHotSpots(SpotsWhilePrompting(table_window, table_spots), table_window.row,

@@ -35,6 +35,7 @@ class BrowseTable {
   screen::FormLayout WindowWithTableFields();
   void Open();
   void DrawThumb();
+  void MoveHighlight(int row);
   void PrepareAccept();
   void DragThumbTo(int thumb_row);
   void Build();
@@ -134,9 +135,8 @@ screen::FormLayout BrowseTable::WindowWithTableFields() {
                  : std::string();
     };
     table.rows.row_count = [this] { return static_cast<int>(page_.rows().size()); };
-    table.value =
-        screen::Binding{nullptr, nullptr, [this] { return int64_t{page_.current_row()}; },
-                        [this](int64_t row) { page_.set_current_row(static_cast<int>(row)); }};
+    table.value = screen::Binding{nullptr, nullptr, [this] { return int64_t{page_.current_row()}; },
+                                  [this](int64_t row) { MoveHighlight(static_cast<int>(row)); }};
     table_attr_ = table.attr != 0 ? table.attr : window.attr;
   }
   return window;
@@ -168,6 +168,13 @@ void BrowseTable::DrawThumb() {
   group.thumb_row = static_cast<int16_t>(ThumbRow(bar_, ordinal, count));
   group.record_count = static_cast<int32_t>(count);
   kits::ShowScrollBar(group);
+}
+
+// The bar moves within the page without the table's loop turning: the thumb follows it here.
+void BrowseTable::MoveHighlight(int row) {
+  const bool moved = row != page_.current_row();
+  page_.set_current_row(row);
+  if (moved && setup_.has_scroll_bar && start_completed_) DrawThumb();
 }
 
 void BrowseTable::PrepareAccept() {

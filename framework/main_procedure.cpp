@@ -5,6 +5,7 @@
 #include "framework/kit_settings.h"
 #include "framework/mouse_idle.h"
 #include "framework/open_files.h"
+#include "framework/refused_character.h"
 #include "platform/control/help_context.h"
 #include "platform/control/program_control.h"
 #include "platform/dates/time_of_day.h"
@@ -42,6 +43,8 @@ const ProgramDescription& Program() {
 
 void ResetMouseKit() {
   kits::ResetMouseTrap(MOUSE_BLOCK, MOUSE_HOT_WORDS, MOUSE_TWO_WORDS, MOUSE_TEXT, MOUSE_SETTINGS);
+  // Besides the kit's chirp, the message line says which character was refused and why.
+  input::SetRefusedKeyHandler(TellRefusedCharacter);
 }
 
 void SetUpMouse() {

@@ -16,7 +16,10 @@ namespace framework {
 // screen. A command that could not be run (not found, not executable) or that failed (an exit
 // status other than 0, killed by a signal) is reported in a box naming the command and the reason,
 // which waits for a key. A hang-up or termination request while the command ran ends the program
-// (input::EndOfInput) once the command was told. Returns how the command ended.
-dos::CommandOutcome RunProgramCommand(std::string_view command_line);
+// (input::EndOfInput) once the command was told. Returns how the command ended. Without COMSPEC
+// the line runs as `without` says (see dos::WithoutInterpreter).
+dos::CommandOutcome RunProgramCommand(
+    std::string_view command_line,
+    dos::WithoutInterpreter without = dos::WithoutInterpreter::kShell);
 
 }  // namespace framework

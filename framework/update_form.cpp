@@ -103,6 +103,11 @@ void UpdateForm::Run() {
     if (setup_.delete_confirm_field != 0 && field == setup_.delete_confirm_field) {
       if (LASTKEY == key::Enter || LASTKEY == key::CtrlEnter) {
         screen::SelectField(completion_field());
+      } else if (screen::IsAlerted(LASTKEY) && setup_.field_completed) {
+        // The form's own keys (F1 for its help) work here as in any other field.
+        setup_.field_completed(*this, field);
+        target_ = 0;
+        screen::SelectField(setup_.delete_confirm_field);
       } else {
         Beep();
         target_ = 0;

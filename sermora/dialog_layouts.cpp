@@ -137,7 +137,9 @@ screen::FormLayout HowManyLayout(int16_t& copies) {
       FramedWindow(Rect{9, 29, 3, 25}, colour::Attr(colour::LightCyan, colour::Blue),
                    screen::BoxStyle::Single, colour::Attr(colour::Yellow, colour::Blue));
   layout.decorations.push_back(screen::FixedText{2, 3, "How many copies?:", 0});
-  layout.fields = {screen::EntryField(2, 21, "@N3", screen::BindNumber(copies))};
+  screen::Field count = screen::EntryField(2, 21, "@N3", screen::BindNumber(copies));
+  count.most_typed = 2;  // at most kMostCopies: a third digit is refused as it is typed
+  layout.fields = {count};
   layout.hot_spots = {{2, 21, 1, 3, copies_field::kCopies}};
   return layout;
 }

@@ -1,6 +1,7 @@
 #include "platform/dos/child_process.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,19 +128,39 @@ ChildExit StopChild(pid_t pid, bool own_process_group) {
   return exit ? *exit : WaitForChild(pid);
 }
 
-std::string FindProgram(const std::string& name, const std::string& path_value) {
+namespace {
+
+// The first path for name along path_value (or name itself, with a slash) that passes `fits`.
+template <typename Test>
+std::string SearchPath(const std::string& name, const std::string& path_value, Test fits) {
   if (name.empty()) return std::string();
-  if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : std::string();
+  if (name.find('/') != std::string::npos) return fits(name) ? name : std::string();
   size_t start = 0;
   while (true) {
     size_t colon = path_value.find(':', start);
     std::string folder =
         path_value.substr(start, colon == std::string::npos ? colon : colon - start);
     std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
-    if (IsExecutableFile(candidate)) return candidate;
+    if (fits(candidate)) return candidate;
     if (colon == std::string::npos) return std::string();
     start = colon + 1;
   }
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+std::string FindProgram(const std::string& name, const std::string& path_value) {
+  return SearchPath(name, path_value, IsExecutableFile);
+}
+
+std::string FindProgramFile(const std::string& name, const std::string& path_value) {
+  std::string program = FindProgram(name, path_value);
+  return program.empty() ? SearchPath(name, path_value, IsRegularFile) : program;
 }
 
 std::string PathWithFolderFirst(const std::string& folder, const std::string& path_value) {

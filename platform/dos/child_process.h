@@ -53,6 +53,10 @@ ChildExit StopChild(pid_t pid, bool own_process_group);
 // executable. "" when nothing is found.
 std::string FindProgram(const std::string& name, const std::string& path_value);
 
+// As FindProgram, but when no executable is found, the first plain file of that name that is
+// there (so starting it tells "not executable" rather than "not found"). "" when there is none.
+std::string FindProgramFile(const std::string& name, const std::string& path_value);
+
 // `folder` first on a search path, ahead of `path_value` (or of the standard folders when it is
 // empty). A folder that cannot be put on a search path (empty, or with a colon) is left out.
 std::string PathWithFolderFirst(const std::string& folder, const std::string& path_value);

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 #include "platform/dos/command_wait.h"
 #include "platform/screen/screen.h"
@@ -46,6 +47,18 @@ std::string FirstWord(std::string_view line) {
   return std::string(line.substr(start, end == std::string_view::npos ? end : end - start));
 }
 
+// The blank-separated words of a command line, as a program started without a shell gets them.
+std::vector<std::string> Words(std::string_view line) {
+  std::vector<std::string> words;
+  size_t start = line.find_first_not_of(" \t");
+  while (start != std::string_view::npos) {
+    size_t end = line.find_first_of(" \t", start);
+    words.emplace_back(line.substr(start, end == std::string_view::npos ? end : end - start));
+    start = end == std::string_view::npos ? end : line.find_first_not_of(" \t", end);
+  }
+  return words;
+}
+
 std::string KilledBy(int signal_number) {
   const char* name = strsignal(signal_number);
   std::string text = "It was killed by signal " + std::to_string(signal_number);
@@ -69,33 +82,51 @@ std::string TrimCommandLine(std::string_view command_line) {
   return std::string(command_line.substr(0, end));
 }
 
-ChildLaunch CommandLaunch(std::string_view command_line, const Environment& environment) {
+std::optional<std::string> CommandInterpreter(const Environment& environment) {
+  const std::string comspec = environment.Variable("COMSPEC").value_or("");
+  const size_t first = comspec.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::nullopt;
+  return comspec.substr(first, comspec.find_last_not_of(" \t") - first + 1);
+}
+
+ChildLaunch CommandLaunch(std::string_view command_line, const Environment& environment,
+                          WithoutInterpreter without) {
   std::string search_path =
       PathWithFolderFirst(environment.ProgramFolder(), environment.Variable("PATH").value_or(""));
   ChildLaunch launch;
   launch.environment = WithVariable(environment.Variables(), "PATH", search_path);
   std::string line = TrimCommandLine(command_line);
-  std::string comspec = environment.Variable("COMSPEC").value_or("");
-  if (comspec.empty()) {
+  const std::optional<std::string> comspec = CommandInterpreter(environment);
+  if (comspec) {
+    std::string interpreter = FindProgramFile(*comspec, search_path);
+    if (!interpreter.empty()) launch.argv = {interpreter, "/C", line};
+    return launch;
+  }
+  if (without == WithoutInterpreter::kShell) {
     launch.argv = {kShell, "-c", line};
     return launch;
   }
-  std::string interpreter = FindProgram(comspec, search_path);
-  if (!interpreter.empty()) launch.argv = {interpreter, "/C", line};
+  std::vector<std::string> words = Words(line);
+  if (words.empty()) return launch;
+  std::string program = FindProgramFile(words[0], search_path);
+  if (program.empty()) return launch;
+  words[0] = program;
+  launch.argv = std::move(words);
   return launch;
 }
 
 CommandOutcome RunCommand(std::string_view command_line, term::Backend* terminal,
-                          const Environment& environment) {
-  ChildLaunch launch = CommandLaunch(command_line, environment);
+                          const Environment& environment, WithoutInterpreter without) {
+  ChildLaunch launch = CommandLaunch(command_line, environment, without);
+  const std::optional<std::string> comspec = CommandInterpreter(environment);
   CommandOutcome outcome;
   outcome.program = FirstWord(TrimCommandLine(command_line));
   if (launch.argv.empty()) {
-    outcome.program = environment.Variable("COMSPEC").value_or("");
+    if (comspec) outcome.program = *comspec;
     outcome.exit.start_error = ENOENT;
     return outcome;
   }
-  outcome.through_shell = launch.argv[0] == kShell;
+  outcome.through_shell = !comspec && without == WithoutInterpreter::kShell;
   if (terminal) {
     terminal->SetCursor(term::kRows, 1, true, false);
     terminal->Flush();
@@ -110,7 +141,10 @@ CommandOutcome RunCommand(std::string_view command_line, term::Backend* terminal
     int start_error = 0;
     pid_t pid = StartChild(launch, start_error);
     if (pid < 0) {
-      outcome.program = launch.argv[0];
+      // The interpreter, or the program as the line names it.
+      outcome.program = comspec                 ? *comspec
+                        : outcome.through_shell ? launch.argv[0]
+                                                : outcome.program;
       outcome.exit.start_error = start_error;
     } else {
       CommandWaitOutcome waited = WaitForCommand(pid, foreground.fd(), held);
@@ -128,8 +162,8 @@ CommandOutcome RunCommand(std::string_view command_line, term::Backend* terminal
   return outcome;
 }
 
-CommandOutcome RunCommand(std::string_view command_line) {
-  return RunCommand(command_line, screen::Current().backend(), CurrentEnvironment());
+CommandOutcome RunCommand(std::string_view command_line, WithoutInterpreter without) {
+  return RunCommand(command_line, screen::Current().backend(), CurrentEnvironment(), without);
 }
 
 bool CommandDidNotStart(const CommandOutcome& outcome) {

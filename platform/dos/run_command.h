@@ -2,6 +2,7 @@
 // the command, the program waits until it ends, and then takes the terminal back.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,11 +16,22 @@ namespace dos {
 // backspaces.
 std::string TrimCommandLine(std::string_view command_line);
 
-// How the command line is run: through $COMSPEC /C when COMSPEC is set and not empty, else
-// through /bin/sh -c; the environment's variables with the programs' own folder first on PATH,
-// so a program installed beside them is found by its bare name. argv is empty when the
-// interpreter cannot be found (a COMSPEC naming nothing runnable).
-ChildLaunch CommandLaunch(std::string_view command_line, const Environment& environment);
+// The interpreter COMSPEC names, without surrounding blanks; nullopt when COMSPEC is unset or
+// blank (a blank one counts as unset everywhere).
+std::optional<std::string> CommandInterpreter(const Environment& environment);
+
+// What runs a command line when there is no COMSPEC: the plain shell (/bin/sh -c), or the
+// program the line names, started directly with the line's other words as its arguments (so
+// its own exit status is never taken for the shell's "not found" or "not executable").
+enum class WithoutInterpreter { kShell, kDirect };
+
+// How the command line is run: through $COMSPEC /C when COMSPEC is set and not blank, else as
+// `without` says; the environment's variables with the programs' own folder first on PATH, so a
+// program installed beside them is found by its bare name. A file of the name that cannot be run
+// is still named, so starting it tells why. argv is empty when nothing of the name is found (a
+// COMSPEC naming nothing, or for kDirect a program that is nowhere on the search path).
+ChildLaunch CommandLaunch(std::string_view command_line, const Environment& environment,
+                          WithoutInterpreter without = WithoutInterpreter::kShell);
 
 // How a command line ended.
 struct CommandOutcome {
@@ -43,10 +55,12 @@ struct CommandOutcome {
 // command's group (see command_wait.h) and reported in ended_for.
 // When the terminal is the screen's, the whole screen is drawn again at once.
 CommandOutcome RunCommand(std::string_view command_line, term::Backend* terminal,
-                          const Environment& environment = CurrentEnvironment());
+                          const Environment& environment = CurrentEnvironment(),
+                          WithoutInterpreter without = WithoutInterpreter::kShell);
 
 // The same on the terminal the program's screen is shown on (none when it has none).
-CommandOutcome RunCommand(std::string_view command_line);
+CommandOutcome RunCommand(std::string_view command_line,
+                          WithoutInterpreter without = WithoutInterpreter::kShell);
 
 // What the user is told when the command did not run or did not succeed, "" when it ran and
 // ended with status 0: "RRUN was not found.", "RRUN is not executable.", "It ended with exit

@@ -20,7 +20,7 @@ struct State {
   std::deque<int> typed;    // terminal keys read ahead, aliases applied
   std::deque<term::MouseEvent> mouse;
   std::function<void()> mouse_pump;
-  std::function<void()> refused_key;
+  std::function<void(char32_t)> refused_key;
   std::map<int, int> aliases;
   std::function<void()> idle;
   int idle_interval_ms = 0;
@@ -66,7 +66,7 @@ bool PollTerminal(int timeout_ms) {
     }
     if (event.type == term::InputEvent::Type::Refused) {
       if (s.refused_key) {
-        s.refused_key();
+        s.refused_key(event.refused);
       }
       continue;
     }
@@ -218,7 +218,9 @@ std::optional<term::MouseEvent> TakeMouseEvent() {
 
 void SetMousePump(std::function<void()> pump) { S().mouse_pump = std::move(pump); }
 
-void SetRefusedKeyHandler(std::function<void()> handler) { S().refused_key = std::move(handler); }
+void SetRefusedKeyHandler(std::function<void(char32_t)> handler) {
+  S().refused_key = std::move(handler);
+}
 
 bool HasMouse() { return S().backend != nullptr && S().backend->HasMouse(); }
 

@@ -87,10 +87,11 @@ std::optional<term::MouseEvent> TakeMouseEvent();
 // there). Empty function: none.
 void SetMousePump(std::function<void()> pump);
 
-// Called when a character was typed that the screen's code page cannot hold (the euro sign, a
-// CJK character): the character is not taken, and this handler sounds the refusal (the mouse
-// kit installs its chirp). Empty function: the refusal is silent.
-void SetRefusedKeyHandler(std::function<void()> handler);
+// Called with the character when one was typed that the screen's code page cannot hold (the
+// euro sign, a CJK character, Ó; 0 when the terminal did not say which): it is not taken, and
+// this handler tells of the refusal (the mouse kit installs its chirp). Empty function: the
+// refusal is silent.
+void SetRefusedKeyHandler(std::function<void(char32_t)> handler);
 
 // True when the terminal accepted mouse reporting (false without a backend).
 bool HasMouse();

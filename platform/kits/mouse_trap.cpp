@@ -94,7 +94,7 @@ void ResetMouseTrap(SharedBlock& shared, std::span<const uint8_t> hot_words, Two
   RefreshPointer();
   if (shared.keep_screen == 0) PaintBackground(kit.display);
   input::SetMousePump([] { TranslateMouseEvents(); });
-  input::SetRefusedKeyHandler([] { Chirp(); });
+  input::SetRefusedKeyHandler([](char32_t) { Chirp(); });
 }
 
 void ReleaseMouse() {

@@ -50,6 +50,14 @@ void ShowFieldOnScreen(int n) {
   if (OpenForm* form = OpenForm::Top()) form->Display(n);
 }
 
+void ShowDisplayFieldsOnScreen() {
+  OpenForm* form = OpenForm::Top();
+  if (form == nullptr) return;
+  for (int n = 1; n <= form->FieldCount(); ++n) {
+    if (form->Kind(n) == FieldKind::Display) form->Display(n);
+  }
+}
+
 void ReadFieldsFromScreen() {
   if (OpenForm* form = OpenForm::Top()) form->Update();
 }

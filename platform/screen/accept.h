@@ -28,6 +28,9 @@ void SelectField(int n);
 // Copies the variables to the screen: all fields, or field n.
 void ShowFieldsOnScreen();
 void ShowFieldOnScreen(int n);
+// Shows the display fields again (a message changed while a field is being edited); entry fields
+// keep what is being typed in them.
+void ShowDisplayFieldsOnScreen();
 // Stores the screen into the variables: all fields, or field n.
 void ReadFieldsFromScreen();
 void ReadFieldFromScreen(int n);

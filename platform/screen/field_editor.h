@@ -6,6 +6,9 @@
 //    text. Otherwise it overwrites, or in insert mode is inserted; a full field refuses it.
 //  - Only characters the picture can hold are taken (never control characters).
 //  - Pattern pictures (@P) take digits only, filling from the right; Backspace drops the last.
+//    "-", "/" or "." ends the group of digits being typed (6-5-26 in ##/##/## is 06/05/26).
+//  - A date of 8 columns takes a four-digit year after month and day with separators: a digit
+//    typed into the full field drops the separators to make room (12/25/20 -> 1225202).
 #pragma once
 
 #include <string>
@@ -22,7 +25,9 @@ class FieldEditor {
     NotEditing,  // not an editing key: the caller decides
   };
 
-  explicit FieldEditor(Picture picture);
+  // most_typed > 0: the field takes at most that many characters (a count of two digits shown
+  // in three columns); 0: as many as the picture's width.
+  explicit FieldEditor(Picture picture, int most_typed = 0);
 
   // Starts editing with the text the field shows; the cursor goes to the first position.
   void Start(const std::string& text);
@@ -38,11 +43,16 @@ class FieldEditor {
 
  private:
   bool Accepts(int key) const;
+  bool MakeRoomForYearDigit(int key);
+  bool CompleteDigitGroup();
   Result PatternKey(int key);
   void ShowPattern();
   int LastUsed() const;  // offset after the last non-blank character
 
+  int TypedCount() const;  // characters that are not blanks
+
   Picture picture_;
+  int most_typed_ = 0;
   std::string text_;
   std::string digits_;  // pattern pictures: the digits typed
   int cursor_ = 0;      // 0 .. width (width = after the last cell)

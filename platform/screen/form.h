@@ -76,6 +76,7 @@ struct Field {
   Binding value;                      // the variable; for a point field the current row
   uint8_t attr = 0;                   // 0: the window's colour
   uint8_t edit_attr = 0;              // while the cursor is in the field; 0: same as attr
+  int most_typed = 0;                 // entry fields: the most characters typed (0: the width)
   std::vector<ChoiceOption> options;  // choice fields
   uint8_t chosen_attr = 0x70;         // the chosen option of a choice field
   PointRows rows;                     // point fields

@@ -363,7 +363,7 @@ void OpenForm::StartEditing(int n) {
   const screen::Field& f = *Layout(n);
   FieldState& s = fields_[static_cast<size_t>(n - 1)];
   if (f.kind == FieldKind::Entry) {
-    s.editor.emplace(*s.picture);
+    s.editor.emplace(*s.picture, f.most_typed);
     s.editor->Start(s.screen_text);
   } else if (f.kind == FieldKind::Choice) {
     s.highlight = 0;
@@ -397,6 +397,15 @@ void OpenForm::RefuseTyping(int n) {
   s.editor->Start(s.screen_text);
   DrawField(n, true);
   if (layout_.refused) layout_.refused(n, RefusalReason(*s.picture, typed));
+}
+
+// A "-" typed after a digit in a date or digit pattern separates month, day and year, even where
+// the form ends the field on "-" (to move the date a day back, as before anything is typed).
+bool OpenForm::SeparatesTypedDate(int n, int key) const {
+  if (key != '-' || Kind(n) != FieldKind::Entry) return false;
+  const FieldState& s = fields_[static_cast<size_t>(n - 1)];
+  if (!s.editor || s.editor->untouched()) return false;
+  return s.picture->kind == Picture::Kind::Date || s.picture->kind == Picture::Kind::Pattern;
 }
 
 OpenForm::Step OpenForm::HandleEntryKey(int n, int key) {
@@ -562,7 +571,7 @@ void OpenForm::Accept() {
         pending_key = key;
         break;
       }
-      if (IsAlerted(key)) {
+      if (IsAlerted(key) && !SeparatesTypedDate(n, key)) {
         StoreField(n);
         StopEditing(n);
         completed_field_ = n;

@@ -106,6 +106,7 @@ class OpenForm {
   enum class Step { Continue, Forward, Backward, EndHere };
   Step HandleKey(int n, int key);
   Step HandleEntryKey(int n, int key);
+  bool SeparatesTypedDate(int n, int key) const;
   // Typed text that the field cannot store: beep, back to the stored value, tell the form why.
   void RefuseTyping(int n);
   Step HandleChoiceKey(int n, int key);

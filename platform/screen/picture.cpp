@@ -75,6 +75,22 @@ std::optional<TypedDate> SplitDate(const Picture& picture, std::string_view text
   return typed;
 }
 
+// Month, day and a year of a digit count that is no year form: 1 or 3 digits after separators
+// (12/25/202), or seven digits in a row (1225202, where a four-digit year lost a digit).
+bool HasYearOfWrongLength(std::string_view text) {
+  if (AllDigits(text)) return text.size() == 7;
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '/' || text[i] == '-' || text[i] == '.') {
+      parts.push_back(Trim(text.substr(start, i - start)));
+      start = i + 1;
+    }
+  }
+  return parts.size() == 3 && AllDigits(parts[0]) && AllDigits(parts[1]) && AllDigits(parts[2]) &&
+         parts[2].size() != 2 && parts[2].size() != 4;
+}
+
 // The year a person typed: two digits or fewer go through the window of years around today; a
 // four-digit year stands as typed (0 for one below 100, which is no year of ours).
 int TypedYear(std::string_view digits) {
@@ -217,6 +233,7 @@ std::string RefusalReason(const Picture& picture, std::string_view typed) {
     case Picture::Kind::Date: {
       const std::optional<TypedDate> date = SplitDate(picture, Trim(typed));
       if (date && date->month >= 1 && date->day >= 1) return "Dates run from 1801 to 2099";
+      if (!date && HasYearOfWrongLength(Trim(typed))) return "The year takes 2 or 4 digits";
       return IsDayFirst(picture.date_form) ? "Type the date as ddmmyy" : "Type the date as mmddyy";
     }
     case Picture::Kind::Pattern:

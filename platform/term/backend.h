@@ -37,7 +37,8 @@ struct InputEvent {
   // and the program sounds its refusal.
   enum class Type { None, Key, Mouse, Resize, HangUp, Refused };
   Type type = Type::None;
-  int key = 0;  // a key code of keycodes.h for Type::Key
+  int key = 0;           // a key code of keycodes.h for Type::Key
+  char32_t refused = 0;  // Type::Refused: the character typed (0 when not known)
   MouseEvent mouse;
 };
 

@@ -7,6 +7,7 @@
 #include "deckrun/report_sender.h"
 #include "deckrun/report_table.h"
 #include "deckrun_screen_fixture.h"
+#include "framework/center_text.h"
 #include "framework/kit_settings.h"
 #include "other_station_lock.h"
 #include "platform/dates/dates.h"
@@ -262,6 +263,97 @@ TEST_F(PrintPathTest, TheDateRuleCountsOnAndARefusedDateSaysWhyAndStays) {
   EXPECT_EQ(Stored()[0][12], std::to_string(dates::DayNumber(1, 31, 2027)));
 }
 
+// Once a digit is typed, - and / separate month, day and year as in the tape form; only before
+// anything is typed does - move the stored date a day back. With and without a stored range.
+TEST_F(PrintPathTest, AMinusAfterADigitSeparatesTheParts) {
+  struct Case {
+    std::string start, end;
+    int32_t stored_start, stored_end;
+  };
+  const std::vector<Case> cases = {
+      {"06-15-26", "06-30-26", dates::DayNumber(6, 15, 2026), dates::DayNumber(6, 30, 2026)},
+      {"6-5-26", "6/30/26", dates::DayNumber(6, 5, 2026), dates::DayNumber(6, 30, 2026)},
+      {"1-02", "12-03", dates::DayNumber(1, 2, 2027), dates::DayNumber(12, 3, 2026)},
+  };
+  for (int32_t stored : {0, dates::DayNumber(1, 1, 1993)}) {
+    for (const Case& c : cases) {
+      RemoveDefinitionsFile();
+      ASSERT_TRUE(RWSETUP.Create().ok());
+      ASSERT_TRUE(RWSETUP.Open(store::Access::kShared).ok());
+      Definition d = Ranged("D1");
+      d.start = stored;
+      d.end = stored;
+      Add(d);
+      Keys({key::Alt('P'), key::Enter});
+      terminal.PushText(c.start);
+      Keys({key::Enter});
+      terminal.PushText(c.end);
+      Keys({key::Enter, key::Esc});
+      ReportTable();
+      ASSERT_EQ(Stored().size(), 1u);
+      EXPECT_EQ(Stored()[0][11], std::to_string(c.stored_start)) << c.start << " over " << stored;
+      EXPECT_EQ(Stored()[0][12], std::to_string(c.stored_end)) << c.end << " over " << stored;
+    }
+  }
+}
+
+// Every date the dialog refuses says why on its message line, and the cursor stays there.
+TEST_F(PrintPathTest, EveryRefusedDateSaysWhy) {
+  struct Case {
+    std::string typed, reason;
+  };
+  const std::vector<Case> cases = {
+      {"26", "Type the date as mmddyy"},
+      {"6", "Type the date as mmddyy"},
+      {"120026", "Type the date as mmddyy"},
+  };
+  for (int32_t stored : {0, dates::DayNumber(1, 1, 1993)}) {
+    for (int ending : {int{key::Enter}, int{key::CtrlEnter}, int{key::Down}})
+      for (const Case& c : cases) {
+        RemoveDefinitionsFile();
+        ASSERT_TRUE(RWSETUP.Create().ok());
+        ASSERT_TRUE(RWSETUP.Open(store::Access::kShared).ok());
+        Definition d = Ranged("D1");
+        d.start = stored;
+        d.end = stored;
+        Add(d);
+        std::string message;
+        int field = 0;
+        size_t beeps = terminal.beeps().size();
+        Keys({key::Alt('P'), key::Enter});
+        terminal.PushText(c.typed);
+        Keys({ending});
+        At([&] {
+          beeps = terminal.beeps().size() - beeps;
+          message = screen::OpenForm::Top()->ScreenText(6);
+          field = screen::OpenForm::Top()->CurrentField();
+        });
+        // The end date the same way, after a start date that is taken.
+        std::string end_message;
+        int end_field = 0;
+        terminal.PushText("010593");
+        Keys({key::Enter});
+        terminal.PushText(c.typed);
+        Keys({ending});
+        At([&] {
+          end_message = screen::OpenForm::Top()->ScreenText(6);
+          end_field = screen::OpenForm::Top()->CurrentField();
+        });
+        Keys({key::Esc, key::Esc});
+        ReportTable();
+        EXPECT_EQ(message, framework::CenteredText(c.reason, 30))
+            << c.typed << " over " << stored << " ended by " << ending;
+        EXPECT_EQ(field, 2) << c.typed;
+        EXPECT_EQ(beeps, 1u) << c.typed;
+        EXPECT_EQ(end_message, framework::CenteredText(c.reason, 30))
+            << c.typed << " at the end, ended by " << ending;
+        EXPECT_EQ(end_field, 3) << c.typed;
+        ASSERT_EQ(Stored().size(), 1u);
+        EXPECT_EQ(Stored()[0][11], std::to_string(stored)) << "nothing stored for " << c.typed;
+      }
+  }
+}
+
 TEST_F(PrintPathTest, CancellingTheDateRangeStoresNothingAndPrintsNothing) {
   Definition d = Ranged("D1");
   d.start = dates::DayNumber(1, 1, 1993);
@@ -309,6 +401,21 @@ TEST_F(PrintPathTest, AnUnsafeSerialValueShowsWhyAndRunsNothing) {
 // Without COMSPEC nothing could run the DOS batch file: a box says so and nothing is written or
 // run.
 TEST_F(PrintPathTest, ASerialReportWithoutAnInterpreterShowsWhyAndRunsNothing) {
+  ExpectSerialRefused("9600", "needs a DOS command");
+}
+
+// A blank COMSPEC is no COMSPEC, for printer ports as for serial reports: the runtime starts
+// itself, and a serial report says it needs an interpreter.
+TEST_F(PrintPathTest, ABlankComspecCountsAsUnsetEverywhere) {
+  environment.Set("COMSPEC", "   ");
+  Add({.name = "Deposit"});
+  Keys({key::Alt('P'), key::Enter, key::Esc});
+  ReportTable();
+  EXPECT_EQ(RuntimeLog().rfind("args: A=RWARF.ARF\n", 0), 0u) << RuntimeLog();
+  std::filesystem::remove(folder.File("RRUN.LOG"));
+  RemoveDefinitionsFile();
+  ASSERT_TRUE(RWSETUP.Create().ok());
+  ASSERT_TRUE(RWSETUP.Open(store::Access::kShared).ok());
   ExpectSerialRefused("9600", "needs a DOS command");
 }
 
@@ -530,12 +637,24 @@ TEST_F(PrintPathTest, ARuntimeThatIsMissingOrFailsIsReported) {
   const Case cases[] = {
       {nullptr, "Command Not Run", "\"RRUN A=RWARF.ARF\" could not be run:", "RRUN was not found."},
       {"exit 3", "Command Failed", "\"RRUN A=RWARF.ARF\" failed:", "It ended with exit status 3."},
+      // A runtime that ran and ended with 127 or 126 failed by its own status: it did run.
+      {"exit 127", "Command Failed",
+       "\"RRUN A=RWARF.ARF\" failed:", "It ended with exit status 127."},
+      {"exit 126", "Command Failed",
+       "\"RRUN A=RWARF.ARF\" failed:", "It ended with exit status 126."},
+      {"not executable", "Command Not Run",
+       "\"RRUN A=RWARF.ARF\" could not be run:", "RRUN is not executable."},
   };
   environment.Set("PATH", folder.File("bin") + ":/usr/bin:/bin");
   for (const Case& c : cases) {
     std::filesystem::remove(folder.File("bin/RRUN"));
     if (c.runtime) {
-      folder.Script("bin/RRUN", c.runtime);
+      folder.Script("bin/RRUN", std::string(c.runtime) == "not executable" ? "exit 0" : c.runtime);
+      if (std::string(c.runtime) == "not executable") {
+        std::filesystem::permissions(
+            folder.File("bin/RRUN"),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+      }
     }
     bool box = false, sending_beneath = false, table_after = false;
     Keys({key::Alt('P'), key::Enter});

@@ -18,6 +18,53 @@ using testing::Definition;
 
 class ReportTableTest : public DeckrunScreenTest {};
 
+// The row of the scroll bar's thumb, 0 when none is drawn.
+int ThumbRow() {
+  for (int row = 3; row <= 22; ++row) {
+    for (int column = 55; column <= 70; ++column) {
+      if (screen::Current().CharAt(row, column) == kits::kThumbChar) return row;
+    }
+  }
+  return 0;
+}
+
+// The empty-table box leaves no cursor standing on the screen (the table's locator row 6 had one).
+TEST_F(ReportTableTest, TheEmptyTableBoxShowsNoCursor) {
+  bool shown = false, cursor = true;
+  int row = 0;
+  At([&] {
+    shown = ScreenShows("This table is empty.");
+    cursor = terminal.cursor_visible() || screen::Current().CursorVisible();
+    row = screen::Current().CursorRow();
+  });
+  Keys({key::Esc});
+  ReportTable();
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(cursor) << "at row " << row;
+}
+
+// The thumb follows the highlight also while it moves within the page, not only at a new page.
+TEST_F(ReportTableTest, TheThumbFollowsUpAndDownWithinThePage) {
+  for (char c = 'A'; c <= 'T'; ++c) Add({.name = std::string("Report ") + c});
+  std::vector<int> rows;
+  At([&] { rows.push_back(ThumbRow()); });
+  for (int i = 0; i < 10; ++i) {
+    Keys({key::Down});
+    At([&] { rows.push_back(ThumbRow()); });
+  }
+  for (int i = 0; i < 10; ++i) {
+    Keys({key::Up});
+    At([&] { rows.push_back(ThumbRow()); });
+  }
+  Keys({key::Esc});
+  ReportTable();
+  ASSERT_EQ(rows.size(), 21u);
+  EXPECT_NE(rows[0], 0);
+  EXPECT_GT(rows[10], rows[0]) << "ten rows down, the thumb is lower";
+  EXPECT_EQ(rows[20], rows[0]) << "and back up where it started";
+  for (size_t i = 1; i <= 10; ++i) EXPECT_GE(rows[i], rows[i - 1]) << "down " << i;
+}
+
 TEST_F(ReportTableTest, ShowsTheScreenAsLaidOut) {
   Add({.name = "Monthly Giving"});
   Add({.name = "attendance"});

@@ -229,6 +229,61 @@ TEST_F(RunCommand, EveryFailureIsNamedWithItsReason) {
   }
 }
 
+// Started directly (no COMSPEC): a program that ran and ended with 127 or 126 is reported by
+// its own exit status; "not found" and "not executable" come from the start itself. A blank
+// COMSPEC is no COMSPEC, and one naming a file that cannot run says so.
+TEST_F(RunCommand, AProgramStartedDirectlyIsToldByItsOwnExitStatus) {
+  scratch_.Script("programs/RRUN127", "exit 127");
+  scratch_.Script("programs/RRUN126", "exit 126");
+  scratch_.Script("programs/ARGS",
+                  "for a in \"$@\"; do echo \"[$a]\"; done > " + scratch_.File("arguments"));
+  scratch_.Script("programs/NOTRUNNABLE", "exit 0");
+  chmod(scratch_.File("programs/NOTRUNNABLE").c_str(), 0644);
+  const std::string not_runnable = scratch_.File("programs/NOTRUNNABLE");
+  struct Case {
+    std::string comspec;  // "unset" for none
+    std::string line;
+    bool did_not_start;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"unset", "RRUN127 A=RWARF.ARF", false, "It ended with exit status 127."},
+      {"unset", "RRUN126 A=RWARF.ARF", false, "It ended with exit status 126."},
+      {"unset", "ARGS A=RWARF.ARF  B", false, ""},
+      {"unset", "RRUN A=RWARF.ARF", true, "RRUN was not found."},
+      {"unset", "NOTRUNNABLE A=RWARF.ARF", true, "NOTRUNNABLE is not executable."},
+      {"unset", not_runnable, true, not_runnable + " is not executable."},
+      {"   ", "RRUN127", false, "It ended with exit status 127."},
+      {"", "RRUN A=RWARF.ARF", true, "RRUN was not found."},
+      {not_runnable, "RRUN A=RWARF.ARF", true, not_runnable + " is not executable."},
+      {"NOTRUNNABLE", "RRUN A=RWARF.ARF", true, "NOTRUNNABLE is not executable."},
+      {"NO-SUCH-SHELL", "RRUN A=RWARF.ARF", true, "NO-SUCH-SHELL was not found."},
+  };
+  for (const Case& c : cases) {
+    if (c.comspec == "unset") {
+      environment_.Unset("COMSPEC");
+    } else {
+      environment_.Set("COMSPEC", c.comspec);
+    }
+    dos::CommandOutcome outcome =
+        dos::RunCommand(c.line, nullptr, environment_, dos::WithoutInterpreter::kDirect);
+    EXPECT_EQ(dos::DescribeCommandFailure(outcome), c.told) << c.line << " / " << c.comspec;
+    EXPECT_EQ(dos::CommandDidNotStart(outcome), c.did_not_start) << c.line << " / " << c.comspec;
+  }
+  EXPECT_EQ(ReadWholeFile(scratch_.File("arguments")), "[A=RWARF.ARF]\n[B]\n");
+}
+
+TEST_F(RunCommand, ABlankComspecIsNoInterpreter) {
+  for (const char* blank : {"", " ", "  \t "}) {
+    environment_.Set("COMSPEC", blank);
+    EXPECT_FALSE(dos::CommandInterpreter(environment_).has_value()) << "[" << blank << "]";
+    EXPECT_EQ(dos::CommandLaunch("DECKRUN", environment_).argv,
+              (std::vector<std::string>{"/bin/sh", "-c", "DECKRUN"}));
+  }
+  environment_.Set("COMSPEC", " COMMAND.COM ");
+  EXPECT_EQ(dos::CommandInterpreter(environment_).value_or(""), "COMMAND.COM");
+}
+
 TEST_F(RunCommand, TheCommandLeadsAProcessGroupOfItsOwn) {
   // Field 5 of /proc/PID/stat is the process group.
   dos::CommandOutcome outcome =

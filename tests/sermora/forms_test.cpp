@@ -7,6 +7,7 @@
 
 #include "form_fixture.h"
 #include "framework/center_text.h"
+#include "framework/refused_character.h"
 #include "platform/control/help_context.h"
 #include "platform/control/program_control.h"
 #include "platform/dates/dates.h"
@@ -122,6 +123,48 @@ TEST_F(TapeDateTest, TheDateRuleCountsOnAndCarriesAndOnlyZerosIsNoDate) {
   }
 }
 
+// Typed dates and what is stored (the test clock stands at 22 December 2026). The field shows 8
+// characters: a four-digit year typed after month and day with separators still counts whole.
+TEST_F(TapeDateTest, TypedDatesStoreTheDayMeantOrSayWhyNot) {
+  struct Case {
+    std::string typed;
+    int32_t stored;      // when taken
+    std::string reason;  // when refused: the message line
+  };
+  const Case cases[] = {
+      {"12/25/2026", dates::DayNumber(12, 25, 2026), ""},
+      {"01/05/1993", dates::DayNumber(1, 5, 1993), ""},
+      {"1/5/1993", dates::DayNumber(1, 5, 1993), ""},
+      {"12-25-2026", dates::DayNumber(12, 25, 2026), ""},
+      {"7/4/1947", dates::DayNumber(7, 4, 1947), ""},
+      {"12/25/20", dates::DayNumber(12, 25, 2020), ""},
+      {"01/05/93", dates::DayNumber(1, 5, 1993), ""},
+      {"12252026", dates::DayNumber(12, 25, 2026), ""},
+      {"122526", dates::DayNumber(12, 25, 2026), ""},
+      {"1225", dates::DayNumber(12, 25, 2026), ""},
+      {"12/31/1800", 0, "Dates run from 1801 to 2099"},
+      {"01/01/2100", 0, "Dates run from 1801 to 2099"},
+      {"12/25/202", 0, "The year takes 2 or 4 digits"},
+      {"12/25/2", 0, "The year takes 2 or 4 digits"},
+      {"00/05/1993", 0, "Type the date as mmddyy"},
+  };
+  for (const Case& c : cases) {
+    std::string message;
+    Keys({key::Enter, key::Enter});
+    Type(c.typed);
+    Keys({key::Enter});
+    Check([&] { message = MessageLine(); });
+    if (!c.reason.empty()) Type("010593");  // typed again, so the form can be completed
+    Keys({key::Enter, key::Enter, key::Enter});
+    Type("Adults");
+    Keys({key::Enter, key::Enter});
+    EXPECT_EQ(RunAdd(), c.reason.empty() ? c.stored : dates::DayNumber(1, 5, 1993)) << c.typed;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(message, framework::CenteredText(c.reason, 30)) << c.typed;
+    }
+  }
+}
+
 TEST_F(TapeDateTest, OnlyZerosClearsTheDateOfATape) {
   const int32_t position = AddTape("Dated", "Adults", dates::DayNumber(3, 1, 1995));
   Keys({key::Enter, key::Enter});
@@ -216,6 +259,52 @@ TEST_F(TapeDateTest, TheCalendarTypesNothingIntoTheTitle) {
   TAP.ClearRecord();
   sermora::TapeForm();
   EXPECT_EQ(title.substr(0, 7), "Sunday ");
+}
+
+// A letter code page 437 cannot hold is not stored; the message line says which and what to type
+// instead, and the typing around it goes on.
+TEST_F(TapeFormTest, ALetterTheFilesCannotHoldSaysWhatToTypeInstead) {
+  AddCategory("Youth");
+  std::string message, title;
+  Type("J");
+  terminal.PushRefusedCharacter(U'\u00D3');  // Ó
+  Check([&] {
+    message = Text(16, 45, 30);
+    title = Text(7, 42, 7);
+  });
+  Type("VENES");
+  Keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
+  Type("Youth");
+  Keys({key::Enter, key::Enter});
+  REQACTION = framework::kActionAdd;
+  TAP.ClearRecord();
+  sermora::TapeForm();
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(message, framework::CenteredText("Accented O not stored: type O", 30));
+  EXPECT_EQ(title, "J      ") << "what was typed before stays";
+  EXPECT_EQ(TAP.TITLE.Trimmed(), "JVENES");
+}
+
+TEST(RefusedCharacterText, NamesTheLetterAndWhatToType) {
+  struct Case {
+    char32_t character;
+    const char* told;
+  };
+  const Case cases[] = {
+      {U'\u00D3', "Accented O not stored: type O"},  // Ó
+      {U'\u00C1', "Accented A not stored: type A"},  // Á
+      {U'\u00CD', "Accented I not stored: type I"},  // Í
+      {U'\u00DA', "Accented U not stored: type U"},  // Ú
+      {U'\u0107', "Accented c not stored: type c"},  // ć
+      {U'\u0152', "Letter not stored: type OE"},     // Œ
+      {U'\u20AC', "Character cannot be stored"},     // the euro sign
+      {U'\u4E2D', "Character cannot be stored"},    {0, "Character cannot be stored"},
+  };
+  for (const Case& c : cases) {
+    const std::string told = framework::RefusedCharacterText(c.character);
+    EXPECT_EQ(told, c.told) << static_cast<uint32_t>(c.character);
+    EXPECT_LE(told.size(), framework::kMessageLineWidth);
+  }
 }
 
 TEST_F(TapeFormTest, EscWritesNothingAndKeepsTheAction) {
@@ -497,6 +586,38 @@ TEST_F(CategoryFormTest, NoInTheWarningRestartsAtTheMainScreenAndDeletesNothing)
   EXPECT_EQ(TapesByCategory(), (std::vector<std::string>{"One/Youth"}));
 }
 
+// F1 at a delete confirmation shows the form's help; the delete then still waits for Enter.
+TEST_F(CategoryFormTest, F1AtTheDeleteConfirmationShowsTheHelpOfEachForm) {
+  std::filesystem::copy_file(SERMORA_HELP_SOURCE, folder.File("SERMORA.HLP"));
+  control::SetHelpFile("SERMORA.HLP");
+  AddCategory("Youth");
+  const int32_t tape = AddTape("One", "Youth", dates::DayNumber(1, 1, 1995));
+  bool tape_help = false, category_help = false, still_asks = false;
+  Keys({key::F(1)});
+  Check([&] { tape_help = ScreenShows("Here you type or change one tape"); });
+  Keys({key::Esc});
+  Check([&] { still_asks = ScreenShows("Press Enter to Delete Label"); });
+  Keys({key::Esc});
+  ASSERT_TRUE(TAP.Get(tape).ok());
+  REQACTION = framework::kActionDelete;
+  sermora::TapeForm();
+  EXPECT_TRUE(tape_help);
+  EXPECT_TRUE(still_asks);
+  EXPECT_EQ(REQACTION, framework::kActionDelete) << "Esc deleted nothing";
+  EXPECT_EQ(TAP.RecordCount().value, 1);
+
+  CAT.CATEGORY = "Youth";
+  ASSERT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
+  Keys({key::Enter, key::F(1)});  // "Yes" in the warning box, then F1
+  Check([&] { category_help = ScreenShows("Here you add, rename or delete one category"); });
+  Keys({key::Esc, key::Enter});
+  REQACTION = framework::kActionDelete;
+  sermora::CategoryForm();
+  EXPECT_TRUE(category_help);
+  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(CAT.RecordCount().value, 0);
+}
+
 class ChurchNameFormTest : public SermoraFormTest {};
 
 TEST_F(ChurchNameFormTest, FirstUseLeavesOneBlankRecordEvenAfterEsc) {
@@ -593,6 +714,22 @@ TEST_F(LabelPrintingTest, CopiesTypedInTheBoxArePrinted) {
   sermora::PrintLabels();
   const std::string copy = sermora::LabelCopy(sermora::CurrentLabelFields());
   EXPECT_EQ(folder.Read("printer.out"), copy + copy + copy);
+}
+
+// The box takes two digits: a third is refused as it is typed, and the two stand.
+TEST_F(LabelPrintingTest, TheCopiesBoxTakesAtMostTwoDigits) {
+  size_t beeps = 0;
+  std::string shown;
+  Type("999");
+  Check([&] {
+    beeps = terminal.beeps().size();
+    shown = Text(10, 49, 3);
+  });
+  Keys({key::Enter});
+  sermora::AskCopyCount();
+  EXPECT_EQ(sermora::COPY_COUNT, 99);
+  EXPECT_EQ(shown, "99 ");
+  EXPECT_EQ(beeps, 1u) << "the third digit";
 }
 
 TEST_F(LabelPrintingTest, EscOrZeroPrintsNothing) {

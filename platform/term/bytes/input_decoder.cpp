@@ -42,9 +42,10 @@ std::optional<InputEvent> KeyEvent(int key) {
   return event;
 }
 
-std::optional<InputEvent> RefusedCharacter() {
+std::optional<InputEvent> RefusedCharacter(char32_t character) {
   InputEvent event;
   event.type = InputEvent::Type::Refused;
+  event.refused = character;
   return event;
 }
 
@@ -659,7 +660,7 @@ InputDecoder::Step InputDecoder::DecodeHighByte(std::string_view bytes, bool tim
   if (options_.high_bytes == HighBytes::kCharacters) {
     if (first < 0xA0) return Step::Done(1);  // controls of the 8-bit set
     auto code = TypedCharacterToCp437(first);
-    return Step::Done(1, code ? KeyEvent(*code) : RefusedCharacter());
+    return Step::Done(1, code ? KeyEvent(*code) : RefusedCharacter(first));
   }
   size_t length = first >= 0xC2 && first <= 0xDF   ? 2
                   : first >= 0xE0 && first <= 0xEF ? 3
@@ -675,7 +676,7 @@ InputDecoder::Step InputDecoder::DecodeHighByte(std::string_view bytes, bool tim
   }
   if (character < 0xA0) return Step::Done(length);  // a control character, not typed text
   auto code = TypedCharacterToCp437(character);
-  return Step::Done(length, code ? KeyEvent(*code) : RefusedCharacter());
+  return Step::Done(length, code ? KeyEvent(*code) : RefusedCharacter(character));
 }
 
 }  // namespace term

@@ -43,9 +43,10 @@ void HeadlessBackend::PushResize() {
   script_.emplace_back(event);
 }
 
-void HeadlessBackend::PushRefusedCharacter() {
+void HeadlessBackend::PushRefusedCharacter(char32_t character) {
   InputEvent event;
   event.type = InputEvent::Type::Refused;
+  event.refused = character;
   script_.emplace_back(event);
 }
 

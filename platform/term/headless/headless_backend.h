@@ -40,7 +40,7 @@ class HeadlessBackend : public Backend {
   void PushResize();
   void PushHangUp();
   // A character typed that the code page cannot hold (the terminal decoder reports it so).
-  void PushRefusedCharacter();
+  void PushRefusedCharacter(char32_t character = 0);
   bool ScriptEmpty() const { return script_.empty(); }
   // When the script runs out: false (default) reports a hang-up; true answers "no event", moving
   // the clock by the timeout.

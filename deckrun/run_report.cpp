@@ -117,9 +117,9 @@ void SendChosenReport() {
     return KeepWaitingForOtherStation();
   };
   steps.lock_taken = [&waiting] { waiting.reset(); };
-  steps.run = [&ran](std::string_view command_line) {
+  steps.run = [&ran](std::string_view command_line, int run_lock_fd) {
     ran = true;
-    framework::RunProgramCommand(command_line);
+    framework::RunProgramCommand(command_line, {run_lock_fd});
   };
   SendOutcome outcome = SendReport(settings, PRINT_DESTINATION, steps);
   waiting.reset();

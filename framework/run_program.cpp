@@ -6,8 +6,8 @@
 #include "framework/main_procedure.h"
 #include "platform/dates/time_of_day.h"
 #include "platform/dos/run_command.h"
-#include "platform/help/help_file.h"
 #include "platform/help/framed_notice.h"
+#include "platform/help/help_file.h"
 #include "platform/input/input.h"
 #include "platform/kits/akamouse.h"
 #include "platform/kits/mouse_trap.h"
@@ -52,7 +52,8 @@ void ShowCommandFailure(std::string_view command_line, const dos::CommandOutcome
 
 }  // namespace
 
-dos::CommandOutcome RunProgramCommand(std::string_view command_line) {
+dos::CommandOutcome RunProgramCommand(std::string_view command_line,
+                                      const std::vector<int>& kept_open) {
   screen::Window box(screen::Rect{12, 36, 3, 11});
   DrawLoadingBox(box);
   screen::Current().Present();
@@ -66,7 +67,8 @@ dos::CommandOutcome RunProgramCommand(std::string_view command_line) {
   screen::Current().Restore(shown);
   OpenProgramFiles(1);
 
-  dos::CommandOutcome outcome = dos::RunCommand(command_line, screen::Current().backend());
+  dos::CommandOutcome outcome = dos::RunCommand(command_line, screen::Current().backend(),
+                                                dos::CurrentEnvironment(), kept_open);
   // The terminal is gone, or the program was asked to end: the command was told as well.
   if (outcome.ended_for != 0) throw input::EndOfInput();
 

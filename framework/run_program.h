@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/run_command.h"
 
@@ -16,7 +17,9 @@ namespace framework {
 // screen. A command that could not be run (not found, not executable) or that failed (an exit
 // status other than 0, killed by a signal) is reported in a box naming the command and the reason,
 // which waits for a key. A hang-up or termination request while the command ran ends the program
-// (input::EndOfInput) once the command was told. Returns how the command ended.
-dos::CommandOutcome RunProgramCommand(std::string_view command_line);
+// (input::EndOfInput) once the command was told. Returns how the command ended. kept_open:
+// descriptors the command keeps (dos::ChildLaunch::kept_open).
+dos::CommandOutcome RunProgramCommand(std::string_view command_line,
+                                      const std::vector<int>& kept_open = {});
 
 }  // namespace framework

@@ -86,8 +86,9 @@ ChildLaunch CommandLaunch(std::string_view command_line, const Environment& envi
 }
 
 CommandOutcome RunCommand(std::string_view command_line, term::Backend* terminal,
-                          const Environment& environment) {
+                          const Environment& environment, const std::vector<int>& kept_open) {
   ChildLaunch launch = CommandLaunch(command_line, environment);
+  launch.kept_open = kept_open;
   CommandOutcome outcome;
   outcome.program = FirstWord(TrimCommandLine(command_line));
   if (launch.argv.empty()) {

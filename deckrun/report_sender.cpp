@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "deckrun/line_file.h"
+#include "deckrun/run_lock.h"
 #include "platform/files/whole_file.h"
 #include "platform/store/file_owner.h"
 
@@ -30,6 +31,8 @@ std::string_view NameOf(std::string_view path) {
 }
 
 constexpr const char* kNotPrinted = " The report was not printed.";
+constexpr const char* kStillPrinting =
+    "Another station is still printing a report. This report was not printed.";
 
 std::string Reason(std::string_view name, std::string_view step, int os_error) {
   return std::string(name) + " could not be " + std::string(step) + ": " + std::strerror(os_error) +
@@ -118,7 +121,7 @@ class SendLock {
       while ((error = TryLock(fd_)) == EAGAIN) {
         if (!keep_waiting || !keep_waiting()) {
           kind = SendOutcome::Kind::kCancelled;
-          return "Another station is still printing a report. This report was not printed.";
+          return kStillPrinting;
         }
       }
       if (error != 0) return Reason(name, "locked for this station", error);
@@ -261,6 +264,19 @@ SendOutcome SendReport(const ReportSettings& settings, std::string_view destinat
   if (std::string failure = lock.Take(steps.keep_waiting, kind); !failure.empty()) {
     return {kind, failure};
   }
+  // The runtime another station started may still run after that station has gone.
+  RunLock run_lock(steps.folder);
+  int run_lock_error;
+  while ((run_lock_error = run_lock.TryTake()) == EAGAIN) {
+    if (!steps.keep_waiting || !steps.keep_waiting()) return {Kind::kCancelled, kStillPrinting};
+  }
+  if (run_lock_error == ELOOP || run_lock_error == EINVAL || run_lock_error == EACCES ||
+      run_lock_error == EPERM || run_lock_error == EROFS) {
+    return {Kind::kNotWritten, ReasonNotWritable(kRunLockFileName, run_lock_error)};
+  }
+  if (run_lock_error != 0) {
+    return {Kind::kNotWritten, Reason(kRunLockFileName, "locked for this station", run_lock_error)};
+  }
   if (steps.lock_taken) steps.lock_taken();
 
   if (WritesBatchFile(settings)) {
@@ -281,7 +297,7 @@ SendOutcome SendReport(const ReportSettings& settings, std::string_view destinat
     lock.RemoveIfMadeHere();
     return {Kind::kNotWritten, failure};
   }
-  if (steps.run) steps.run(CommandLine(settings));
+  if (steps.run) steps.run(CommandLine(settings), run_lock.fd());
   return {Kind::kSent, std::string()};
 }
 

@@ -5,7 +5,8 @@
 // The stations agree through a lock on a byte of "RWARF.ARF" far past its contents, so the
 // runtime's fixed file names stay as they are and no other file appears in the folder. The lock
 // is an open-file-description lock (a classic process lock where the file system refuses those)
-// and dies with the process, so a station that crashed leaves nothing locked.
+// and dies with the process, so a station that crashed leaves nothing locked. The runtime itself
+// is covered by the run lock (run_lock.h), which it keeps for as long as it runs.
 #pragma once
 
 #include <functional>
@@ -39,8 +40,10 @@ struct SendSteps {
   std::function<bool()> keep_waiting;
   // Called once the send lock is this station's, before any file is written.
   std::function<void()> lock_taken;
-  // Runs the command line and waits for it to end, with the lock still held.
-  std::function<void(std::string_view command_line)> run;
+  // Runs the command line and waits for it to end, with the locks still held. run_lock_fd is the
+  // run lock's descriptor (run_lock.h): the command must keep it open (kept_open), so that no
+  // other runtime starts while this one or a program it started still runs.
+  std::function<void(std::string_view command_line, int run_lock_fd)> run;
 };
 
 // Checks the values (ReasonNotToSend), takes the folder's send lock (waiting through

@@ -117,11 +117,12 @@ void SendChosenReport() {
     return KeepWaitingForOtherStation();
   };
   steps.lock_taken = [&waiting] { waiting.reset(); };
-  steps.run = [&ran](std::string_view command_line) {
+  steps.run = [&ran](std::string_view command_line, int run_lock_fd) {
     ran = true;
     // Without COMSPEC the runtime is started itself, not through a shell: an exit status of 126
-    // or 127 is then its own, never taken for "not found" (and the report printed again).
-    framework::RunProgramCommand(command_line, dos::WithoutInterpreter::kDirect);
+    // or 127 is then its own, never taken for "not found" (and the report printed again). It
+    // keeps the run lock for as long as it runs.
+    framework::RunProgramCommand(command_line, dos::WithoutInterpreter::kDirect, {run_lock_fd});
   };
   SendOutcome outcome = SendReport(settings, PRINT_DESTINATION, steps);
   waiting.reset();

@@ -1,8 +1,9 @@
 #include "framework/browse_memory_cursor.h"
 
-#include <cctype>
 #include <charconv>
 #include <iterator>
+
+#include "platform/text/letter_case.h"
 
 namespace framework {
 namespace {
@@ -12,7 +13,7 @@ constexpr std::size_t kTextWidth = 40;
 std::string UpperPadded(std::string_view text) {
   std::string out(kTextWidth, ' ');
   for (std::size_t i = 0; i < text.size() && i < kTextWidth; ++i) {
-    out[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    out[i] = static_cast<char>(text::UpperCase437(static_cast<uint8_t>(text[i])));
   }
   return out;
 }

@@ -53,7 +53,8 @@ void ShowCommandFailure(std::string_view command_line, const dos::CommandOutcome
 }  // namespace
 
 dos::CommandOutcome RunProgramCommand(std::string_view command_line,
-                                      dos::WithoutInterpreter without) {
+                                      dos::WithoutInterpreter without,
+                                      const std::vector<int>& kept_open) {
   screen::Window box(screen::Rect{12, 36, 3, 11});
   DrawLoadingBox(box);
   screen::Current().Present();
@@ -68,7 +69,7 @@ dos::CommandOutcome RunProgramCommand(std::string_view command_line,
   OpenProgramFiles(1);
 
   dos::CommandOutcome outcome = dos::RunCommand(command_line, screen::Current().backend(),
-                                                dos::CurrentEnvironment(), without);
+                                                dos::CurrentEnvironment(), without, kept_open);
   // The terminal is gone, or the program was asked to end: the command was told as well.
   if (outcome.ended_for != 0) throw input::EndOfInput();
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/run_command.h"
 
@@ -17,9 +18,11 @@ namespace framework {
 // status other than 0, killed by a signal) is reported in a box naming the command and the reason,
 // which waits for a key. A hang-up or termination request while the command ran ends the program
 // (input::EndOfInput) once the command was told. Returns how the command ended. Without COMSPEC
-// the line runs as `without` says (see dos::WithoutInterpreter).
+// the line runs as `without` says (see dos::WithoutInterpreter). kept_open: descriptors the
+// command keeps (dos::ChildLaunch::kept_open).
 dos::CommandOutcome RunProgramCommand(
     std::string_view command_line,
-    dos::WithoutInterpreter without = dos::WithoutInterpreter::kShell);
+    dos::WithoutInterpreter without = dos::WithoutInterpreter::kShell,
+    const std::vector<int>& kept_open = {});
 
 }  // namespace framework

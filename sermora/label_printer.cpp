@@ -1,10 +1,22 @@
 #include "sermora/label_printer.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/dos/printer.h"
 #include "sermora/label_bytes.h"
 #include "sermora/records.h"
 
 namespace sermora {
+
+std::string StoredChurchName() {
+  // Another station may have changed the name since this one read it.
+  if (NAM.IsOpen()) {
+    const std::vector<uint8_t> kept(NAM.Record().begin(), NAM.Record().end());
+    if (!NAM.Get(kChurchNameRecord).ok()) std::copy(kept.begin(), kept.end(), NAM.Record().begin());
+  }
+  return NAM.NAME.GetString();
+}
 
 LabelFields CurrentLabelFields() {
   LabelFields fields;
@@ -15,7 +27,7 @@ LabelFields CurrentLabelFields() {
   fields.set_number = TAP.SETNO1.GetString();
   fields.set_total = TAP.SETNO2.GetString();
   fields.category = TAP.CATEGORY.GetString();
-  fields.church = NAM.NAME.GetString();
+  fields.church = StoredChurchName();
   return fields;
 }
 

@@ -1,13 +1,18 @@
 // Sending cassette labels to the printer.
 #pragma once
 
+#include <string>
+
 #include "platform/dos/environment.h"
 #include "sermora/label_text.h"
 
 namespace sermora {
 
-// The label fields of the tape in the TAPES record buffer with the church name in the NAME
-// record buffer, as they are now.
+// The church name as NAME.DAT holds it now, read again into the NAME record buffer (a change by
+// another station shows at once). When it cannot be read, the name the buffer holds stays.
+std::string StoredChurchName();
+
+// The label fields of the tape in the TAPES record buffer with the church name as stored now.
 LabelFields CurrentLabelFields();
 
 // Sends copies identical labels as one print: to a raw printer each copy is its own print job of

@@ -20,7 +20,6 @@ namespace sermora {
 namespace {
 
 constexpr uint8_t kOpenOnLastPage = 3;
-constexpr int32_t kChurchNameRecord = 1;
 constexpr int kTableField = 3;
 
 // The table row: the date at column 3 and the time at column 13 of the screen.
@@ -71,7 +70,7 @@ void RefreshPreview() {
   }
   // Only the church name: no lone comma of an empty speaker line.
   LabelFields church_only;
-  church_only.church = NAM.NAME.GetString();
+  church_only.church = StoredChurchName();
   LabelPreview preview = PreviewOf(church_only);
   preview.speaker = std::string(kPreviewLineWidth, ' ');
   DrawLabelPreview(screen::Current(), preview);

@@ -14,7 +14,6 @@
 namespace sermora {
 
 void ChurchNameForm() {
-  constexpr int32_t kChurchNameRecord = 1;
   const store::Status found = NAM.Get(kChurchNameRecord);
   if (!found.ok() && found.code() != platform::error::kRecordNotFound) {
     // A name that is there but cannot be read (a damaged slot) is not replaced by a second record

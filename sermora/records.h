@@ -51,6 +51,9 @@ class NameFile : public store::RecordFile {
   store::StringFieldRef NAME{*this, 0};
 };
 
+// The one record of NAME.DAT that holds the church name.
+inline constexpr int32_t kChurchNameRecord = 1;
+
 // The program's files, opened by OpenProgramFiles and shared by every procedure.
 extern TapesFile TAPES;
 extern TapesFile& TAP;

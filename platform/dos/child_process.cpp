@@ -41,6 +41,8 @@ pid_t StartChild(const ChildLaunch& launch, int& errno_out) {
   for (int i = 0; i < 3; ++i) {
     if (sources[i] >= 0) posix_spawn_file_actions_adddup2(&actions, sources[i], targets[i]);
   }
+  // A descriptor duplicated onto itself loses its close-on-exec flag in the child only.
+  for (int fd : launch.kept_open) posix_spawn_file_actions_adddup2(&actions, fd, fd);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t all_signals;

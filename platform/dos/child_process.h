@@ -20,6 +20,9 @@ struct ChildLaunch {
   // With own_process_group: a terminal whose foreground the child's group takes before the
   // program starts (-1: none).
   int foreground_terminal = -1;
+  // Descriptors (close-on-exec here) that the program gets under the same numbers, open for as
+  // long as it and its own children keep them: a lock held on one lives as long as they do.
+  std::vector<int> kept_open;
 };
 
 struct ChildExit {

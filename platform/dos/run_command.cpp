@@ -116,8 +116,10 @@ ChildLaunch CommandLaunch(std::string_view command_line, const Environment& envi
 }
 
 CommandOutcome RunCommand(std::string_view command_line, term::Backend* terminal,
-                          const Environment& environment, WithoutInterpreter without) {
+                          const Environment& environment, WithoutInterpreter without,
+                          const std::vector<int>& kept_open) {
   ChildLaunch launch = CommandLaunch(command_line, environment, without);
+  launch.kept_open = kept_open;
   const std::optional<std::string> comspec = CommandInterpreter(environment);
   CommandOutcome outcome;
   outcome.program = FirstWord(TrimCommandLine(command_line));

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/child_process.h"
 #include "platform/dos/environment.h"
@@ -53,10 +54,12 @@ struct CommandOutcome {
 // so Ctrl-C in the terminal stops the command and not the program; SIGINT and SIGQUIT are
 // ignored here meanwhile. A hang-up or termination request during the run is passed on to the
 // command's group (see command_wait.h) and reported in ended_for.
-// When the terminal is the screen's, the whole screen is drawn again at once.
+// When the terminal is the screen's, the whole screen is drawn again at once. kept_open: this
+// program's descriptors that the command keeps (ChildLaunch::kept_open).
 CommandOutcome RunCommand(std::string_view command_line, term::Backend* terminal,
                           const Environment& environment = CurrentEnvironment(),
-                          WithoutInterpreter without = WithoutInterpreter::kShell);
+                          WithoutInterpreter without = WithoutInterpreter::kShell,
+                          const std::vector<int>& kept_open = {});
 
 // The same on the terminal the program's screen is shown on (none when it has none).
 CommandOutcome RunCommand(std::string_view command_line,

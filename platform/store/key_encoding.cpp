@@ -1,27 +1,13 @@
 #include "platform/store/key_encoding.h"
 
-#include <array>
 #include <cstring>
 
 #include "platform/store/byte_order.h"
 #include "platform/store/crc32.h"
+#include "platform/text/letter_case.h"
 
 namespace store {
 namespace {
-
-constexpr std::array<uint8_t, 256> MakeUpperTable() {
-  std::array<uint8_t, 256> table{};
-  for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
-  for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<uint8_t>(c - 'a' + 'A');
-  // Lower-case letters of code page 437 that have an upper-case form in it.
-  constexpr std::pair<uint8_t, uint8_t> kPairs[] = {{0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90},
-                                                    {0x84, 0x8E}, {0x86, 0x8F}, {0x91, 0x92},
-                                                    {0x94, 0x99}, {0xA4, 0xA5}};
-  for (auto [lower, upper] : kPairs) table[lower] = upper;
-  return table;
-}
-
-constexpr auto kUpper = MakeUpperTable();
 
 uint64_t LoadLe(const uint8_t* p, uint32_t width) {
   uint64_t v = 0;
@@ -71,8 +57,6 @@ void EncodeDecimal(const FieldDecl& field, const uint8_t* p, uint8_t* out) {
 
 }  // namespace
 
-uint8_t UpperCase437(uint8_t c) { return kUpper[c]; }
-
 uint32_t EncodedWidth(const FieldDecl& field) {
   return field.type == FieldType::kDecimal ? field.width + 1 : field.width;
 }
@@ -100,7 +84,7 @@ void KeyCodec::Encode(std::span<const uint8_t> record, uint8_t* out) const {
       case FieldType::kString:
       case FieldType::kGroup:
         if (ignore_case_) {
-          for (uint32_t i = 0; i < field.width; ++i) out[i] = kUpper[p[i]];
+          for (uint32_t i = 0; i < field.width; ++i) out[i] = text::UpperCase437(p[i]);
         } else {
           std::memcpy(out, p, field.width);
         }

@@ -41,8 +41,6 @@ void EncodeEntry(const FileDecl& decl, size_t key, std::span<const uint8_t> reco
                  uint32_t position, uint8_t* out);
 // The record position stored at the end of an entry of that length.
 uint32_t EntryPosition(const uint8_t* entry, uint32_t entry_length);
-// Upper case of one code-page-437 character (ASCII letters and the accented pairs).
-uint8_t UpperCase437(uint8_t c);
 // Ties a key file to the declaration of its key: the key line and its components' field lines.
 uint32_t KeyDeclChecksum(const FileDecl& decl, size_t key);
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "deckrun/line_file.h"
+#include "deckrun/run_lock.h"
 #include "other_station_lock.h"
 #include "platform/dates/dates.h"
 #include "report_settings_samples.h"
@@ -46,7 +47,7 @@ struct SeenRun {
 SendSteps Recording(const test_support::WorkingFolder& folder, SeenRun& seen) {
   SendSteps steps;
   steps.folder = folder.path();
-  steps.run = [&folder, &seen](std::string_view command) {
+  steps.run = [&folder, &seen](std::string_view command, int) {
     seen.commands.emplace_back(command);
     seen.parameters = folder.Read("RWARF.ARF");
     seen.batch = folder.Read("RWSER.BAT");
@@ -199,7 +200,7 @@ TEST(ReportSender, TwoProcessesPrintOneAfterTheOther) {
     // The first station: while its run goes on, the parameter file must stay its own.
     SendSteps steps;
     steps.folder = folder.path();
-    steps.run = [&](std::string_view) {
+    steps.run = [&](std::string_view, int) {
       char byte = 'r';
       (void)!write(started[1], &byte, 1);
       struct pollfd told {
@@ -225,7 +226,7 @@ TEST(ReportSender, TwoProcessesPrintOneAfterTheOther) {
     return std::chrono::steady_clock::now() < give_up;
   };
   std::string at_our_run;
-  steps.run = [&](std::string_view) { at_our_run = folder.Read("RWARF.ARF"); };
+  steps.run = [&](std::string_view, int) { at_our_run = folder.Read("RWARF.ARF"); };
   ReportSettings second = ParallelSettings();
   second.repdef = "SECOND.RPT  ";
   EXPECT_EQ(SendReport(second, "S", steps).kind, Kind::kSent);
@@ -286,6 +287,8 @@ TEST(ReportSender, FilesTakeTheOwnerAndModesOfTheDefinitionsFile) {
 std::vector<std::string> FilesIn(const test_support::WorkingFolder& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    // The run lock's file is made once and stays, as the folder's own.
+    if (entry.path().filename() == kRunLockFileName) continue;
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
@@ -367,7 +370,7 @@ TEST(ReportSender, AFileThatExistsButMayNotBeWrittenIsNamedAsSuch) {
     std::string message = SendAsOrdinaryUser([&folder] {
       SendSteps steps;
       steps.folder = folder.path();
-      steps.run = [](std::string_view) { _exit(3); };  // must not run
+      steps.run = [](std::string_view, int) { _exit(3); };  // must not run
       return SendReport(SerialSettings(), kBlankDestination, steps).message;
     });
     EXPECT_EQ(message, std::string(name) +

@@ -25,6 +25,8 @@
 #include "framework/rebuild_keys.h"
 #include "framework_fixture.h"
 #include "platform/store/file_system.h"
+#include "platform/text/code_page_437.h"
+#include "tests/support/case_pairs_437.h"
 
 namespace framework_test {
 namespace {
@@ -195,6 +197,56 @@ TEST_F(CascadeTest, ANameAnotherCategoryKeepsMovesNoTape) {
   EXPECT_EQ(after.size(), 4u);
   EXPECT_EQ(after.count("Youth30"), 0u);
   EXPECT_EQ(IntentFiles(), 0);
+}
+
+// A category whose name holds a letter of any case pair: its tapes filed under either case of
+// that letter are found by the key, renamed with it and deleted with it, and a tape of the
+// category beside it is left alone.
+TEST_F(CascadeTest, EveryCasePairOfTheCodePageRenamesAndDeletesTapesOfBothCases) {
+  for (auto [lower, upper] : test_support::CasePairs437()) {
+    const std::string capital = std::string(1, static_cast<char>(upper)) + "GLISE";
+    const std::string small = std::string(1, static_cast<char>(lower)) + "glise";
+    SCOPED_TRACE(text::Cp437ToUtf8(capital));
+    AddCategory(capital);
+    AddCategory("Youth");
+    AddTape(small, 10, "small");
+    AddTape(capital, 20, "capital");
+    AddTape(small, 30, "small again");
+    AddTape("Youth", 15, "other");
+
+    // The key finds the tapes of both cases under the category's name.
+    tapes.ClearRecord();
+    tapes.FieldAt(kTapeCategoryField).SetString(capital);
+    ASSERT_TRUE(tapes.SetKeyToValue(kTapeCategoryKey).ok());
+    ASSERT_TRUE(tapes.Next().ok());
+    EXPECT_EQ(tapes.FieldAt(2).GetString().substr(0, 5), "small");
+
+    ASSERT_TRUE(Write(kActionChange, capital, "Renamed").ok());
+    std::map<std::string, std::string> after = TapesOnFile();
+    for (const char* title : {"small", "capital", "small again"}) {
+      EXPECT_EQ(after[title], "Renamed") << title;
+    }
+    EXPECT_EQ(after["other"], "Youth");
+
+    // Back to the old name (and its tapes with it), then deleted with them.
+    ASSERT_TRUE(Write(kActionChange, "Renamed", small).ok());
+    ASSERT_TRUE(Write(kActionDelete, small, "").ok());
+    after = TapesOnFile();
+    EXPECT_EQ(after.size(), 1u);
+    EXPECT_EQ(after["other"], "Youth");
+    EXPECT_EQ(CategoriesOnFile(), std::vector<std::string>{"Youth"});
+    EXPECT_EQ(IntentFiles(), 0);
+    // Empty files for the next pair.
+    for (store::RecordFile* file : {&tapes, &categories}) {
+      std::vector<int32_t> positions;
+      ASSERT_TRUE(file->SetRecordOrder(1).ok());
+      while (file->Next().ok()) positions.push_back(file->CurrentPosition());
+      for (int32_t position : positions) {
+        ASSERT_TRUE(file->Get(position).ok());
+        ASSERT_TRUE(file->Delete().ok());
+      }
+    }
+  }
 }
 
 // A cascade that another station is still running is not finished by this one; once that

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "another_station.h"
 #include "form_fixture.h"
 #include "framework/center_text.h"
 #include "framework/refused_character.h"
@@ -618,6 +619,43 @@ TEST_F(CategoryFormTest, F1AtTheDeleteConfirmationShowsTheHelpOfEachForm) {
   EXPECT_EQ(CAT.RecordCount().value, 0);
 }
 
+// A blank name is refused as a required field is, whether the category is added or renamed:
+// nothing is written and no tape (those without a category included) is touched.
+TEST_F(CategoryFormTest, ABlankNameIsRefusedAndNothingIsWritten) {
+  for (int action : {framework::kActionAdd, framework::kActionChange}) {
+    SCOPED_TRACE(action == framework::kActionAdd ? "add" : "change");
+    AddCategory("Youth");
+    AddTape("One", "", dates::DayNumber(1, 1, 1995));
+    AddTape("Two", "Youth", dates::DayNumber(2, 1, 1995));
+    CAT.CATEGORY = "Youth";
+    ASSERT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
+    if (action == framework::kActionAdd) CAT.ClearRecord();
+    for (int i = 0; i < 20; ++i) Keys({key::Del});
+    bool boxed = false;
+    Keys({key::Enter});
+    Check([&] { boxed = ScreenShows("This field is Required."); });
+    Keys({key::Enter});  // the box's Ok: the cursor is back on the name
+    Keys({key::Esc});
+    REQACTION = static_cast<int16_t>(action);
+    sermora::CategoryForm();
+    EXPECT_TRUE(boxed);
+    EXPECT_EQ(REQACTION, action);
+    EXPECT_EQ(CAT.RecordCount().value, 1);
+    CAT.CATEGORY = "Youth";
+    EXPECT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
+    EXPECT_EQ(TapesByCategory(), (std::vector<std::string>{"One/", "Two/Youth"}));
+    for (store::RecordFile* file : Files()) {  // empty files for the next case
+      std::vector<int32_t> positions;
+      ASSERT_TRUE(file->SetRecordOrder(1).ok());
+      while (file->Next().ok()) positions.push_back(file->CurrentPosition());
+      for (int32_t position : positions) {
+        ASSERT_TRUE(file->Get(position).ok());
+        ASSERT_TRUE(file->Delete().ok());
+      }
+    }
+  }
+}
+
 class ChurchNameFormTest : public SermoraFormTest {};
 
 TEST_F(ChurchNameFormTest, FirstUseLeavesOneBlankRecordEvenAfterEsc) {
@@ -730,6 +768,27 @@ TEST_F(LabelPrintingTest, TheCopiesBoxTakesAtMostTwoDigits) {
   EXPECT_EQ(sermora::COPY_COUNT, 99);
   EXPECT_EQ(shown, "99 ");
   EXPECT_EQ(beeps, 1u) << "the third digit";
+}
+
+// The name another station stored after this one read it is the one printed.
+TEST_F(LabelPrintingTest, ALabelCarriesTheChurchNameAnotherStationStoredMeanwhile) {
+  NAM.ClearRecord();
+  NAM.NAME = "Grace Chapel";
+  ASSERT_TRUE(NAM.Add().ok());
+  InAnotherProcess([] {
+    sermora::NameFile name;
+    if (!name.Open(store::Access::kShared).ok() || !name.Get(sermora::kChurchNameRecord).ok()) {
+      return false;
+    }
+    name.NAME = "New Hope Fellowship";
+    return name.Put().ok();
+  });
+  Type("1");
+  Keys({key::Enter});
+  sermora::PrintLabels();
+  const std::string printed = folder.Read("printer.out");
+  EXPECT_NE(printed.find("New Hope Fellowship"), std::string::npos);
+  EXPECT_EQ(printed.find("Grace Chapel"), std::string::npos);
 }
 
 TEST_F(LabelPrintingTest, EscOrZeroPrintsNothing) {

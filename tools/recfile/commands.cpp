@@ -33,27 +33,59 @@ int Info(const Options& options, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
+// What the header and the key files' headers say is wrong, on err; false when anything is.
+bool StateIsSound(const std::string& path, const store::FileReport& report, std::ostream& err) {
+  bool good = !report.unfinished_change;
+  if (!good) err << "recfile: " << path << ": a change was left unfinished\n";
+  RecordFile naming(path, report.decl);
+  for (size_t k = 0; k < report.keys.size(); ++k) {
+    if (!report.keys[k].ok()) {
+      err << "recfile: " << naming.KeyFilePath(k) << ": " << report.keys[k].detail() << "\n";
+      good = false;
+    }
+  }
+  return good;
+}
+
+// Another station kept its change lock past the store's wait: nothing could be checked.
+int SayBusy(const std::string& path, std::ostream& err) {
+  err << "recfile: " << path
+      << " is busy: another station kept changing it, so it was not checked; try again\n";
+  return 2;
+}
+
 int Verify(const Options& options, std::ostream& out, std::ostream& err) {
   const std::string& path = options.operands[0];
   std::optional<store::FileReport> report = InspectDescribed(path, err);
   if (!report) return 2;
-  bool good = !report->unfinished_change;
-  if (!good) err << "recfile: " << path << ": a change was left unfinished\n";
+  store::SetLockWait(5);
   RecordFile file(path, report->decl);
-  for (size_t k = 0; k < report->keys.size(); ++k) {
-    if (!report->keys[k].ok()) {
-      err << "recfile: " << file.KeyFilePath(k) << ": " << report->keys[k].detail() << "\n";
-      good = false;
+  Status status = file.Open(store::Access::kReadOnly);
+  if (status.code() == platform::error::kFileIsAlreadyLocked) return SayBusy(path, err);
+  if (status.code() == platform::error::kKeyFileMustBeRebuilt) {
+    // Found under the change lock, so no change of another station's: say what is wrong.
+    if (std::optional<store::FileReport> now = InspectDescribed(path, err)) {
+      if (!StateIsSound(path, *now, err)) return 1;
     }
   }
-  if (!good) return 1;
-  store::SetLockWait(5);
-  Status status = file.Open(store::Access::kReadOnly);
   if (!status.ok()) {
     err << "recfile: cannot open " << path << ": " << Describe(status) << "\n";
     return 1;
   }
-  const int64_t records = file.RecordCount().value;
+  // Everything below is read under one hold of the change lock: other stations' changes wait
+  // until the check is done, so a change under way is never taken for damage.
+  RecordFile::ReadScope one_state(file);
+  const store::Result<int64_t> counted = file.RecordCount();
+  if (counted.status.code() == platform::error::kFileIsAlreadyLocked) return SayBusy(path, err);
+  if (!counted.ok()) {
+    err << "recfile: " << path << ": " << Describe(counted.status) << "\n";
+    return 1;
+  }
+  report = InspectDescribed(path, err);
+  if (!report) return 2;
+  if (!StateIsSound(path, *report, err)) return 1;
+  bool good = true;
+  const int64_t records = counted.value;
   int64_t in_order = 0;
   (void)file.SetRecordOrder();  // fails only on a file that is not open, as Next below says
   for (;;) {

@@ -1,7 +1,10 @@
 // The input decoder with the clock around it: bytes come in with the time they arrived, an
-// incomplete sequence waits for its rest up to the Esc wait, and a sequence cut off by that wait
-// has its late rest swallowed when it comes within a second. The backend feeds it the terminal's
-// bytes at the steady clock's time; tests feed it byte strings at times they choose.
+// incomplete sequence waits for its rest up to the Esc wait after its last bytes came, and a
+// sequence cut off by that wait has its late rest swallowed when it comes within a second. Once
+// a sequence has come in pieces with a gap between them (a slow link, a relay), the wait grows
+// to a slow link's, and each late rest after that doubles it, for as long as the program runs.
+// The backend feeds it the terminal's bytes at the steady clock's time; tests feed it byte
+// strings at times they choose.
 #pragma once
 
 #include <chrono>
@@ -20,6 +23,11 @@ class TimedInputDecoder {
 
   // How long after a cut-off its rest is still taken for the rest (and not for typing).
   static constexpr std::chrono::milliseconds kLateRestWindow{1000};
+  // A sequence whose pieces came at least this far apart came over a slow link.
+  static constexpr std::chrono::milliseconds kSplitGap{10};
+  // The wait once a slow link was seen, and the most it grows to.
+  static constexpr std::chrono::milliseconds kSlowLinkDelay{300};
+  static constexpr std::chrono::milliseconds kLongestDelay{1200};
 
   explicit TimedInputDecoder(
       InputDecoder decoder = InputDecoder(),
@@ -35,6 +43,7 @@ class TimedInputDecoder {
   // Forgets pending bytes and every expectation (after the terminal was handed over).
   void Reset();
 
+  // The wait as it stands now (it only grows).
   std::chrono::milliseconds escape_delay() const { return escape_delay_; }
 
  private:
@@ -43,6 +52,7 @@ class TimedInputDecoder {
   std::string pending_;
   Clock::time_point pending_since_{};
   Clock::time_point cut_off_at_{};
+  Clock::time_point last_bytes_at_{};
 };
 
 }  // namespace term

@@ -6,9 +6,12 @@
 //    text. Otherwise it overwrites, or in insert mode is inserted; a full field refuses it.
 //  - Only characters the picture can hold are taken (never control characters).
 //  - Pattern pictures (@P) take digits only, filling from the right; Backspace drops the last.
+//  - A pasted text is typed character by character; its line breaks and tabs are spaces between
+//    its parts (none at its ends), never Enter or Tab.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/screen/picture.h"
 
@@ -27,6 +30,9 @@ class FieldEditor {
   // Starts editing with the text the field shows; the cursor goes to the first position.
   void Start(const std::string& text);
   Result Key(int key, bool insert_mode);
+  // Types a pasted text; false when some of it was not taken (the field was full, or a
+  // character the picture cannot hold): that part is cut.
+  bool Paste(std::string_view text, bool insert_mode);
 
   // The field's text as it stands (picture width).
   const std::string& text() const { return text_; }

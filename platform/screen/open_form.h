@@ -106,6 +106,8 @@ class OpenForm {
   enum class Step { Continue, Forward, Backward, EndHere };
   Step HandleKey(int n, int key);
   Step HandleEntryKey(int n, int key);
+  // A pasted text goes into field n as typing; its line breaks never end the field.
+  void PasteInto(int n);
   // Typed text that the field cannot store: beep, back to the stored value, tell the form why.
   void RefuseTyping(int n);
   Step HandleChoiceKey(int n, int key);

@@ -668,6 +668,7 @@ InputDecoder::Step InputDecoder::DecodeControlSequence(std::string_view bytes, b
         used, MouseFromButtonCode(Parameter(numbers, 0, 0), final_byte == 'm',
                                   Parameter(numbers, 1, 0), Parameter(numbers, 2, 0), x10_button_));
   }
+  if (prefix == '?' && final_byte == 'c') ++attribute_replies_;
   if (prefix != 0) return Step::Done(used);
 
   Modifiers modifiers = ModifiersFromParameter(Parameter(numbers, 1, 1));

@@ -84,6 +84,8 @@ class InputDecoder {
   void ForgetLateRest() { late_rest_ = LateRest::kNone; }
   // How many late rests (or pieces of one) were swallowed so far: each shows a slow link.
   size_t late_rests_taken() const { return late_rests_taken_; }
+  // How many replies to the device-attributes question (CSI ? ... c) came so far.
+  size_t attribute_replies() const { return attribute_replies_; }
 
   // True inside a terminal string or a paste whose end has not come yet.
   bool InsideString() const { return string_ != StringKind::kNone; }
@@ -138,6 +140,7 @@ class InputDecoder {
   };
   LateRest late_rest_ = LateRest::kNone;
   size_t late_rests_taken_ = 0;
+  size_t attribute_replies_ = 0;
   size_t late_bytes_ = 0;        // kX10Bytes, kUtf8Continuation: how many are still to come
   char32_t late_character_ = 0;  // kUtf8Continuation: the character so far
   // Inside a terminal string (swallowed up to its end) or a paste (its text delivered as such).

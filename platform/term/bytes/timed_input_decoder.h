@@ -28,6 +28,7 @@ class TimedInputDecoder {
   // The wait once a slow link was seen, and the most it grows to.
   static constexpr std::chrono::milliseconds kSlowLinkDelay{300};
   static constexpr std::chrono::milliseconds kLongestDelay{1200};
+  static constexpr std::chrono::milliseconds kReplyWindow{3000};
 
   explicit TimedInputDecoder(
       InputDecoder decoder = InputDecoder(),
@@ -42,6 +43,10 @@ class TimedInputDecoder {
   void Expire(Clock::time_point now, std::vector<InputEvent>& events);
   // Forgets pending bytes and every expectation (after the terminal was handed over).
   void Reset();
+  // The program has just asked the terminal for its attributes (CSI c). Until the reply came,
+  // or kReplyWindow passed, an ESC waits the longest wait: on a slow link the reply's ESC may
+  // come alone, and must not be taken for the Esc key.
+  void AwaitReply(Clock::time_point now);
 
   // The wait as it stands now (it only grows).
   std::chrono::milliseconds escape_delay() const { return escape_delay_; }
@@ -53,6 +58,7 @@ class TimedInputDecoder {
   Clock::time_point pending_since_{};
   Clock::time_point cut_off_at_{};
   Clock::time_point last_bytes_at_{};
+  std::optional<Clock::time_point> reply_due_by_;  // while a reply is awaited
 };
 
 }  // namespace term

@@ -51,6 +51,15 @@ void HeadlessBackend::PushRefusedCharacter() {
   script_.emplace_back(event);
 }
 
+void HeadlessBackend::PushPaste(std::string_view text) {
+  for (char c : text) {
+    InputEvent event;
+    event.type = InputEvent::Type::Paste;
+    event.key = static_cast<unsigned char>(c);
+    script_.emplace_back(event);
+  }
+}
+
 void HeadlessBackend::PushHangUp() {
   InputEvent event;
   event.type = InputEvent::Type::HangUp;

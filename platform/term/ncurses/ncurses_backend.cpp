@@ -100,9 +100,6 @@ bool NcursesBackend::Start(std::string& error) {
   const char* term_name = std::getenv("TERM");
   std::string term = term_name ? term_name : "";
   if (!terminfo::KnownTerminal(term_name, out_fd_, error)) return false;
-  input_modes_ = InputModesFor(term, Capability);
-  const HighBytes high_bytes = HighBytesOf(codeset, input_modes_.meta_sends_escape);
-  utf8_ = high_bytes == HighBytes::kUtf8;
   // Before curses starts, so that it leaves these signals to us.
   if (!signals::Install(out_fd_, shell_modes_)) {
     error = "The terminal's signal handling cannot be set up.";
@@ -132,6 +129,10 @@ bool NcursesBackend::Start(std::string& error) {
   scrollok(stdscr, FALSE);
 
   linux_console_ = IsLinuxConsole(term);
+  input_modes_ = InputModesFor(term, Capability);
+  // Where Alt comes as Esc, a byte with the top bit set is a typed character.
+  const HighBytes high_bytes = HighBytesOf(codeset, input_modes_.meta_sends_escape);
+  utf8_ = high_bytes == HighBytes::kUtf8;
   char request = kConsoleShiftStateRequest;
   console_shift_state_ = ioctl(in_fd_, TIOCLINUX, &request) == 0;
 

@@ -102,6 +102,11 @@ void DecoderSeeds(const fs::path& root) {
       {"utf8", "\x03\xc3\xa9\xe2\x94\x80\xf0\x9f\x98\x80\xc3"},
       {"modified-keys", "\x02\x1b[27;5;13~\x1b[13;2u\x1b[9;5u"},
       {"keypad", "\x06\x1bOk\x1bOm\x1bOj\x1bOM\x1b[2~\x1b[Z"},
+      {"osc-colour-reply", "\x02\x1b]11;rgb:0000/0000/0000\x07x\x1b]10;rgb:ffff/ffff/ffff\x1b\\y"},
+      {"dcs-reply", "\x02\x1bP1$r0m\x1b\\\x1bP>|xterm(388)\x1b\\\x1bP\x1b\\z"},
+      {"apc-pm-st", "\x03\x1b_Gi=1;OK\x1b\\\x1b^pm\x1b\\\x1b\\\x1b]0;t\x18\x1b]2;\xc3\xa9\x1b[A"},
+      {"bracketed-paste", "\x02\x1b[200~one\r\ntwo\t\xc3\xa9\x1b[A\x1b[201~\x1b[201~q"},
+      {"latin1-paste", "\x08\x1b[200~\xe4\xf1\x1b[201~\xf4"},
   };
   for (const auto& [name, bytes] : seeds) Seed(root, "input_decoder", name, bytes);
 }

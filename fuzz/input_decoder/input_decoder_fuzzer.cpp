@@ -1,7 +1,8 @@
 // Terminal bytes of arbitrary content, decoded as the backend decodes them. Properties: the
 // decoder never claims more bytes than it was given; once the wait for the rest of a sequence is
 // over it always makes progress (else the program would hang); and bytes that arrive one at a
-// time decode to the same events as the same bytes arriving at once.
+// time decode to the same events as the same bytes arriving at once; and whatever the body of an
+// OSC, DCS, APC or PM string, the string gives no event.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -82,5 +83,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     "a mouse event outside the terminal");
     }
   }
+
+  // The same bytes as the body of a terminal string (without the controls, which no string
+  // holds), then a letter: only the letter comes out.
+  std::string body;
+  for (char byte : bytes) {
+    if (static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7F) body.push_back(byte);
+  }
+  static const char* const kIntroducers[] = {"\x1b]", "\x1bP1", "\x1b_", "\x1b^"};
+  static const char* const kEnds[] = {"\x07", "\x1b\\"};
+  const char* introducer = kIntroducers[data[0] % 4];
+  const char* end = kEnds[(data[0] >> 2) % 2];
+  term::InputDecoder string_decoder(options);
+  std::vector<term::InputEvent> after_string;
+  pending = std::string(introducer) + body + end + "x";
+  DecodePending(string_decoder, pending, false, after_string);
+  DecodePending(string_decoder, pending, true, after_string);
+  fuzz::Require(after_string.size() == 1 && after_string[0].type == term::InputEvent::Type::Key &&
+                    after_string[0].key == 'x',
+                "a terminal string gave events of its own");
   return 0;
 }

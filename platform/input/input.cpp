@@ -1,5 +1,6 @@
 #include "platform/input/input.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <utility>
@@ -12,12 +13,15 @@ namespace {
 // Longest single block on the terminal while nothing else is due; short enough that signals
 // and hang-ups are noticed promptly.
 constexpr int kLongestWaitMs = 250;
+// More than any field holds; the rest of a longer paste is cut.
+constexpr size_t kLongestPaste = 4096;
 
 struct State {
   term::Backend* backend = nullptr;
   std::function<void()> before_wait;
   std::deque<int> stuffed;  // program-side keyboard buffer
   std::deque<int> typed;    // terminal keys read ahead, aliases applied
+  std::string pasted;       // the text behind the key::PseudoPaste in typed
   std::deque<term::MouseEvent> mouse;
   std::function<void()> mouse_pump;
   std::function<void(char32_t)> refused_key;
@@ -48,6 +52,7 @@ bool PollTerminal(int timeout_ms) {
   }
   bool got_key = false;
   bool got_mouse = false;
+  bool pasting = false;
   int wait = timeout_ms;
   for (;;) {
     term::InputEvent event = s.backend->ReadEvent(wait);
@@ -63,6 +68,19 @@ bool PollTerminal(int timeout_ms) {
       s.typed.push_back(alias == s.aliases.end() ? event.key : alias->second);
       got_key = true;
       break;  // leave later events in the terminal: the program may change aliases meanwhile
+    }
+    if (event.type == term::InputEvent::Type::Paste) {
+      // The whole paste is one key; its characters are never aliases, commands or Enter.
+      if (!pasting) {
+        pasting = true;
+        if (std::find(s.typed.begin(), s.typed.end(), key::PseudoPaste) == s.typed.end()) {
+          s.pasted.clear();  // what no one took is gone
+          s.typed.push_back(key::PseudoPaste);
+        }
+      }
+      if (s.pasted.size() < kLongestPaste) s.pasted.push_back(static_cast<char>(event.key));
+      got_key = true;
+      continue;
     }
     if (event.type == term::InputEvent::Type::Refused) {
       if (s.refused_key) {
@@ -146,7 +164,10 @@ bool StuffKey(int code) {
 void ClearKeyboard() {
   S().stuffed.clear();
   S().typed.clear();
+  S().pasted.clear();
 }
+
+std::string TakePaste() { return std::exchange(S().pasted, std::string()); }
 
 bool KeyWaiting() { return WaitForKey(kLookAheadWaitMs); }
 

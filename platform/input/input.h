@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "platform/keys/keycodes.h"
 #include "platform/term/backend.h"
@@ -92,6 +93,11 @@ void SetMousePump(std::function<void()> pump);
 // this handler tells of the refusal (the mouse kit installs its chirp). Empty function: the
 // refusal is silent.
 void SetRefusedKeyHandler(std::function<void(char32_t)> handler);
+
+// A text the terminal pasted arrives as one key, key::PseudoPaste; this gives its text (code-page
+// 437 codes, with '\r', '\n' and '\t' for its line breaks and tabs) and forgets it. Empty when
+// nothing was pasted since it was last taken.
+std::string TakePaste();
 
 // True when the terminal accepted mouse reporting (false without a backend).
 bool HasMouse();

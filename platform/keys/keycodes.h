@@ -65,5 +65,7 @@ inline constexpr int PseudoChange = 10;    // "CHANGE"
 inline constexpr int PseudoDelete = 11;    // "DELETE"
 inline constexpr int PseudoHotWord = 12;   // a word not in the hot-word table; its text in HOTWORD
 inline constexpr int PseudoRestart = 14;   // ends input so that the caller restarts its loop
+// Put in by the input layer, not the kit: the terminal pasted a text (input::TakePaste).
+inline constexpr int PseudoPaste = 15;
 
 }  // namespace key

@@ -216,4 +216,22 @@ FieldEditor::Result FieldEditor::Key(int key, bool insert_mode) {
   return Result::Edited;
 }
 
+bool FieldEditor::Paste(std::string_view text, bool insert_mode) {
+  bool all_taken = true;
+  bool gap = false;  // a line break or tab since the last character
+  bool started = false;
+  for (char c : text) {
+    const int code = static_cast<unsigned char>(c);
+    if (code == '\r' || code == '\n' || code == '\t') {
+      gap = started;
+      continue;
+    }
+    if (gap && Key(' ', insert_mode) != Result::Edited) all_taken = false;
+    gap = false;
+    started = true;
+    if (Key(code, insert_mode) != Result::Edited) all_taken = false;
+  }
+  return all_taken;
+}
+
 }  // namespace screen

@@ -9,9 +9,12 @@
 //    "-", "/" or "." ends the group of digits being typed (6-5-26 in ##/##/## is 06/05/26).
 //  - A date of 8 columns takes a four-digit year after month and day with separators: a digit
 //    typed into the full field drops the separators to make room (12/25/20 -> 1225202).
+//  - A pasted text is typed character by character; its line breaks and tabs are spaces between
+//    its parts (none at its ends), never Enter or Tab.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/screen/picture.h"
 
@@ -32,6 +35,9 @@ class FieldEditor {
   // Starts editing with the text the field shows; the cursor goes to the first position.
   void Start(const std::string& text);
   Result Key(int key, bool insert_mode);
+  // Types a pasted text; false when some of it was not taken (the field was full, or a
+  // character the picture cannot hold): that part is cut.
+  bool Paste(std::string_view text, bool insert_mode);
 
   // The field's text as it stands (picture width).
   const std::string& text() const { return text_; }

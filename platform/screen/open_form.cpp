@@ -443,6 +443,19 @@ OpenForm::Step OpenForm::HandleEntryKey(int n, int key) {
   return Step::Continue;
 }
 
+void OpenForm::PasteInto(int n) {
+  FieldState& s = fields_[static_cast<size_t>(n - 1)];
+  const std::string text = input::TakePaste();
+  // Only an entry field takes text; what does not fit is cut, with the refusal chirp.
+  if (Kind(n) != FieldKind::Entry || !s.editor) {
+    if (!text.empty()) Refuse();
+    return;
+  }
+  const bool all_taken = s.editor->Paste(text, insert_mode);
+  DrawField(n, true);
+  if (!all_taken) Refuse();
+}
+
 void OpenForm::Choose(int n, int option) {
   const screen::Field& f = *Layout(n);
   FieldState& s = fields_[static_cast<size_t>(n - 1)];
@@ -581,6 +594,10 @@ void OpenForm::Accept() {
         StopEditing(n);
         completed_field_ = 1;
         return;
+      }
+      if (key == key::PseudoPaste) {
+        PasteInto(n);
+        continue;
       }
       const Step step = HandleKey(n, key);
       if (step == Step::Continue) continue;

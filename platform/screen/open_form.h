@@ -107,6 +107,8 @@ class OpenForm {
   Step HandleKey(int n, int key);
   Step HandleEntryKey(int n, int key);
   bool SeparatesTypedDate(int n, int key) const;
+  // A pasted text goes into field n as typing; its line breaks never end the field.
+  void PasteInto(int n);
   // Typed text that the field cannot store: beep, back to the stored value, tell the form why.
   void RefuseTyping(int n);
   Step HandleChoiceKey(int n, int key);

@@ -34,10 +34,12 @@ struct MouseEvent {
 
 struct InputEvent {
   // Refused: a character was typed that the screen's code page cannot hold; it is not taken,
-  // and the program sounds its refusal.
-  enum class Type { None, Key, Mouse, Resize, HangUp, Refused };
+  // and the program sounds its refusal. Paste: one character of a text the terminal pasted
+  // (bracketed paste), in key: its code (32..254), or '\r', '\n', '\t' for its line breaks and
+  // tabs, which are text and never Enter or Tab.
+  enum class Type { None, Key, Mouse, Resize, HangUp, Refused, Paste };
   Type type = Type::None;
-  int key = 0;           // a key code of keycodes.h for Type::Key
+  int key = 0;           // a key code of keycodes.h for Type::Key, a character for Type::Paste
   char32_t refused = 0;  // Type::Refused: the character typed (0 when not known)
   MouseEvent mouse;
 };

@@ -125,6 +125,26 @@ TEST_F(AcceptTest, CompletingAFieldStoresItsTextAndTheScreenShowsIt) {
   EXPECT_EQ(Current().AttrAt(6, 12), 0x1E);
 }
 
+// Nine pasted lines go into the field under the cursor: no line break completes it or the
+// form, the part that does not fit is cut with the chirp, and only the Enter pressed after it
+// completes the field.
+TEST_F(AcceptTest, APasteStaysInTheFieldUnderTheCursor) {
+  OpenForm form(SmallForm(record));
+  form.Display();
+  form.Select(2);
+  std::string lines;
+  for (int i = 1; i <= 9; ++i) lines += "Line " + std::to_string(i) + "\r\n";
+  terminal.PushPaste(lines);
+  terminal.PushKey(key::Enter);
+  form.Accept();
+  EXPECT_EQ(terminal.beeps().size(), 1u) << "one chirp for the cut";
+  EXPECT_EQ(form.Field(), 2);
+  EXPECT_EQ(Row(6, 19, 20), "Line 1 Line 2 Line 3");
+  EXPECT_EQ(input::CurrentKeyCode(), key::Enter);
+  EXPECT_EQ(record.title, "Line 1 Line 2 Line 3");
+  EXPECT_EQ(record.speaker, "Jones") << "nothing went on to the next field";
+}
+
 TEST_F(AcceptTest, ATypedCharacterSendsOnlyTheCellsItChanged) {
   OpenForm form(SmallForm(record));
   form.Display();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/keys/keycodes.h"
@@ -141,6 +142,37 @@ TEST(FieldEditorTest, KeysThatAreNotEditingKeysAreLeftToTheCaller) {
     EXPECT_EQ(editor.Key(k, false), FieldEditor::Result::NotEditing) << k;
   }
   EXPECT_EQ(editor.text(), "abc  ");
+}
+
+// A paste is typing: its line breaks and tabs separate its parts with a space and never end
+// anything; what does not fit, or what the picture cannot hold, is cut.
+TEST(FieldEditorTest, APasteIsTypedAndWhatDoesNotFitIsCut) {
+  struct PasteCase {
+    const char* name;
+    const char* picture;
+    const char* start;
+    std::string pasted;
+    bool insert;
+    const char* text;
+    bool all_taken;
+  };
+  const PasteCase cases[] = {
+      {"lines joined by spaces", "@S20", "Old", "one\r\ntwo\nthree\r\n", false,
+       "one two three       ", true},
+      {"nine lines cut at the width", "@S12", "",
+       "a1\r\na2\r\na3\r\na4\r\na5\r\na6\r\na7\r\na8\r\na9\r\n", false, "a1 a2 a3 a4 ", false},
+      {"leading breaks and a tab", "@S8", "", "\r\nab\tcd", false, "ab cd   ", true},
+      {"into a fresh field it replaces the text, as typing does", "@S8", "ac", "b", true,
+       "b       ", true},
+      {"letters cut from a number", "@N5", "", "12x3", false, "123  ", false},
+      {"pattern takes the digits", "@P##/##/##P", "  /  /  ", "010593", false, "01/05/93", true},
+  };
+  for (const PasteCase& c : cases) {
+    FieldEditor editor(*ParsePicture(c.picture));
+    editor.Start(c.start);
+    EXPECT_EQ(editor.Paste(c.pasted, c.insert), c.all_taken) << c.name;
+    EXPECT_EQ(editor.text(), c.text) << c.name;
+  }
 }
 
 TEST(FieldEditorTest, StartCutsAndPadsToTheWidth) {

@@ -28,12 +28,15 @@ std::vector<InputEvent> DecodeAll(std::string_view bytes, DecoderOptions options
 
 // A typed character the code page cannot hold, in a list of keys.
 constexpr int kRefused = -2000;
+// A character of a pasted text, in a list of keys.
+constexpr int Pasted(int character) { return 100000 + character; }
 
 std::vector<int> Keys(const std::vector<InputEvent>& events) {
   std::vector<int> keys;
   for (const InputEvent& event : events) {
     keys.push_back(event.type == InputEvent::Type::Key       ? event.key
                    : event.type == InputEvent::Type::Refused ? kRefused
+                   : event.type == InputEvent::Type::Paste   ? Pasted(event.key)
                                                              : -1000);
   }
   return keys;
@@ -188,7 +191,31 @@ const std::vector<KeyCase>& KeyCases() {
       {"device attributes reply swallowed", "\x1b[?1;2cx", {'x'}},
       {"focus report swallowed", "\x1b[Ix", {'x'}},
       {"sequence with intermediate swallowed", "\x1b[2 qx", {'x'}},
-      {"paste bracket swallowed", "\x1b[200~hi\x1b[201~", {'h', 'i'}},
+      // A paste is text, its line breaks and tabs too; an escape inside it is no key.
+      {"bracketed paste is pasted text",
+       "\x1b[200~hi\r\n\tx\x1b[201~y",
+       {Pasted('h'), Pasted('i'), Pasted('\r'), Pasted('\n'), Pasted('\t'), Pasted('x'), 'y'}},
+      {"pasted accented letter", "\x1b[200~\xC3\xA9\x1b[201~", {Pasted(0x82)}},
+      {"pasted escape sequence is no key",
+       "\x1b[200~a\x1b[Ab\x1b[201~",
+       {Pasted('a'), Pasted('['), Pasted('A'), Pasted('b')}},
+      {"pasted euro sign is refused", "\x1b[200~\xE2\x82\xAC\x1b[201~", {kRefused}},
+      {"stray paste end swallowed", "\x1b[201~q", {'q'}},
+      // The terminal's strings are swallowed whole, never Esc and typing.
+      {"late colour reply (OSC ended by BEL)", "\x1b]11;rgb:0000/0000/0000\x07x", {'x'}},
+      {"OSC ended by ST", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\x", {'x'}},
+      {"DCS reply", "\x1bP1$r0m\x1b\\x", {'x'}},
+      {"empty DCS", "\x1bP\x1b\\x", {'x'}},
+      {"APC string", "\x1b_Gi=1;OK\x1b\\x", {'x'}},
+      {"PM string", "\x1b^private\x1b\\x", {'x'}},
+      {"stray ST", "\x1b\\x", {'x'}},
+      {"long OSC (clipboard reply)", "\x1b]52;c;" + std::string(5000, 'Q') + "\x07x", {'x'}},
+      {"OSC with UTF-8 text", "\x1b]2;Caf\xC3\xA9\x07x", {'x'}},
+      {"string cancelled by CAN", "\x1b]11;rgb\x18x", {'x'}},
+      {"string cut short by a key", "\x1b]11;rg\rx", {key::Enter, 'x'}},
+      {"string ended by the next sequence", "\x1b]0;title\x1b[A", {key::Up}},
+      {"Alt-P then Enter", "\x1bP\r", {key::Alt('P'), key::Enter}},
+      {"Alt-P then Alt-x", "\x1bP\x1bx", {key::Alt('P'), key::Alt('X')}},
       {"malformed sequence then Ctrl-A", "\x1b[1;\x01", {key::Ctrl('A')}},
       {"overlong sequence swallowed", "\x1b[" + std::string(100, '1') + "~x", {'x'}},
       // A stray byte ends an overlong sequence however its bytes were split between reads.
@@ -289,12 +316,44 @@ TEST(InputDecoderHighBytes, TheLocaleDecidesBetweenCharacterAndAlt) {
       {"Latin-1: the same byte is a letter", HighBytes::kCharacters, "\xF4", {0x93}},
       {"UTF-8: o circumflex is a letter, not Alt-T", HighBytes::kUtf8, "\xC3\xB4", {0x93}},
       {"UTF-8: a lone 0xF4 is no character", HighBytes::kUtf8, "\xF4x", {'x'}},
+      // Where Alt sends Esc (the C locale with xterm's metaSendsEscape), xterm's high bytes are
+      // Latin-1 letters: a-umlaut, n-tilde, o-circumflex are typed, never Alt-D, Alt-Q, Alt-T.
+      {"Latin-1 letters that were Alt keys",
+       HighBytes::kCharacters,
+       "\xE4\xF1\xF4",
+       {0x84, 0xA4, 0x93}},
+      {"a pasted Latin-1 letter in the 8-bit meta form is a letter",
+       HighBytes::kMeta,
+       "\x1b[200~\xE4\x1b[201~",
+       {Pasted(0x84)}},
   };
   for (const Case& c : cases) {
     DecoderOptions options;
     options.high_bytes = c.high_bytes;
     EXPECT_EQ(Keys(DecodeAll(c.bytes, options)), c.keys) << c.name;
   }
+}
+
+// In another 8-bit set a byte is the letter of that set, not the Latin-1 one of the same number.
+TEST(InputDecoderHighBytes, EachByteIsTheLetterOfTheLocalesOwnSet) {
+  DecoderOptions latin9;
+  latin9.high_bytes = HighBytes::kCharacters;
+  latin9.eight_bit_set[0xBD - 0x80] = U'\u0153';  // oe ligature, where Latin-1 has one half
+  latin9.eight_bit_set[0xA4 - 0x80] = U'\u20AC';  // euro sign, where Latin-1 has the currency sign
+  EXPECT_EQ(Keys(DecodeAll("\xBDuvre\xE9", latin9)),
+            (std::vector<int>{kRefused, 'u', 'v', 'r', 'e', 0x82}))
+      << "the code page has no oe: refused, never the half sign";
+  EXPECT_EQ(Keys(DecodeAll("\xA4", latin9)), (std::vector<int>{kRefused}));
+
+  DecoderOptions latin2;
+  latin2.high_bytes = HighBytes::kCharacters;
+  latin2.eight_bit_set[0xE8 - 0x80] = U'\u010D';  // c caron, where Latin-1 has e grave
+  latin2.eight_bit_set[0xE9 - 0x80] = U'\u00E9';
+  latin2.eight_bit_set[0xA0 - 0x80] = 0;  // no character at all
+  EXPECT_EQ(Keys(DecodeAll("\xE8"
+                           "e\xE9\xA0x",
+                           latin2)),
+            (std::vector<int>{kRefused, 'e', 0x82, 'x'}));
 }
 
 // The application keypad's digit keys on a terminal that sends them whatever NumLock says (the
@@ -401,6 +460,43 @@ TEST(InputDecoderTiming, SplitSequencesWithGaps) {
        0,
        {{0, "\x1b"}, {5, "[A"}},
        {key::Esc}},
+      // A slow link: once a sequence came in pieces the wait grows, and stays grown.
+      {"after one late rest the wait has grown",
+       75,
+       {{0, "\x1b"}, {120, "[A"}, {600, "\x1b"}, {250, "[B"}},
+       {key::Esc, key::Down}},
+      {"a sequence split within the wait grows it too",
+       75,
+       {{0, "\x1b[1"}, {30, ";5C"}, {600, "\x1b"}, {250, "[A"}},
+       {key::CtrlRight, key::Up}},
+      {"a mouse report in many late pieces is never typed",
+       75,
+       {{0, "\x1b[<"}, {120, "0;1"}, {500, "0;5"}, {900, "M"}, {20, "x"}},
+       {'x'}},
+      {"an X10 mouse report in late pieces is never typed",
+       75,
+       {{0, "\x1b[M"}, {120, " "}, {500, "a"}, {900, "b"}, {20, "x"}},
+       {'x'}},
+      {"a UTF-8 letter split past the wait is completed",
+       75,
+       {{0, "Caf\xC3"}, {120, "\xA9"}, {10, "!"}},
+       {'C', 'a', 'f', 0x82, '!'}},
+      {"a three-byte character in late pieces",
+       75,
+       {{0, "\xE2"}, {120, "\x96"}, {500, "\x91"}},
+       {0xB0}},
+      {"a terminal string in pieces far apart",
+       75,
+       {{0, "\x1b]11;rgb:00"}, {200, "00/0000/0000"}, {200, "\x07"}, {10, "x"}},
+       {'x'}},
+      {"a string whose end never comes ends after a silence",
+       75,
+       {{0, "\x1b]11;rgb"}, {1500, "x"}},
+       {'x'}},
+      {"a paste's end cut off by the wait: nothing of it is typed",
+       75,
+       {{0, "\x1b[200~ab\x1b[20"}, {200, "1~x"}},
+       {Pasted('a'), Pasted('b'), 'x'}},
   };
   for (const SplitCase& c : cases) {
     EXPECT_EQ(FeedWithGaps(c), c.keys) << c.name;

@@ -42,6 +42,13 @@ std::optional<InputEvent> KeyEvent(int key) {
   return event;
 }
 
+std::optional<InputEvent> PasteEvent(int character) {
+  InputEvent event;
+  event.type = InputEvent::Type::Paste;
+  event.key = character;
+  return event;
+}
+
 std::optional<InputEvent> RefusedCharacter(char32_t character) {
   InputEvent event;
   event.type = InputEvent::Type::Refused;
@@ -275,7 +282,24 @@ std::optional<InputEvent> MouseFromButtonCode(int code, bool released, int colum
   return MouseReport(MouseEvent::Action::Press, button, column, row);
 }
 
+// A typed character: its code-page-437 code, refused when the code page has none, nothing for
+// a control character.
+std::optional<InputEvent> CharacterEvent(char32_t character) {
+  if (character < 0xA0) return std::nullopt;
+  auto code = TypedCharacterToCp437(character);
+  return code ? KeyEvent(*code) : RefusedCharacter(character);
+}
+
+// What a terminal sends after a pasted text.
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
 }  // namespace
+
+EightBitSet Latin1Set() {
+  EightBitSet set{};
+  for (size_t i = 0; i < set.size(); ++i) set[i] = static_cast<char32_t>(0x80 + i);
+  return set;
+}
 
 Modifiers ModifiersFromParameter(int parameter) {
   Modifiers modifiers;
@@ -382,13 +406,20 @@ size_t InputDecoder::Decode(std::string_view bytes, bool timed_out,
   }
   if (late_rest_ != LateRest::kNone && position < bytes.size()) {
     Step rest = DecodeLateRest(bytes.substr(position), timed_out);
+    if (rest.kind != Step::Kind::NoMatch) ++late_rests_taken_;
     if (rest.kind == Step::Kind::NeedMore) return position;
-    late_rest_ = LateRest::kNone;
+    late_rest_ = rest.late_rest;  // cut off again: the rest of the rest is still to come
     position += rest.used;
+    if (rest.event) events.push_back(*rest.event);
   }
   while (position < bytes.size()) {
-    Step step = DecodeOne(bytes.substr(position), timed_out);
-    if (step.kind != Step::Kind::Done || step.used == 0) break;
+    const StringKind inside = string_;
+    Step step = inside == StringKind::kString  ? DecodeStringBody(bytes.substr(position), timed_out)
+                : inside == StringKind::kPaste ? DecodePasteBody(bytes.substr(position), timed_out)
+                                               : DecodeOne(bytes.substr(position), timed_out);
+    if (step.kind != Step::Kind::Done) break;
+    // A string that ends before a byte of its own: that byte is decoded next.
+    if (step.used == 0 && !(inside != StringKind::kNone && string_ == StringKind::kNone)) break;
     position += step.used;
     if (step.event) events.push_back(*step.event);
     late_rest_ = step.late_rest;
@@ -396,27 +427,111 @@ size_t InputDecoder::Decode(std::string_view bytes, bool timed_out,
   return position;
 }
 
+InputDecoder::Step InputDecoder::DecodeStringBody(std::string_view bytes, bool timed_out) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == 0x07 || c == 0x18 || c == 0x1A) {  // BEL ends it, CAN and SUB cancel it
+      string_ = StringKind::kNone;
+      return Step::Done(i + 1);
+    }
+    if (c == kEsc) {
+      if (i + 1 == bytes.size()) {
+        if (timed_out) {  // the start of its ST, whose rest is late
+          string_ = StringKind::kNone;
+          return Step::Done(i + 1);
+        }
+        return i == 0 ? Step::NeedMore() : Step::Done(i);
+      }
+      string_ = StringKind::kNone;
+      // ESC \ is its end; any other escape ends it too and is a sequence of its own.
+      return Step::Done(bytes[i + 1] == '\\' ? i + 2 : i);
+    }
+    if (c < 0x20) {  // no string holds controls: it was cut short, and this is a key
+      string_ = StringKind::kNone;
+      return Step::Done(i);
+    }
+  }
+  return Step::Done(bytes.size());
+}
+
+InputDecoder::Step InputDecoder::DecodePasteBody(std::string_view bytes, bool timed_out) {
+  const unsigned char first = static_cast<unsigned char>(bytes[0]);
+  if (first == kEsc) {
+    if (bytes.starts_with(kPasteEnd)) {
+      string_ = StringKind::kNone;
+      return Step::Done(kPasteEnd.size());
+    }
+    if (kPasteEnd.starts_with(bytes)) {
+      if (!timed_out) return Step::NeedMore();
+      // The paste's end cut off by the wait: the paste is over, and its end's rest is late.
+      string_ = StringKind::kNone;
+      return Step::CutOff(bytes.size(), bytes.size() == 1   ? LateRest::kAfterEscape
+                                        : bytes.size() == 2 ? LateRest::kAfterIntroducer
+                                                            : LateRest::kControlSequenceBody);
+    }
+    return Step::Done(1);  // an Esc in pasted text is no text
+  }
+  if (first == '\r' || first == '\n' || first == '\t') return Step::Done(1, PasteEvent(first));
+  if (first < 0x20 || first == 0x7F) return Step::Done(1);
+  if (first < 0x7F) return Step::Done(1, PasteEvent(first));
+  Step step = DecodeCharacter(bytes, timed_out);
+  if (step.event && step.event->type == InputEvent::Type::Key)
+    step.event = PasteEvent(step.event->key);
+  step.late_rest = LateRest::kNone;  // a character cut off in a paste is dropped
+  return step;
+}
+
 InputDecoder::Step InputDecoder::DecodeLateRest(std::string_view bytes, bool timed_out) {
   const size_t size = bytes.size();
   size_t i = 0;
   LateRest kind = late_rest_;
+  if (kind == LateRest::kUtf8Continuation) {
+    char32_t character = late_character_;
+    size_t missing = late_bytes_;
+    while (i < size && missing > 0) {
+      const unsigned char next = static_cast<unsigned char>(bytes[i]);
+      if ((next & 0xC0) != 0x80) return i == 0 ? Step::NoMatch() : Step::Done(i);  // broken
+      character = (character << 6) | (next & 0x3F);
+      ++i;
+      --missing;
+    }
+    if (missing == 0) return Step::Done(i, CharacterEvent(character));
+    if (!timed_out) return Step::NeedMore();
+    late_character_ = character;
+    late_bytes_ = missing;
+    return Step::CutOff(size, kind);
+  }
   if (kind == LateRest::kAfterEscape) {
     if (bytes[0] == '[') {
-      kind = LateRest::kControlSequenceBody;
+      kind = LateRest::kAfterIntroducer;
     } else if (bytes[0] == 'O') {
       kind = LateRest::kSingleShiftBody;
     } else {
       return Step::NoMatch();
     }
     i = 1;
-    if (i == size) return timed_out ? Step::NoMatch() : Step::NeedMore();
-    if (kind == LateRest::kControlSequenceBody && bytes[i] == 'M') {  // an X10 mouse report
-      return size >= 5 ? Step::Done(5) : timed_out ? Step::Done(size) : Step::NeedMore();
+    if (i == size) return timed_out ? Step::CutOff(size, kind) : Step::NeedMore();
+  }
+  if (kind == LateRest::kAfterIntroducer) {
+    if (bytes[i] == 'M') {  // an X10 mouse report: three raw bytes follow
+      kind = LateRest::kX10Bytes;
+      late_bytes_ = 3;
+      ++i;
+      if (i == size) return timed_out ? Step::CutOff(size, kind) : Step::NeedMore();
+    } else {
+      kind = LateRest::kControlSequenceBody;
     }
+  }
+  if (kind == LateRest::kX10Bytes) {
+    const size_t have = std::min(size - i, late_bytes_);
+    if (have == late_bytes_) return Step::Done(i + have);
+    if (!timed_out) return Step::NeedMore();
+    late_bytes_ -= have;
+    return Step::CutOff(size, kind);
   }
   if (kind == LateRest::kSingleShiftBody) {
     while (i < size && i <= kLongestSequence && (IsDigit(bytes[i]) || bytes[i] == ';')) ++i;
-    if (i == size) return timed_out ? Step::Done(size) : Step::NeedMore();
+    if (i == size) return timed_out ? Step::CutOff(size, kind) : Step::NeedMore();
     if (i > kLongestSequence) return Step::Done(i);
     return IsSingleShiftFinal(bytes[i]) ? Step::Done(i + 1) : Step::NoMatch();
   }
@@ -428,7 +543,10 @@ InputDecoder::Step InputDecoder::DecodeLateRest(std::string_view bytes, bool tim
   }
   while (i < size && i <= kLongestSequence && IsParameterByte(bytes[i])) ++i;
   while (i < size && i <= kLongestSequence && IsIntermediateByte(bytes[i])) ++i;
-  if (i == size) return timed_out ? Step::Done(size) : Step::NeedMore();
+  if (i == size) {
+    if (i > kLongestSequence) return Step::Done(i);
+    return timed_out ? Step::CutOff(size, LateRest::kControlSequenceBody) : Step::NeedMore();
+  }
   if (i > kLongestSequence) return Step::Done(i);
   if (IsFinalByte(bytes[i])) return Step::Done(i + 1);
   return i == start ? Step::NoMatch() : Step::Done(i);  // a stray byte ends what came before it
@@ -478,6 +596,27 @@ InputDecoder::Step InputDecoder::DecodeEscape(std::string_view bytes, bool timed
     inner.used += 1;
     return inner;
   }
+  // The terminal's strings: OSC, APC and PM; a stray ST on its own.
+  if (next == ']' || next == '_' || next == '^') {
+    string_ = StringKind::kString;
+    return Step::Done(2);
+  }
+  if (next == '\\') return Step::Done(2);
+  if (next == 'P') {
+    // ESC P on its own is Alt-Shift-P; with more behind it at once it starts a DCS string (a
+    // terminal's reply), which no hand types that fast.
+    if (bytes.size() == 2)
+      return timed_out ? Step::Done(2, KeyEvent(key::Alt('P'))) : Step::NeedMore();
+    const unsigned char third = static_cast<unsigned char>(bytes[2]);
+    if (third == kEsc) {
+      if (bytes.size() == 3 && !timed_out) return Step::NeedMore();
+      if (bytes.size() > 3 && bytes[3] == '\\') return Step::Done(4);  // an empty string
+      return Step::Done(2, KeyEvent(key::Alt('P')));
+    }
+    if (third < 0x20 || third == 0x7F) return Step::Done(2, KeyEvent(key::Alt('P')));
+    string_ = StringKind::kString;
+    return Step::Done(2);
+  }
   if (IsLetter(static_cast<unsigned char>(next))) {
     return Step::Done(2, KeyEvent(key::Alt(next)));
   }
@@ -490,7 +629,8 @@ InputDecoder::Step InputDecoder::DecodeControlSequence(std::string_view bytes, b
   // Cut off by the wait: dropped, and its rest expected.
   const Step cut_off = Step::CutOff(size, LateRest::kControlSequenceBody);
   size_t i = 2;
-  if (i == size) return timed_out ? cut_off : Step::NeedMore();
+  if (i == size)
+    return timed_out ? Step::CutOff(size, LateRest::kAfterIntroducer) : Step::NeedMore();
   if (bytes[i] == '[') {  // Linux console F1..F5: ESC [ [ A .. E
     if (size < 4) return timed_out ? cut_off : Step::NeedMore();
     char letter = bytes[3];
@@ -529,6 +669,7 @@ InputDecoder::Step InputDecoder::DecodeControlSequence(std::string_view bytes, b
         used, MouseFromButtonCode(Parameter(numbers, 0, 0), final_byte == 'm',
                                   Parameter(numbers, 1, 0), Parameter(numbers, 2, 0), x10_button_));
   }
+  if (prefix == '?' && final_byte == 'c') ++attribute_replies_;
   if (prefix != 0) return Step::Done(used);
 
   Modifiers modifiers = ModifiersFromParameter(Parameter(numbers, 1, 1));
@@ -541,6 +682,10 @@ InputDecoder::Step InputDecoder::DecodeControlSequence(std::string_view bytes, b
         return Step::Done(
             used, KeyEvent(ModifiedCharacterKey(Parameter(numbers, 2, 0),
                                                 ModifiersFromParameter(Parameter(numbers, 1, 1)))));
+      }
+      if (first == 200 && numbers.size() == 1) {  // a pasted text follows, up to CSI 201~
+        string_ = StringKind::kPaste;
+        return Step::Done(used);
       }
       int plain = TildeKey(first);
       return Step::Done(used, KeyEvent(plain ? WithModifiers(plain, modifiers) : 0));
@@ -619,7 +764,11 @@ int InputDecoder::KeypadDigitKey(char final_byte) const {
 }
 
 InputDecoder::Step InputDecoder::DecodeX10Mouse(std::string_view bytes, bool timed_out) {
-  if (bytes.size() < 6) return timed_out ? Step::Done(bytes.size()) : Step::NeedMore();
+  if (bytes.size() < 6) {
+    if (!timed_out) return Step::NeedMore();
+    late_bytes_ = 6 - bytes.size();  // its raw bytes may come late, and are no typing
+    return Step::CutOff(bytes.size(), LateRest::kX10Bytes);
+  }
   auto value = [&](size_t index) { return static_cast<unsigned char>(bytes[index]) - 32; };
   return Step::Done(6, MouseFromButtonCode(value(3), false, value(4), value(5), x10_button_));
 }
@@ -647,20 +796,19 @@ InputDecoder::Step InputDecoder::DecodeText(std::string_view bytes, bool timed_o
   }
   if (first < 0x7F) return Step::Done(1, KeyEvent(first));
   if (first == 0x7F) return Step::Done(1, KeyEvent(key::Backspace));
-  return DecodeHighByte(bytes, timed_out);
-}
-
-InputDecoder::Step InputDecoder::DecodeHighByte(std::string_view bytes, bool timed_out) {
-  unsigned char first = static_cast<unsigned char>(bytes[0]);
   if (options_.high_bytes == HighBytes::kMeta) {
     // 8-bit meta: Alt sets the top bit of the character typed.
     char plain = static_cast<char>(first & 0x7F);
     return Step::Done(1, KeyEvent(IsLetter(plain) ? key::Alt(plain) : 0));
   }
-  if (options_.high_bytes == HighBytes::kCharacters) {
-    if (first < 0xA0) return Step::Done(1);  // controls of the 8-bit set
-    auto code = TypedCharacterToCp437(first);
-    return Step::Done(1, code ? KeyEvent(*code) : RefusedCharacter(first));
+  return DecodeCharacter(bytes, timed_out);
+}
+
+InputDecoder::Step InputDecoder::DecodeCharacter(std::string_view bytes, bool timed_out) {
+  unsigned char first = static_cast<unsigned char>(bytes[0]);
+  if (options_.high_bytes != HighBytes::kUtf8) {
+    // The locale's 8-bit set (the C locale's bytes are Latin-1, as xterm sends them there).
+    return Step::Done(1, CharacterEvent(options_.eight_bit_set[first - 0x80]));
   }
   size_t length = first >= 0xC2 && first <= 0xDF   ? 2
                   : first >= 0xE0 && first <= 0xEF ? 3
@@ -669,14 +817,18 @@ InputDecoder::Step InputDecoder::DecodeHighByte(std::string_view bytes, bool tim
   if (length == 0) return Step::Done(1);
   char32_t character = first & (0x7F >> length);
   for (size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return timed_out ? Step::Done(i) : Step::NeedMore();
+    if (i >= bytes.size()) {
+      if (!timed_out) return Step::NeedMore();
+      // Its rest is late (a slow line): the character is completed when it comes.
+      late_character_ = character;
+      late_bytes_ = length - i;
+      return Step::CutOff(i, LateRest::kUtf8Continuation);
+    }
     unsigned char next = static_cast<unsigned char>(bytes[i]);
     if ((next & 0xC0) != 0x80) return Step::Done(i);  // broken character: drop its start
     character = (character << 6) | (next & 0x3F);
   }
-  if (character < 0xA0) return Step::Done(length);  // a control character, not typed text
-  auto code = TypedCharacterToCp437(character);
-  return Step::Done(length, code ? KeyEvent(*code) : RefusedCharacter(character));
+  return Step::Done(length, CharacterEvent(character));
 }
 
 }  // namespace term

@@ -8,10 +8,13 @@
 // xterm, the Linux console, rxvt, screen and tmux with their Shift/Ctrl/Alt forms; the keypad's
 // + - * and Enter in application mode; xterm's modified-key reports (CSI 27;m;c~ and CSI c;m u);
 // mouse reports in SGR (1006), urxvt (1015) and X10 form, with button-event and any-motion
-// tracking and the wheel. Sequences it does not know are swallowed whole, never delivered as
-// typed text; so is a sequence cut off by the Esc wait, and the rest of it when it comes late.
+// tracking and the wheel; bracketed paste (CSI 200~ .. CSI 201~), whose text comes as Paste
+// events. Sequences it does not know are swallowed whole, never delivered as typed text; so are
+// the terminal's strings (OSC, DCS, APC, PM: up to BEL or ST), a sequence cut off by the Esc
+// wait, and the rest of it when it comes late.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -32,17 +35,24 @@ struct KeySequence {
   int key = 0;  // a key code, or kIgnoredKey
 };
 
-// What a byte above 127 is, which the locale decides.
+// What a byte above 127 is, which the locale (and the terminal's Alt mode) decides.
 enum class HighBytes {
   kUtf8,        // part of a UTF-8 character
-  kCharacters,  // a character of its own (an 8-bit locale such as Latin-1)
+  kCharacters,  // a character of its own (an 8-bit set such as Latin-1)
   kMeta,        // a 7-bit character with the meta bit set: Alt (the C locale, 8-bit meta)
 };
+
+// The characters of the bytes 0x80..0xFF in an 8-bit character set (0: the byte is none).
+using EightBitSet = std::array<char32_t, 128>;
+// Latin-1, where each byte is the character of that number.
+EightBitSet Latin1Set();
 
 struct DecoderOptions {
   // The terminal's Backspace key sends ^H (then ^H is Backspace, else Ctrl-Backspace).
   bool ctrl_h_is_backspace = false;
   HighBytes high_bytes = HighBytes::kUtf8;
+  // With kCharacters: what each high byte stands for.
+  EightBitSet eight_bit_set = Latin1Set();
   // The terminal's own key strings; they win over the built-in ones.
   std::vector<KeySequence> terminal_keys;
   // Whether the application keypad's digit keys (ESC O p .. y, ESC O n) type digits right now;
@@ -72,12 +82,23 @@ class InputDecoder {
   bool ExpectsLateRest() const { return late_rest_ != LateRest::kNone; }
   // The rest of a cut-off sequence is no longer expected (it would have come by now).
   void ForgetLateRest() { late_rest_ = LateRest::kNone; }
+  // How many late rests (or pieces of one) were swallowed so far: each shows a slow link.
+  size_t late_rests_taken() const { return late_rests_taken_; }
+  // How many replies to the device-attributes question (CSI ? ... c) came so far.
+  size_t attribute_replies() const { return attribute_replies_; }
+
+  // True inside a terminal string or a paste whose end has not come yet.
+  bool InsideString() const { return string_ != StringKind::kNone; }
+  // The end of that string or paste will not come any more (nothing arrived for too long): what
+  // comes next is typed.
+  void EndString() { string_ = StringKind::kNone; }
 
   // Forgets the mouse button state (after the terminal was handed to another program).
   void Reset() {
     x10_button_ = -1;
     discarding_ = Discarding::kNone;
     late_rest_ = LateRest::kNone;
+    string_ = StringKind::kNone;
   }
 
  private:
@@ -89,8 +110,10 @@ class InputDecoder {
   Step DecodeX10Mouse(std::string_view bytes, bool timed_out);
   Step DecodeText(std::string_view bytes, bool timed_out);
   Step DecodeTerminalKey(std::string_view bytes, bool timed_out) const;
-  Step DecodeHighByte(std::string_view bytes, bool timed_out);
   Step DecodeLateRest(std::string_view bytes, bool timed_out);
+  Step DecodeStringBody(std::string_view bytes, bool timed_out);
+  Step DecodePasteBody(std::string_view bytes, bool timed_out);
+  Step DecodeCharacter(std::string_view bytes, bool timed_out);
   int KeypadDigitKey(char final_byte) const;
 
   DecoderOptions options_;
@@ -102,9 +125,27 @@ class InputDecoder {
   Discarding discarding_ = Discarding::kNone;
   // After a sequence was cut off by the Esc wait: what its late rest would look like. After a
   // lone ESC: "[..." or "O..."; after ESC O: the digits and final byte of a single-shift key;
-  // after ESC [ and some parameters: more parameters and a final byte.
-  enum class LateRest { kNone, kAfterEscape, kSingleShiftBody, kControlSequenceBody };
+  // after ESC [: a control sequence's body or an X10 report's "M" and raw bytes; after ESC [
+  // and some parameters: more parameters and a final byte.
+  // After an X10 mouse report cut off: its raw bytes still to come. After the start of a UTF-8
+  // character: its continuation bytes, completing the character kept in late_character_.
+  enum class LateRest {
+    kNone,
+    kAfterEscape,
+    kSingleShiftBody,
+    kAfterIntroducer,
+    kControlSequenceBody,
+    kX10Bytes,
+    kUtf8Continuation
+  };
   LateRest late_rest_ = LateRest::kNone;
+  size_t late_rests_taken_ = 0;
+  size_t attribute_replies_ = 0;
+  size_t late_bytes_ = 0;        // kX10Bytes, kUtf8Continuation: how many are still to come
+  char32_t late_character_ = 0;  // kUtf8Continuation: the character so far
+  // Inside a terminal string (swallowed up to its end) or a paste (its text delivered as such).
+  enum class StringKind { kNone, kString, kPaste };
+  StringKind string_ = StringKind::kNone;
 };
 
 // Modifier keys held with a key.

@@ -50,6 +50,15 @@ void HeadlessBackend::PushRefusedCharacter(char32_t character) {
   script_.emplace_back(event);
 }
 
+void HeadlessBackend::PushPaste(std::string_view text) {
+  for (char c : text) {
+    InputEvent event;
+    event.type = InputEvent::Type::Paste;
+    event.key = static_cast<unsigned char>(c);
+    script_.emplace_back(event);
+  }
+}
+
 void HeadlessBackend::PushHangUp() {
   InputEvent event;
   event.type = InputEvent::Type::HangUp;

@@ -41,6 +41,9 @@ class HeadlessBackend : public Backend {
   void PushHangUp();
   // A character typed that the code page cannot hold (the terminal decoder reports it so).
   void PushRefusedCharacter(char32_t character = 0);
+  // A text the terminal pasted: each byte of it (code-page-437 codes, '\r' '\n' for its line
+  // breaks) as a Paste event.
+  void PushPaste(std::string_view text);
   bool ScriptEmpty() const { return script_.empty(); }
   // When the script runs out: false (default) reports a hang-up; true answers "no event", moving
   // the clock by the timeout.

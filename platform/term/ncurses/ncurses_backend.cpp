@@ -110,10 +110,9 @@ bool NcursesBackend::Start(std::string& error) {
   }
   // Only the character type follows the user's locale; numbers and the rest stay as they are.
   TakeUsersCharacterType();
-  const HighBytes high_bytes = HighBytesOf(nl_langinfo(CODESET));
-  utf8_ = high_bytes == HighBytes::kUtf8;
-
+  const std::string codeset = nl_langinfo(CODESET);
   const char* term_name = std::getenv("TERM");
+  std::string term = term_name ? term_name : "";
   if (!terminfo::KnownTerminal(term_name, out_fd_, error)) return false;
   // Before curses starts, so that it leaves these signals to us.
   if (!signals::Install(out_fd_, shell_modes_)) {
@@ -143,14 +142,18 @@ bool NcursesBackend::Start(std::string& error) {
   typeahead(-1);         // never let pending input cut a screen update short
   scrollok(stdscr, FALSE);
 
-  std::string term = term_name ? term_name : "";
   linux_console_ = IsLinuxConsole(term);
+  input_modes_ = InputModesFor(term, Capability);
+  // Where Alt comes as Esc, a byte with the top bit set is a typed character.
+  const HighBytes high_bytes = HighBytesOf(codeset, input_modes_.meta_sends_escape);
+  utf8_ = high_bytes == HighBytes::kUtf8;
   char request = kConsoleShiftStateRequest;
   console_shift_state_ = ioctl(in_fd_, TIOCLINUX, &request) == 0;
 
   PrepareColours();
   for (int code = 0; code < 256; ++code) PrepareGlyph(static_cast<uint8_t>(code));
   DecoderOptions decoder_options = DecoderOptionsFor(Capability, high_bytes, linux_console_);
+  decoder_options.eight_bit_set = EightBitSetOf(codeset);
   if (linux_console_) {
     const int fd = in_fd_;
     decoder_options.keypad_types_digits = [fd] { return ConsoleNumLockOn(fd); };
@@ -163,7 +166,6 @@ bool NcursesBackend::Start(std::string& error) {
                                std::chrono::milliseconds(escape_delay_ms));
   cursor_shape_format_ = terminfo::String("Ss").value_or("");
   cursor_shape_reset_ = terminfo::String("Se").value_or("");
-  input_modes_ = InputModesFor(term, Capability);
   mouse_available_ = options_.mouse && TerminalReportsMouse(term, Capability("kmous").has_value());
 
   // What a crash writes: every mode we may have switched on, off again.
@@ -190,6 +192,7 @@ void NcursesBackend::SwitchTerminalModes(bool on) {
   signals::SetProgramModesActive(on);
   if (on) {
     WriteDirect(input_modes_.on);
+    if (input_modes_.asks_attributes) decoder_.AwaitReply(Clock::now());
     if (mouse_reporting_) SendMouseModes(true);
   } else {
     if (mouse_reporting_) SendMouseModes(false);

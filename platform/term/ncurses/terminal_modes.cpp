@@ -8,6 +8,14 @@ constexpr std::string_view kModifiedKeysOn = "\x1b[>4;1m";
 constexpr std::string_view kModifiedKeysOff = "\x1b[>4m";
 constexpr std::string_view kMetaSendsEscapeOn = "\x1b[?1036s\x1b[?1036h";
 constexpr std::string_view kMetaSendsEscapeOff = "\x1b[?1036r";
+// xterm's numLock resource off (saved and restored): the keypad sends its own strings whatever
+// NumLock says, so keypad * + - are keys and not the characters typed on them.
+constexpr std::string_view kNumLockOff = "\x1b[?1035s\x1b[?1035l";
+constexpr std::string_view kNumLockBack = "\x1b[?1035r";
+constexpr std::string_view kBracketedPasteOn = "\x1b[?2004h";
+constexpr std::string_view kBracketedPasteOff = "\x1b[?2004l";
+// The device-attributes question; only its reply's arrival matters (see AwaitReply).
+constexpr std::string_view kAskAttributes = "\x1b[c";
 constexpr std::string_view kConsoleKeypadOn = "\x1b=";
 constexpr std::string_view kConsoleKeypadOff = "\x1b>";
 
@@ -32,9 +40,18 @@ InputModes InputModesFor(std::string_view term, const CapabilityLookup& lookup) 
   if (SpeaksXtermKeyModes(term)) {
     modes.modified_keys = true;
     modes.meta_sends_escape = true;
-    modes.on += std::string(kMetaSendsEscapeOn) + std::string(kModifiedKeysOn);
+    modes.bracketed_paste = true;
+    modes.asks_attributes = true;
+    modes.on += std::string(kMetaSendsEscapeOn) + std::string(kNumLockOff) +
+                std::string(kModifiedKeysOn) + std::string(kBracketedPasteOn) +
+                std::string(kAskAttributes);
     // Off in the reverse order, the keypad last.
-    modes.off = std::string(kModifiedKeysOff) + std::string(kMetaSendsEscapeOff) + modes.off;
+    modes.off = std::string(kBracketedPasteOff) + std::string(kModifiedKeysOff) +
+                std::string(kNumLockBack) + std::string(kMetaSendsEscapeOff) + modes.off;
+  } else if (term.starts_with("rxvt")) {
+    modes.bracketed_paste = true;
+    modes.on += kBracketedPasteOn;
+    modes.off = std::string(kBracketedPasteOff) + modes.off;
   }
   return modes;
 }

@@ -9,7 +9,15 @@
 //                           (CSI 27;5;13~ or CSI 13;5u); tmux passes them with extended-keys on
 //   Alt sends Esc           xterm's metaSendsEscape (CSI ? 1036 h), saved and restored with
 //                           XTSAVE/XTRESTORE, so Alt-T arrives as ESC t rather than as a
-//                           character with the top bit set
+//                           character with the top bit set (so that a byte with the top bit
+//                           set is a typed character, also in the C locale)
+//   keypad keys             xterm's numLock resource off (CSI ? 1035 l, saved and restored):
+//                           keypad * + - send their own strings also with NumLock on
+//   bracketed paste         CSI ? 2004 h: a pasted text comes between CSI 200~ and CSI 201~,
+//                           so that its line breaks are text and not Enter (also in rxvt)
+//
+// With the xterm modes the program also asks for the device attributes (CSI c): the reply,
+// which the decoder swallows, shows early whether the link splits what the terminal sends.
 //
 // The xterm modes go only to terminals that speak xterm's control sequences (by the name in
 // TERM); others could take CSI > 4;1 m for a colour change.
@@ -32,6 +40,8 @@ struct InputModes {
   std::string off;  // written when it gives it back (at the end, before a child, after a crash)
   bool modified_keys = false;
   bool meta_sends_escape = false;
+  bool bracketed_paste = false;
+  bool asks_attributes = false;  // on ends with the device-attributes question
 };
 
 // True when the terminal named term understands xterm's key-reporting modes.

@@ -1,5 +1,7 @@
 #include "platform/term/ncurses/terminal_profile.h"
 
+#include <iconv.h>
+
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -71,13 +73,43 @@ DecoderOptions DecoderOptionsFor(const CapabilityLookup& lookup, HighBytes high_
   return options;
 }
 
-HighBytes HighBytesOf(std::string_view codeset) {
+namespace {
+
+bool IsSevenBitSet(std::string_view codeset) {
+  return codeset.empty() || codeset == "ANSI_X3.4-1968" || codeset == "ASCII" ||
+         codeset == "US-ASCII";
+}
+
+}  // namespace
+
+HighBytes HighBytesOf(std::string_view codeset, bool alt_sends_escape) {
   if (codeset == "UTF-8" || codeset == "utf8") return HighBytes::kUtf8;
-  if (codeset.empty() || codeset == "ANSI_X3.4-1968" || codeset == "ASCII" ||
-      codeset == "US-ASCII") {
-    return HighBytes::kMeta;
-  }
+  if (IsSevenBitSet(codeset)) return alt_sends_escape ? HighBytes::kCharacters : HighBytes::kMeta;
   return HighBytes::kCharacters;
+}
+
+EightBitSet EightBitSetOf(std::string_view codeset) {
+  EightBitSet set = Latin1Set();
+  if (IsSevenBitSet(codeset)) return set;
+  iconv_t convert = iconv_open("UTF-32LE", std::string(codeset).c_str());
+  if (convert == reinterpret_cast<iconv_t>(-1)) return set;
+  for (size_t i = 0; i < set.size(); ++i) {
+    char byte = static_cast<char>(0x80 + i);
+    unsigned char out[4] = {};
+    char* in_at = &byte;
+    size_t in_left = 1;
+    char* out_at = reinterpret_cast<char*>(out);
+    size_t out_left = sizeof(out);
+    iconv(convert, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(convert, &in_at, &in_left, &out_at, &out_left) == static_cast<size_t>(-1) ||
+        out_left != 0) {
+      set[i] = 0;  // no character in this set
+    } else {
+      set[i] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+    }
+  }
+  iconv_close(convert);
+  return set;
 }
 
 std::string FallbackLocale(const char* lc_all, const char* lc_ctype, const char* lang) {

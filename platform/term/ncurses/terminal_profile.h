@@ -24,8 +24,14 @@ DecoderOptions DecoderOptionsFor(const CapabilityLookup& lookup, HighBytes high_
                                  bool linux_console = false);
 
 // What bytes above 127 are in a locale whose character set is named codeset (nl_langinfo):
-// UTF-8, characters of an 8-bit set, or (in the 7-bit C locale) the meta bit.
-HighBytes HighBytesOf(std::string_view codeset);
+// UTF-8, characters of an 8-bit set, or (in the 7-bit C locale) the meta bit, unless the
+// program has the terminal send Alt as Esc (alt_sends_escape): then they are characters there
+// too, Latin-1 as xterm sends them.
+HighBytes HighBytesOf(std::string_view codeset, bool alt_sends_escape = false);
+
+// The characters of the high bytes in the 8-bit set named codeset, as the C library's iconv
+// converts them; Latin-1 for the C locale and for a set iconv does not know.
+EightBitSet EightBitSetOf(std::string_view codeset);
 
 // The locale to use for the character type when the one the environment names cannot be set
 // (not generated on this machine): "C.UTF-8" when the name asks for UTF-8, so typed accents and

@@ -260,6 +260,9 @@ int main(int argc, char** argv) {
       case term::InputEvent::Type::Mouse:
         screen.PutLine(13, "  " + MouseText(event.mouse), 0x0F);
         break;
+      case term::InputEvent::Type::Paste:
+        screen.PutLine(12, "  Last key: pasted (" + std::to_string(event.key) + ")", 0x0F);
+        break;
       case term::InputEvent::Type::Key:
         screen.PutLine(
             12, "  Last key: " + KeyName(event.key) + " (" + std::to_string(event.key) + ")", 0x0F);

@@ -14,6 +14,8 @@ namespace deckrun {
 class RwSetupFile;
 
 inline constexpr std::string_view kParameterFileName = "RWARF.ARF";
+// The data file whose owner and modes the files Deckrun writes beside it take.
+inline constexpr std::string_view kDefinitionsFileName = "RWSETUP.DAT";
 inline constexpr std::string_view kBatchFileName = "RWSER.BAT";
 inline constexpr std::string_view kRuntimeCommand = "RRUN A=RWARF.ARF";
 

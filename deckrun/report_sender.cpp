@@ -6,9 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 #include "deckrun/line_file.h"
+#include "platform/files/whole_file.h"
+#include "platform/store/file_owner.h"
 
 namespace deckrun {
 namespace {
@@ -47,46 +48,58 @@ std::string ReasonNotWritable(std::string_view name, int os_error) {
          kNotPrinted;
 }
 
-// Writes every byte at the start of fd after emptying it, then flushes it to disk.
-int WriteAll(int fd, std::string_view bytes) {
-  if (ftruncate(fd, 0) != 0) return errno;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t written =
-        pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (written == 0) return EIO;
-    done += static_cast<std::size_t>(written);
-  }
-  if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return errno;
+// Why the name in the shared folder may not be written, "" when it may: nothing there yet, or a
+// regular file. Anyone who may write in the folder could have put anything in its place; a hard
+// link is fine, since the name is only ever replaced, never written through.
+std::string ReasonNotAFile(const std::string& path) {
+  const std::string_view name = NameOf(path);
   struct stat info {};
-  if (fstat(fd, &info) != 0) return errno;
-  if (static_cast<std::size_t>(info.st_size) != bytes.size()) return EIO;
-  return 0;
+  if (lstat(path.c_str(), &info) != 0) {
+    return errno == ENOENT ? std::string() : Reason(name, "looked at", errno);
+  }
+  if (S_ISREG(info.st_mode)) return std::string();
+  if (S_ISLNK(info.st_mode)) return ReasonNotWritable(name, ELOOP);
+  const char* what = S_ISDIR(info.st_mode)    ? "a folder"
+                     : S_ISFIFO(info.st_mode) ? "a named pipe"
+                     : S_ISSOCK(info.st_mode) ? "a socket"
+                                              : "a device";
+  return std::string(name) + " is " + what +
+         ", not a file, and Deckrun writes only files of its own there. Remove it and print "
+         "again." +
+         kNotPrinted;
 }
 
-// A new file beside path, made for this send alone: its descriptor and name, or -1 with errno.
-int CreateTemporaryBeside(const std::string& path, std::string& temporary) {
-  static std::mt19937 random{std::random_device{}()};
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  for (int attempt = 0; attempt < kMostReopens; ++attempt) {
-    temporary = folder + "." + std::string(NameOf(path)) + "." + std::to_string(getpid()) + "-" +
-                std::to_string(random() % 1000000);
-    int fd =
-        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+// The new content of path in a file of its own beside it, flushed to disk: "" with its
+// descriptor (still open) and name, else what the user is told (and nothing is left behind).
+std::string WriteBeside(const std::string& path, std::string_view bytes, int& fd,
+                        std::string& temporary) {
+  const std::string_view name = NameOf(path);
+  fd = files::CreateBeside(path, kFileMode, temporary);
+  if (fd < 0) return Reason(name, "created", errno);
+  int error = files::WriteAll(fd, bytes);
+  // The folder is shared: what Deckrun writes there takes the owner and modes of its data file,
+  // so that a run by an administrator leaves files the volunteers' stations can replace.
+  if (error == 0) {
+    const std::string_view folder = std::string_view(path).substr(0, path.size() - name.size());
+    const std::string definitions = std::string(folder) + std::string(kDefinitionsFileName);
+    if (store::Status owned = store::MatchOwnerAndMode(fd, temporary, definitions); !owned.ok()) {
+      error = owned.os_error() != 0 ? owned.os_error() : EPERM;
+    }
   }
-  errno = EEXIST;
-  return -1;
+  if (error == 0 && fsync(fd) != 0 && errno != EINVAL) error = errno;
+  if (error != 0) {
+    close(fd);
+    fd = -1;
+    unlink(temporary.c_str());
+    return Reason(name, "written in full", error);
+  }
+  return std::string();
 }
 
 // The send lock: one station at a time, held from before the first file is written until the
-// command has ended. The descriptor also writes "RWARF.ARF", which is never opened through a
-// symbolic link.
+// command has ended. "RWARF.ARF" is never opened through a symbolic link nor written through a
+// hard link: its new content goes into a file beside it that is locked before it takes the name,
+// so the file under the name is locked by this station all along.
 class SendLock {
  public:
   explicit SendLock(std::string path) : path_(std::move(path)) {}
@@ -102,7 +115,7 @@ class SendLock {
     for (int reopens = 0; reopens < kMostReopens; ++reopens) {
       if (std::string failure = Open(); !failure.empty()) return failure;
       int error;
-      while ((error = TryLock()) == EAGAIN) {
+      while ((error = TryLock(fd_)) == EAGAIN) {
         if (!keep_waiting || !keep_waiting()) {
           kind = SendOutcome::Kind::kCancelled;
           return "Another station is still printing a report. This report was not printed.";
@@ -119,18 +132,43 @@ class SendLock {
 
   // Takes away a parameter file this send made, when the send ends before writing it.
   void RemoveIfMadeHere() {
-    if (created_ && fd_ >= 0) unlink(path_.c_str());
+    if (created_ && fd_ >= 0 && StillTheFileNamed()) unlink(path_.c_str());
   }
 
-  int fd() const { return fd_; }
+  // Puts the file written beside (fd, temporary) in the place of the parameter file, with the
+  // lock taken on it first; the lock on the file it replaces goes after. "" or what the user is
+  // told (the temporary is then taken away and the old file stays).
+  std::string Replace(int fd, const std::string& temporary) {
+    const std::string_view name = NameOf(path_);
+    int error = TryLock(fd);
+    if (error == 0 && rename(temporary.c_str(), path_.c_str()) != 0) error = errno;
+    if (error != 0) {
+      close(fd);
+      unlink(temporary.c_str());
+      return Reason(name, "replaced", error == EAGAIN ? EBUSY : error);
+    }
+    Close();
+    fd_ = fd;
+    created_ = false;
+    files::SyncFolderOf(path_);
+    return std::string();
+  }
 
  private:
   std::string Open() {
     const std::string_view name = NameOf(path_);
     for (int attempt = 0; attempt < kMostReopens; ++attempt) {
       created_ = false;
-      fd_ = open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-      if (fd_ >= 0) return std::string();
+      if (std::string refusal = ReasonNotAFile(path_); !refusal.empty()) return refusal;
+      // Non-blocking, so that a named pipe put in its place meanwhile cannot hold the open.
+      fd_ = open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd_ >= 0) {
+        struct stat info {};
+        if (fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) return std::string();
+        Close();
+        if (std::string refusal = ReasonNotAFile(path_); !refusal.empty()) return refusal;
+        continue;  // replaced by a file again meanwhile
+      }
       if (errno != ENOENT) return ReasonNotWritable(name, errno);
       fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
       if (fd_ >= 0) {
@@ -144,19 +182,19 @@ class SendLock {
   }
 
   // 0 when the lock is ours, EAGAIN while another station keeps it, else errno.
-  int TryLock() {
+  int TryLock(int fd) {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = static_cast<off_t>(kSendLockOffset);
     lock.l_len = 1;
     if (use_ofd_) {
-      if (fcntl(fd_, F_OFD_SETLK, &lock) == 0) return 0;
+      if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
       if (errno != EINVAL) return Busy(errno) ? EAGAIN : errno;
       use_ofd_ = false;  // the file system refuses these locks: use the classic ones
     }
     lock.l_pid = 0;
-    if (fcntl(fd_, F_SETLK, &lock) == 0) return 0;
+    if (fcntl(fd, F_SETLK, &lock) == 0) return 0;
     return Busy(errno) ? EAGAIN : errno;
   }
 
@@ -184,30 +222,31 @@ class SendLock {
 
 std::string ReplaceFile(const std::string& path, std::string_view bytes) {
   const std::string_view name = NameOf(path);
-  // What stands there may be replaced only when this station could write it: not a link, not a
-  // read-only file. (Non-blocking, so that a named pipe in its place cannot hold the open.)
-  int probe = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (std::string refusal = ReasonNotAFile(path); !refusal.empty()) return refusal;
+  // What stands there may be replaced only when this station could write it: not a read-only
+  // file. (Non-blocking, so that a named pipe put in its place meanwhile cannot hold the open.)
+  int probe = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (probe >= 0) {
     close(probe);
   } else if (errno != ENOENT) {
+    if (std::string refusal = ReasonNotAFile(path); !refusal.empty()) return refusal;
     return ReasonNotWritable(name, errno);
   }
   // The new content goes into a file of its own, which then takes the name in one step: a send
-  // that fails on the way leaves the old file as it was.
+  // that fails on the way leaves the old file as it was, and a file linked under the name
+  // elsewhere is never touched.
+  int fd = -1;
   std::string temporary;
-  int fd = CreateTemporaryBeside(path, temporary);
-  if (fd < 0) return Reason(name, "created", errno);
-  int error = WriteAll(fd, bytes);
-  if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-  if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) {
-    error = errno;
+  if (std::string failure = WriteBeside(path, bytes, fd, temporary); !failure.empty()) {
+    return failure;
+  }
+  int error = close(fd) != 0 && errno != EINTR ? errno : 0;
+  if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
     unlink(temporary.c_str());
     return Reason(name, "replaced", error);
   }
-  if (error != 0) {
-    unlink(temporary.c_str());
-    return Reason(name, "written in full", error);
-  }
+  files::SyncFolderOf(path);
   return std::string();
 }
 
@@ -232,10 +271,15 @@ SendOutcome SendReport(const ReportSettings& settings, std::string_view destinat
       return {Kind::kNotWritten, failure};
     }
   }
-  if (int error = WriteAll(lock.fd(), LineFileBytes(ParameterLines(settings, destination)));
-      error != 0) {
+  int fd = -1;
+  std::string temporary;
+  std::string failure =
+      WriteBeside(PathIn(steps.folder, kParameterFileName),
+                  LineFileBytes(ParameterLines(settings, destination)), fd, temporary);
+  if (failure.empty()) failure = lock.Replace(fd, temporary);
+  if (!failure.empty()) {
     lock.RemoveIfMadeHere();
-    return {Kind::kNotWritten, Reason(kParameterFileName, "written in full", error)};
+    return {Kind::kNotWritten, failure};
   }
   if (steps.run) steps.run(CommandLine(settings));
   return {Kind::kSent, std::string()};

@@ -45,10 +45,12 @@ struct SendSteps {
 
 // Checks the values (ReasonNotToSend), takes the folder's send lock (waiting through
 // keep_waiting), writes "RWSER.BAT" when the output kind needs it and then "RWARF.ARF", each
-// replacing what the file held, runs CommandLine(settings) and lets the lock go. A file that
-// cannot be created, written, flushed or closed in full stops the send with the file's name and
-// the system's reason, and neither file is written through a symbolic link (the send is refused
-// with the file's name). A send that stops at "RWSER.BAT" leaves both files as they were (a
+// replacing what the file held, runs CommandLine(settings) and lets the lock go. Each file is
+// written whole into a new file beside it, flushed, and renamed into place, so a file linked
+// under the name from elsewhere is never changed. A file that cannot be created, written,
+// flushed or renamed stops the send with the file's name and the system's reason; a symbolic
+// link, a folder, a named pipe, a socket or a device under either name is refused with the
+// file's name and what it is. A send that stops at "RWSER.BAT" leaves both files as they were (a
 // "RWARF.ARF" it had to make is taken away again); "RWSER.BAT" is touched only for output kind
 // "SER".
 SendOutcome SendReport(const ReportSettings& settings, std::string_view destination,
@@ -57,7 +59,8 @@ SendOutcome SendReport(const ReportSettings& settings, std::string_view destinat
 // Writes bytes as the whole new content of the file at path (created when missing, group may
 // share it, umask respected): "" when all of it is on disk, else the reason it is not. The
 // content is written to a new file beside it that then takes the name, so a failure leaves the
-// old file as it was; a symbolic link or a file this station may not write is refused.
+// old file as it was; anything but a regular file under the name (a symbolic link, say), or a
+// file this station may not write, is refused.
 std::string ReplaceFile(const std::string& path, std::string_view bytes);
 
 }  // namespace deckrun

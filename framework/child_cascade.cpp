@@ -1,5 +1,7 @@
 #include "framework/child_cascade.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -10,9 +12,11 @@
 #include "framework/main_procedure.h"
 #include "framework/open_screen.h"
 #include "framework/rebuild_keys.h"
+#include "platform/control/stop_window.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/window.h"
 #include "platform/store/error_code.h"
+#include "platform/store/file_system.h"
 
 namespace framework {
 namespace {
@@ -64,16 +68,29 @@ bool CarryOut(CascadeIntentFile& intent_file, store::RecordFile& parent, std::si
   return true;
 }
 
+std::string FolderOf(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? "." : folder.string();
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
   return a == b || std::filesystem::equivalent(a, b, error);
 }
 
 // A record file the cascade needs: the program's own when it has it open, else one opened for
-// the time of the cascade from the declaration the data file carries.
+// the time of the cascade from the declaration the data file carries. Only a plain data file
+// of the folder is taken; anything else is unusable (why says so) rather than busy.
 class CascadeFile {
  public:
-  CascadeFile(const std::string& path, const std::vector<store::RecordFile*>& open_files) {
+  CascadeFile(const std::string& folder, const std::string& name,
+              const std::vector<store::RecordFile*>& open_files) {
+    const std::string path = folder + "/" + name;
+    struct stat info {};
+    if (store::Files().StatName(path, &info) != 0 || !S_ISREG(info.st_mode)) {
+      why_ = "it names " + name + ", which is not a data file of its folder";
+      return;
+    }
     for (store::RecordFile* file : open_files) {
       if (file != nullptr && file->IsOpen() && SameFile(file->path(), path)) {
         file_ = file;
@@ -81,7 +98,10 @@ class CascadeFile {
       }
     }
     store::Result<store::FileReport> report = store::InspectFile(path);
-    if (!report.ok()) return;
+    if (!report.ok()) {
+      why_ = "it names " + name + ", which is not a data file of this program";
+      return;
+    }
     owned_ = std::make_unique<store::RecordFile>(path, report.value.decl);
     store::Status opened = owned_->Open(store::Access::kShared);
     if (opened.code() == platform::error::kKeyFileMustBeRebuilt) {
@@ -95,29 +115,110 @@ class CascadeFile {
     if (opened.ok()) file_ = owned_.get();
   }
   store::RecordFile* get() const { return file_; }
+  // Why the file can never serve the cascade; "" when it is only busy now.
+  const std::string& why() const { return why_; }
 
  private:
   store::RecordFile* file_ = nullptr;
   std::unique_ptr<store::RecordFile> owned_;
+  std::string why_;
 };
 
-bool FinishOne(CascadeIntentFile& intent_file, const std::vector<store::RecordFile*>& open_files) {
+// The field of file named name, when it is a text field; and the key named key_name whose first
+// component is that field.
+std::optional<std::size_t> TextField(const store::RecordFile& file, const std::string& name) {
+  std::optional<std::size_t> field = file.FieldIndex(name);
+  if (!field || file.decl().fields.at(*field).type != store::FieldType::kString) return {};
+  return field;
+}
+std::optional<std::size_t> KeyLedBy(const store::RecordFile& file, const std::string& key_name,
+                                    const std::string& field_name) {
+  std::optional<std::size_t> key = file.KeyIndex(key_name);
+  if (!key) return {};
+  const std::vector<std::string>& components = file.decl().keys.at(*key).components;
+  if (components.empty() || file.FieldIndex(components.front()) != file.FieldIndex(field_name)) {
+    return {};
+  }
+  return key;
+}
+
+enum class Outcome { kDone, kLater, kRefused };
+
+// True when an intent made after this one goes on from its new value (the name was renamed or
+// deleted again before anyone finished this one): then this one's new value need not be there.
+bool LaterIntentTakesOver(const std::vector<std::unique_ptr<CascadeIntentFile>>& claimed,
+                          std::size_t index) {
+  const CascadeIntent& intent = claimed[index]->intent();
+  for (std::size_t later = index + 1; later < claimed.size(); ++later) {
+    const std::unique_ptr<CascadeIntentFile>& next = claimed[later];
+    if (next->intent().parent_file == intent.parent_file &&
+        next->intent().child_file == intent.child_file &&
+        SameKeyValue(next->intent().old_value, intent.new_value)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Finishes one claimed intent when its files are those it should be and the parent file shows
+// that its change was made; why says what is wrong with one that is refused.
+// claimed: the folder's intents in the order they were made; index: the one to finish.
+Outcome FinishOne(const std::vector<std::unique_ptr<CascadeIntentFile>>& claimed, std::size_t index,
+                  const std::vector<store::RecordFile*>& open_files, std::string& why) {
+  CascadeIntentFile& intent_file = *claimed[index];
   const CascadeIntent& intent = intent_file.intent();
-  if (intent.action != kActionChange && intent.action != kActionDelete) return false;
-  CascadeFile parent(intent.parent_file, open_files);
-  CascadeFile child(intent.child_file, open_files);
-  if (parent.get() == nullptr || child.get() == nullptr) return false;
-  std::optional<std::size_t> parent_key = parent.get()->KeyIndex(intent.parent_key);
-  std::optional<std::size_t> parent_field = parent.get()->FieldIndex(intent.parent_field);
-  std::optional<std::size_t> child_field = child.get()->FieldIndex(intent.child_field);
+  CascadeFile parent(intent_file.folder(), intent.parent_file, open_files);
+  CascadeFile child(intent_file.folder(), intent.child_file, open_files);
+  for (const CascadeFile* file : {&parent, &child}) {
+    if (!file->why().empty()) {
+      why = file->why();
+      return Outcome::kRefused;
+    }
+  }
+  if (parent.get() == nullptr || child.get() == nullptr) return Outcome::kLater;
+  store::RecordFile& parents = *parent.get();
+  store::RecordFile& children = *child.get();
+  std::optional<std::size_t> parent_field = TextField(parents, intent.parent_field);
+  std::optional<std::size_t> parent_key = KeyLedBy(parents, intent.parent_key, intent.parent_field);
+  std::optional<std::size_t> child_field = TextField(children, intent.child_field);
   std::optional<std::size_t> child_key;
   if (!intent.child_key.empty()) {
-    child_key = child.get()->KeyIndex(intent.child_key);
-    if (!child_key) return false;
+    child_key = KeyLedBy(children, intent.child_key, intent.child_field);
   }
-  if (!parent_key || !parent_field || !child_field) return false;
-  return CarryOut(intent_file, *parent.get(), *parent_key, *parent_field, *child.get(),
-                  *child_field, child_key, intent.parent_position, "", "", false);
+  if (!parent_field || !parent_key || !child_field || (!intent.child_key.empty() && !child_key)) {
+    why = "it names a key or field that " + intent.parent_file + " or " + intent.child_file +
+          " does not have";
+    return Outcome::kRefused;
+  }
+  // A parent that still has the old value: the change never happened (its station died before
+  // writing it), or another parent keeps the name. CarryOut then leaves the children alone. A
+  // rename that did happen left its new value in the parent file.
+  const bool old_remains = ParentValueRemains(parents, *parent_key, *parent_field, intent.old_value,
+                                              intent.new_value, intent.parent_position);
+  if (!old_remains && intent.action == kActionChange &&
+      !ParentValueRemains(parents, *parent_key, *parent_field, intent.new_value, "", 0) &&
+      !LaterIntentTakesOver(claimed, index)) {
+    why = "it renames to a name " + intent.parent_file + " does not have";
+    return Outcome::kRefused;
+  }
+  return CarryOut(intent_file, parents, *parent_key, *parent_field, children, *child_field,
+                  child_key, intent.parent_position, "", "", false)
+             ? Outcome::kDone
+             : Outcome::kLater;
+}
+
+// Tells the user once a run about a file under an intent's name that was left alone.
+void TellRefused(const RefusedIntent& refused) {
+  static std::set<std::string> told;
+  const std::filesystem::path path(refused.path);
+  std::error_code error;
+  std::string folder = std::filesystem::absolute(path.parent_path(), error).lexically_normal();
+  if (error) folder = path.parent_path().string();
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (!told.insert(folder + "/" + path.filename().string()).second) return;
+  control::Stop("The cascade file " + path.filename().string() + " in " + folder +
+                " was left alone: " + refused.reason +
+                ". Nothing was changed. Remove that file, or ask the administrator to.");
 }
 
 }  // namespace
@@ -168,18 +269,25 @@ store::Status WriteParentWithCascade(store::RecordFile& parent, std::size_t pare
   store::RecordFile& child_file = *children.child_file;
   CascadeIntent intent;
   intent.action = action;
-  intent.parent_file = parent.path();
+  // The intent names its files by name, in the folder where it is kept beside them.
+  const std::string folder = FolderOf(child_file.path());
+  if (!SameFile(FolderOf(parent.path()), folder)) {
+    return store::Status(platform::error::kUnknownDosError, parent.path())
+        .WithDetail("a cascade needs its parent and children in one folder");
+  }
+  intent.parent_file = std::filesystem::path(parent.path()).filename().string();
   intent.parent_key = parent.decl().keys.at(children.parent_key).name;
   intent.parent_field = parent.decl().fields.at(parent_field).name;
   intent.parent_position = parent_position;
-  intent.child_file = child_file.path();
+  intent.child_file = std::filesystem::path(child_file.path()).filename().string();
   intent.child_key =
       children.child_key ? child_file.decl().keys.at(*children.child_key).name : std::string();
   intent.child_field = child_file.decl().fields.at(children.child_field).name;
   intent.old_value = old_value;
   intent.new_value = new_value;
   store::Status recorded;
-  std::unique_ptr<CascadeIntentFile> intent_file = CascadeIntentFile::Record(intent, recorded);
+  std::unique_ptr<CascadeIntentFile> intent_file =
+      CascadeIntentFile::Record(folder, intent, recorded);
   if (!intent_file) return recorded;
   Step("intent");
 
@@ -201,15 +309,17 @@ int FinishInterruptedCascades(const std::vector<store::RecordFile*>& open_files)
   int finished = 0;
   std::set<std::string> folders;
   for (store::RecordFile* file : open_files) {
-    if (file == nullptr) continue;
-    std::filesystem::path folder = std::filesystem::path(file->path()).parent_path();
-    folders.insert(folder.empty() ? "." : folder.string());
+    if (file != nullptr) folders.insert(FolderOf(file->path()));
   }
   for (const std::string& folder : folders) {
-    for (std::unique_ptr<CascadeIntentFile>& intent_file :
-         CascadeIntentFile::ClaimAbandoned(folder)) {
-      if (FinishOne(*intent_file, open_files)) ++finished;
+    ClaimedIntents found = CascadeIntentFile::ClaimAbandoned(folder);
+    for (std::size_t i = 0; i < found.claimed.size(); ++i) {
+      std::string why;
+      const Outcome outcome = FinishOne(found.claimed, i, open_files, why);
+      if (outcome == Outcome::kDone) ++finished;
+      if (outcome == Outcome::kRefused) found.refused.push_back({found.claimed[i]->path(), why});
     }
+    for (const RefusedIntent& refused : found.refused) TellRefused(refused);
   }
   return finished;
 }

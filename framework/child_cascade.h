@@ -52,7 +52,11 @@ bool ParentValueRemains(store::RecordFile& parent, std::size_t parent_key, std::
 // with the progress window; called whenever the program has opened its files. A file among
 // open_files is used as it is; the other parent or child files are opened for the time it takes
 // (from their own declaration). A cascade that cannot be finished now is left for a later start.
-// Returns how many it finished.
+// Only an intent that names data files of its own folder, with their keys and fields, and that
+// agrees with the parent file is carried out (a delete: no parent of the old value remains; a
+// rename: the new value is there, or a later intent goes on from it); one whose parent still has
+// the old value is dropped. Anything else found under an intent's name is left alone, and the
+// stop window names it once a run with what to do. Returns how many it finished.
 int FinishInterruptedCascades(const std::vector<store::RecordFile*>& open_files);
 
 // For the crash tests: called at each step of a cascade ("intent", "parent", "child", "done"),

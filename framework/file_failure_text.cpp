@@ -31,6 +31,18 @@ std::optional<Cause> CauseOf(int os_error) {
     case EACCES:
     case EPERM:
       return Cause{"No permission", "ask for permission to write in the folder, then try again"};
+    // Names someone put in the shared folder where the record files are.
+    case EMLINK:
+      return Cause{"File has a second name",
+                   "it is hard-linked elsewhere; put a copy of it here instead of a link"};
+    case ELOOP:
+      return Cause{"Name is a symbolic link",
+                   "put the file itself in the folder instead of a link to it"};
+    case EISDIR:
+      return Cause{"Name is a folder", "move the folder away from the data folder"};
+    case EEXIST:
+      return Cause{"Temporary names taken",
+                   "remove the files named like it from the folder, then try again"};
     default:
       return std::nullopt;
   }

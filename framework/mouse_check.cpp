@@ -1,6 +1,8 @@
 #include "framework/mouse_check.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -27,7 +29,13 @@ constexpr uint8_t kCheckOptions = 35;
 // The check window's clickable words as a hot-spot byte table: the "Ok" button.
 constexpr uint8_t kCheckSpots[] = {0x15, 0x23, 0x60, 0x00, 0x02, 0x08};
 
-void CreateEmpty(const char* name) { std::ofstream file(name, std::ios::app); }
+// A marker is a name that exists, so one already there, whatever it is (a link, a FIFO, a
+// folder), is left as it is: the file is made only under a free name, never through a link.
+void CreateEmpty(const char* name) {
+  const int fd =
+      ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd >= 0) ::close(fd);
+}
 
 screen::FormLayout CheckWindow() {
   screen::FormLayout window;

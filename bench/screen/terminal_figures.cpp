@@ -59,7 +59,6 @@ class TimingBackend : public term::Backend {
     return event;
   }
   void Beep(int frequency, int duration_ms) override { inner_.Beep(frequency, duration_ms); }
-  void SetGlyph(uint8_t code, char32_t glyph) override { inner_.SetGlyph(code, glyph); }
   void Suspend() override { inner_.Suspend(); }
   void Resume() override { inner_.Resume(); }
   bool HasMouse() const override { return inner_.HasMouse(); }

@@ -17,6 +17,7 @@
 
 #include "platform/dos/child_process.h"
 #include "platform/dos/printer_wait.h"
+#include "platform/files/named_output.h"
 
 namespace dos {
 namespace {
@@ -26,12 +27,6 @@ constexpr int kGaveUp = ECANCELED;
 
 std::string SystemError(const std::string& what, int error) {
   return what + ": " + std::strerror(error);
-}
-
-mode_t CurrentUmask() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return mask;
 }
 
 PrintOutcome GaveUpOn(const std::string& printer) {
@@ -229,8 +224,8 @@ PrintOutcome DeliverToCommand(std::vector<std::string> argv, const std::string& 
     return GaveUpOn(name);
   }
   ChildExit exit;
-  PrinterWaiter::Result ended =
-      write_error == ETIMEDOUT ? PrinterWaiter::Result::TimedOut : waiter.WaitExit(child.get(), exit);
+  PrinterWaiter::Result ended = write_error == ETIMEDOUT ? PrinterWaiter::Result::TimedOut
+                                                         : waiter.WaitExit(child.get(), exit);
   if (ended == PrinterWaiter::Result::GaveUp) {
     child.Stop();
     return GaveUpOn(name);
@@ -245,33 +240,22 @@ PrintOutcome DeliverToCommand(std::vector<std::string> argv, const std::string& 
     return {false, name + " failed (" + DescribeExit(exit) + ")" +
                        (detail.empty() ? std::string() : ": " + detail)};
   }
-  if (write_error != 0) return {false, SystemError(name + " did not take the whole job", write_error)};
+  if (write_error != 0)
+    return {false, SystemError(name + " did not take the whole job", write_error)};
   return {true, ""};
 }
 
-// The PDF replaces the file only once it is whole: written beside it, then renamed into place.
-PrintOutcome WritePdfFile(const std::string& path, const std::string& document) {
-  const std::string printer = "PDF file " + path;
-  std::string partial = path + ".XXXXXX";
-  Descriptor fd(mkostemp(partial.data(), O_CLOEXEC));
-  if (fd.get() < 0) return {false, SystemError("Cannot write " + printer, errno)};
-  int error = 0;
-  size_t written = 0;
-  while (written < document.size() && error == 0) {
-    ssize_t taken = write(fd.get(), document.data() + written, document.size() - written);
-    if (taken >= 0) {
-      written += static_cast<size_t>(taken);
-    } else if (errno != EINTR) {
-      error = errno;
-    }
+// The file the user named in PRN, written as a standard tool writes its output: a file is
+// replaced only once the PDF is whole, keeping its owner and mode, and a link is followed. A
+// device or a pipe goes the way of any printer path, so that one taking nothing cannot hang us.
+PrintOutcome WritePdfFile(const std::string& path, const std::string& document, int stall_ms) {
+  const files::OutputPlace place =
+      files::PlaceOfNamedOutput(path, /*dash_is_standard_output=*/false);
+  if (place.way == files::OutputPlace::Way::kDirect) {
+    return DeliverToPath(place.path, document, stall_ms);
   }
-  if (error == 0 && fchmod(fd.get(), 0666 & ~CurrentUmask()) != 0) error = errno;
-  if (error == 0 && fsync(fd.get()) != 0) error = errno;
-  if (const int close_error = fd.Close(); close_error != 0 && error == 0) error = close_error;
-  if (error == 0 && rename(partial.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(partial.c_str());
-    return {false, SystemError("Cannot write " + printer, error)};
+  if (std::string failure = files::WriteNamedOutput(path, document, nullptr); !failure.empty()) {
+    return {false, "Cannot write PDF file " + path + ": " + failure};
   }
   return {true, ""};
 }
@@ -291,7 +275,7 @@ PrintOutcome DeliverPdf(const PrinterDestination& destination, std::string_view 
   pdf::PdfOutcome document = pdf::StreamPdf(bytes, destination.pages, title);
   if (!document.ok) return {false, "Cannot make the PDF of the job: " + document.reason};
   if (destination.kind == PrinterDestination::Kind::PdfFile) {
-    return WritePdfFile(destination.target, document.pdf);
+    return WritePdfFile(destination.target, document.pdf, stall_ms);
   }
   std::vector<std::string> arguments;
   if (!destination.target.empty()) arguments = {"-d", destination.target};

@@ -29,13 +29,9 @@ bool FloatingPointerPossible() {
 
 int SwitchFloatingPointerOn(std::span<const uint8_t> character_set) {
   if (character_set.size() < kCursorCharacterSetBytes) return 0;
-  screen::Screen& shown = screen::Current();
   if (!FloatingPointerPossible()) return 0;
   KitState& kit = Kit();
   std::copy_n(character_set.begin(), kCursorCharacterSetBytes, kit.character_set.begin());
-  for (std::size_t i = 0; i < kCursorCodes; ++i) {
-    shown.SetGlyph(kit.character_set[i], FloatingGlyph(i));
-  }
   kit.floating_on = true;
   kit.shared->rebullet = 1;
   RefreshPointer();
@@ -45,14 +41,20 @@ int SwitchFloatingPointerOn(std::span<const uint8_t> character_set) {
 void SwitchFloatingPointerOff() {
   KitState& kit = Kit();
   if (!kit.floating_on) return;
-  screen::Screen& shown = screen::Current();
-  // Glyph 0 gives a code back its standard look.
-  for (std::size_t i = 0; i < kCursorCodes; ++i) shown.SetGlyph(kit.character_set[i], 0);
   kit.floating_on = false;
   kit.shared->rebullet = 0;
   RefreshPointer();
 }
 
 bool FloatingPointerOn() { return Kit().floating_on; }
+
+char32_t MarkGlyph(uint8_t code) {
+  const KitState& kit = Kit();
+  if (!kit.floating_on) return 0;
+  for (std::size_t i = kFirstMarkCode; i < kCursorCodes; ++i) {
+    if (kit.character_set[i] == code) return FloatingGlyph(i);
+  }
+  return 0;
+}
 
 }  // namespace kits

@@ -1,3 +1,4 @@
+#include "platform/kits/akamouse.h"
 #include "platform/kits/kit_state.h"
 #include "platform/screen/screen.h"
 
@@ -5,11 +6,11 @@ namespace kits {
 
 namespace {
 
-// The arrow code of the floating set for what the mouse is doing.
-uint8_t ArrowCode(const KitState& kit) {
-  if (kit.dragging) return kit.character_set[2];
-  if (kit.left_down) return kit.character_set[1];
-  return kit.character_set[0];
+// The arrow's position in the floating set for what the mouse is doing.
+std::size_t ArrowPosition(const KitState& kit) {
+  if (kit.dragging) return 2;
+  if (kit.left_down) return 1;
+  return 0;
 }
 
 bool DrawsArrow(const KitState& kit) {
@@ -26,7 +27,9 @@ void RefreshPointer() {
     const screen::Cell under = screen.CellAt(kit.pointer_row, kit.pointer_column);
     wanted = {true, kit.pointer_row, kit.pointer_column, under};
     if (DrawsArrow(kit)) {
-      wanted.cell.ch = ArrowCode(kit);
+      const std::size_t arrow = ArrowPosition(kit);
+      wanted.cell.ch = kit.character_set[arrow];
+      wanted.cell.glyph = FloatingGlyph(arrow);
     } else {
       wanted.cell.attr = static_cast<uint8_t>(under.attr ^ kit.display.pointer_xor);
     }

@@ -2,6 +2,7 @@
 #include <array>
 #include <string>
 
+#include "platform/kits/akamouse.h"
 #include "platform/kits/kit_state.h"
 #include "platform/kits/mouse_trap.h"
 #include "platform/screen/open_form.h"
@@ -33,6 +34,11 @@ bool ShowsAt(const screen::Screen& shown, int row, int column, const std::string
   return mark.size() == 3 && mark[1] != '\0' && shown.Text(row, column, 3) == mark;
 }
 
+// A floating mark the kit put up (drawn as its glyphs), not text that holds the same codes.
+bool ShowsFloatingAt(const screen::Screen& shown, int row, int column, const std::string& mark) {
+  return ShowsAt(shown, row, column, mark) && shown.CellAt(row, column + 1).glyph != 0;
+}
+
 }  // namespace
 
 void RedrawToggleMarks() {
@@ -50,12 +56,12 @@ void RedrawToggleMarks() {
           const std::string& wanted = *mark.wanted;
           if (wanted.size() != 3) continue;
           if (!ShowsAt(shown, row, column, mark.shown[0]) &&
-              !ShowsAt(shown, row, column, mark.shown[1])) {
+              !ShowsFloatingAt(shown, row, column, mark.shown[1])) {
             continue;
           }
           for (int i = 0; i < 3; ++i) {
-            shown.Put(row, column + i, static_cast<uint8_t>(wanted[i]),
-                      shown.AttrAt(row, column + i));
+            const auto code = static_cast<uint8_t>(wanted[i]);
+            shown.Put(row, column + i, {code, shown.AttrAt(row, column + i), MarkGlyph(code)});
           }
           column += 2;
           break;

@@ -199,23 +199,6 @@ void Screen::Beep(int frequency, int duration_ms) {
   }
 }
 
-void Screen::SetGlyph(uint8_t code, char32_t glyph) {
-  if (backend_ == nullptr) {
-    return;
-  }
-  backend_->SetGlyph(code, glyph);
-  // Cells already shown with this code must be sent again to take the new shape.
-  for (int r = 1; r <= kRows; ++r) {
-    for (int c = 1; c <= kColumns; ++c) {
-      Cell& shown = previous_[Index(r, c)];
-      if (shown.ch == code) {
-        shown.ch = static_cast<uint8_t>(code ^ 0xFF);
-        MarkDirty(r);
-      }
-    }
-  }
-}
-
 Cell Screen::Shown(int row, int column) const {
   for (const OverlayCell& o : overlay_) {
     if (o.row == row && o.column == column) {

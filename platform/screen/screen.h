@@ -101,8 +101,6 @@ class Screen {
 
   // A tone; passed to the backend at once.
   void Beep(int frequency, int duration_ms);
-  // Redefines how a character code is drawn (the cursor kit's glyphs); redraws cells using it.
-  void SetGlyph(uint8_t code, char32_t glyph);
 
   // Sends what changed since the last frame (only the changed runs of the dirty rows), places the
   // cursor and flushes. Cheap when nothing changed. The input layer calls it before each wait.

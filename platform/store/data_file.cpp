@@ -162,12 +162,32 @@ bool DataFile::SlotNeedsJournal(uint32_t position) const {
 Status DataFile::OpenJournal() const {
   if (journal_.is_open()) return Status();
   const std::string path = JournalPath(file_.path());
-  const bool made = !FileExists(path);
-  Status status = journal_.Open(path, /*create=*/true);
-  // A journal just made must keep its name through a power cut.
-  if (status.ok() && made) status = SyncFolderOf(path);
+  Status status = journal_.Open(path);
+  if (status.code() == platform::error::kFileNotFound) {
+    status = MakeJournal(path);
+    if (status.ok()) status = journal_.Open(path);
+  }
+  if (status.ok()) status = journal_.RefuseSecondName();
   if (!status.ok()) journal_.Close();
   return status;
+}
+
+// Changes run one at a time under the change lock, so no other station makes the journal
+// meanwhile; it is still linked into place, never over a name that appeared.
+Status DataFile::MakeJournal(const std::string& path) const {
+  OsFile made;
+  std::string aside;
+  Status status = CreateAside(path, made, &aside);
+  if (!status.ok()) return status.NamingFile(path);
+  status = made.MatchOwnerAndMode(file_.path());
+  made.Close();
+  if (status.ok() && Files().Link(aside, path) != 0 && errno != EEXIST) {
+    status = Status(CodeForOpenError(errno, path), path, errno);
+  }
+  Files().Unlink(aside);
+  // A journal just made must keep its name through a power cut.
+  if (status.ok()) status = SyncFolderOf(path);
+  return status.NamingFile(path);
 }
 
 Status DataFile::WriteSlot(uint32_t position, const uint8_t* slot) const {
@@ -289,7 +309,8 @@ uint64_t DataFile::NewFileId() {
 }
 
 Result<bool> DataFile::CreateEmpty(const std::string& path, const std::string& decl_text,
-                                   uint32_t record_length, uint64_t file_id, OsFile& created) {
+                                   uint32_t record_length, uint64_t file_id, OsFile& created,
+                                   const std::string& like) {
   DataHeader h;
   h.header_length = static_cast<uint32_t>((kFixedHeaderBytes + decl_text.size() + 511) / 512 * 512);
   h.record_length = record_length;
@@ -300,11 +321,13 @@ Result<bool> DataFile::CreateEmpty(const std::string& path, const std::string& d
   std::vector<uint8_t> raw(h.header_length, 0);
   EncodeDataHeader(h, raw.data());
   std::memcpy(raw.data() + kFixedHeaderBytes, decl_text.data(), decl_text.size());
-  const std::string aside = path + ".new." + std::to_string(::getpid());
   OsFile file;
-  Status status = file.Open(aside, /*create=*/true, /*exclusive_create=*/true);
+  std::string aside;
+  Status status = CreateAside(path, file, &aside);
   if (!status.ok()) return {status, false};
-  status = file.WriteAt(0, raw.data(), raw.size());
+  // A new file with no data file beside it keeps the modes it was made with.
+  if (!like.empty()) status = file.MatchOwnerAndMode(like);
+  if (status.ok()) status = file.WriteAt(0, raw.data(), raw.size());
   if (status.ok()) status = file.Sync();  // whole before it has its name
   // Nobody else knows the file yet, so the lock is free; it comes along when the file is linked.
   if (status.ok()) {

@@ -114,6 +114,7 @@ class DataFile {
   // that a change can find out before it marks the file.
   bool SlotNeedsJournal(uint32_t position) const;
   Status OpenJournal() const;
+  Status MakeJournal(const std::string& path) const;
   Status ReplayJournal() const;
   // The journal's entries that are the newest images of slots the change left unfinished may
   // have cut, in the order written: each belongs to this file and that change, has a right CRC,
@@ -136,9 +137,11 @@ class DataFile {
   // complete or not at all (written aside, then linked into place); an existing file is left
   // untouched and gives false. On true, created stays open on the new file and keeps its change
   // lock: stations that open it meanwhile wait until the creator has put the key files in
-  // place and closed created.
+  // place and closed created. Given like, an existing data file, the new one takes its owner
+  // and modes (file_owner.h).
   static Result<bool> CreateEmpty(const std::string& path, const std::string& decl_text,
-                                  uint32_t record_length, uint64_t file_id, OsFile& created);
+                                  uint32_t record_length, uint64_t file_id, OsFile& created,
+                                  const std::string& like = "");
   // A random id for a new data file.
   static uint64_t NewFileId();
 
@@ -147,7 +150,7 @@ class DataFile {
   DataHeader header_;
   mutable SlotCache slot_cache_{kSlotCacheBytes};
   mutable std::vector<uint8_t> spare_slot_;  // where a slot is read when the cache has no room
-  mutable OsFile journal_;                    // opened at the first slot that needs it
+  mutable OsFile journal_;                   // opened at the first slot that needs it
   mutable bool holding_ = false;
   mutable uint32_t journal_entries_ = 0;  // entries written in the current run
   mutable std::map<uint32_t, std::vector<uint8_t>> held_slots_;

@@ -25,6 +25,8 @@ class SystemFiles final : public FileSystem {
   int Truncate(int fd, off_t size) override { return ::ftruncate(fd, size); }
   int Sync(int fd) override { return ::fsync(fd); }
   int Stat(int fd, struct stat* info) override { return ::fstat(fd, info); }
+  int ChangeOwner(int fd, uid_t owner, gid_t group) override { return ::fchown(fd, owner, group); }
+  int ChangeMode(int fd, mode_t mode) override { return ::fchmod(fd, mode); }
   int StatName(const std::string& path, struct stat* info) override {
     return ::lstat(path.c_str(), info);
   }

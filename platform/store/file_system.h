@@ -25,6 +25,9 @@ class FileSystem {
   // fsync(2): the file's data and size on the disk.
   virtual int Sync(int fd) = 0;
   virtual int Stat(int fd, struct stat* info) = 0;
+  // fchown(2) and fchmod(2): a new file takes the owner and modes of the files beside it.
+  virtual int ChangeOwner(int fd, uid_t owner, gid_t group) = 0;
+  virtual int ChangeMode(int fd, mode_t mode) = 0;
   // lstat(2) of a name: a symbolic link is reported as one.
   virtual int StatName(const std::string& path, struct stat* info) = 0;
   // fcntl(2) with a struct flock.
@@ -57,6 +60,10 @@ class ForwardingFileSystem : public FileSystem {
   int Truncate(int fd, off_t size) override { return next_.Truncate(fd, size); }
   int Sync(int fd) override { return next_.Sync(fd); }
   int Stat(int fd, struct stat* info) override { return next_.Stat(fd, info); }
+  int ChangeOwner(int fd, uid_t owner, gid_t group) override {
+    return next_.ChangeOwner(fd, owner, group);
+  }
+  int ChangeMode(int fd, mode_t mode) override { return next_.ChangeMode(fd, mode); }
   int StatName(const std::string& path, struct stat* info) override {
     return next_.StatName(path, info);
   }
@@ -66,9 +73,7 @@ class ForwardingFileSystem : public FileSystem {
   int Rename(const std::string& from, const std::string& to) override {
     return next_.Rename(from, to);
   }
-  int Link(const std::string& from, const std::string& to) override {
-    return next_.Link(from, to);
-  }
+  int Link(const std::string& from, const std::string& to) override { return next_.Link(from, to); }
   int Unlink(const std::string& path) override { return next_.Unlink(path); }
   int SyncFolder(const std::string& folder) override { return next_.SyncFolder(folder); }
 

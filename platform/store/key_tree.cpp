@@ -4,9 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/store/byte_order.h"
@@ -83,7 +82,9 @@ bool KeyTree::DecodeHeader(const uint8_t* in, KeyHeader& h) {
 Status KeyTree::Open(const std::string& path, bool read_only) {
   cache_.Clear();
   Status status = read_only ? file_.OpenReadOnly(path) : file_.Open(path);
+  if (status.ok() && !read_only) status = file_.RefuseSecondName();
   if (!status.ok()) {
+    file_.Close();
     if (status.code() == platform::error::kFileNotFound) {
       return Status(platform::error::kKeyFileMustBeRebuilt, path).WithDetail("key file missing");
     }
@@ -758,12 +759,12 @@ Status KeyTree::WriteSortedInto(const OsFile& file, KeyHeader header, const uint
 }
 
 Status KeyTree::WriteSorted(const std::string& path, KeyHeader header, const uint8_t* entries,
-                            uint64_t count) {
-  const std::string aside = AsidePath(path);
-  // A file of this name can only be left by a process of this number that was killed.
-  RemoveFile(aside);
+                            uint64_t count, const std::string& data_path) {
   OsFile file;
-  Status status = file.Open(aside, /*create=*/true, /*exclusive_create=*/true);
+  std::string aside;
+  Status status = CreateAside(path, file, &aside);
+  if (!status.ok()) return status.NamingFile(path);
+  status = file.MatchOwnerAndMode(data_path);
   // Whole on the disk before it takes the old file's name, and the name durable after.
   if (status.ok()) status = WriteSortedInto(file, header, entries, count);
   file.Close();
@@ -782,21 +783,27 @@ Status KeyTree::Rewrite(KeyHeader header, const uint8_t* entries, uint64_t count
   return status;
 }
 
-std::string KeyTree::AsidePath(const std::string& path) {
-  return path + ".new." + std::to_string(::getpid());
-}
-
 void KeyTree::RemoveLeftovers(const std::string& path) {
   const std::string folder = FolderOf(path);
-  const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  const std::string name =
+      path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   const std::string prefix = name + ".new.";
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   while (dirent* entry = ::readdir(dir)) {
     const std::string found = entry->d_name;
     if (found.size() <= prefix.size() || found.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string digits = found.substr(prefix.size());
-    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    // NAME.new.<pid>, or NAME.new.<pid>.<number> when that name was taken (CreateAside).
+    std::string digits = found.substr(prefix.size());
+    const size_t dot = digits.find('.');
+    const std::string number = dot == std::string::npos ? "" : digits.substr(dot + 1);
+    if (dot != std::string::npos) digits.resize(dot);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
+        digits.size() > 9 ||
+        (dot != std::string::npos &&
+         (number.empty() || number.find_first_not_of("0123456789") != std::string::npos))) {
+      continue;
+    }
     const pid_t pid = static_cast<pid_t>(std::stol(digits));
     // A live process of that number may be writing it; a dead one's file is a leftover.
     if (pid != ::getpid() && (::kill(pid, 0) == 0 || errno != ESRCH)) continue;

@@ -99,10 +99,10 @@ class KeyTree {
   Status FinishChange(uint64_t data_counter);
 
   // Writes a whole key file at path from sorted entries (count of them, entry_length each),
-  // bottom-up, into a file set aside (made new, never an existing name or a link), synced and
-  // then renamed over path.
+  // bottom-up, into a file set aside (made new, never an existing name or a link, with the
+  // owner and modes of the data file data_path), synced and then renamed over path.
   static Status WriteSorted(const std::string& path, KeyHeader header, const uint8_t* entries,
-                            uint64_t count);
+                            uint64_t count, const std::string& data_path);
   // The same into this open key file, in place, while other stations keep it open (they drop
   // their caches when they see the data file's counter change).
   Status Rewrite(KeyHeader header, const uint8_t* entries, uint64_t count);
@@ -131,7 +131,6 @@ class KeyTree {
   Status EraseFrom(uint32_t page_number, uint32_t depth, const uint8_t* e, bool& found,
                    bool& emptied);
   Status Corrupt(const std::string& why) const;
-  static std::string AsidePath(const std::string& path);
   // Writes the tree into file from page 0, replacing what it held, and syncs it.
   static Status WriteSortedInto(const OsFile& file, KeyHeader header, const uint8_t* entries,
                                 uint64_t count);

@@ -6,7 +6,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <random>
 #include <thread>
+
+#include "platform/store/file_owner.h"
 
 namespace store {
 namespace {
@@ -42,7 +45,8 @@ int CodeForOpenError(int os_error, const std::string& path) {
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ELOOP:  // a symbolic link where the store writes
+    case ELOOP:   // a symbolic link where the store writes
+    case EEXIST:  // a name the store makes anew is taken
       return platform::error::kAccessDenied;
     case EMFILE:
     case ENFILE:
@@ -86,7 +90,8 @@ Status OsFile::OpenReadOnly(const std::string& path) { return OpenWithFlags(path
 Status OsFile::OpenWithFlags(const std::string& path, int flags) {
   Close();
   FileSystem& files = Files();
-  int fd = files.Open(path, flags | O_CLOEXEC, 0664);
+  // Without waiting: a pipe planted under a store name must not hang the program.
+  int fd = files.Open(path, flags | O_CLOEXEC | O_NONBLOCK, 0664);
   if (fd < 0) {
     int os_error = errno;
     Status status(CodeForOpenError(os_error, path), path, os_error);
@@ -96,12 +101,26 @@ Status OsFile::OpenWithFlags(const std::string& path, int flags) {
   struct stat info;
   if (files.Stat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     files.Close(fd);
-    return Status(platform::error::kAccessDenied, path).WithDetail("not a regular file");
+    const bool folder = S_ISDIR(info.st_mode);
+    return Status(platform::error::kAccessDenied, path, folder ? EISDIR : 0)
+        .WithDetail("not a regular file");
   }
   fd_ = fd;
   path_ = path;
   ofd_locks_ = true;  // until this file's file system says otherwise
   return Status();
+}
+
+Status OsFile::RefuseSecondName() const {
+  struct stat info;
+  if (Files().Stat(fd_, &info) != 0) return OsError(path_, errno);
+  if (info.st_nlink <= 1) return Status();
+  return Status(platform::error::kAccessDenied, path_, EMLINK)
+      .WithDetail("it has " + std::to_string(info.st_nlink) + " names (hard links)");
+}
+
+Status OsFile::MatchOwnerAndMode(const std::string& reference) const {
+  return store::MatchOwnerAndMode(fd_, path_, reference);
 }
 
 void OsFile::Close() {
@@ -219,6 +238,24 @@ Result<bool> OsFile::LockedByOther(uint64_t offset, LockKind kind) const {
   lock.l_len = 1;
   if (LockControl(F_OFD_GETLK, F_GETLK, lock) != 0) return {OsError(path_, errno), false};
   return {Status(), lock.l_type != F_UNLCK};
+}
+
+Status CreateAside(const std::string& path, OsFile& file, std::string* aside) {
+  const std::string first = path + ".new." + std::to_string(::getpid());
+  std::string name = first;
+  std::random_device device;
+  Status status;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    status = file.Open(name, /*create=*/true, /*exclusive_create=*/true);
+    if (status.ok() || (status.os_error() != EEXIST && status.os_error() != ELOOP)) break;
+    name = first + "." + std::to_string(device() % 1000000000u);
+  }
+  if (!status.ok() && (status.os_error() == EEXIST || status.os_error() == ELOOP)) {
+    status = Status(platform::error::kAccessDenied, name, EEXIST)
+                 .WithDetail("every name tried for a new file is taken");
+  }
+  if (status.ok()) *aside = name;
+  return status;
 }
 
 Status RenameFile(const std::string& from, const std::string& to) {

@@ -36,6 +36,12 @@ class OsFile {
   Status OpenReadOnly(const std::string& path);
   void Close();
   bool is_open() const { return fd_ >= 0; }
+  // Refuses (5, naming the file) a file that has a second name, a hard link that may lie in
+  // another folder: writing it would change that folder's file too and leave its key files
+  // behind. Reading such a file is harmless and allowed.
+  Status RefuseSecondName() const;
+  // MatchOwnerAndMode (file_owner.h) for this file, just made.
+  Status MatchOwnerAndMode(const std::string& reference) const;
   const std::string& path() const { return path_; }
 
   // Reads exactly size bytes; a short read (end of file) gives 36 unless allow_short is set, in
@@ -69,6 +75,12 @@ class OsFile {
   std::string path_;
   mutable bool ofd_locks_ = true;
 };
+
+// Makes a new file to be written aside before it takes path's name (or is linked to it): named
+// path.new.<pid>, or path.new.<pid>.<number> when that name is taken (a leftover, or a name
+// someone planted), never an existing file. On success *aside gets the name used. When no free name
+// is found, the refusal says so (EEXIST).
+Status CreateAside(const std::string& path, OsFile& file, std::string* aside);
 
 // The platform code for an errno value of a failed open (2, 3, 4, 5, 45, else 14).
 int CodeForOpenError(int os_error, const std::string& path);

@@ -337,6 +337,9 @@ Status RecordFile::Impl::Open(Access access) {
     status = change.ok()
                  ? (change.value ? data_.ReadHeader() : Status(kFileIsAlreadyLocked, owner_.path_))
                  : change.status;
+    // After the change lock: a creator links the new file into place and drops its other name
+    // before it lets go of the lock.
+    if (status.ok() && !read_only) status = data_.file().RefuseSecondName();
     Result<std::string> text;
     if (status.ok()) {
       text = data_.ReadDeclText();

@@ -107,7 +107,7 @@ Status RecordFile::Create() {
     header.file_id = file_id;
     header.decl_crc = KeyDeclChecksum(decl_, k);
     // A key file that could not be written is missing or stale, and the next open rebuilds it.
-    status = KeyTree::WriteSorted(KeyFilePath(k), header, nullptr, 0);
+    status = KeyTree::WriteSorted(KeyFilePath(k), header, nullptr, 0, path_);
   }
   return Done(status);
 }

@@ -139,7 +139,7 @@ Status RecordFile::Impl::Rebuild(bool in_place) {
     const uint64_t count = entries[k].size() / codecs_[k].entry_length();
     status = in_place ? trees_[k]->Rewrite(key_header, entries[k].data(), count)
                       : KeyTree::WriteSorted(owner_.KeyFilePath(k), key_header, entries[k].data(),
-                                             count);
+                                             count, owner_.path_);
     std::vector<uint8_t>().swap(entries[k]);
   }
   data_.DropSlotCache();  // free links are written past the slot cache

@@ -272,7 +272,7 @@ Result<SalvageReport> SalvageFile(const std::string& path, const std::string& ou
   // The new file: every saved record at its position, every other slot free, then its keys.
   OsFile created;
   Result<bool> made = DataFile::CreateEmpty(out_path, DeclToText(at.decl), at.decl.record_length,
-                                            DataFile::NewFileId(), created);
+                                            DataFile::NewFileId(), created, path);
   if (!made.ok()) return {made.status, report};
   if (!made.value) {
     return {Status(kAccessDenied, out_path).WithDetail("it exists already; give another name"),

@@ -8,10 +8,13 @@
 namespace term {
 
 // One screen cell: a code-page-437 character and a DOS attribute byte (foreground in bits 0-3
-// with bit 3 bright, background in bits 4-6, bit 7 blink).
+// with bit 3 bright, background in bits 4-6, bit 7 blink). glyph, when not 0, is the Unicode
+// glyph the cell is drawn as instead of its character's (the floating pointer and the check and
+// radio marks); ch stays what the cell holds, so every other cell with that code shows as itself.
 struct Cell {
   uint8_t ch = ' ';
   uint8_t attr = 0x07;
+  char32_t glyph = 0;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -53,8 +56,6 @@ class Backend {
   virtual InputEvent ReadEvent(int timeout_ms) = 0;
   // A tone of the given frequency (Hz) and duration; terminals without sound may flash or ring.
   virtual void Beep(int frequency, int duration_ms) = 0;
-  // Redefines how a character code is drawn (the floating cursor kit uses this).
-  virtual void SetGlyph(uint8_t code, char32_t glyph) = 0;
   // Hands the terminal to a child program (modes off, the screen left as it stands, so the child
   // starts on it) and takes it back; after Resume the next frame is drawn in full.
   virtual void Suspend() = 0;

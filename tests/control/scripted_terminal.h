@@ -38,7 +38,6 @@ class ScriptedTerminal : public term::Backend {
     return event;
   }
   void Beep(int, int) override {}
-  void SetGlyph(uint8_t, char32_t) override {}
   void Suspend() override {}
   void Resume() override {}
   bool HasMouse() const override { return false; }

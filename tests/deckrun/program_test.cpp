@@ -113,7 +113,7 @@ TEST_F(ProgramTest, TheStartFinishesACascadeAnotherStationLeftUnfinished) {
                                       "CATEGORY", 1, "TAPES.DAT", "CATEGORYK1", "CATEGORY",
                                       "Lent", ""};
       store::Status error;
-      auto recorded = framework::CascadeIntentFile::Record(intent, error);
+      auto recorded = framework::CascadeIntentFile::Record(".", intent, error);
       _exit(recorded && categories.Get(1).ok() && categories.Delete().ok() ? 0 : 1);
     }
     int status = 0;

@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include "other_station_lock.h"
 #include "platform/dates/dates.h"
 #include "report_settings_samples.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_folder.h"
 
 namespace deckrun {
@@ -123,25 +126,7 @@ TEST(ReportSender, AFolderThatCannotTakeTheFilesRunsNothing) {
   EXPECT_TRUE(seen.commands.empty());
 }
 
-// Files may not grow beyond a few bytes while it lives, as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_handler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previous_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previous_handler_;
-};
+using test_support::FileSizeLimit;
 
 TEST(ReportSender, AFileWrittenOnlyInPartRunsNothingAndSaysWhy) {
   for (bool serial : {false, true}) {
@@ -270,6 +255,30 @@ TEST(ReportSender, FilesAreSharedWithTheGroupButNotTheWorld) {
     using std::filesystem::perms;
     EXPECT_NE(perms & perms::group_write, perms::none) << name;
     EXPECT_EQ(perms & perms::others_write, perms::none) << name;
+  }
+}
+
+// Whoever prints, and with whatever umask, the two files take the owner and modes of the
+// definitions file beside them, so that every station of the folder can replace them later.
+TEST(ReportSender, FilesTakeTheOwnerAndModesOfTheDefinitionsFile) {
+  test_support::WorkingFolder folder{"deckrun"};
+  folder.Write("RWSETUP.DAT", "");
+  ASSERT_EQ(::chmod(folder.File("RWSETUP.DAT").c_str(), 0660), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) ASSERT_EQ(::chown(folder.File("RWSETUP.DAT").c_str(), 65534, 65534), 0);
+  struct stat like {};
+  ASSERT_EQ(::stat(folder.File("RWSETUP.DAT").c_str(), &like), 0);
+  mode_t previous = umask(077);
+  SeenRun seen;
+  SendReport(SerialSettings(), kBlankDestination, Recording(folder, seen));
+  umask(previous);
+  ASSERT_EQ(seen.commands.size(), 1u);
+  for (const char* name : {"RWARF.ARF", "RWSER.BAT"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.File(name).c_str(), &info), 0) << name;
+    EXPECT_EQ(info.st_mode & 07777, 0660u) << name;
+    EXPECT_EQ(info.st_gid, like.st_gid) << name;
+    if (root) EXPECT_EQ(info.st_uid, like.st_uid) << name;
   }
 }
 
@@ -408,6 +417,86 @@ TEST(ReportSender, ALockOnAFileTakenAwayMeanwhileIsTakenAgainOnTheNewOne) {
   EXPECT_EQ(SendReport(ParallelSettings(), "S", steps).kind, Kind::kSent);
   EXPECT_EQ(seen.parameters, "R=DEPOSIT.RPT\r\nD=DBS00001.DEF\r\nO=S\r\n");
   EXPECT_EQ(folder.Read("RWARF.ARF"), seen.parameters);
+}
+
+// Whatever someone who may write in the shared folder puts under either name, the send refuses
+// it by name or replaces the name with a file of its own: nothing outside the folder changes.
+TEST(ReportSender, AnythingPlantedUnderEitherNameIsRefusedOrReplacedAndNothingOutsideChanges) {
+  struct Planted {
+    const char* what;
+    bool needs_root;
+    // Puts the thing under path; outside is a file in another folder.
+    std::function<void(const std::string& path, const std::string& outside)> plant;
+    const char* refusal;  // how the message goes on after the name; nullptr: the send goes on
+  };
+  const Planted cases[] = {
+      {"a symbolic link to a file outside", false,
+       [](const std::string& path, const std::string& outside) {
+         std::filesystem::create_symlink(outside, path);
+       },
+       " is a symbolic link"},
+      {"a hard link to a file outside", false,
+       [](const std::string& path, const std::string& outside) {
+         std::filesystem::create_hard_link(outside, path);
+       },
+       nullptr},
+      {"a named pipe", false,
+       [](const std::string& path, const std::string&) {
+         ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+       },
+       " is a named pipe, not a file"},
+      {"a folder", false,
+       [](const std::string& path, const std::string&) { std::filesystem::create_directory(path); },
+       " is a folder, not a file"},
+      {"a device", true,
+       [](const std::string& path, const std::string&) {
+         ASSERT_EQ(mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);  // as /dev/null
+       },
+       " is a device, not a file"},
+      {"another user's file, linked from outside", true,
+       [](const std::string& path, const std::string& outside) {
+         ASSERT_EQ(chown(outside.c_str(), 65534, 65534), 0);
+         std::filesystem::create_hard_link(outside, path);
+       },
+       nullptr},
+  };
+  const std::string expected_parameters = "R=DEPOSIT.RPT\r\nD=DBS00001.DEF\r\nO=S\r\n";
+  for (const char* name : {"RWARF.ARF", "RWSER.BAT"}) {
+    for (const Planted& c : cases) {
+      SCOPED_TRACE(std::string(name) + " is " + c.what);
+      if (c.needs_root && geteuid() != 0) continue;
+      test_support::WorkingFolder folder{"deckrun"};
+      test_support::ScratchFolder elsewhere{"deckrun-outside"};
+      elsewhere.Write("yours.txt", "a file of yours\n");
+      const std::string outside = elsewhere.File("yours.txt");
+      c.plant(folder.File(name), outside);
+      struct stat planted {};
+      ASSERT_EQ(lstat(folder.File(name).c_str(), &planted), 0);
+      const std::vector<std::string> before = FilesIn(folder);
+      SeenRun seen;
+      SendOutcome outcome = SendReport(SerialSettings(), "S", Recording(folder, seen));
+      EXPECT_EQ(elsewhere.Read("yours.txt"), "a file of yours\n");
+      struct stat now {};
+      ASSERT_EQ(lstat(outside.c_str(), &now), 0);
+      EXPECT_EQ(now.st_nlink, 1u) << "the name in the folder is no longer a link to it";
+      if (c.refusal != nullptr) {
+        EXPECT_EQ(outcome.kind, Kind::kNotWritten);
+        EXPECT_EQ(outcome.message.rfind(std::string(name) + c.refusal, 0), 0u) << outcome.message;
+        EXPECT_NE(outcome.message.find("The report was not printed."), std::string::npos);
+        EXPECT_TRUE(seen.commands.empty());
+        ASSERT_EQ(lstat(folder.File(name).c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, planted.st_ino) << "what was planted is left as it was";
+        EXPECT_EQ(now.st_mode & S_IFMT, planted.st_mode & S_IFMT);
+        EXPECT_EQ(FilesIn(folder), before) << "nothing new is left behind";
+      } else {
+        EXPECT_EQ(outcome.kind, Kind::kSent) << outcome.message;
+        EXPECT_EQ(seen.parameters, expected_parameters);
+        EXPECT_FALSE(seen.batch.empty());
+        EXPECT_EQ(folder.Read("RWARF.ARF"), expected_parameters);
+        EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"RWARF.ARF", "RWSER.BAT"}));
+      }
+    }
+  }
 }
 
 }  // namespace

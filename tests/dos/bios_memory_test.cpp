@@ -46,7 +46,6 @@ class ShiftTerminal : public term::Backend {
   void Flush() override {}
   term::InputEvent ReadEvent(int) override { return {}; }
   void Beep(int, int) override {}
-  void SetGlyph(uint8_t, char32_t) override {}
   void Suspend() override {}
   void Resume() override {}
   bool HasMouse() const override { return false; }

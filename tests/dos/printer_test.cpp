@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -319,6 +321,72 @@ TEST_F(Printer, AnUnreleasedJobPrintsNothing) {
     print.Write("half a label");
   }
   EXPECT_FALSE(test_support::FileExists(path));
+}
+
+// PRN=pdf:FILE names the user's own file: it is written as a standard tool writes its output.
+TEST_F(Printer, APdfFileIsWrittenAsTheUserNamedIt) {
+  const std::string job = "\x1b@A label\r\n";
+  struct Case {
+    const char* what;
+    std::string (*plant)(const ScratchFolder& scratch);
+    const char* says;  // nullptr: delivered
+  };
+  const Case cases[] = {
+      {"an existing file keeps its mode",
+       [](const ScratchFolder& scratch) {
+         scratch.Write("labels.pdf", "yesterday");
+         chmod(scratch.File("labels.pdf").c_str(), 0640);
+         return scratch.File("labels.pdf");
+       },
+       nullptr},
+      {"a link is followed and stays a link",
+       [](const ScratchFolder& scratch) {
+         scratch.Write("labels.pdf", "yesterday");
+         chmod(scratch.File("labels.pdf").c_str(), 0640);
+         symlink("labels.pdf", scratch.File("link.pdf").c_str());
+         return scratch.File("link.pdf");
+       },
+       nullptr},
+      {"a pipe nobody reads is not waited for",
+       [](const ScratchFolder& scratch) {
+         mkfifo(scratch.File("pipe").c_str(), 0600);
+         return scratch.File("pipe");
+       },
+       "No such device or address"},
+      {"a device that takes nothing",
+       [](const ScratchFolder& scratch) {
+         if (geteuid() != 0) return std::string("/dev/full");
+         // Our own, so that a delivery replacing the name cannot touch the machine's.
+         mknod(scratch.File("full").c_str(), S_IFCHR | 0666, makedev(1, 7));
+         return scratch.File("full");
+       },
+       "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder scratch{"dos-pdf"};
+    const std::string path = c.plant(scratch);
+    struct stat before {};
+    ASSERT_EQ(lstat(path.c_str(), &before), 0);
+    environment_.Set("PRN", "pdf:" + path);
+    dos::PrintOutcome outcome = dos::DeliverPrintJob(job, environment_, /*stall_ms=*/100);
+    struct stat after {};
+    ASSERT_EQ(lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << "what the name is stays";
+    if (c.says != nullptr) {
+      EXPECT_FALSE(outcome.delivered);
+      EXPECT_NE(outcome.message.find(c.says), std::string::npos) << outcome.message;
+      continue;
+    }
+    EXPECT_TRUE(outcome.delivered) << outcome.message;
+    EXPECT_EQ(ReadWholeFile(scratch.File("labels.pdf")).rfind("%PDF-", 0), 0u);
+    struct stat file {};
+    ASSERT_EQ(stat(scratch.File("labels.pdf").c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 07777, 0640u);
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+      EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary is left";
+    }
+  }
 }
 
 }  // namespace

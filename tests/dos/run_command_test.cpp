@@ -32,7 +32,6 @@ class RecordingTerminal : public term::Backend {
   void Flush() override { calls.push_back("flush"); }
   term::InputEvent ReadEvent(int) override { return {}; }
   void Beep(int, int) override {}
-  void SetGlyph(uint8_t, char32_t) override {}
   void Suspend() override {
     calls.push_back(std::string("suspend") + (FileExists(marker_) ? " after" : " before"));
   }

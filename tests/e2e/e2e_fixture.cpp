@@ -78,6 +78,7 @@ std::unique_ptr<TmuxTerminal> EndToEnd::StartAt(const std::string& path,
                                                 const StartOptions& options) {
   test_support::TerminalLaunch launch;
   launch.command = {path};
+  if (options.foreground_job) launch.command.insert(launch.command.begin(), E2E_FOREGROUND_JOB);
   launch.working_folder = options.folder.empty() ? work_ : options.folder;
   launch.columns = options.columns;
   launch.rows = options.rows;

@@ -46,6 +46,8 @@ struct StartOptions {
   bool mouse_check_seen = true;  // leave a CHECKAKA marker first, so the check is not shown
   std::string folder;            // another working folder than the case's own (a second station)
   bool extended_keys = false;    // tmux passes modified keys on, as Ctrl-Enter needs there
+  // Run as a foreground job of its own, as from a shell with job control (a stop signal stops it).
+  bool foreground_job = false;
 };
 
 class EndToEnd : public ::testing::Test {

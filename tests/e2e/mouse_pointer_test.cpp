@@ -68,6 +68,25 @@ INSTANTIATE_TEST_SUITE_P(E2e, E2eMousePointerAtStart,
                            return info.param.name;
                          });
 
+TEST_F(E2eMousePointer, LettersWithTheFloatingPointersCodesShowAsThemselves) {
+  auto session = StartSermora();
+  ASSERT_TRUE(ShowsArrow(*session)) << session->Describe();
+  // ß, Γ, Σ, σ, µ and τ are codes the pointer and the marks are drawn with.
+  const std::string title = "Straße ΓΣσµτ";
+  session->Key("IC");
+  ASSERT_TRUE(session->WaitFor("Enter the label's title")) << session->Describe();
+  session->Type(title);
+  session->Key("Enter");
+  ASSERT_TRUE(session->WaitFor("Enter the speaker's name")) << session->Describe();
+  // On the label the form fills in.
+  EXPECT_TRUE(session->WaitFor(title)) << session->Describe();
+  for (const char* pointer_glyph : {"↕", "⇖", "☒", "☐", "◉", "○"}) {
+    EXPECT_EQ(session->Screen().find(pointer_glyph), std::string::npos)
+        << pointer_glyph << " drawn for a letter. " << session->Describe();
+  }
+  EXPECT_TRUE(ShowsArrow(*session)) << session->Describe();
+}
+
 TEST_F(E2eMousePointer, EscapeInTheMouseCheckGivesABlockPointerFromTheNextStart) {
   StartOptions options;
   options.mouse_check_seen = false;

@@ -3,7 +3,10 @@
 // next opening of the files.
 #include "framework/child_cascade.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 
@@ -19,6 +24,7 @@
 #include "framework/open_files.h"
 #include "framework/rebuild_keys.h"
 #include "framework_fixture.h"
+#include "platform/store/file_system.h"
 
 namespace framework_test {
 namespace {
@@ -92,6 +98,23 @@ class CascadeTest : public FrameworkTest {
       }
     }
     return 0;
+  }
+  // Finishes what cascades are left as an opening of the files does; the text of the stop window
+  // that showed meanwhile (Enter closes it), or "" when none did.
+  std::string OpenAndReadAnyStopWindow(int& finished) {
+    std::string message;
+    terminal.PushWait(10);
+    terminal.PushCall([&] {
+      for (int row = 1; row <= term::kRows; ++row)
+        message += Stripped(terminal.ShownRow(row)) + " ";
+    });
+    terminal.PushKey(key::Enter);
+    finished = framework::FinishInterruptedCascades({&tapes, &categories});
+    if (!terminal.ScriptEmpty()) {  // no window asked for the key
+      (void)input::AskKey();
+      message.clear();
+    }
+    return message;
   }
   static int IntentFiles() {
     int count = 0;
@@ -219,12 +242,10 @@ TEST_F(CascadeTest, OnlyAnIntentWhoseStationHasGoneIsClaimed) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    framework::CascadeIntent intent;
-    intent.action = kActionDelete;
-    intent.parent_file = "CATEGORY.DAT";
-    intent.child_file = "TAPES.DAT";
+    framework::CascadeIntent intent{kActionDelete, "CATEGORY.DAT", "CATEGORYK1", "CATEGORY", 1,
+                                    "TAPES.DAT",   "CATEGORYK1",   "CATEGORY",   "Youth"};
     store::Status error;
-    auto file = framework::CascadeIntentFile::Record(intent, error);
+    auto file = framework::CascadeIntentFile::Record(".", intent, error);
     char byte = file ? 'y' : 'n';
     (void)!write(from_child[1], &byte, 1);
     (void)!read(to_child[0], &byte, 1);  // until the test has looked
@@ -234,19 +255,21 @@ TEST_F(CascadeTest, OnlyAnIntentWhoseStationHasGoneIsClaimed) {
   ASSERT_EQ(read(from_child[0], &byte, 1), 1);
   ASSERT_EQ(byte, 'y');
   EXPECT_EQ(IntentFiles(), 1);
-  EXPECT_TRUE(framework::CascadeIntentFile::ClaimAbandoned(".").empty());
+  EXPECT_TRUE(framework::CascadeIntentFile::ClaimAbandoned(".").claimed.empty());
   (void)!write(to_child[1], &byte, 1);
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
   }
   {
-    auto claimed = framework::CascadeIntentFile::ClaimAbandoned(".");
+    auto claimed = framework::CascadeIntentFile::ClaimAbandoned(".").claimed;
     ASSERT_EQ(claimed.size(), 1u);
     EXPECT_EQ(claimed[0]->intent().action, kActionDelete);
     // While this station has it, no other does.
     const pid_t other = fork();
     ASSERT_GE(other, 0);
-    if (other == 0) _exit(framework::CascadeIntentFile::ClaimAbandoned(".").empty() ? 0 : 1);
+    if (other == 0) {
+      _exit(framework::CascadeIntentFile::ClaimAbandoned(".").claimed.empty() ? 0 : 1);
+    }
     while (waitpid(other, &status, 0) < 0) {
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -255,7 +278,7 @@ TEST_F(CascadeTest, OnlyAnIntentWhoseStationHasGoneIsClaimed) {
   EXPECT_EQ(IntentFiles(), 0);
   // One whose station died while writing it (before it was in place) is cleared away.
   std::ofstream("TAPES.0123.CASCADE.new") << "RECCASC1\nP\naction=33";
-  EXPECT_TRUE(framework::CascadeIntentFile::ClaimAbandoned(".").empty());
+  EXPECT_TRUE(framework::CascadeIntentFile::ClaimAbandoned(".").claimed.empty());
   EXPECT_FALSE(std::filesystem::exists("TAPES.0123.CASCADE.new"));
   for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
 }
@@ -264,6 +287,7 @@ TEST_F(CascadeTest, OnlyAnIntentWhoseStationHasGoneIsClaimed) {
 // they were made, every tape ends under the last name.
 TEST_F(CascadeTest, LeftOverCascadesAreFinishedInTheOrderTheyWereMade) {
   AddCategory("Zion");
+  AddCategory("Adults");  // the name Youth has after both renames
   AddTapes();
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -274,7 +298,7 @@ TEST_F(CascadeTest, LeftOverCascadesAreFinishedInTheOrderTheyWereMade) {
       framework::CascadeIntent intent{kActionChange, "CATEGORY.DAT", "CATEGORYK1", "CATEGORY", 0,
                                       "TAPES.DAT",   "CATEGORYK1",   "CATEGORY",   from,       to};
       store::Status error;
-      done = done && framework::CascadeIntentFile::Record(intent, error) != nullptr;
+      done = done && framework::CascadeIntentFile::Record(".", intent, error) != nullptr;
     }
     _exit(done ? 0 : 1);  // both categories renamed meanwhile, no tape moved
   }
@@ -290,6 +314,248 @@ TEST_F(CascadeTest, LeftOverCascadesAreFinishedInTheOrderTheyWereMade) {
   }
   EXPECT_EQ(after["Zion5"], "Zion");
   EXPECT_EQ(IntentFiles(), 0);
+}
+
+// Files anyone with write access to the folder can put under an intent's name. None of them
+// changes anything outside the folder or through a link: each is refused with a message naming
+// it and left where it is, or (a change that never happened) dropped as a real one would be.
+TEST_F(CascadeTest, APlantedIntentIsRefusedAndChangesNothingOutsideItsFolder) {
+  AddCategory("Easter");
+  AddCategory("Youth");
+  AddCategory("Advent");
+  AddTapes();  // Zion has tapes but no category, so a delete of Zion agrees with CATEGORY.DAT
+  AddTape("Lent", 70, "Lent70");
+  // Another folder's catalog: its CATEGORY.DAT has no Easter, so a delete of Easter agrees there.
+  std::filesystem::create_directory("other");
+  {
+    store::RecordFile other_tapes("other/TAPES.DAT", TapeDecl());
+    store::RecordFile other_categories("other/CATEGORY.DAT", CategoryDecl());
+    ASSERT_TRUE(other_tapes.Create().ok() && other_tapes.Open(store::Access::kShared).ok());
+    ASSERT_TRUE(other_categories.Create().ok());
+    for (int i = 0; i < 5; ++i) {
+      other_tapes.ClearRecord();
+      other_tapes.FieldAt(kTapeCategoryField).SetString("Easter");
+      other_tapes.FieldAt(2).SetString("Easter" + std::to_string(i));
+      ASSERT_TRUE(other_tapes.Add().ok());
+    }
+  }
+  auto intent_text = [](int action, std::string parent, std::string child, std::string old_value,
+                        std::string new_value = "") {
+    return framework::CascadeIntentText(framework::CascadeIntent{
+        action, std::move(parent), "CATEGORYK1", "CATEGORY", 0, std::move(child), "CATEGORYK1",
+        "CATEGORY", std::move(old_value), std::move(new_value)});
+  };
+  // A link's target outside the folder: an intent this folder would carry out (Zion's tapes).
+  const std::string target = "other/INTENT.TXT";
+  std::ofstream(target) << intent_text(kActionDelete, "CATEGORY.DAT", "TAPES.DAT", "Zion");
+  const std::string absolute = std::filesystem::absolute("other").string();
+  auto write = [](const std::string& name, const std::string& text) {
+    std::ofstream(name) << text;
+  };
+
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& name)> plant;
+    bool refused;  // false: dropped as an intent whose change never happened
+  };
+  const std::vector<Case> cases = {
+      {"a symbolic link to a file holding intent text",
+       [&](const std::string& name) { ASSERT_EQ(symlink("other/INTENT.TXT", name.c_str()), 0); },
+       true},
+      {"a second name (hard link) of a file outside the folder",
+       [&](const std::string& name) { ASSERT_EQ(link(target.c_str(), name.c_str()), 0); }, true},
+      {"a symbolic link to /dev/zero",
+       [](const std::string& name) { ASSERT_EQ(symlink("/dev/zero", name.c_str()), 0); }, true},
+      {"a FIFO", [](const std::string& name) { ASSERT_EQ(mkfifo(name.c_str(), 0600), 0); }, true},
+      {"a device",
+       [](const std::string& name) {
+         if (mknod(name.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+           ASSERT_EQ(symlink("/dev/null", name.c_str()), 0);  // no right to make devices here
+         }
+       },
+       true},
+      {"a folder",
+       [](const std::string& name) { ASSERT_TRUE(std::filesystem::create_directory(name)); }, true},
+      {"a huge sparse file that starts like an intent",
+       [&](const std::string& name) {
+         write(name, intent_text(kActionDelete, "CATEGORY.DAT", "TAPES.DAT", "Zion"));
+         const int fd = open(name.c_str(), O_WRONLY | O_CLOEXEC);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(ftruncate(fd, off_t{4} << 30), 0);
+         close(fd);
+       },
+       true},
+      {"an intent naming another folder's files",
+       [&](const std::string& name) {
+         write(name,
+               intent_text(kActionDelete, "../other/CATEGORY.DAT", "../other/TAPES.DAT", "Easter"));
+       },
+       true},
+      {"an intent naming files by absolute path",
+       [&](const std::string& name) {
+         write(name, intent_text(kActionDelete, absolute + "/CATEGORY.DAT", absolute + "/TAPES.DAT",
+                                 "Easter"));
+       },
+       true},
+      {"an intent whose parent file is another folder's",
+       [&](const std::string& name) {
+         write(name, intent_text(kActionDelete, "../other/CATEGORY.DAT", "TAPES.DAT", "Easter"));
+       },
+       true},
+      {"an intent naming a file that is no data file of the program",
+       [&](const std::string& name) {
+         write("NOTES.DAT", "not a record file\n");
+         write(name, intent_text(kActionDelete, "NOTES.DAT", "TAPES.DAT", "Easter"));
+       },
+       true},
+      {"an intent naming a key the file does not have",
+       [&](const std::string& name) {
+         std::string text = intent_text(kActionDelete, "CATEGORY.DAT", "TAPES.DAT", "Zion");
+         const std::string hex_key = "43415445474F52594B31";                   // CATEGORYK1
+         text.replace(text.rfind(hex_key), hex_key.size(), "5449544C454B31");  // TITLEK1
+         write(name, text);
+       },
+       true},
+      {"a rename to a name CATEGORY.DAT does not have",
+       [&](const std::string& name) {
+         write(name, intent_text(kActionChange, "CATEGORY.DAT", "TAPES.DAT", "Lent", "Harvest"));
+       },
+       true},
+      {"a text that is no intent",
+       [&](const std::string& name) { write(name, "RECCASC1\nP\naction=33\nrm -rf /\n"); }, true},
+      {"a delete of a name CATEGORY.DAT still has",
+       [&](const std::string& name) {
+         write(name, intent_text(kActionDelete, "CATEGORY.DAT", "TAPES.DAT", "Easter"));
+       },
+       false},
+      {"a symbolic link under the name of one still being written",
+       [&](const std::string& name) {
+         ASSERT_EQ(symlink("other/INTENT.TXT", (name + ".new").c_str()), 0);
+       },
+       true},
+  };
+  auto snapshot = [] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator("other")) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      files[entry.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+  };
+  const std::map<std::string, std::string> other_before = snapshot();
+  const std::map<std::string, std::string> before = TapesOnFile();
+  const std::vector<std::string> categories_before = CategoriesOnFile();
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char id[32];
+    std::snprintf(id, sizeof id, "%024X", ++number);
+    const std::string name = std::string("TAPES.") + id + ".CASCADE";
+    c.plant(name);
+    const std::string planted = std::filesystem::exists(name + ".new") ? name + ".new" : name;
+    struct stat planted_info {};
+    ASSERT_EQ(lstat(planted.c_str(), &planted_info), 0);
+    const auto started = std::chrono::steady_clock::now();
+    int finished = 0;
+    const std::string message = OpenAndReadAnyStopWindow(finished);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(finished, c.refused ? 0 : 1);
+    if (c.refused) {
+      EXPECT_NE(message.find(planted), std::string::npos) << message;
+      EXPECT_NE(message.find("administrator"), std::string::npos) << message;
+      struct stat after {};
+      EXPECT_EQ(lstat(planted.c_str(), &after), 0) << "left where it is";
+      EXPECT_EQ(after.st_ino, planted_info.st_ino);
+    } else {
+      EXPECT_EQ(message, "");
+      EXPECT_FALSE(std::filesystem::exists(planted));
+    }
+    EXPECT_EQ(TapesOnFile(), before);
+    EXPECT_EQ(CategoriesOnFile(), categories_before);
+    EXPECT_EQ(snapshot(), other_before) << "a file outside the folder changed";
+    std::printf("%s: %.3f s\n", c.what, seconds);
+    // Told once: the next opening in this run leaves it alone without asking again.
+    EXPECT_EQ(OpenAndReadAnyStopWindow(finished), "");
+    EXPECT_EQ(finished, 0);
+    std::filesystem::remove_all(planted);
+  }
+}
+
+// An intent of another user's station that this one may not write (a shared folder whose files
+// only their owner writes): left to that station while it works on it, and named once it has gone.
+TEST_F(CascadeTest, AnIntentThisStationMayNotWriteIsLeftToItsStationOrNamed) {
+  class NoWriteToIntents : public store::ForwardingFileSystem {
+   public:
+    int Open(const std::string& path, int flags, mode_t mode) override {
+      if (path.ends_with(".CASCADE") && (flags & O_ACCMODE) != O_RDONLY) {
+        errno = EACCES;
+        return -1;
+      }
+      return ForwardingFileSystem::Open(path, flags, mode);
+    }
+  } no_write;
+  AddCategory("Youth");
+  AddTapes();
+  const std::map<std::string, std::string> before = TapesOnFile();
+  int to_child[2], from_child[2];
+  ASSERT_EQ(pipe(to_child), 0);
+  ASSERT_EQ(pipe(from_child), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    framework::CascadeIntent intent{kActionDelete, "CATEGORY.DAT", "CATEGORYK1", "CATEGORY", 1,
+                                    "TAPES.DAT",   "CATEGORYK1",   "CATEGORY",   "Zion"};
+    store::Status error;
+    auto file = framework::CascadeIntentFile::Record(".", intent, error);
+    char byte = file ? 'y' : 'n';
+    (void)!write(from_child[1], &byte, 1);
+    (void)!read(to_child[0], &byte, 1);  // while the test looks, the station is at work
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(from_child[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  store::SetFileSystem(&no_write);
+  int finished = 0;
+  EXPECT_EQ(OpenAndReadAnyStopWindow(finished), "") << "its station is at work";
+  (void)!write(to_child[1], &byte, 1);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+  }
+  const std::string message = OpenAndReadAnyStopWindow(finished);
+  store::SetFileSystem(nullptr);
+  EXPECT_NE(message.find(".CASCADE"), std::string::npos) << message;
+  EXPECT_NE(message.find("Permission denied"), std::string::npos) << message;
+  EXPECT_EQ(finished, 0);
+  EXPECT_EQ(IntentFiles(), 1);
+  EXPECT_EQ(TapesOnFile(), before);
+  for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
+}
+
+// An intent is shared by every station of the folder: whoever writes it, with whatever umask,
+// it takes the owner and modes of the child's data file.
+TEST_F(CascadeTest, AnIntentTakesTheOwnerAndModesOfItsChildFile) {
+  AddCategory("Youth");
+  AddTapes();
+  ASSERT_EQ(::chmod("TAPES.DAT", 0660), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) ASSERT_EQ(::chown("TAPES.DAT", 65534, 65534), 0);
+  struct stat like {};
+  ASSERT_EQ(::stat("TAPES.DAT", &like), 0);
+  const mode_t previous = ::umask(077);
+  framework::CascadeIntent intent{kActionDelete, "CATEGORY.DAT", "CATEGORYK1", "CATEGORY", 1,
+                                  "TAPES.DAT",   "CATEGORYK1",   "CATEGORY",   "Youth"};
+  store::Status error;
+  auto file = framework::CascadeIntentFile::Record(".", intent, error);
+  ::umask(previous);
+  ASSERT_TRUE(file) << error.ToString();
+  struct stat info {};
+  ASSERT_EQ(::stat(file->path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0660u);
+  EXPECT_EQ(info.st_gid, like.st_gid);
+  if (root) EXPECT_EQ(info.st_uid, like.st_uid);
+  file->Finish();
 }
 
 TEST_F(CascadeTest, AnIntentReadsBackAsWritten) {

@@ -36,6 +36,21 @@ TEST(FileFailureText, NamesTheCauseAndTheFile) {
       {kAccessDenied, EROFS,
        "The disk is read-only (data/TAPES.DAT): use a folder on a disk that can be written",
        "The disk is read-only"},
+      {kAccessDenied, EMLINK,
+       "File has a second name (data/TAPES.DAT): it is hard-linked elsewhere; put a copy of it "
+       "here instead of a link",
+       "File has a second name"},
+      {kAccessDenied, ELOOP,
+       "Name is a symbolic link (data/TAPES.DAT): put the file itself in the folder instead of a "
+       "link to it",
+       "Name is a symbolic link"},
+      {kAccessDenied, EISDIR,
+       "Name is a folder (data/TAPES.DAT): move the folder away from the data folder",
+       "Name is a folder: TAPES.DAT"},
+      {kAccessDenied, EEXIST,
+       "Temporary names taken (data/TAPES.DAT): remove the files named like it from the folder, "
+       "then try again",
+       "Temporary names taken"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.os_error);

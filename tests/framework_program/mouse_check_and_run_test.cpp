@@ -1,4 +1,10 @@
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "framework/kit_settings.h"
 #include "framework/mouse_check.h"
@@ -105,6 +111,61 @@ TEST_F(MouseCheck, EscOrTheRightButtonAsksForTheBlockCursorAndEndsTheProgram) {
     Check();
     EXPECT_FALSE(reached);
     EXPECT_TRUE(std::filesystem::exists("NOAKAM")) << (right_button ? "right button" : "Esc");
+  }
+}
+
+// Whatever someone put under a marker's name (a link into another folder, a link to a file, a
+// FIFO, a device, a folder) stays as it is and counts as the marker; nothing is written through
+// it and nothing waits on it.
+TEST_F(MouseCheck, AMarkerNameThatIsNoPlainFileIsLeftAloneAndNothingIsWrittenThroughIt) {
+  std::filesystem::create_directory("other");
+  std::ofstream("other/KEEP.TXT") << "not to be touched\n";
+  struct Case {
+    const char* what;
+    std::function<void(const char* name)> plant;
+  };
+  const std::vector<Case> cases = {
+      {"a link to a name in another folder",
+       [](const char* name) { ASSERT_EQ(symlink("other/MADE.TXT", name), 0); }},
+      {"a link to a file", [](const char* name) { ASSERT_EQ(symlink("other/KEEP.TXT", name), 0); }},
+      {"a link to /dev/zero", [](const char* name) { ASSERT_EQ(symlink("/dev/zero", name), 0); }},
+      {"a FIFO", [](const char* name) { ASSERT_EQ(mkfifo(name, 0600), 0); }},
+      {"a device",
+       [](const char* name) {
+         if (mknod(name, S_IFCHR | 0600, makedev(1, 3)) != 0) {
+           ASSERT_EQ(symlink("/dev/null", name), 0);  // no right to make devices here
+         }
+       }},
+      {"a folder", [](const char* name) { ASSERT_TRUE(std::filesystem::create_directory(name)); }},
+  };
+  for (const char* marker : {"CHECKAKA", "NOAKAM"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(marker) + ": " + c.what);
+      c.plant(marker);
+      struct stat planted {};
+      ASSERT_EQ(lstat(marker, &planted), 0);
+      if (std::string(marker) == "NOAKAM") {  // asked for when the arrow fails in the check
+        terminal.PushWait(100);
+        terminal.PushKey(key::Esc);
+        Check();
+        EXPECT_FALSE(reached);
+        EXPECT_TRUE(std::filesystem::exists("CHECKAKA"));
+      } else {
+        terminal.PushWait(10);
+        Check();  // the marker counts: no window, which would end the input
+        EXPECT_TRUE(reached);
+      }
+      struct stat after {};
+      ASSERT_EQ(lstat(marker, &after), 0);
+      EXPECT_EQ(after.st_ino, planted.st_ino) << "left as it is";
+      EXPECT_EQ(after.st_mode, planted.st_mode);
+      EXPECT_EQ(kits::MarkerFileExists(marker), 1);
+      EXPECT_FALSE(std::filesystem::exists("other/MADE.TXT")) << "written through the link";
+      std::ifstream kept("other/KEEP.TXT");
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "not to be touched\n");
+      std::filesystem::remove_all(marker);
+      std::filesystem::remove("CHECKAKA");
+    }
   }
 }
 

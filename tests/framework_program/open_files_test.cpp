@@ -282,7 +282,10 @@ TEST_F(OpenFiles, ADataFileThatCannotBeCreatedIsReported) {
   AnswerStop(key::Enter);
   CREATE_MISSING = 1;
   OpenInProgram(file, "Category");
-  EXPECT_NE(stop_text.find("'Can't Create Category "), std::string::npos) << stop_text;
+  // The cause in plain words, with the name in the way.
+  EXPECT_NE(stop_text.find("'Can't Create Category: Name is a folder (CATEGORY.CATEGORYK1.KEY)"),
+            std::string::npos)
+      << stop_text;
   // The program goes on; what refuses work on the file later says why it is not open.
   EXPECT_TRUE(reached);
   EXPECT_FALSE(file.IsOpen());

@@ -1,5 +1,6 @@
-// The floating pointer kit and the pointer itself: switching on and off, the redefined glyphs,
-// the pointer drawn over the screen as an arrow or a block, and the marks brought up to date.
+// The floating pointer kit and the pointer itself: switching on and off, the glyphs of the
+// pointer and the marks (and text holding the same codes showing as itself), the pointer drawn
+// over the screen as an arrow or a block, and the marks brought up to date.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,10 +37,9 @@ TEST_F(FloatingPointerTest, SwitchesOnOnlyWithAMouseAndAUtf8Terminal) {
   for (const Case& c : cases) {
     terminal.SetHasMouse(c.mouse);
     terminal.SetDrawsUtf8(c.utf8);
-    const char32_t before = terminal.Glyph(0xD5);
     EXPECT_EQ(SwitchFloatingPointerOn(set), c.result) << c.mouse << c.utf8;
     EXPECT_EQ(FloatingPointerOn(), c.result == 1);
-    EXPECT_EQ(terminal.Glyph(0xD5) != before, c.result == 1);
+    EXPECT_EQ(MarkGlyph(0xD5) != 0, c.result == 1);
     SwitchFloatingPointerOff();
   }
   terminal.SetHasMouse(true);
@@ -48,25 +48,67 @@ TEST_F(FloatingPointerTest, SwitchesOnOnlyWithAMouseAndAUtf8Terminal) {
             0);  // no arrow switch byte
 }
 
-TEST_F(FloatingPointerTest, RedefinesItsFourteenCodesAndGivesThemBackWhenOff) {
-  const auto set = CursorSet(1);
-  const char32_t shade_before = terminal.Glyph(0xB0);
-  ASSERT_EQ(SwitchFloatingPointerOn(set), 1);
-  for (std::size_t i = 0; i < kCursorCodes; ++i) {
-    EXPECT_EQ(terminal.Glyph(set[i]), FloatingGlyph(i)) << i;
+TEST_F(FloatingPointerTest, MarksAndThePointerAreDrawnAsGlyphsAndTextWithTheirCodesAsItself) {
+  // Text that holds the kit's codes: ß is 0xE1, Γ 0xE2, Σ 0xE4, σ 0xE5, µ 0xE6, τ 0xE7.
+  std::string text =
+      "Stra\xE1"
+      "e \xE2\xE4\xE5\xE6\xE7";
+  std::string check = "[X]", radio = "( )";
+  screen::FormLayout layout;
+  layout.row = 2;
+  layout.column = 2;
+  layout.height = 8;
+  layout.width = 30;
+  layout.fields = {
+      screen::DisplayField(2, 2, "@S12", screen::BindText(text, 12)),
+      screen::DisplayField(3, 2, "@S3", screen::BindText(check, 3)),
+      screen::DisplayField(4, 2, "@S3", screen::BindText(radio, 3)),
+  };
+  screen::OpenForm form(layout);
+  form.Display();
+  ASSERT_EQ(SwitchFloatingPointerOn(CursorSet(1)), 1);
+  Shared().check_on_mark = " \xD5\xE4";
+  Shared().radio_off_mark = " \xC6\xE7";
+  RedrawToggleMarks();
+  Shared().cursor_style = 1;
+  ShowMousePointer();
+  MoveTo(9, 9);
+  // Again, as the idle loop does: the marks it put up stay as they are.
+  RedrawToggleMarks();
+  screen::Current().Present();
+
+  for (int i = 0; i < 12; ++i) {
+    const term::Cell shown = terminal.Shown(3, 3 + i);
+    EXPECT_EQ(shown.ch, static_cast<uint8_t>(text[i])) << i;
+    EXPECT_EQ(shown.glyph, 0U) << "text drawn as a mark or pointer at " << i;
   }
-  // The marks show as real boxes and bullets.
-  EXPECT_EQ(terminal.Glyph(0xD5), U'\u2612');     // check box on
-  EXPECT_EQ(terminal.Glyph(0xD3), U'\u2610');     // check box off
-  EXPECT_EQ(terminal.Glyph(0xD1), U'\u25C9');     // radio on
-  EXPECT_EQ(terminal.Glyph(0xC6), U'\u25CB');     // radio off
-  EXPECT_EQ(terminal.Glyph(0xCF), U'\u2196');     // the arrow
-  EXPECT_EQ(terminal.Glyph(0xB0), shade_before);  // other codes keep their look
+  EXPECT_EQ(terminal.Shown(4, 3), (term::Cell{' ', terminal.Shown(4, 3).attr}));
+  EXPECT_EQ(terminal.Shown(4, 4).ch, 0xD5);
+  EXPECT_EQ(terminal.Shown(4, 4).glyph, U'\u2612');  // a ballot box with X
+  EXPECT_EQ(terminal.Shown(4, 5).ch, 0xE4);
+  EXPECT_EQ(terminal.Shown(4, 5).glyph, U' ');       // the mark's blank right half
+  EXPECT_EQ(terminal.Shown(5, 4).glyph, U'\u25CB');  // a white circle
+  EXPECT_EQ(terminal.Shown(9, 9).ch, 0xCF);
+  EXPECT_EQ(terminal.Shown(9, 9).glyph, U'\u2196');  // the arrow
+  // The program reads back what the cells hold.
+  EXPECT_EQ(screen::Current().Text(3, 3, 12), text);
+  EXPECT_EQ(screen::Current().Text(4, 3, 3), " \xD5\xE4");
   EXPECT_EQ(Shared().rebullet, 1);
+
+  // Off: the pointer is a block again, and the plain marks the program puts back show plain.
   SwitchFloatingPointerOff();
-  // Glyph 0 asks the terminal for the code's standard look.
-  for (std::size_t i = 0; i < kCursorCodes; ++i) EXPECT_EQ(terminal.Glyph(set[i]), 0U) << i;
   EXPECT_EQ(Shared().rebullet, 0);
+  EXPECT_EQ(MarkGlyph(0xD5), 0U);
+  Shared().check_on_mark = "[X]";
+  Shared().radio_off_mark = "( )";
+  RedrawToggleMarks();
+  screen::Current().Present();
+  for (int row = 1; row <= term::kRows; ++row) {
+    for (int column = 1; column <= term::kColumns; ++column) {
+      EXPECT_EQ(terminal.Shown(row, column).glyph, 0U) << row << "," << column;
+    }
+  }
+  EXPECT_EQ(terminal.Shown(4, 3).ch, '[');
 }
 
 TEST_F(FloatingPointerTest, ThePointerIsDrawnOverTheScreenWithoutChangingIt) {

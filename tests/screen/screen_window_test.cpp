@@ -149,16 +149,27 @@ TEST_F(ScreenTest, SaveAndRestoreTheWholeScreen) {
   EXPECT_EQ(s.Text(1, 1, 7), "       ");
 }
 
-TEST_F(ScreenTest, RedefinedGlyphsAreSentAgain) {
+TEST_F(ScreenTest, ACellsOwnGlyphIsSentWithoutTouchingTheSameCodeElsewhere) {
   Screen& s = Current();
   s.Put(2, 2, 0xCF, 0x07);
+  s.Put(3, 2, 0xCF, 0x07);
   s.Present();
   terminal.ResetCounters();
-  s.SetGlyph(0xCF, U'\u2196');
+  s.Put(2, 2, {0xCF, 0x07, U'\u2196'});
   s.Present();
-  EXPECT_EQ(terminal.Glyph(0xCF), U'\u2196');
   EXPECT_EQ(terminal.cells_written(), 1);
-  EXPECT_EQ(terminal.Shown(2, 2).ch, 0xCF);
+  EXPECT_EQ(terminal.Shown(2, 2), (Cell{0xCF, 0x07, U'\u2196'}));
+  EXPECT_EQ(terminal.Shown(3, 2), (Cell{0xCF, 0x07}));
+  EXPECT_EQ(s.CharAt(2, 2), 0xCF);
+  // Windows put back what they covered, glyphs included.
+  const Image under = s.Save();
+  s.Clear(0x07);
+  s.Restore(under);
+  EXPECT_EQ(s.CellAt(2, 2).glyph, U'\u2196');
+  // Text written over it shows as itself.
+  s.Put(2, 2, 0xCF, 0x07);
+  s.Present();
+  EXPECT_EQ(terminal.Shown(2, 2), (Cell{0xCF, 0x07}));
 }
 
 TEST_F(ScreenTest, CursorReachesTheTerminal) {

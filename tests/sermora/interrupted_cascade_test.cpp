@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "another_station.h"
 #include "framework/cascade_intent.h"
@@ -30,7 +32,7 @@ bool RenameAndDieThere() {
   intent.old_value = categories.CATEGORY.GetString();
   intent.new_value = "Young Adults";
   store::Status error;
-  auto recorded = framework::CascadeIntentFile::Record(intent, error);
+  auto recorded = framework::CascadeIntentFile::Record(".", intent, error);
   categories.CATEGORY = "Young Adults";
   return recorded && categories.Put().ok();  // and the process ends without finishing
 }
@@ -52,6 +54,49 @@ TEST_F(InterruptedCascadeTest, TheNextStartMovesTheTapesLeftUnderTheOldName) {
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
     EXPECT_NE(entry.path().extension(), ".CASCADE") << entry.path();
   }
+}
+
+// An intent someone put in the office's folder that names another folder's catalog: the start
+// says which file it left alone and what to do, and goes on to the main screen; neither folder's
+// tapes change.
+TEST_F(InterruptedCascadeTest, AnIntentNamingAnotherFoldersFilesIsRefusedAtTheStart) {
+  AddCategory("Easter");
+  AddTape({4, 3, 1994, "9:00am", "Smith", "Sunrise", "Easter", "", ""});
+  std::filesystem::create_directory("other");
+  {
+    sermora::TapesFile other("other/TAPES.DAT");
+    ASSERT_TRUE(other.Create().ok() && other.Open(store::Access::kShared).ok());
+    for (int i = 0; i < 50; ++i) {
+      other.ClearRecord();
+      other.TITLE = "Easter " + std::to_string(i);
+      other.CATEGORY = "Easter";
+      ASSERT_TRUE(other.Add().ok());
+    }
+    sermora::CategoryFile no_easter("other/CATEGORY.DAT");
+    ASSERT_TRUE(no_easter.Create().ok());
+  }
+  auto bytes = [](const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string other_before = bytes("other/TAPES.DAT");
+  const char* planted = "TAPES.0000000000000001.CASCADE";
+  std::ofstream(planted) << framework::CascadeIntentText(framework::CascadeIntent{
+      framework::kActionDelete, "other/CATEGORY.DAT", "CATEGORYK1", "CATEGORY", 0,
+      "other/TAPES.DAT", "CATEGORYK1", "CATEGORY", "Easter", ""});
+  std::string message;
+  Pause();
+  Check([&] { message = ScreenText(); });
+  Keys({key::Enter});
+  Pause();
+  Check([] { EXPECT_FALSE(ScreenShows("Program Stop")); });
+  Keys({key::Esc});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_NE(message.find("Program Stop"), std::string::npos) << message;
+  EXPECT_NE(message.find(planted), std::string::npos) << message;
+  EXPECT_EQ(bytes("other/TAPES.DAT"), other_before);
+  EXPECT_EQ(TapesInDateOrder(), std::vector<std::string>{"Smith/Sunrise/Easter"});
+  EXPECT_TRUE(std::filesystem::exists(planted)) << "left alone";
 }
 
 }  // namespace

@@ -12,14 +12,24 @@ namespace store_test {
 
 const char* CallName(Call call) {
   switch (call) {
-    case Call::kOpen: return "open";
-    case Call::kWrite: return "write";
-    case Call::kTruncate: return "truncate";
-    case Call::kSync: return "sync";
-    case Call::kRename: return "rename";
-    case Call::kLink: return "link";
-    case Call::kUnlink: return "unlink";
-    case Call::kSyncFolder: return "folder sync";
+    case Call::kOpen:
+      return "open";
+    case Call::kWrite:
+      return "write";
+    case Call::kTruncate:
+      return "truncate";
+    case Call::kSync:
+      return "sync";
+    case Call::kRename:
+      return "rename";
+    case Call::kLink:
+      return "link";
+    case Call::kUnlink:
+      return "unlink";
+    case Call::kSyncFolder:
+      return "folder sync";
+    case Call::kOwnerOrMode:
+      return "owner or mode";
   }
   return "?";
 }
@@ -181,6 +191,16 @@ int FaultyFileSystem::Sync(int fd) {
 }
 
 int FaultyFileSystem::Stat(int fd, struct stat* info) { return system_.Stat(fd, info); }
+
+int FaultyFileSystem::ChangeOwner(int fd, uid_t owner, gid_t group) {
+  if (Fails({Call::kOwnerOrMode, PathOf(fd), false})) return -1;
+  return system_.ChangeOwner(fd, owner, group);
+}
+
+int FaultyFileSystem::ChangeMode(int fd, mode_t mode) {
+  if (Fails({Call::kOwnerOrMode, PathOf(fd), false})) return -1;
+  return system_.ChangeMode(fd, mode);
+}
 
 int FaultyFileSystem::StatName(const std::string& path, struct stat* info) {
   return system_.StatName(path, info);

@@ -17,7 +17,17 @@
 
 namespace store_test {
 
-enum class Call { kOpen, kWrite, kTruncate, kSync, kRename, kLink, kUnlink, kSyncFolder };
+enum class Call {
+  kOpen,
+  kWrite,
+  kTruncate,
+  kSync,
+  kRename,
+  kLink,
+  kUnlink,
+  kSyncFolder,
+  kOwnerOrMode
+};
 const char* CallName(Call call);
 
 // A call that may be failed: what it is and what it would do.
@@ -85,6 +95,8 @@ class FaultyFileSystem final : public store::FileSystem {
   int Truncate(int fd, off_t size) override;
   int Sync(int fd) override;
   int Stat(int fd, struct stat* info) override;
+  int ChangeOwner(int fd, uid_t owner, gid_t group) override;
+  int ChangeMode(int fd, mode_t mode) override;
   int StatName(const std::string& path, struct stat* info) override;
   int Lock(int fd, int command, struct flock* lock) override;
   int Rename(const std::string& from, const std::string& to) override;

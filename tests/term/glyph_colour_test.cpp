@@ -73,18 +73,6 @@ TEST(Cp437Glyphs, NarrowFallbackDrawsLinesAndPlainLetters) {
   }
 }
 
-TEST(GlyphTable, RedefineAndGoBack) {
-  GlyphTable table;
-  EXPECT_EQ(table.Get(0xCF), U'\u2567');
-  table.Set(0xCF, U'\u2196');  // the floating cursor's arrow
-  EXPECT_EQ(table.Get(0xCF), U'\u2196');
-  EXPECT_TRUE(table.IsRedefined(0xCF));
-  EXPECT_FALSE(table.IsRedefined(0xD0));
-  table.Set(0xCF, 0);
-  EXPECT_EQ(table.Get(0xCF), U'\u2567');
-  EXPECT_FALSE(table.IsRedefined(0xCF));
-}
-
 TEST(DosColours, TerminalNumbersSwapRedAndBlue) {
   const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
   for (int dos = 0; dos < 16; ++dos) EXPECT_EQ(TerminalColour(dos), expected[dos]) << dos;

@@ -104,12 +104,12 @@ TEST(RealTerminal, DrawsFramesGlyphsAndTheSixteenColours) {
   EXPECT_EQ(session.PaneFormat(kModes), kModesWhileRunning);
 }
 
-TEST(RealTerminal, RedefinedGlyphIsRedrawnAtOnce) {
+TEST(RealTerminal, ACellDrawnAsAGlyphOfItsOwnShowsItAtOnce) {
   TmuxTerminal session(Shell("TERM=xterm-256color exec " + kDemo));
   REQUIRE_TMUX(session);
   ASSERT_TRUE(session.WaitFor(kDemoLastRow)) << session.Screen();
   EXPECT_EQ(session.Row(17).substr(0, 9), "   ☺☻");
-  session.Key("C-y");  // the demo redraws code 1 as an arrow
+  session.Key("C-y");  // the demo draws the cell holding code 1 as an arrow
   EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return session.Row(17).substr(0, 9) == "   ↖☻"; }))
       << session.Row(17);
   EXPECT_NE(session.Row(7).find("░▒▓"), std::string::npos) << "other codes unchanged";

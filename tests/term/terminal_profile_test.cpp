@@ -243,6 +243,11 @@ TEST(TerminalProfile, TooSmallMessageFitsTheWindow) {
   }
   EXPECT_TRUE(names_size);
   for (const std::string& line : TooSmallMessage(10, 3)) EXPECT_LE(line.size(), 10u);
+  // A terminal that would not grow by itself: the notice says how to make it larger.
+  std::string told;
+  for (const std::string& line : TooSmallMessage(80, 24)) told += line + "\n";
+  EXPECT_NE(told.find("drag one of its corners"), std::string::npos) << told;
+  EXPECT_NE(told.find("the terminal's menu"), std::string::npos) << told;
 }
 
 TEST(TerminalProfile, LinuxConsoleByName) {

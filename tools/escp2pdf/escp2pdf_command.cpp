@@ -1,9 +1,6 @@
 #include "tools/escp2pdf/escp2pdf_command.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -11,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/files/named_output.h"
 #include "platform/pdf/printed_paper_pdf.h"
 
 namespace escp2pdf {
@@ -41,47 +39,6 @@ std::optional<std::string> ReadInput(const std::string& name, std::istream& in,
     return std::nullopt;
   }
   return bytes;
-}
-
-// Writes beside the target and renames it into place, so the old file stays until the new one
-// is whole.
-bool WriteOutput(const std::string& name, const std::string& pdf, std::ostream& out,
-                 std::string& reason) {
-  if (name == "-") {
-    out.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
-    out.flush();
-    if (!out) reason = "cannot write standard output";
-    return static_cast<bool>(out);
-  }
-  const std::string partial = name + ".partial";
-  FILE* file = std::fopen(partial.c_str(), "wb");
-  if (file == nullptr) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  bool written = std::fwrite(pdf.data(), 1, pdf.size(), file) == pdf.size();
-  int error = written ? 0 : errno;
-  if (std::fflush(file) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (written && fsync(fileno(file)) != 0) {
-    written = false;
-    error = errno;
-  }
-  if (std::fclose(file) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (written && std::rename(partial.c_str(), name.c_str()) != 0) {
-    written = false;
-    error = errno;
-  }
-  if (!written) {
-    std::remove(partial.c_str());
-    reason = std::strerror(error);
-  }
-  return written;
 }
 
 }  // namespace
@@ -125,8 +82,9 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     err << "escp2pdf: " << names[0] << ": " << document.reason << "\n";
     return 1;
   }
-  if (!WriteOutput(names[1], document.pdf, out, reason)) {
-    err << "escp2pdf: cannot write " << names[1] << ": " << reason << "\n";
+  if (std::string failure = files::WriteNamedOutput(names[1], document.pdf, &out);
+      !failure.empty()) {
+    err << "escp2pdf: cannot write " << names[1] << ": " << failure << "\n";
     return 1;
   }
   return 0;

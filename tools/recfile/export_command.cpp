@@ -1,7 +1,7 @@
 // recfile export: the records as CSV, in a key's order or in record order.
-#include <cstdio>
-#include <fstream>
+#include <sstream>
 
+#include "platform/files/named_output.h"
 #include "tools/recfile/command_support.h"
 #include "tools/recfile/csv.h"
 #include "tools/recfile/field_text.h"
@@ -77,30 +77,18 @@ int ExportCommand(const Options& options, std::ostream& out, std::ostream& err) 
     }
     return status;
   }
-  // Into a file beside the wanted one, renamed over it only when everything was written, so a
-  // failed export never leaves half a file under the name.
+  // The whole export first: the output takes it only when every record was read, so a failed
+  // export never leaves half a file under the name.
   const std::string& target = *options.output;
-  const std::string partial = target + ".partial";
-  int status;
-  {
-    std::ofstream to(partial, std::ios::binary | std::ios::trunc);
-    if (!to) {
-      err << "recfile: cannot write " << partial << "\n";
-      return 2;
-    }
-    status = WriteRecords(*file, options, to, err);
-    to.close();
-    if (status == 0 && !to) {
-      err << "recfile: writing " << target << " failed (is the disk full?)\n";
-      status = 1;
-    }
+  std::ostringstream records;
+  const int status = WriteRecords(*file, options, records, err);
+  if (status != 0) return status;
+  if (std::string failure = files::WriteNamedOutput(target, records.str(), &out);
+      !failure.empty()) {
+    err << "recfile: cannot write " << target << ": " << failure << "\n";
+    return 1;
   }
-  if (status == 0 && std::rename(partial.c_str(), target.c_str()) != 0) {
-    err << "recfile: cannot put the export in place as " << target << "\n";
-    status = 1;
-  }
-  if (status != 0) std::remove(partial.c_str());
-  return status;
+  return 0;
 }
 
 }  // namespace recfile

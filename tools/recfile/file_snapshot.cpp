@@ -1,87 +1,76 @@
 #include "tools/recfile/file_snapshot.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <vector>
+
+#include "platform/store/os_file.h"
 
 namespace recfile {
 namespace {
 
-// Copies from to to, flushed to the disk, with the owner, group and mode of from (as far as
-// the system lets this user keep them).
-bool CopyFile(const std::string& from, const std::string& to, std::string& why) {
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    why = "cannot read " + from + ": " + std::strerror(errno);
+std::string Reason(const store::Status& status) {
+  return status.os_error() != 0 ? std::strerror(status.os_error()) : std::string(status.text());
+}
+
+// Copies from to to, flushed to the disk before it has its name, with the owner and modes of
+// the data file like. Written aside and renamed into place, so a name planted there (a link to
+// a file elsewhere) is replaced, never written through.
+bool CopyFile(const std::string& from, const std::string& to, const std::string& like,
+              std::string& why) {
+  store::OsFile in;
+  store::Status status = in.OpenReadOnly(from);
+  if (!status.ok()) {
+    why = "cannot read " + from + ": " + Reason(status);
     return false;
   }
-  struct stat info {};
-  ::fstat(in, &info);
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 07777);
-  if (out < 0) {
-    why = "cannot write " + to + ": " + std::strerror(errno);
-    ::close(in);
+  store::OsFile out;
+  std::string aside;
+  status = store::CreateAside(to, out, &aside);  // aside stays "" unless made
+  if (status.ok()) status = out.MatchOwnerAndMode(like);
+  std::vector<char> buffer(1 << 16);
+  for (uint64_t at = 0; status.ok();) {
+    size_t got = 0;
+    store::Status read = in.ReadAt(at, buffer.data(), buffer.size(), &got);
+    if (!read.ok()) {
+      why = "cannot read " + from + ": " + Reason(read);
+      out.Close();
+      store::RemoveFile(aside);
+      return false;
+    }
+    if (got == 0) break;
+    status = out.WriteAt(at, buffer.data(), got);
+    at += got;
+  }
+  if (status.ok()) status = out.Sync();
+  out.Close();
+  if (status.ok()) status = store::RenameFile(aside, to);
+  if (!status.ok()) {
+    if (!aside.empty()) store::RemoveFile(aside);
+    why = "cannot write " + to + ": " + Reason(status);
     return false;
   }
-  bool good = true;
-  char buffer[1 << 16];
-  while (good) {
-    ssize_t got = ::read(in, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      if (got < 0) why = "cannot read " + from + ": " + std::strerror(errno), good = false;
-      break;
-    }
-    for (ssize_t done = 0; done < got && good;) {
-      ssize_t put = ::write(out, buffer + done, got - done);
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) {
-        why = "cannot write " + to + ": " + std::strerror(errno);
-        good = false;
-      } else {
-        done += put;
-      }
-    }
-  }
-  if (good && ::fsync(out) != 0) {
-    why = "cannot write " + to + ": " + std::strerror(errno);
-    good = false;
-  }
-  if (::fchown(out, info.st_uid, info.st_gid) != 0) {
-    // Not the owner (no root): keep at least the group the stations share.
-    [[maybe_unused]] int kept = ::fchown(out, static_cast<uid_t>(-1), info.st_gid);
-  }
-  ::fchmod(out, info.st_mode & 07777);
-  if (::close(out) != 0 && good) {
-    why = "cannot write " + to + ": " + std::strerror(errno);
-    good = false;
-  }
-  ::close(in);
-  return good;
+  return true;
 }
 
 }  // namespace
 
 std::string FileSnapshot::CopyPath(const std::string& path) { return path + ".import-backup"; }
 
-bool FileSnapshot::LeftOver() const {
+std::string FileSnapshot::LeftOver() const {
   for (const std::string& path : paths_) {
-    if (std::filesystem::exists(CopyPath(path))) return true;
+    if (store::FileExists(CopyPath(path))) return CopyPath(path);
   }
-  return false;
+  return "";
 }
 
 bool FileSnapshot::Take(std::string& why) {
   existed_.clear();
   for (const std::string& path : paths_) {
-    const bool exists = std::filesystem::exists(path);
+    const bool exists = store::FileExists(path);
     existed_.push_back(exists);
-    if (exists && !CopyFile(path, CopyPath(path), why)) {
+    if (exists && !CopyFile(path, CopyPath(path), paths_.front(), why)) {
       Discard();
       return false;
     }

@@ -1,7 +1,8 @@
 // Copies of a record file's files (data file, key files, journal) taken before a run of writes,
 // so that a run that fails half-way (a full disk) can put the file back exactly as it was. The
 // copies sit beside the files as NAME.import-backup; the caller keeps the file to itself
-// (an exclusive open) from taking the copies until it puts them back or discards them.
+// (an exclusive open) from taking the copies until it puts them back or discards them. The
+// copies take the owner and modes of the data file, the first of the paths.
 #pragma once
 
 #include <string>
@@ -16,9 +17,10 @@ class FileSnapshot {
 
   // The name of the copy of path.
   static std::string CopyPath(const std::string& path);
-  // True when copies of an earlier run are still there (it was killed before it ended).
-  bool LeftOver() const;
-  // Copies every file that exists (owner, group and permissions kept). False with the reason,
+  // The first copy of an earlier run that is still there (it was killed before it ended), or
+  // "" when there is none. Any name there counts, whatever it is.
+  std::string LeftOver() const;
+  // Copies every file that exists. False with the reason,
   // and no copy left behind, when one cannot be copied (no room for the copy, for one).
   bool Take(std::string& why);
   // Renames the copies back over the files and removes a file that did not exist before.

@@ -225,10 +225,10 @@ int ImportCommand(const Options& options, std::ostream& out, std::ostream& err) 
   if (!file) return 2;
   {
     FileSnapshot earlier(StoreFilesOf(*file));
-    if (earlier.LeftOver()) {
-      err << "recfile: an earlier import into " << path << " did not end: the copies "
-          << FileSnapshot::CopyPath(path) << " (and of its key files) hold the file as it was "
-          << "before it. Rename them back over the files to undo that import, or remove them to "
+    if (const std::string copy = earlier.LeftOver(); !copy.empty()) {
+      err << "recfile: an earlier import into " << path << " did not end: the copies " << copy
+          << " (and of its other files) hold the file as it was before it. Rename them back over "
+             "the files to undo that import, or remove them to "
           << "keep it; nothing imported\n";
       return 2;
     }

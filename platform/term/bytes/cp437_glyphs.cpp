@@ -61,12 +61,4 @@ NarrowGlyph NarrowFallback(uint8_t code) {
   return {plain ? plain : '?', false};
 }
 
-GlyphTable::GlyphTable() {
-  for (int code = 0; code < 256; ++code) glyphs_[code] = Cp437ToUnicode(static_cast<uint8_t>(code));
-}
-
-void GlyphTable::Set(uint8_t code, char32_t glyph) {
-  glyphs_[code] = glyph ? glyph : Cp437ToUnicode(code);
-}
-
 }  // namespace term

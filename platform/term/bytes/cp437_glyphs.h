@@ -1,9 +1,7 @@
 // How the code-page-437 characters of the screen are drawn on a terminal. The table to Unicode
-// is platform/text's; a glyph table starts from it and lets the floating cursor kit redraw some
-// codes as other glyphs.
+// is platform/text's; a cell may carry a glyph of its own instead (term::Cell::glyph).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -26,19 +24,5 @@ struct NarrowGlyph {
   bool alternate_set = false;
 };
 NarrowGlyph NarrowFallback(uint8_t code);
-
-// The glyph of every code as it is drawn now. Starts as the standard table.
-class GlyphTable {
- public:
-  GlyphTable();
-  char32_t Get(uint8_t code) const { return glyphs_[code]; }
-  // Draws code as glyph from now on. A glyph of 0 goes back to the standard one.
-  void Set(uint8_t code, char32_t glyph);
-  // True when code is drawn differently from the standard table.
-  bool IsRedefined(uint8_t code) const { return glyphs_[code] != Cp437ToUnicode(code); }
-
- private:
-  std::array<char32_t, 256> glyphs_{};
-};
 
 }  // namespace term

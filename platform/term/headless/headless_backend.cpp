@@ -6,9 +6,7 @@
 namespace term {
 
 HeadlessBackend::HeadlessBackend(platform::TestClock* clock)
-    : clock_(clock), shown_(static_cast<size_t>(kRows * kColumns)) {
-  for (int code = 0; code < 256; ++code) glyphs_[code] = static_cast<char32_t>(code);
-}
+    : clock_(clock), shown_(static_cast<size_t>(kRows * kColumns)) {}
 
 void HeadlessBackend::PushKey(int key) {
   InputEvent event;

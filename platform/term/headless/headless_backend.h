@@ -46,7 +46,8 @@ class HeadlessBackend : public Backend {
   // the clock by the timeout.
   void SetIdleWhenEmpty(bool idle) { idle_when_empty_ = idle; }
 
-  // What the terminal shows (what was sent through WriteRun).
+  // What the terminal shows (what was sent through WriteRun; a cell's glyph tells what it is
+  // drawn as when not its character).
   Cell Shown(int row, int column) const;
   std::string ShownText(int row, int column, int width) const;
   std::string ShownRow(int row) const { return ShownText(row, 1, kColumns); }
@@ -67,7 +68,6 @@ class HeadlessBackend : public Backend {
     int frequency, duration_ms;
   };
   const std::vector<BeepRecord>& beeps() const { return beeps_; }
-  char32_t Glyph(uint8_t code) const { return glyphs_[code]; }
   int suspends() const { return suspends_; }
   // How often ReadEvent was asked to wait (timeout > 0) and not to wait (to show that waits
   // block instead of polling).
@@ -87,7 +87,6 @@ class HeadlessBackend : public Backend {
   }
   InputEvent ReadEvent(int timeout_ms) override;
   void Beep(int frequency, int duration_ms) override;
-  void SetGlyph(uint8_t code, char32_t glyph) override { glyphs_[code] = glyph; }
   void Suspend() override { ++suspends_; }
   void Resume() override { full_redraw_ = true; }
   bool HasMouse() const override { return has_mouse_; }
@@ -112,7 +111,6 @@ class HeadlessBackend : public Backend {
   int cells_written_ = 0, runs_written_ = 0, flushes_ = 0, suspends_ = 0;
   std::vector<BeepRecord> beeps_;
   int blocking_reads_ = 0, non_blocking_reads_ = 0;
-  char32_t glyphs_[256] = {};
   bool has_mouse_ = true, draws_utf8_ = true, both_shift_ = false;
   bool full_redraw_ = false;
 };

@@ -19,6 +19,7 @@
 
 #include "platform/term/ncurses/terminal_profile.h"
 #include "platform/term/ncurses/terminal_signals.h"
+#include "platform/term/ncurses/terminal_size.h"
 #include "platform/term/ncurses/terminfo_access.h"
 
 namespace term {
@@ -65,6 +66,19 @@ bool ConsoleNumLockOn(int fd) {
 
 bool IsMove(const InputEvent& event) {
   return event.type == InputEvent::Type::Mouse && event.mouse.action == MouseEvent::Action::Move;
+}
+
+// What the user does at the keyboard or with the mouse (held back while the notice shows).
+bool IsUserInput(const InputEvent& event) {
+  return event.type == InputEvent::Type::Key || event.type == InputEvent::Type::Mouse ||
+         event.type == InputEvent::Type::Refused;
+}
+
+// Held back input that is answered with a chirp: a key or a click, not the pointer's moves.
+bool Chirps(const InputEvent& event) {
+  if (event.type != InputEvent::Type::Mouse) return true;
+  return event.mouse.action != MouseEvent::Action::Move &&
+         event.mouse.action != MouseEvent::Action::Release;
 }
 
 }  // namespace
@@ -157,17 +171,23 @@ bool NcursesBackend::Start(std::string& error) {
   reset += input_modes_.off;
   for (const char* name : {"sgr0", "cnorm", "rmcup"}) reset += Capability(name).value_or("");
   reset += cursor_shape_reset_;
-  signals::SetCrashResetString(reset);
+  signals::SetResetString(reset);
 
   mouse_reporting_ = mouse_available_;
+  def_prog_mode();  // the tty modes a stop and continue come back to
   SwitchTerminalModes(true);
+  TakeTerminalSize();
   MeasureTerminal();
+  // A terminal that opens too small (80x24 is many emulators' default) is asked to grow; where
+  // it will not, the notice says how.
+  WriteDirect(WindowSizeRequest(term, {terminal_rows_, terminal_columns_}));
   Repaint();
   Flush();
   return true;
 }
 
 void NcursesBackend::SwitchTerminalModes(bool on) {
+  signals::SetProgramModesActive(on);
   if (on) {
     WriteDirect(input_modes_.on);
     if (mouse_reporting_) SendMouseModes(true);
@@ -219,18 +239,33 @@ void NcursesBackend::PrepareColours() {
 }
 
 void NcursesBackend::PrepareGlyph(uint8_t code) {
-  auto glyph = static_cast<wchar_t>(glyphs_.Get(code));
+  auto glyph = static_cast<wchar_t>(Cp437ToUnicode(code));
   // A glyph that is not one cell wide would shift the rest of the row.
-  if (utf8_ && wcwidth(glyph) != 1) glyph = static_cast<wchar_t>(Cp437ToUnicode(code));
   if (utf8_ && wcwidth(glyph) != 1) glyph = L' ';
   drawn_as_[code] = glyph;
 }
 
+wchar_t NcursesBackend::DrawnAs(const Cell& cell) const {
+  if (cell.glyph != 0) {
+    auto own = static_cast<wchar_t>(cell.glyph);
+    if (wcwidth(own) == 1) return own;
+  }
+  return drawn_as_[cell.ch];
+}
+
 void NcursesBackend::MeasureTerminal() {
   getmaxyx(stdscr, terminal_rows_, terminal_columns_);
-  too_small_ = terminal_rows_ < kRows || terminal_columns_ < kColumns;
-  origin_row_ = too_small_ ? 0 : (terminal_rows_ - kRows) / 2;
-  origin_column_ = too_small_ ? 0 : (terminal_columns_ - kColumns) / 2;
+  const ScreenPlacement placement = PlaceScreen({terminal_rows_, terminal_columns_});
+  too_small_ = placement.too_small;
+  origin_row_ = placement.origin_row;
+  origin_column_ = placement.origin_column;
+}
+
+void NcursesBackend::TakeTerminalSize() {
+  winsize size{};
+  if (ioctl(out_fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  const TerminalSize bounded = BoundedTerminalSize(size.ws_row, size.ws_col);
+  resizeterm(bounded.rows, bounded.columns);
 }
 
 void NcursesBackend::WriteRun(int row, int column, const Cell* cells, int count) {
@@ -249,7 +284,7 @@ void NcursesBackend::DrawRun(int row, int column, int count) {
   if (utf8_) {
     cchar_t line[kColumns];
     for (int i = 0; i < count; ++i) {
-      wchar_t text[2] = {drawn_as_[cells[i].ch], L'\0'};
+      wchar_t text[2] = {DrawnAs(cells[i]), L'\0'};
       setcchar(&line[i], text, static_cast<attr_t>(attribute_bits_[cells[i].attr]),
                attribute_pair_[cells[i].attr], nullptr);
     }
@@ -260,9 +295,9 @@ void NcursesBackend::DrawRun(int row, int column, int count) {
   for (int i = 0; i < count; ++i) {
     uint8_t code = cells[i].ch;
     chtype shape;
-    char32_t redefined = glyphs_.Get(code);
-    if (glyphs_.IsRedefined(code) && redefined >= 0x20 && redefined < 0x7F) {
-      shape = static_cast<chtype>(redefined);
+    char32_t own = cells[i].glyph;
+    if (own >= 0x20 && own < 0x7F) {
+      shape = static_cast<chtype>(own);
     } else {
       NarrowGlyph narrow = NarrowFallback(code);
       shape = narrow.alternate_set
@@ -363,11 +398,19 @@ InputEvent NcursesBackend::ReadEvent(int timeout_ms) {
   bool waited = false;
   for (;;) {
     InputEvent event;
-    if (PopEvent(event)) return event;
+    if (PopEvent(event)) {
+      if (!HeldBack(event)) return event;
+      continue;
+    }
     if (closed_ || hung_up_ || signals::TerminationRequested() != 0) {
       hung_up_ = true;
       signals::NoteHangUp();
       event.type = InputEvent::Type::HangUp;
+      return event;
+    }
+    if (signals::TakeContinue()) {
+      ReturnFromStop();
+      event.type = InputEvent::Type::Resize;  // the size may have changed meanwhile
       return event;
     }
     if (signals::TakeSizeChange()) {
@@ -396,7 +439,12 @@ InputEvent NcursesBackend::ReadEvent(int timeout_ms) {
       hung_up_ = true;
       continue;
     }
-    if (watched[1].revents & POLLIN) signals::DrainWake();
+    if (watched[1].revents & POLLIN) {
+      // A size change is taken before the input that came with it: keys typed once the notice
+      // shows must find it shown.
+      signals::DrainWake();
+      continue;
+    }
     if (watched[0].revents & POLLIN) {
       ReadAvailable();
     } else if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
@@ -418,8 +466,24 @@ void NcursesBackend::ReadAvailable() {
 }
 
 void NcursesBackend::TakeDecoded(std::vector<InputEvent>& events) {
-  for (const InputEvent& event : events) Enqueue(event);
+  bool refused = false;
+  for (const InputEvent& event : events) {
+    if (too_small_ && IsUserInput(event)) {
+      refused |= Chirps(event);
+      continue;
+    }
+    Enqueue(event);
+  }
+  if (refused) Chirp();
 }
+
+bool NcursesBackend::HeldBack(const InputEvent& event) {
+  if (!too_small_ || !IsUserInput(event)) return false;
+  if (Chirps(event)) Chirp();
+  return true;
+}
+
+void NcursesBackend::Chirp() { Beep(1200, 40); }
 
 void NcursesBackend::Enqueue(const InputEvent& event) {
   if (queue_.size() >= kMostQueuedEvents) return;
@@ -427,7 +491,6 @@ void NcursesBackend::Enqueue(const InputEvent& event) {
     queue_.push_back(event);
     return;
   }
-  if (too_small_) return;
   InputEvent on_screen = event;
   on_screen.mouse.row = event.mouse.row - origin_row_;
   on_screen.mouse.column = event.mouse.column - origin_column_;
@@ -453,11 +516,10 @@ bool NcursesBackend::PopEvent(InputEvent& event) {
 }
 
 void NcursesBackend::HandleSizeChange() {
-  winsize size{};
-  if (ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resizeterm(size.ws_row, size.ws_col);
-  }
+  const bool was_too_small = too_small_;
+  TakeTerminalSize();
   MeasureTerminal();
+  if (was_too_small && !too_small_) DropPendingInput();  // typed while the notice showed
   clearok(curscr, TRUE);
   Repaint();
   Flush();
@@ -479,20 +541,6 @@ void NcursesBackend::Beep(int frequency, int duration_ms) {
     return;
   }
   WriteDirect("\a");
-}
-
-void NcursesBackend::SetGlyph(uint8_t code, char32_t glyph) {
-  glyphs_.Set(code, glyph);
-  PrepareGlyph(code);
-  if (closed_ || too_small_) return;
-  for (int row = 1; row <= kRows; ++row) {
-    auto first = shown_.begin() + (row - 1) * kColumns;
-    if (std::any_of(first, first + kColumns,
-                    [code](const Cell& cell) { return cell.ch == code; })) {
-      DrawRun(row, 1, kColumns);
-      unflushed_ = true;
-    }
-  }
 }
 
 void NcursesBackend::Suspend() {
@@ -521,17 +569,30 @@ void NcursesBackend::Resume() {
   reset_prog_mode();
   suspended_ = false;
   // Keys typed while the other program ran were meant for it.
+  DropPendingInput();
+  signals::TakeSizeChange();
+  signals::TakeContinue();
+  TakeTerminalBack();
+}
+
+void NcursesBackend::DropPendingInput() {
   tcflush(in_fd_, TCIFLUSH);
   queue_.clear();
   decoder_.Reset();
+}
+
+void NcursesBackend::ReturnFromStop() {
+  if (closed_ || suspended_) return;
+  reset_prog_mode();
   signals::TakeSizeChange();
-  // A full-screen program that ended may have left the alternate screen: the program's screen
-  // goes back there, never over the shell's output.
+  TakeTerminalBack();
+}
+
+void NcursesBackend::TakeTerminalBack() {
+  // A full-screen program that ended may have left the alternate screen, and a stop left it:
+  // the program's screen goes back there, never over the shell's output.
   WriteDirect(Capability("smcup").value_or(""));
-  winsize size{};
-  if (ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resizeterm(size.ws_row, size.ws_col);
-  }
+  TakeTerminalSize();
   MeasureTerminal();
   clearok(curscr, TRUE);
   cursor_mode_sent_ = -1;

@@ -6,7 +6,7 @@
 //
 // The terminal is given back as it was found on every way out: destruction, exit(), a
 // termination signal (reported as a hang-up so the program can close its files first) and a
-// crash signal.
+// crash signal; and for the time of a stop (SIGTSTP), taken again on SIGCONT.
 #pragma once
 
 #include <termios.h>
@@ -51,13 +51,13 @@ class NcursesBackend : public Backend {
   void WriteRun(int row, int column, const Cell* cells, int count) override;
   void SetCursor(int row, int column, bool visible, bool block) override;
   void Flush() override;
-  // Also reports Resize when the terminal changed size (the screen is already redrawn then) and
-  // HangUp, for good, after end of input, a read error or a termination signal.
+  // Also reports Resize when the terminal changed size or the process was continued after a
+  // stop (the screen is already redrawn then) and HangUp, for good, after end of input, a read
+  // error or a termination signal. While the terminal is too small no key or mouse event is
+  // reported: they are consumed, keys and clicks with a chirp.
   InputEvent ReadEvent(int timeout_ms) override;
   // The Linux console plays the tone; other terminals ring their bell.
   void Beep(int frequency, int duration_ms) override;
-  // Redraws the cells showing code at once.
-  void SetGlyph(uint8_t code, char32_t glyph) override;
   // Suspend: mouse reporting and the input modes off, attributes off, cursor visible, shell
   // tty modes; the screen stays as it is (alternate screen kept), so the other program starts on
   // it. Resume: the program's modes and the alternate screen back, typed-ahead input dropped,
@@ -83,8 +83,12 @@ class NcursesBackend : public Backend {
   bool Start(std::string& error);
   void PrepareColours();
   void PrepareGlyph(uint8_t code);
+  // What a cell is drawn as in UTF-8: its own glyph when it has one that takes one cell.
+  wchar_t DrawnAs(const Cell& cell) const;
   void DrawRun(int row, int column, int count);
   void Repaint();
+  // Tells curses the terminal's size, bounded (platform/term/ncurses/terminal_size.h).
+  void TakeTerminalSize();
   void MeasureTerminal();
   void ShowTooSmallMessage();
   void ApplyCursor();
@@ -99,6 +103,14 @@ class NcursesBackend : public Backend {
   void Enqueue(const InputEvent& event);
   bool PopEvent(InputEvent& event);
   void HandleSizeChange();
+  // While the notice shows, keys and clicks are consumed with a chirp (never queued).
+  bool HeldBack(const InputEvent& event);
+  void Chirp();
+  void DropPendingInput();
+  // After a stop: the program's tty modes back, then as TakeTerminalBack.
+  void ReturnFromStop();
+  // The alternate screen and the program's modes back, the size measured, everything redrawn.
+  void TakeTerminalBack();
 
   using Clock = std::chrono::steady_clock;
 
@@ -117,7 +129,6 @@ class NcursesBackend : public Backend {
 
   // Screen state: what the core sent, so the backend can redraw on its own.
   std::array<Cell, kRows * kColumns> shown_{};
-  GlyphTable glyphs_;
   std::array<wchar_t, 256> drawn_as_{};              // the character drawn for each code
   std::array<unsigned long, 256> attribute_bits_{};  // curses attributes of each DOS attribute
   std::array<short, 256> attribute_pair_{};          // and its colour pair

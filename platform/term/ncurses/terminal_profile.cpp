@@ -129,7 +129,8 @@ std::vector<std::string> TooSmallMessage(int columns, int rows) {
       "It needs at least " + std::to_string(kColumns) + " columns and " + std::to_string(kRows) +
           " rows;",
       "now it has " + std::to_string(columns) + " columns and " + std::to_string(rows) + " rows.",
-      "Please make the window larger.",
+      "Please make the window larger: drag one of its corners,",
+      "or choose a larger size in the terminal's menu.",
   };
   for (std::string& line : lines) {
     if (columns >= 0 && static_cast<int>(line.size()) > columns) line.resize(columns);

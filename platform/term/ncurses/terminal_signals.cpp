@@ -13,13 +13,15 @@ namespace {
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-constexpr int kAllSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGSEGV,
-                               SIGBUS,  SIGFPE, SIGILL, SIGABRT,  SIGQUIT};
+constexpr int kAllSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGWINCH, SIGSEGV, SIGBUS,
+                               SIGFPE,  SIGILL,  SIGABRT, SIGQUIT,  SIGTSTP, SIGCONT};
 constexpr int kSignalCount = sizeof(kAllSignals) / sizeof(kAllSignals[0]);
 
 // Everything the handlers touch is plain static data: no allocation, no locks.
 volatile sig_atomic_t g_termination = 0;
 volatile sig_atomic_t g_size_changes = 0;
+volatile sig_atomic_t g_continued = 0;
+volatile sig_atomic_t g_program_modes_active = 0;
 int g_wake_read = -1;
 int g_wake_write = -1;
 int g_tty = -1;
@@ -51,18 +53,53 @@ void OnSizeChange(int) {
   errno = saved_errno;
 }
 
-void OnCrash(int signal_number) {
-  if (g_tty >= 0) {
-    size_t length = static_cast<size_t>(g_reset_length);
-    const char* next = g_reset;
-    while (length > 0) {
-      ssize_t written = write(g_tty, next, length);
-      if (written <= 0) break;
-      next += written;
-      length -= static_cast<size_t>(written);
-    }
-    tcsetattr(g_tty, TCSANOW, &g_shell_modes);
+// Writes the reset string and puts the shell's modes back (async-signal-safe calls only).
+void GiveTerminalBack() {
+  if (g_tty < 0) return;
+  size_t length = static_cast<size_t>(g_reset_length);
+  const char* next = g_reset;
+  while (length > 0) {
+    ssize_t written = write(g_tty, next, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    next += written;
+    length -= static_cast<size_t>(written);
   }
+  tcsetattr(g_tty, TCSADRAIN, &g_shell_modes);
+}
+
+void OnStop(int signal_number) {
+  int saved_errno = errno;
+  // A child program that has the terminal keeps its own modes.
+  if (g_program_modes_active) GiveTerminalBack();
+  // Stop the way the signal would have, with this handler out of the way, and take it back once
+  // continued.
+  struct sigaction stop {};
+  struct sigaction handler {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(signal_number, &stop, &handler);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal_number);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signal_number);
+  // Continued.
+  sigaction(signal_number, &handler, nullptr);
+  g_continued = 1;
+  Wake();
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  int saved_errno = errno;
+  g_continued = 1;
+  Wake();
+  errno = saved_errno;
+}
+
+void OnCrash(int signal_number) {
+  GiveTerminalBack();
   // The handler was reset to the default on entry (SA_RESETHAND): raising again ends the
   // process the way the signal would have, core dump included.
   raise(signal_number);
@@ -84,12 +121,20 @@ bool Install(int tty_fd, const termios& shell_modes) {
   g_shell_modes = shell_modes;
   g_termination = 0;
   g_size_changes = 0;
+  g_continued = 0;
+  g_program_modes_active = 0;
   for (int i = 0; i < kSignalCount; ++i) {
     int number = kAllSignals[i];
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     if (number == SIGWINCH) {
       action.sa_handler = OnSizeChange;
+      action.sa_flags = SA_RESTART;
+    } else if (number == SIGTSTP) {
+      action.sa_handler = OnStop;
+      action.sa_flags = SA_RESTART;
+    } else if (number == SIGCONT) {
+      action.sa_handler = OnContinue;
       action.sa_flags = SA_RESTART;
     } else if (Contains(std::begin(kTerminationSignals), std::end(kTerminationSignals), number)) {
       action.sa_handler = OnTermination;
@@ -125,10 +170,13 @@ void Uninstall() {
   g_wake_read = g_wake_write = -1;
   g_tty = -1;
   g_reset_length = 0;
+  g_program_modes_active = 0;
   g_installed = false;
 }
 
-void SetCrashResetString(std::string_view bytes) {
+void SetProgramModesActive(bool active) { g_program_modes_active = active ? 1 : 0; }
+
+void SetResetString(std::string_view bytes) {
   g_reset_length = 0;
   size_t length = std::min(bytes.size(), sizeof(g_reset) - 1);
   std::memcpy(g_reset, bytes.data(), length);
@@ -152,6 +200,12 @@ int TerminationRequested() { return g_termination; }
 bool TakeSizeChange() {
   if (g_size_changes == 0) return false;
   g_size_changes = 0;
+  return true;
+}
+
+bool TakeContinue() {
+  if (g_continued == 0) return false;
+  g_continued = 0;
   return true;
 }
 

@@ -2,7 +2,10 @@
 // (SIGTERM, SIGHUP, SIGINT) and size changes (SIGWINCH) only set a flag and wake the input wait;
 // the backend acts on them there. A crash signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
 // SIGQUIT) writes a prepared reset string to the terminal and puts its saved modes back, then
-// lets the signal take its usual course. One terminal at a time is guarded.
+// lets the signal take its usual course. A stop request (SIGTSTP, as from kill -TSTP) writes the
+// same reset string and puts the saved modes back before the process stops; once it is continued
+// (SIGCONT) a flag tells the backend to take the terminal again. One terminal at a time is
+// guarded.
 #pragma once
 
 #include <termios.h>
@@ -20,9 +23,12 @@ bool Install(int tty_fd, const termios& shell_modes);
 // middle of closing its files.
 void Uninstall();
 
-// Sets the bytes a crash writes to the terminal (mouse off, keypad local, normal screen,
-// attributes off, cursor visible). At most 511 bytes are kept.
-void SetCrashResetString(std::string_view bytes);
+// Sets the bytes a crash or a stop writes to the terminal (mouse off, keypad local, normal
+// screen, attributes off, cursor visible). At most 511 bytes are kept.
+void SetResetString(std::string_view bytes);
+// Whether the program's modes are in the terminal now (not while a child program has it): a
+// stop gives the terminal back only then, and leaves a child's modes alone.
+void SetProgramModesActive(bool active);
 
 // A descriptor that becomes readable when a signal above arrived; -1 when not installed.
 int WakeDescriptor();
@@ -37,5 +43,7 @@ void NoteHangUp();
 int TerminationRequested();
 // True once for each time the terminal's size changed since the last call.
 bool TakeSizeChange();
+// True once after the process was continued from a stop since the last call.
+bool TakeContinue();
 
 }  // namespace term::signals

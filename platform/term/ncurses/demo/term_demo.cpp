@@ -6,9 +6,9 @@
 // --wait-ms sets how long each wait for input lasts (1000 by default; 5 imitates a program
 // that keeps asking whether a key is waiting).
 //
-// Ctrl-Q quits, Ctrl-R hands the terminal to a shell command, Ctrl-G beeps, Ctrl-Y redefines
-// a glyph, Ctrl-B switches to a block cursor, Ctrl-K crashes on purpose (to see the terminal
-// restored). How it ended goes to the log file.
+// Ctrl-Q quits, Ctrl-R hands the terminal to a shell command, Ctrl-G beeps, Ctrl-Y draws a
+// cell as a glyph of its own, Ctrl-B switches to a block cursor, Ctrl-K crashes on purpose (to see
+// the terminal restored). How it ended goes to the log file.
 #include <unistd.h>
 
 #include <algorithm>
@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
             12, "  Last key: " + KeyName(event.key) + " (" + std::to_string(event.key) + ")", 0x0F);
         if (event.key == key::Ctrl('Q')) running = false;
         if (event.key == key::Ctrl('G')) backend->Beep(880, 100);
-        if (event.key == key::Ctrl('Y')) backend->SetGlyph(0x01, U'\u2196');
+        if (event.key == key::Ctrl('Y')) screen.At(17, 4).glyph = U'\u2196';  // code 1
         if (event.key == key::Ctrl('B')) block_cursor = !block_cursor;
         if (event.key == key::Ctrl('K')) std::raise(SIGSEGV);
         if (event.key == key::Ctrl('R')) {

@@ -54,11 +54,11 @@ bool IsConfirmKey(int key) { return key == key::Enter || key == key::CtrlEnter; 
 
 // Writes the new range: the record is held and compared with the copy the dialog opened with.
 // True when it is stored; otherwise the dialog stays open with the reason in its message line.
-bool StoreRange(int32_t position, std::vector<uint8_t>& shown_image) {
+bool StoreRange(store::RecordIdentity shown, std::vector<uint8_t>& shown_image) {
   using framework::StationCheck;
   const int32_t typed_start = RWSETUP.START_DATE, typed_end = RWSETUP.END_DATE;
   framework::StationCheckResult check = framework::CheckChangedByAnotherStation(
-      RWSETUP, position, framework::kActionChange, shown_image);
+      RWSETUP, shown, framework::kActionChange, shown_image);
   store::Status written;
   switch (check.outcome) {
     case StationCheck::kChanged:
@@ -125,7 +125,7 @@ void DateRangeDialog() {
   screen::Rect rect;
   auto form = framework::OpenWindow(DateRangeLayout(start_entry, end_entry), kShadow, &rect);
   std::vector<uint8_t> shown_image(RWSETUP.Record().begin(), RWSETUP.Record().end());
-  const int32_t position = RWSETUP.CurrentPosition();
+  const store::RecordIdentity shown = RWSETUP.CurrentIdentity();
   framework::REQACTION = framework::kActionChange;
   framework::SetText(framework::MESSAGE_LINE, "", framework::kMessageLineWidth);
   int16_t target = 0;
@@ -179,7 +179,7 @@ void DateRangeDialog() {
       Beep();
       continue;
     }
-    if (!StoreRange(position, shown_image)) {
+    if (!StoreRange(shown, shown_image)) {
       target = 0;
       screen::SelectField(date_field::kStart);
       continue;

@@ -61,9 +61,11 @@ class BrowseCursor {
   // Number of records in the file.
   virtual int64_t Count() = 0;
 
-  // The whole record now in the buffer, as bytes: what a page row keeps of its record, so that a
-  // later read by position can tell whether the slot still holds that record.
-  virtual std::string RecordImage() = 0;
+  // The generation of the buffer's record in its slot (see store::RecordIdentity): what a page
+  // row keeps of its record, so that a later read by position can tell whether the slot still
+  // holds that record. A record changed in place keeps it; one added where a record was deleted
+  // has another.
+  virtual uint32_t BufferGeneration() = 0;
 
   // Why the file cannot be shown, with what to do: it is not open, or the last walk step failed
   // for another reason than the end of the key (damaged key files). "" while it reads.

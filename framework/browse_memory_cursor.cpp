@@ -47,6 +47,7 @@ int32_t MemoryCursor::Add(const MemoryRecord& record) {
   records_[position] = record;
   order_.insert({EncodeKey(record), position});
   buffer_position_ = position;
+  buffer_generation_ = ++generations_[position];
   return position;
 }
 
@@ -114,6 +115,7 @@ void MemoryCursor::Load(const Entry& entry) {
   walk_at_end_ = false;
   buffer_ = records_.at(entry.second);
   buffer_position_ = entry.second;
+  buffer_generation_ = generations_[entry.second];
   current_ = {entry.first, entry.second};
 }
 
@@ -145,6 +147,7 @@ bool MemoryCursor::Read(int32_t position) {
   ++reads_;
   buffer_ = found->second;
   buffer_position_ = position;
+  buffer_generation_ = generations_[position];
   current_ = {EncodeKey(found->second), position};
   return true;
 }
@@ -154,10 +157,6 @@ int64_t MemoryCursor::Ordinal(int32_t position) {
   if (found == records_.end()) return 0;
   auto it = order_.find({EncodeKey(found->second), position});
   return std::distance(order_.begin(), it) + 1;
-}
-
-std::string MemoryCursor::RecordImage() {
-  return buffer_.text + '\0' + std::to_string(buffer_.number) + '\0' + buffer_.detail;
 }
 
 void MemoryCursor::ClearBuffer() { buffer_ = {}; }

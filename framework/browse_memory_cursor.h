@@ -52,7 +52,7 @@ class MemoryCursor : public BrowseCursor {
   int32_t BufferPosition() override { return buffer_position_; }
   int64_t Ordinal(int32_t position) override;
   int64_t Count() override { return static_cast<int64_t>(records_.size()); }
-  std::string RecordImage() override;
+  uint32_t BufferGeneration() override { return buffer_generation_; }
   void ClearBuffer() override;
   FirstComponentKind FirstComponent() override { return kind_; }
 
@@ -64,6 +64,7 @@ class MemoryCursor : public BrowseCursor {
 
   FirstComponentKind kind_;
   std::map<int32_t, MemoryRecord> records_;
+  std::map<int32_t, uint32_t> generations_;  // raised each time a position takes a new record
   std::vector<int32_t> free_positions_;  // the last freed at the back
   std::set<Entry> order_;
   // The walk: after a seek, Next() returns the first entry >= walk_ and Previous() the last one
@@ -73,6 +74,7 @@ class MemoryCursor : public BrowseCursor {
   bool walk_at_end_ = false;
   MemoryRecord buffer_;
   int32_t buffer_position_ = 0;
+  uint32_t buffer_generation_ = 0;
   CursorEntry current_;
   int64_t reads_ = 0;
 };

@@ -24,7 +24,7 @@ const PageRow* BrowsePage::highlighted() const {
 PageRow BrowsePage::MakeRow(int32_t position) {
   CursorEntry entry = cursor_.CurrentEntry();
   entry.position = position;
-  return {format_row_(), std::move(entry), cursor_.RecordImage()};
+  return {format_row_(), std::move(entry), cursor_.BufferGeneration()};
 }
 
 void BrowsePage::Append(int32_t position) {
@@ -201,7 +201,7 @@ bool BrowsePage::ReadHighlighted() {
 
 bool BrowsePage::ReadRowRecord(const PageRow& row) {
   if (!cursor_.Read(row.entry.position)) return false;
-  if (cursor_.RecordImage() == row.record) return true;
+  if (cursor_.BufferGeneration() == row.generation) return true;
   cursor_.ClearBuffer();
   platform::SetErrorCode(platform::error::kRecordNotFound);
   return false;

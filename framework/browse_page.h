@@ -15,7 +15,7 @@ namespace framework {
 struct PageRow {
   std::string text;    // the row as shown: the table's columns from the record
   CursorEntry entry;   // where the record stands in key order (its key value and position)
-  std::string record;  // the whole record as it was read for the row
+  uint32_t generation = 0;  // which record: one that took a deleted record's slot has another
 };
 
 // Where a refresh puts the table (the TABLESTART values of a refresh).
@@ -61,7 +61,8 @@ class BrowsePage {
   // Reads the highlighted row's record into the buffer and rewrites the row from it; false (row
   // unchanged) when the page is empty or the record is gone.
   bool RefreshHighlightedRow();
-  // Reads the highlighted row's record into the buffer by its position; false when it is gone.
+  // Reads the highlighted row's record into the buffer by its position, as it is now (another
+  // station may have changed it); false when it is gone, or another record took its slot.
   bool ReadHighlighted();
   // Reads a row's record by its position and checks that the slot still holds the record the
   // row was read from. Another station may have deleted it and added another record that took

@@ -180,11 +180,6 @@ int64_t RecordCursor::Ordinal(int32_t position) {
   return place.ok() ? place.value : 0;
 }
 
-std::string RecordCursor::RecordImage() {
-  std::span<const uint8_t> record = file_.Record();
-  return {reinterpret_cast<const char*>(record.data()), record.size()};
-}
-
 int64_t RecordCursor::Count() {
   store::Result<int64_t> count = file_.RecordCount();
   return count.ok() ? count.value : 0;

@@ -35,7 +35,7 @@ class RecordCursor : public BrowseCursor {
   int32_t BufferPosition() override { return file_.CurrentPosition(); }
   int64_t Ordinal(int32_t position) override;
   int64_t Count() override;
-  std::string RecordImage() override;
+  uint32_t BufferGeneration() override { return file_.CurrentIdentity().generation; }
   void ClearBuffer() override { file_.ClearRecord(); }
   FirstComponentKind FirstComponent() override { return first_kind_; }
   void RequestCache(double fraction) override;

@@ -45,8 +45,10 @@ store::Status WaitForHeldRecord(store::RecordFile& file, int32_t position) {
 void SetHeldRecordWait(double seconds) { HeldWait() = seconds; }
 double HeldRecordWait() { return HeldWait(); }
 
-StationCheckResult CheckChangedByAnotherStation(store::RecordFile& file, int32_t position,
-                                                int action, std::vector<uint8_t>& shown_image) {
+StationCheckResult CheckChangedByAnotherStation(store::RecordFile& file,
+                                                store::RecordIdentity shown, int action,
+                                                std::vector<uint8_t>& shown_image) {
+  const int32_t position = shown.position;
   std::vector<uint8_t> edited(file.Record().begin(), file.Record().end());
   Load(file, shown_image);
 
@@ -56,12 +58,15 @@ StationCheckResult CheckChangedByAnotherStation(store::RecordFile& file, int32_t
     read = WaitForHeldRecord(file, position);
 
   StationCheckResult result;
-  if (read.code() == platform::error::kRecordNotFound) {
+  // Another record in the shown one's slot: the shown record was deleted, whatever this one is.
+  const bool replaced = read.ok() && file.CurrentIdentity() != shown;
+  if (replaced || read.code() == platform::error::kRecordNotFound) {
     (void)file.Release();  // fails only on a file that is not open
     if (action == kActionChange) {
       Load(file, edited);
       result.outcome = StationCheck::kAddInstead;
     } else {
+      Load(file, shown_image);
       result.outcome = StationCheck::kDeletedAlready;
     }
     return result;

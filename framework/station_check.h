@@ -1,6 +1,8 @@
 // The changed-by-another-station check of an update form: before a change or a delete is
 // written, the record is held and read again by its position and compared, byte for byte, with
-// the image the form showed when it opened.
+// the image the form showed when it opened. A record that another station added in the slot of
+// the one shown (after deleting it) is not the record shown: its slot's generation says so, and
+// it counts as deleted.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +23,8 @@ double HeldRecordWait();
 
 enum class StationCheck {
   kWrite,           // unchanged: the user's record is in the buffer and held; write it now
-  kAddInstead,      // another station deleted the record: a change is written as an add
-  kDeletedAlready,  // another station deleted the record: a delete is done, nothing to write
+  kAddInstead,      // another station deleted the record (or replaced it): a change is added
+  kDeletedAlready,  // another station deleted the record (or replaced it): nothing to delete
   kChanged,         // another station changed it: the buffer and shown image hold its version
   kNotRead,         // the record could not be read (held too long, or an error): user's edits kept
 };
@@ -33,12 +35,14 @@ struct StationCheckResult {
   store::Status status;  // the failed read itself (its file and the system's error), kNotRead
 };
 
-// action: 2 change or 3 delete. shown_image: the record as the form showed it (image 1); on
+// shown: the record the form showed. action: 2 change or 3 delete. shown_image: the record as
+// the form showed it (image 1); on
 // kChanged it becomes the record as now read. On return the record buffer holds: the user's
 // record (kWrite, kAddInstead, kNotRead), the other station's record (kChanged), or the shown
 // image (kDeletedAlready). Only kWrite leaves a hold in force. While another station holds the
 // record, the message line says the form waits for it.
-StationCheckResult CheckChangedByAnotherStation(store::RecordFile& file, int32_t position,
-                                                int action, std::vector<uint8_t>& shown_image);
+StationCheckResult CheckChangedByAnotherStation(store::RecordFile& file,
+                                                store::RecordIdentity shown, int action,
+                                                std::vector<uint8_t>& shown_image);
 
 }  // namespace framework

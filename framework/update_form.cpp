@@ -52,9 +52,9 @@ void UpdateForm::Run() {
   entry_action_ = REQACTION;
   file_operation_ = entry_action_;
   form_result_ = entry_action_;
-  record_position_ = (entry_action_ == kActionChange || entry_action_ == kActionDelete)
-                         ? file.CurrentPosition()
-                         : 0;
+  record_ = (entry_action_ == kActionChange || entry_action_ == kActionDelete)
+                ? file.CurrentIdentity()
+                : store::RecordIdentity{};
   if (!form_) {
     REQACTION = static_cast<int16_t>(form_result_);
     return;
@@ -159,6 +159,7 @@ void UpdateForm::SendBack(std::string_view message) {
 
 bool UpdateForm::Complete() {
   store::RecordFile& file = *setup_.file;
+  if (file_operation_ == kActionNone) return true;  // another station deleted the record
   int write_operation = file_operation_;
   bool holding = false;
   if (setup_.before_write && file_operation_ != kActionDelete) {
@@ -171,7 +172,7 @@ bool UpdateForm::Complete() {
   }
   if (file_operation_ == kActionChange || file_operation_ == kActionDelete) {
     StationCheckResult check =
-        CheckChangedByAnotherStation(file, record_position_, file_operation_, shown_image_);
+        CheckChangedByAnotherStation(file, record_, file_operation_, shown_image_);
     switch (check.outcome) {
       case StationCheck::kChanged:
         // The other station's record is the one now shown; a later write carries its key
@@ -186,8 +187,13 @@ bool UpdateForm::Complete() {
         Beep();
         return false;
       case StationCheck::kDeletedAlready:
+        // Nothing is left to delete; the user is told so, and the form then only closes.
+        file_operation_ = kActionNone;
         form_result_ = kActionNone;
-        return true;
+        REQACTION = kActionNone;
+        SendBack("Deleted By Another Station");
+        Beep();
+        return false;
       case StationCheck::kAddInstead:
         write_operation = kActionAdd;
         break;
@@ -205,7 +211,7 @@ bool UpdateForm::Complete() {
   store::Status written =
       setup_.cascade && setup_.key_field
           ? WriteParentWithCascade(file, *setup_.key_field, setup_.record_name, *setup_.cascade,
-                                   file_operation_, old_key_value_, record_position_, write)
+                                   file_operation_, old_key_value_, record_.position, write)
           : write();
   if (written.code() == platform::error::kCreatesDuplicateKey) {
     SendBack(written.text());
@@ -219,7 +225,7 @@ bool UpdateForm::Complete() {
     return false;
   }
 
-  if (write_operation == kActionAdd) record_position_ = file.CurrentPosition();
+  if (write_operation == kActionAdd) record_ = file.CurrentIdentity();
   shown_image_.assign(file.Record().begin(), file.Record().end());
   if (setup_.after_write) setup_.after_write(*this);
   form_result_ = kActionNone;

@@ -65,7 +65,7 @@ class UpdateForm {
   // State the checks and the after-write step read.
   int entry_action() const { return entry_action_; }
   int file_operation() const { return file_operation_; }
-  int32_t record_position() const { return record_position_; }
+  int32_t record_position() const { return record_.position; }
   const std::string& old_key_value() const { return old_key_value_; }
   const std::vector<uint8_t>& shown_image() const { return shown_image_; }
   int completion_field() const;
@@ -88,7 +88,7 @@ class UpdateForm {
   int entry_action_ = 0;
   int file_operation_ = 0;
   int form_result_ = 0;
-  int32_t record_position_ = 0;
+  store::RecordIdentity record_;  // the record changed or deleted (its position 0 for an add)
   int16_t target_ = 0;
   std::string old_key_value_;
   std::vector<uint8_t> shown_image_;

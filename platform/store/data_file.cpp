@@ -41,6 +41,19 @@ std::string BasePath(const std::string& data_path) {
   return tail == ".DAT" ? data_path.substr(0, data_path.size() - 4) : data_path;
 }
 
+void MakeUsedSlot(uint8_t* slot, uint32_t generation, const std::vector<uint8_t>& record) {
+  slot[0] = kSlotUsed;
+  bytes::PutLe32(slot + kSlotGenerationOffset, generation);
+  std::copy(record.begin(), record.end(), slot + kSlotRecordOffset);
+}
+
+void MakeFreeSlot(uint8_t* slot, size_t slot_length, uint32_t generation, uint32_t next_free) {
+  std::fill(slot, slot + slot_length, 0);
+  slot[0] = kSlotFree;
+  bytes::PutLe32(slot + kSlotGenerationOffset, generation);
+  bytes::PutLe32(slot + kSlotRecordOffset, next_free);
+}
+
 void EncodeDataHeader(const DataHeader& h, uint8_t* out) {
   std::memcpy(out, kMagic, 8);
   bytes::PutLe32(out + 8, kFormatVersion);
@@ -70,7 +83,7 @@ bool DecodeDataHeader(const uint8_t* in, DataHeader& h) {
   h.file_id = bytes::GetLe64(in + 48);
   h.decl_length = bytes::GetLe32(in + 56);
   h.decl_crc = bytes::GetLe32(in + 60);
-  return h.record_length > 0 && h.slot_length == h.record_length + 1 &&
+  return h.record_length >= 4 && h.slot_length == h.record_length + kSlotRecordOffset &&
          h.header_length >= kFixedHeaderBytes + h.decl_length && h.header_length % 512 == 0 &&
          h.header_length <= (1u << 24) && h.record_count <= h.slot_count &&
          h.free_head <= h.slot_count;
@@ -82,7 +95,12 @@ Status DataFile::ReadHeader() {
   Status status = file_.ReadAt(0, raw, sizeof raw, &got);
   if (!status.ok()) return status;
   if (got < sizeof raw || !DecodeDataHeader(raw, header_)) {
-    return Status(platform::error::kInvalidDataFile, file_.path()).WithDetail("bad header");
+    Status invalid(platform::error::kInvalidDataFile, file_.path());
+    if (got == sizeof raw && std::memcmp(raw, kMagic, 8) == 0 &&
+        bytes::GetLe32(raw + 8) == kFirstFormatVersion) {
+      return invalid.WithDetail("format version 1; run recfile upgrade on it");
+    }
+    return invalid.WithDetail("bad header");
   }
   Result<uint64_t> size = file_.Size();
   if (!size.ok()) return size.status;
@@ -253,7 +271,7 @@ Result<DataFile::JournalSlots> DataFile::ReadJournal() const {
     // file: its place and its image are checked before it may be used.
     const uint32_t position = bytes::GetLe32(entry.data() + 24);
     const uint8_t* image = entry.data() + kJournalHead;
-    const uint32_t link = bytes::GetLe32(image + 1);
+    const uint32_t link = FreeSlotLink(image);
     const std::string slot_name = "slot " + std::to_string(position);
     if (position == 0 || SlotOffset(position) > end) {
       // Its slot lies within the file, or is the one being added at its end; one that does not
@@ -296,7 +314,7 @@ Result<bool> DataFile::CreateEmpty(const std::string& path, const std::string& d
   DataHeader h;
   h.header_length = static_cast<uint32_t>((kFixedHeaderBytes + decl_text.size() + 511) / 512 * 512);
   h.record_length = record_length;
-  h.slot_length = record_length + 1;
+  h.slot_length = record_length + kSlotRecordOffset;
   h.file_id = file_id;
   h.decl_length = static_cast<uint32_t>(decl_text.size());
   h.decl_crc = Crc32(decl_text);

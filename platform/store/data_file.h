@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/store/byte_order.h"
 #include "platform/store/os_file.h"
 #include "platform/store/slot_cache.h"
 #include "platform/store/status.h"
@@ -23,7 +24,24 @@ inline constexpr uint8_t kSlotUsed = 'U';
 inline constexpr uint8_t kSlotFree = 'F';
 inline constexpr uint32_t kFlagChanging = 1;
 inline constexpr size_t kFixedHeaderBytes = 64;
-inline constexpr uint32_t kFormatVersion = 1;
+inline constexpr uint32_t kFormatVersion = 2;
+// Files of version 1 (no slot generations) are only ever read by the upgrade to version 2.
+inline constexpr uint32_t kFirstFormatVersion = 1;
+
+// A slot: its status byte, its generation (raised each time the slot takes a new record, kept
+// while it is free, so that a record that took a deleted record's place is told apart from it),
+// then the record; a free slot holds the next free slot where the record would start.
+inline constexpr uint32_t kSlotGenerationOffset = 1;
+inline constexpr uint32_t kSlotRecordOffset = 5;
+inline uint32_t SlotGeneration(const uint8_t* slot) {
+  return bytes::GetLe32(slot + kSlotGenerationOffset);
+}
+inline uint32_t FreeSlotLink(const uint8_t* slot) {
+  return bytes::GetLe32(slot + kSlotRecordOffset);
+}
+// Fills slot (slot length bytes) as a record with that generation, or as a free slot.
+void MakeUsedSlot(uint8_t* slot, uint32_t generation, const std::vector<uint8_t>& record);
+void MakeFreeSlot(uint8_t* slot, size_t slot_length, uint32_t generation, uint32_t next_free);
 // The most memory the slots read from one data file may keep (16 MiB: the whole of a catalog of
 // about 150 000 tapes).
 inline constexpr size_t kSlotCacheBytes = size_t{16} << 20;
@@ -64,7 +82,7 @@ class DataFile {
   DataHeader& header() { return header_; }
 
   // Reads and checks the fixed header: 36 for a wrong magic, version, length or a file shorter
-  // than its slots.
+  // than its slots (a file of version 1 says it needs `recfile upgrade`).
   Status ReadHeader();
   // The declaration text stored in the header (after ReadHeader); 36 when its CRC is wrong.
   Result<std::string> ReadDeclText() const;

@@ -223,8 +223,8 @@ Status RecordFile::Impl::FailChange(ChangeUndo& undo, Status cause) {
     // there is replaced too. A slot added past the end becomes free, then is cut off.
     std::vector<uint8_t> old = undo.old_slot;
     if (old.empty()) {
-      old.assign(header.slot_length, 0);
-      old[0] = kSlotFree;
+      old.resize(header.slot_length);
+      MakeFreeSlot(old.data(), header.slot_length, 0, 0);
     }
     slot_back = data_.WriteSlot(undo.position, old.data()).ok();
     if (slot_back && undo.old_slot.empty()) {
@@ -430,7 +430,8 @@ Status RecordFile::Impl::DamagedSlot(uint32_t position) const {
 Status RecordFile::Impl::ReadSlotRecord(uint32_t position, std::vector<uint8_t>& record) {
   Result<const uint8_t*> slot = RecordSlot(position);
   if (!slot.ok()) return slot.status;
-  record.assign(slot.value + 1, slot.value + data_.header().slot_length);
+  record.assign(slot.value + kSlotRecordOffset, slot.value + data_.header().slot_length);
+  generation_ = SlotGeneration(slot.value);
   return Status();
 }
 
@@ -613,7 +614,7 @@ Status RecordFile::Impl::Read(bool forward) {
     // A key entry must carry the value of its record; anything else is a damaged key file.
     const KeyCodec& codec = codecs_[cursor_.key];
     value_.resize(codec.key_length());
-    codec.Encode({slot.value + 1, record_length}, value_.data());
+    codec.Encode({slot.value + kSlotRecordOffset, record_length}, value_.data());
     if (!std::equal(value_.begin(), value_.end(), candidate_.begin()) && !hold_armed_ &&
         owner_.held_position_ != static_cast<int32_t>(position)) {
       return Status(kKeyFileMustBeRebuilt, owner_.KeyFilePath(cursor_.key))
@@ -626,8 +627,9 @@ Status RecordFile::Impl::Read(bool forward) {
     cursor_.position = position;
   }
   cursor_.mark = Mark::kAfter;
-  std::memcpy(owner_.record_.data(), slot.value + 1, record_length);
+  std::memcpy(owner_.record_.data(), slot.value + kSlotRecordOffset, record_length);
   owner_.current_position_ = static_cast<int32_t>(position);
+  current_generation_ = SlotGeneration(slot.value);
   return Status();
 }
 
@@ -646,6 +648,7 @@ Status RecordFile::Impl::Get(uint32_t position) {
   }
   std::copy(record.begin(), record.end(), owner_.record_.begin());
   owner_.current_position_ = static_cast<int32_t>(position);
+  current_generation_ = generation_;
   return Status();
 }
 
@@ -671,6 +674,7 @@ Status RecordFile::Impl::Add() {
   DataHeader& header = data_.header();
   uint32_t position = header.free_head;
   uint32_t next_free = 0;
+  uint32_t generation = 1;
   slot_.resize(header.slot_length);
   if (position != 0) {
     status = data_.ReadSlot(position, slot_.data());
@@ -678,7 +682,9 @@ Status RecordFile::Impl::Add() {
     if (slot_[0] != kSlotFree) {
       return Status(kKeyFileMustBeRebuilt, owner_.path_).WithDetail("free chain damaged");
     }
-    next_free = bytes::GetLe32(slot_.data() + 1);
+    next_free = FreeSlotLink(slot_.data());
+    // A form that still shows the record deleted from here must not take this one for it.
+    generation = SlotGeneration(slot_.data()) + 1;
   } else {
     if (header.slot_count == UINT32_MAX - 1) return Status(kAccessDenied, owner_.path_);
     position = header.slot_count + 1;
@@ -705,8 +711,7 @@ Status RecordFile::Impl::Add() {
   for (size_t k = 0; k < trees_.size() && status.ok(); ++k) {
     status = KeyStep(undo, k, entries[k], /*insert=*/true);
   }
-  slot_[0] = kSlotUsed;
-  std::copy(owner_.record_.begin(), owner_.record_.end(), slot_.begin() + 1);
+  MakeUsedSlot(slot_.data(), generation, owner_.record_);
   if (status.ok()) status = WriteChangedSlot(undo, slot_.data());
   if (!status.ok()) return FailChange(undo, status);
   ++header.record_count;
@@ -716,7 +721,10 @@ Status RecordFile::Impl::Add() {
     header.slot_count = position;
   }
   status = CompleteChange(undo);
-  if (status.ok()) owner_.current_position_ = static_cast<int32_t>(position);
+  if (status.ok()) {
+    owner_.current_position_ = static_cast<int32_t>(position);
+    current_generation_ = generation;
+  }
   return status;
 }
 
@@ -761,8 +769,9 @@ Status RecordFile::Impl::Put() {
     ChangeUndo undo;
     status = PrepareChange(undo, position);
     if (!status.ok()) return status;
-    undo.old_slot.assign(1, kSlotUsed);
-    undo.old_slot.insert(undo.old_slot.end(), old_record.begin(), old_record.end());
+    const uint32_t generation = generation_;  // the slot keeps its record's generation
+    undo.old_slot.resize(data_.header().slot_length);
+    MakeUsedSlot(undo.old_slot.data(), generation, old_record);
     status = StartChange(lock);
     for (size_t k = 0; k < trees_.size() && status.ok(); ++k) {
       if (old_entries[k] == new_entries[k]) continue;
@@ -770,8 +779,7 @@ Status RecordFile::Impl::Put() {
       if (status.ok()) status = KeyStep(undo, k, new_entries[k], /*insert=*/true);
     }
     slot_.resize(data_.header().slot_length);
-    slot_[0] = kSlotUsed;
-    std::copy(owner_.record_.begin(), owner_.record_.end(), slot_.begin() + 1);
+    MakeUsedSlot(slot_.data(), generation, owner_.record_);
     if (status.ok()) status = WriteChangedSlot(undo, slot_.data());
     if (!status.ok()) return FailChange(undo, status);
     status = CompleteChange(undo);
@@ -794,8 +802,9 @@ Status RecordFile::Impl::Delete() {
   ChangeUndo undo;
   status = PrepareChange(undo, position);
   if (!status.ok()) return status;
-  undo.old_slot.assign(1, kSlotUsed);
-  undo.old_slot.insert(undo.old_slot.end(), old_record.begin(), old_record.end());
+  const uint32_t generation = generation_;
+  undo.old_slot.resize(data_.header().slot_length);
+  MakeUsedSlot(undo.old_slot.data(), generation, old_record);
   status = StartChange(lock);
   for (size_t k = 0; k < trees_.size() && status.ok(); ++k) {
     std::vector<uint8_t> entry(codecs_[k].entry_length());
@@ -803,9 +812,8 @@ Status RecordFile::Impl::Delete() {
     status = KeyStep(undo, k, entry, /*insert=*/false);
   }
   DataHeader& header = data_.header();
-  slot_.assign(header.slot_length, 0);
-  slot_[0] = kSlotFree;
-  bytes::PutLe32(slot_.data() + 1, header.free_head);
+  slot_.resize(header.slot_length);
+  MakeFreeSlot(slot_.data(), header.slot_length, generation, header.free_head);
   if (status.ok()) status = WriteChangedSlot(undo, slot_.data());
   if (!status.ok()) return FailChange(undo, status);
   header.free_head = position;

@@ -49,6 +49,14 @@ struct FileReport {
 // for a file that is not a data file.
 Result<FileReport> InspectFile(const std::string& path);
 
+// Which record: a position and the generation of its slot (raised whenever the slot takes a
+// new record), so that it survives the slot's reuse.
+struct RecordIdentity {
+  int32_t position = 0;
+  uint32_t generation = 0;
+  friend bool operator==(const RecordIdentity&, const RecordIdentity&) = default;
+};
+
 class RecordFile {
  public:
   // path: the data file, for example "TAPES.DAT" (key files sit beside it). The declaration is
@@ -158,6 +166,10 @@ class RecordFile {
   int32_t CurrentPosition() const { return current_position_; }
   // Afterwards no record is current; the buffer and any hold stay as they are.
   void ForgetCurrent() { current_position_ = 0; }
+  // The current record's identity: its position and its slot's generation. A record that
+  // another station added in the slot of a deleted one has the same position but another
+  // identity. {0, 0} when no record is current.
+  RecordIdentity CurrentIdentity() const;
   // The 1-based place of the current record's entry in key k's order (its value as in the
   // buffer, its position as CurrentPosition()); where it would be, when it is not in the key.
   // O(log n).

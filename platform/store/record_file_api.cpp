@@ -211,6 +211,11 @@ Status RecordFile::Next() {
   return Done(impl_->Read(true));
 }
 
+RecordIdentity RecordFile::CurrentIdentity() const {
+  if (current_position_ == 0 || !impl_) return {};
+  return {current_position_, impl_->current_generation_};
+}
+
 int32_t RecordFile::DamagedPosition() const {
   return impl_ ? static_cast<int32_t>(impl_->damaged_position_) : 0;
 }

@@ -88,6 +88,7 @@ Status RecordFile::Impl::Rebuild(bool in_place) {
   // One pass over the slots: the records' entries for every key, and the free slots.
   std::vector<std::vector<uint8_t>> entries(codecs_.size());
   std::vector<uint32_t> free_slots;
+  std::vector<uint32_t> free_generations;  // a free slot keeps its generation
   uint32_t records = 0;
   constexpr size_t kSlotsPerRead = 8192;
   std::vector<uint8_t> chunk;
@@ -102,9 +103,10 @@ Status RecordFile::Impl::Rebuild(bool in_place) {
       const auto position = static_cast<uint32_t>(first + i);
       if (slot[0] == kSlotFree) {
         free_slots.push_back(position);
+        free_generations.push_back(SlotGeneration(slot));
       } else if (slot[0] == kSlotUsed) {
         ++records;
-        std::span<const uint8_t> record(slot + 1, header.record_length);
+        std::span<const uint8_t> record(slot + kSlotRecordOffset, header.record_length);
         for (size_t k = 0; k < codecs_.size(); ++k) {
           std::vector<uint8_t>& list = entries[k];
           list.resize(list.size() + codecs_[k].entry_length());
@@ -141,10 +143,12 @@ Status RecordFile::Impl::Rebuild(bool in_place) {
     std::vector<uint8_t>().swap(entries[k]);
   }
   data_.DropSlotCache();  // free links are written past the slot cache
-  std::vector<uint8_t> link(5, 0);
+  std::vector<uint8_t> link(kSlotRecordOffset + 4, 0);
   link[0] = kSlotFree;
   for (size_t i = 0; i < free_slots.size() && status.ok(); ++i) {
-    bytes::PutLe32(link.data() + 1, i + 1 < free_slots.size() ? free_slots[i + 1] : 0);
+    bytes::PutLe32(link.data() + kSlotGenerationOffset, free_generations[i]);
+    bytes::PutLe32(link.data() + kSlotRecordOffset,
+                   i + 1 < free_slots.size() ? free_slots[i + 1] : 0);
     status = file.WriteAt(data_.SlotOffset(free_slots[i]), link.data(), link.size());
   }
   const uint64_t whole = header.header_length + slots * header.slot_length;

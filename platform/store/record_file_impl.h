@@ -150,6 +150,8 @@ class RecordFile::Impl {
   Cursor cursor_;
   bool hold_armed_ = false;
   uint32_t damaged_position_ = 0;  // the damaged slot the last read stepped over
+  uint32_t generation_ = 0;          // of the slot ReadSlotRecord read last
+  uint32_t current_generation_ = 0;  // of the current record (owner_.current_position_)
   int read_scope_depth_ = 0;
   bool scope_locked_ = false;  // a read scope keeps the shared change lock
   int batch_depth_ = 0;

@@ -86,7 +86,7 @@ Result<Layout> FindLayout(const OsFile& file, uint64_t size, const std::optional
     return result;
   }
   layout.decl = *decl;
-  layout.slot_length = decl->record_length + 1;
+  layout.slot_length = decl->record_length + kSlotRecordOffset;
   layout.header_length = HeaderLengthFor(text.size());
   layout.header_ok = decoded && layout.header.record_length == decl->record_length &&
                      layout.header.header_length == layout.header_length;
@@ -110,9 +110,15 @@ void Lose(SalvageReport& report, uint32_t position, uint64_t offset, const std::
   report.losses.push_back({position, position, offset, why});
 }
 
+// A record saved from the damaged file, with the generation of its slot.
+struct SavedSlot {
+  uint32_t generation = 0;
+  std::vector<uint8_t> record;
+};
+
 // The new file holds exactly the records saved, at their positions, and its keys agree.
 Status CheckSaved(const std::string& out_path, const FileDecl& decl,
-                  const std::map<uint32_t, std::vector<uint8_t>>& saved) {
+                  const std::map<uint32_t, SavedSlot>& saved) {
   RecordFile file(out_path, decl);
   Status status = file.Open(Access::kReadOnly);
   if (!status.ok()) return status;
@@ -127,8 +133,11 @@ Status CheckSaved(const std::string& out_path, const FileDecl& decl,
   if (!status.ok()) return status;
   while ((status = file.Next()).ok()) {
     if (expected == saved.end() ||
-        file.CurrentPosition() != static_cast<int32_t>(expected->first) ||
-        !std::equal(expected->second.begin(), expected->second.end(), file.Record().begin())) {
+        file.CurrentIdentity() !=
+            store::RecordIdentity{static_cast<int32_t>(expected->first),
+                                  expected->second.generation} ||
+        !std::equal(expected->second.record.begin(), expected->second.record.end(),
+                    file.Record().begin())) {
       return wrong("holds a record that was not saved");
     }
     ++expected;
@@ -206,7 +215,7 @@ Result<SalvageReport> SalvageFile(const std::string& path, const std::string& ou
   uint32_t last_slot = report.slots;
   if (!journal.empty()) last_slot = std::max(last_slot, journal.rbegin()->first);
 
-  std::map<uint32_t, std::vector<uint8_t>> saved;
+  std::map<uint32_t, SavedSlot> saved;
   std::vector<KeyCodec> codecs;
   std::vector<std::map<std::vector<uint8_t>, uint32_t>> unique_values(at.decl.keys.size());
   for (size_t k = 0; k < at.decl.keys.size(); ++k) codecs.emplace_back(at.decl, k);
@@ -228,7 +237,7 @@ Result<SalvageReport> SalvageFile(const std::string& path, const std::string& ou
         Lose(report, position, offset, "damaged (status byte " + Hex(slot[0]) + ")");
         continue;
       }
-      std::span<const uint8_t> record(slot + 1, at.decl.record_length);
+      std::span<const uint8_t> record(slot + kSlotRecordOffset, at.decl.record_length);
       std::string clash;
       for (size_t k = 0; k < codecs.size() && clash.empty(); ++k) {
         if (at.decl.keys[k].duplicates) continue;
@@ -243,7 +252,8 @@ Result<SalvageReport> SalvageFile(const std::string& path, const std::string& ou
         Lose(report, position, offset, clash);
         continue;
       }
-      saved.emplace(position, std::vector<uint8_t>(record.begin(), record.end()));
+      saved.emplace(position, SavedSlot{SlotGeneration(slot),
+                                        std::vector<uint8_t>(record.begin(), record.end())});
     }
   }
   if (tail != 0 && !journal.count(report.slots + 1)) {
@@ -277,11 +287,11 @@ Result<SalvageReport> SalvageFile(const std::string& path, const std::string& ou
     for (uint32_t i = 0; i < n; ++i) {
       uint8_t* slot = chunk.data() + size_t{i} * at.slot_length;
       if (next != saved.end() && next->first == first + i) {
-        slot[0] = kSlotUsed;
-        std::copy(next->second.begin(), next->second.end(), slot + 1);
+        // The record keeps its generation, so that a form that shows it still knows it.
+        MakeUsedSlot(slot, next->second.generation, next->second.record);
         ++next;
       } else {
-        slot[0] = kSlotFree;  // the rebuild below links the free slots
+        MakeFreeSlot(slot, at.slot_length, 0, 0);  // the rebuild below links the free slots
       }
     }
     result.status =

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -183,15 +184,63 @@ TEST_F(UpdateFormTest, AChangeOfARecordDeletedMeanwhileIsAddedAgain) {
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Easter", "Teens"}));
 }
 
-TEST_F(UpdateFormTest, ADeleteOfARecordDeletedMeanwhileEndsWithoutError) {
-  SetUpFile(false, {"Youth", "Easter"});
-  OtherStationChanges(positions[0], nullptr);
-  terminal.PushCall(
-      [this] { EXPECT_EQ(framework::MESSAGE_LINE, "Press Enter to Delete Category"); });
-  terminal.PushKey(key::Enter);  // the confirmation
-  RunForm(framework::kActionDelete, positions[0]);
-  EXPECT_EQ(REQACTION, framework::kActionNone);
-  EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Easter"}));
+// The record the form shows is deleted by another station, which may then add another record
+// that takes its slot. The form never takes that record for its own: a delete deletes nothing
+// and says so, a change adds the user's record (as for any record deleted meanwhile) and leaves
+// the other station's new one as it is.
+TEST_F(UpdateFormTest, ARecordDeletedOrReplacedMeanwhileIsNeverTakenForAnother) {
+  struct Case {
+    const char* what;
+    int16_t action;
+    bool replaced;
+    std::vector<std::string> names_after;
+  };
+  const Case cases[] = {
+      {"delete, deleted", framework::kActionDelete, false, {"Easter"}},
+      {"delete, replaced", framework::kActionDelete, true, {"Easter", "Food Pantry"}},
+      {"change, deleted", framework::kActionChange, false, {"Easter", "Young Adults"}},
+      {"change, replaced", framework::kActionChange, true, {"Easter", "Food Pantry", "Young Adults"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("CATEGORY.DAT");
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      if (entry.path().extension() == ".KEY") std::filesystem::remove(entry.path());
+    }
+    positions.clear();
+    SetUpFile(false, {"Outreach Team", "Easter"});
+    const int32_t shown = positions[0];
+    terminal.PushCall([this, c, shown] {
+      store::RecordFile other("CATEGORY.DAT", CategoryDecl(unique_));
+      ASSERT_TRUE(other.Open(store::Access::kShared).ok());
+      ASSERT_TRUE(other.Get(shown).ok());
+      ASSERT_TRUE(other.Delete().ok());
+      if (c.replaced) {
+        other.ClearRecord();
+        other.FieldAt(0).SetString("Food Pantry");
+        ASSERT_TRUE(other.Add().ok());
+        ASSERT_EQ(other.CurrentPosition(), shown) << "the new record takes the freed slot";
+      }
+    });
+    if (c.action == framework::kActionChange) {
+      for (int i = 0; i < 20; ++i) terminal.PushKey(key::Del);
+      Type("Young Adults");  // its Enter completes the form
+    } else {
+      terminal.PushKey(key::Enter);  // the confirmation
+      terminal.PushCall([this] {
+        EXPECT_NE(framework::MESSAGE_LINE.find("Deleted By Another Station"), std::string::npos)
+            << framework::MESSAGE_LINE;
+        EXPECT_EQ(file.HeldPosition(), 0) << "nothing stays held";
+        EXPECT_EQ(framework::Trimmed(file.FieldAt(0).GetString()), "Outreach Team");
+      });
+      terminal.PushKey(key::Enter);  // the form then only closes
+    }
+    RunForm(c.action, shown);
+    EXPECT_TRUE(terminal.ScriptEmpty());
+    EXPECT_EQ(REQACTION, framework::kActionNone);
+    EXPECT_EQ(NamesOnFile(), c.names_after);
+    ASSERT_TRUE(file.Close().ok());
+  }
 }
 
 TEST_F(UpdateFormTest, OnlyEnterOrCtrlEnterConfirmsADelete) {

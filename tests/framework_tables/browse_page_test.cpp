@@ -344,6 +344,20 @@ TYPED_TEST(BrowsePageTest, ARowWhoseSlotHoldsAnotherRecordNowCountsAsGone) {
   EXPECT_EQ(this->names_.BufferName(), "N0003 OTHER");
 }
 
+// The same record changed in place by another station is still the row's record: it is read as
+// it is now, so a key on the row acts on it at once, and the row shows it afresh.
+TYPED_TEST(BrowsePageTest, ARowWhoseRecordWasChangedInPlaceIsReadAsItIsNow) {
+  this->Fill(20);
+  this->page_.FillFirst();
+  this->page_.set_current_row(4);
+  const int32_t slot = this->HighlightedPosition();  // N0003
+  ASSERT_TRUE(this->names_.Rename(slot, "N0003 RENAMED"));
+  EXPECT_TRUE(this->page_.ReadHighlighted());
+  EXPECT_EQ(this->names_.BufferName(), "N0003 RENAMED");
+  EXPECT_TRUE(this->page_.RefreshHighlightedRow());
+  EXPECT_EQ(this->HighlightedText(), "N0003 RENAMED");
+}
+
 TYPED_TEST(BrowsePageTest, EmptyKey) {
   this->page_.FillFirst();
   EXPECT_TRUE(this->page_.empty());

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/store/crc32.h"
+#include "platform/store/data_file.h"
 #include "platform/store/key_page.h"
 #include "tests/recfile/tool_fixture.h"
 
@@ -111,7 +112,7 @@ class SalvageTest : public TapeFileTest {
     entry += Le32Text(crc) + image;
     Write("TAPES.JNL", entry);
   }
-  std::string Slot(uint32_t p) { return ReadAll(data_).substr(SlotOffset(p), 97); }
+  std::string Slot(uint32_t p) { return ReadAll(data_).substr(SlotOffset(p), SlotLength()); }
 
   std::string intact_export_;
 };
@@ -163,7 +164,7 @@ TEST_F(SalvageTest, FileCutShortKeepsItsWholeSlots) {
   Outcome salvage = Recfile({"salvage", data_, File("SAVED.DAT")});
   EXPECT_EQ(salvage.status, 1) << salvage.err;
   EXPECT_NE(salvage.out.find("lost slot 580 at byte " + std::to_string(SlotOffset(580)) +
-                             ": cut short (40 of 97 bytes)"),
+                             ": cut short (40 of " + std::to_string(SlotLength()) + " bytes)"),
             std::string::npos)
       << salvage.out;
   EXPECT_NE(salvage.out.find("lost slots 581-600 at byte " + std::to_string(SlotOffset(581))),
@@ -219,7 +220,7 @@ TEST_F(SalvageTest, JournalEntryIsCheckedBeforeItIsUsed) {
 
   // A sound entry is the newest image of its slot, and both take it.
   std::string image = Slot(7);
-  image.replace(1 + 37, 6, "JOURNL");  // the title, "tape 7"
+  image.replace(store::kSlotRecordOffset + 37, 6, "JOURNL");  // the title, "tape 7"
   PlantJournal(7, image);
   std::filesystem::remove(Salvaged());
   salvage = Recfile({"salvage", data_});

@@ -86,7 +86,11 @@ class TapeFileTest : public ::testing::Test {
     ASSERT_EQ(Recfile({"import", File("CATEGORY.DAT"), File("categories.csv")}).status, 0);
   }
   // The byte offset of slot p (1 = first) of TAPES.DAT.
-  off_t SlotOffset(uint32_t p) const { return off_t(Le32(ReadAll(data_), 12)) + off_t(p - 1) * 97; }
+  off_t SlotOffset(uint32_t p) const {
+    return off_t(Le32(ReadAll(data_), 12)) + off_t(p - 1) * SlotLength();
+  }
+  // The length of a slot of TAPES.DAT, from its header.
+  off_t SlotLength() const { return off_t(Le32(ReadAll(data_), 20)); }
 
   test_support::ScratchFolder scratch_{"recfile-test"};
   const std::string folder_ = scratch_.path();

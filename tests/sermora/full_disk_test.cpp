@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/keys/keycodes.h"
+#include "platform/store/data_file.h"
 #include "platform/store/error_code.h"
 #include "platform/store/file_system.h"
 #include "sermora_run.h"
@@ -58,7 +59,8 @@ TEST_F(FullDiskTest, AddingATapeSaysTheDiskIsFullAndWhichFile) {
     SetChurchName("Grace Church");
     // At least 36 tapes, and as many more as fill the data file's last page of the disk, so
     // that the next tape needs space the disk no longer has.
-    constexpr uintmax_t kPage = 4096, kSlot = 97;
+    constexpr uintmax_t kPage = 4096;
+    const uintmax_t kSlot = sermora::TapesFile().decl().record_length + store::kSlotRecordOffset;
     for (int n = 0;; ++n) {
       const uintmax_t size = n == 0 ? 0 : std::filesystem::file_size("TAPES.DAT");
       if (n >= 36 && size + kSlot > (size + kPage - 1) / kPage * kPage) break;

@@ -142,6 +142,46 @@ TEST_F(TwoStationsTest, ATapeWhoseSlotAnotherStationReusedIsNotTheOneChangedOrLa
             (std::vector<std::string>{"Smith/New Year/Adults", "/Annunciation/Adults"}));
 }
 
+bool RetitleTapeThere(int32_t position, const char* title) {
+  sermora::TapesFile tapes;
+  if (!tapes.Open(store::Access::kShared).ok() || !tapes.Get(position).ok()) return false;
+  tapes.TITLE = title;
+  return tapes.Put().ok();
+}
+
+// Another station changed the highlighted tape (it is still the same tape): the first Enter,
+// Del or Labels acts at once, on the tape as it is now.
+TEST_F(TwoStationsTest, TheFirstKeyOnATapeAnotherStationChangedActsOnItAsItIsNow) {
+  setenv("PRN", folder.File("printer.out").c_str(), 1);
+  AddCategory("Adults");
+  AddTape({1, 1, 1994, "9:00am", "Smith", "New Year", "Adults", "", ""});
+  AddTape({2, 1, 1994, "9:00am", "Jones", "Candlemas", "Adults", "", ""});
+  struct Step {
+    int key;
+    const char* title;  // what the other station calls the tape first
+    const char* expected;
+  };
+  const Step steps[] = {{key::Enter, "Presentation", "will be Changed"},
+                        {key::Del, "Purification", "Press Enter to Delete"},
+                        {key::Alt('L'), "Candle Mass", "How many copies"}};
+  for (const Step& step : steps) {
+    Pause();
+    Check([&] { InAnotherProcess([&] { return RetitleTapeThere(2, step.title); }); });
+    Keys({step.key});
+    Pause();
+    Check([&] {
+      EXPECT_TRUE(ScreenShows(step.expected)) << step.title << "\n" << ScreenText();
+      EXPECT_TRUE(ScreenShows(step.title)) << "the tape as it is now";
+    });
+    Keys({key::Esc});
+  }
+  Keys({key::Esc});
+  EXPECT_EQ(Run(), 0);
+  unsetenv("PRN");
+  EXPECT_EQ(TapesInDateOrder(),
+            (std::vector<std::string>{"Smith/New Year/Adults", "Jones/Candle Mass/Adults"}));
+}
+
 TEST_F(TwoStationsTest, NoInTheWarningFromInsideTheTapeFormShowsTheMainScreenAfresh) {
   AddCategory("Youth");
   AddTape({1, 1, 1994, "9:00am", "Smith", "New Year", "Youth", "", ""});

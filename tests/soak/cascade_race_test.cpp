@@ -51,10 +51,11 @@ int64_t Now() {
     const int32_t position = 1 + int32_t(random() % kTapes);
     if (!tapes.Get(position).ok()) _exit(3);
     std::vector<uint8_t> shown(tapes.Record().begin(), tapes.Record().end());
+    const store::RecordIdentity shown_record = tapes.CurrentIdentity();
     const std::string stamp = "c" + std::to_string(n);
     tapes.SPEAKER = stamp;
-    framework::StationCheckResult check =
-        framework::CheckChangedByAnotherStation(tapes, position, framework::kActionChange, shown);
+    framework::StationCheckResult check = framework::CheckChangedByAnotherStation(
+        tapes, shown_record, framework::kActionChange, shown);
     if (check.outcome != framework::StationCheck::kWrite) continue;
     if (tapes.Put().ok()) {
       written << position << ' ' << stamp << ' ' << Now() << '\n' << std::flush;

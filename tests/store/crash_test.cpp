@@ -225,12 +225,13 @@ TEST(TornSlotTest, TheRebuildFinishesASlotCutAtAPageBoundary) {
     ASSERT_TRUE(file.Create().ok());
     ASSERT_TRUE(file.Open(Access::kShared).ok());
     const uint32_t header_length = ReadBytes(path, 12, 1)[0] | ReadBytes(path, 13, 1)[0] << 8;
-    const uint32_t slot_length = 49;
-    // A slot cut before its serial (slot bytes 45 to 48), so that a torn write shows.
+    const uint32_t slot_length = ReadBytes(path, 20, 1)[0];
+    // A slot cut before its serial (the record's last four bytes), so that a torn write shows.
+    const uint32_t serial_in_slot = slot_length - 4;
     auto offset = [&](int32_t p) { return header_length + uint64_t(p - 1) * slot_length; };
     int32_t cut = 1;
     while (!(offset(cut) / 4096 != (offset(cut) + slot_length - 1) / 4096 &&
-             (offset(cut) / 4096 + 1) * 4096 - offset(cut) <= 45)) {
+             (offset(cut) / 4096 + 1) * 4096 - offset(cut) <= serial_in_slot)) {
       ++cut;
     }
     const uint64_t boundary = (offset(cut) / 4096 + 1) * 4096;

@@ -215,9 +215,10 @@ TEST_F(DamagedFilesTest, DamagedSlotIsNamedAndEveryWalkGoesOnPastIt) {
   const std::string title = Title(file);
   const std::string header = [&] {
     std::ifstream in(path_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {}).substr(0, 16);
+    return std::string(std::istreambuf_iterator<char>(in), {}).substr(0, 24);
   }();
-  const off_t slot_offset = off_t(uint8_t(header[12]) | uint8_t(header[13]) << 8) + 119 * 97;
+  const off_t slot_offset = off_t(uint8_t(header[12]) | uint8_t(header[13]) << 8) +
+                            119 * off_t(uint8_t(header[20]) | uint8_t(header[21]) << 8);
   Patch(path_, slot_offset, "?");
   ASSERT_TRUE(file.Close().ok());
   ASSERT_EQ(file.Open(Access::kShared).code(), 0);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/store/data_file.h"
 #include "platform/store/error_code.h"
 #include "tests/store/store_fixture.h"
 
@@ -46,11 +47,13 @@ TEST(StoreSalvageTest, RecordsKeepTheirPositionsAndAUniqueValueIsKeptOnce) {
     ASSERT_TRUE(file.Delete().ok());
   }
   // Slot 30 now carries slot 10's name (as a damaged disk might leave it), slot 40 is damaged.
-  const off_t header = 512, slot = 25;
+  const off_t header = 512, slot = 24 + store::kSlotRecordOffset;
   int fd = ::open(path.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   const std::string name10 = "name 10";
-  ASSERT_EQ(::pwrite(fd, (name10 + std::string(13, ' ')).data(), 20, header + 29 * slot + 1), 20);
+  ASSERT_EQ(::pwrite(fd, (name10 + std::string(13, ' ')).data(), 20,
+                     header + 29 * slot + store::kSlotRecordOffset),
+            20);
   ASSERT_EQ(::pwrite(fd, "?", 1, header + 39 * slot), 1);
   ::close(fd);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/store/data_file.h"
 #include "platform/store/error_code.h"
 #include "tests/store/faulty_file_system.h"
 #include "tests/store/promise_check.h"
@@ -111,7 +112,7 @@ std::vector<Operation> Operations() {
 // The slot of tape 5 crosses a 512-byte sector; the others used alone do not.
 TEST(WriteFaultSetUp, TheChosenSlotCrossesASector) {
   const int header = 512;  // the tape declaration fits in one sector of header
-  const int slot = 97;
+  const int slot = static_cast<int>(TapesDecl().record_length + store::kSlotRecordOffset);
   auto crosses = [&](int position) {
     int from = header + (position - 1) * slot;
     return from / 512 != (from + slot - 1) / 512;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/store/data_file.h"
+#include "platform/store/upgrade.h"
 #include "tools/recfile/command_support.h"
 #include "tools/recfile/options.h"
 
@@ -142,6 +144,22 @@ int Rebuild(const Options& options, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
+int Upgrade(const Options& options, std::ostream& out, std::ostream& err) {
+  const std::string& path = options.operands[0];
+  store::Result<store::UpgradeReport> upgraded = store::UpgradeDataFile(path);
+  if (!upgraded.ok()) {
+    err << "recfile: upgrade of " << path << " failed: " << Describe(upgraded.status) << "\n";
+    return upgraded.status.code() == platform::error::kSharingViolation ? 2 : 1;
+  }
+  if (!upgraded.value.upgraded) {
+    out << path << ": already of format version " << store::kFormatVersion << "\n";
+    return 0;
+  }
+  out << path << ": " << upgraded.value.records << " records brought to format version "
+      << store::kFormatVersion << "; the old file is kept as " << upgraded.value.kept_as << "\n";
+  return 0;
+}
+
 int Create(const Options& options, std::ostream& out, std::ostream& err) {
   const std::string& path = options.operands[0];
   const std::string& decl_path = *options.decl;
@@ -229,6 +247,13 @@ const std::vector<Command>& Commands() {
        {},
        {},
        Rebuild},
+      {"upgrade",
+       "FILE",
+       "bring a data file of an earlier release to this release's format (needs it to itself)",
+       {"FILE"},
+       {},
+       {},
+       Upgrade},
       {"export",
        "FILE [--key NAME] [-o CSVFILE] [--raw] [--encoding cp437]",
        "the records as CSV, in that key's order or in record order",

@@ -6,6 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+
+#include "deckrun/report_files.h"
+#include "platform/store/file_owner.h"
 
 namespace deckrun {
 namespace {
@@ -43,7 +47,22 @@ int RunLock::TryTake() {
 
 int RunLock::Open() {
   // Non-blocking, so that a named pipe in its place cannot hold the open.
-  fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kFileMode);
+  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  fd_ = open(path_.c_str(), kFlags | O_CREAT | O_EXCL, kFileMode);
+  if (fd_ >= 0) {
+    // Made here: every station must be able to lock it later, whoever made it.
+    const std::string folder = path_.substr(0, path_.size() - kRunLockFileName.size());
+    const store::Status owned =
+        store::MatchOwnerAndMode(fd_, path_, folder + std::string(kDefinitionsFileName));
+    if (!owned.ok()) {
+      const int error = owned.os_error() != 0 ? owned.os_error() : EPERM;
+      Close();
+      unlink(path_.c_str());
+      return error;
+    }
+  } else if (errno == EEXIST) {
+    fd_ = open(path_.c_str(), kFlags);
+  }
   if (fd_ < 0) return errno;
   struct stat info {};
   if (fstat(fd_, &info) != 0) {

@@ -274,7 +274,7 @@ TEST(ReportSender, FilesTakeTheOwnerAndModesOfTheDefinitionsFile) {
   SendReport(SerialSettings(), kBlankDestination, Recording(folder, seen));
   umask(previous);
   ASSERT_EQ(seen.commands.size(), 1u);
-  for (const char* name : {"RWARF.ARF", "RWSER.BAT"}) {
+  for (const char* name : {"RWARF.ARF", "RWSER.BAT", "RWRUN.LCK"}) {
     struct stat info {};
     ASSERT_EQ(::stat(folder.File(name).c_str(), &info), 0) << name;
     EXPECT_EQ(info.st_mode & 07777, 0660u) << name;

@@ -13,9 +13,36 @@ constexpr char kDc2 = 18;  // condensed print off
 
 std::string Esc(char command) { return std::string{kEsc, command}; }
 
+// A byte below 32 or 127 inside a text would reach the printer as a command of its own (a line
+// feed, a form feed, the start of an ESC sequence) and move or garble the label. The field
+// editor never stores one, but another station or an import may have: it prints as a question
+// mark, which shows that something stood there; 0, which the screen draws blank, as a blank.
+std::string Printable(std::string text) {
+  for (char& c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code == 0) {
+      c = ' ';
+    } else if (code < 0x20 || code == 0x7F) {
+      c = '?';
+    }
+  }
+  return text;
+}
+
+// The label's texts as they may go to the printer.
+LabelFields PrintableFields(const LabelFields& fields) {
+  LabelFields printable = fields;
+  for (std::string* text : {&printable.title, &printable.speaker, &printable.time,
+                            &printable.set_number, &printable.set_total, &printable.church}) {
+    *text = Printable(std::move(*text));
+  }
+  return printable;
+}
+
 }  // namespace
 
-std::string LabelBlock(const LabelFields& fields) {
+std::string LabelBlock(const LabelFields& shown) {
+  const LabelFields fields = PrintableFields(shown);
   std::string block;
   block.reserve(kLabelBlockSize);
   block += Esc('l');

@@ -672,16 +672,26 @@ Status RecordFile::Impl::Add() {
   Status status = Begin(LockKind::kExclusive, lock);
   if (!status.ok()) return status;
   DataHeader& header = data_.header();
-  uint32_t position = header.free_head;
+  bool use_chain = true;
+  if (!FreeHeadSound()) {
+    // A damaged link would make this add, or the next, write over a record. Where this station
+    // may, it lays the chain anew as a dead writer's change is finished (every slot scanned,
+    // the keys rewritten in place); inside a batch's run, or where the locks are only the
+    // process's, the add goes at the end and the chain waits for a rebuild.
+    if (!run_open_ &&
+        (owner_.access_ == Access::kExclusive || data_.file().uses_description_locks())) {
+      status = Rebuild(/*in_place=*/true);
+      if (!status.ok()) return status;
+    }
+    use_chain = FreeHeadSound();
+  }
+  uint32_t position = use_chain ? header.free_head : 0;
   uint32_t next_free = 0;
   uint32_t generation = 1;
   slot_.resize(header.slot_length);
   if (position != 0) {
     status = data_.ReadSlot(position, slot_.data());
     if (!status.ok()) return status;
-    if (slot_[0] != kSlotFree) {
-      return Status(kKeyFileMustBeRebuilt, owner_.path_).WithDetail("free chain damaged");
-    }
     next_free = FreeSlotLink(slot_.data());
     // A form that still shows the record deleted from here must not take this one for it.
     generation = SlotGeneration(slot_.data()) + 1;
@@ -706,7 +716,8 @@ Status RecordFile::Impl::Add() {
   ChangeUndo undo;
   status = PrepareChange(undo, position);
   if (!status.ok()) return status;
-  if (position == header.free_head) undo.old_slot = slot_;
+  const bool from_chain = use_chain && header.free_head != 0;
+  if (from_chain) undo.old_slot = slot_;
   status = StartChange(lock);
   for (size_t k = 0; k < trees_.size() && status.ok(); ++k) {
     status = KeyStep(undo, k, entries[k], /*insert=*/true);
@@ -715,7 +726,7 @@ Status RecordFile::Impl::Add() {
   if (status.ok()) status = WriteChangedSlot(undo, slot_.data());
   if (!status.ok()) return FailChange(undo, status);
   ++header.record_count;
-  if (position == header.free_head) {
+  if (from_chain) {
     header.free_head = next_free;
   } else {
     header.slot_count = position;

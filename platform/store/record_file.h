@@ -118,6 +118,9 @@ class RecordFile {
   // counts, the separators, the order of the entries, the leaf links and the free pages. 46
   // naming the first fault. For checking the data (it reads every page), not for everyday use.
   Status CheckKeyFile(size_t key);
+  // Walks the data file's chain of free slots: every link to a free slot within the file, no
+  // slot twice, as many as the counts leave. 46 naming the first fault. For checking the data.
+  Status CheckFreeChain();
 
   // ---- Positioning (the next read follows the position) ----
   // Before the first / after the last entry of key k.

@@ -136,6 +136,13 @@ Status RecordFile::CheckKeyFile(size_t key) {
   return Done(impl_->trees_[key]->CheckStructure());
 }
 
+Status RecordFile::CheckFreeChain() {
+  Impl::OpLock lock;
+  Status status = impl_->Begin(LockKind::kShared, lock);
+  if (!status.ok()) return Done(status);
+  return Done(impl_->CheckFreeChain());
+}
+
 Status RecordFile::SetKeyStart(size_t key) {
   Status status = KeyCheck(*this, IsOpen(), key);
   if (status.ok()) impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kStart, {}, 1, {}};

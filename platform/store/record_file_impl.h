@@ -134,6 +134,12 @@ class RecordFile::Impl {
   Status Get(uint32_t position);
   Status GetByKey(size_t key);
   Status Add();
+  // Whether the free slot an add would take, and the one after it, are free slots of the file
+  // (a damaged link would send the add, or the next one, into a record).
+  bool FreeHeadSound();
+  // Walks the whole free chain: each slot once, only free slots, within the file, as many as the
+  // header's counts leave. 46 naming the first fault.
+  Status CheckFreeChain();
   // Takes the exclusive change lock for a rewrite or delete of the record at position: refuses
   // it (43) while another station holds the record, and reads what the slot holds now.
   Status BeginRewrite(uint32_t position, OpLock& lock, std::vector<uint8_t>& old_record);
@@ -149,7 +155,7 @@ class RecordFile::Impl {
   uint64_t seen_counter_ = 0;
   Cursor cursor_;
   bool hold_armed_ = false;
-  uint32_t damaged_position_ = 0;  // the damaged slot the last read stepped over
+  uint32_t damaged_position_ = 0;    // the damaged slot the last read stepped over
   uint32_t generation_ = 0;          // of the slot ReadSlotRecord read last
   uint32_t current_generation_ = 0;  // of the current record (owner_.current_position_)
   int read_scope_depth_ = 0;

@@ -47,6 +47,23 @@ constexpr std::array<char32_t, 256> kCp437 = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
 };
 
+// Code 0 on the way out of a record's text: the screen draws it blank, but it is not a blank.
+constexpr char32_t kNullSymbol = 0x2400;
+
+// Every glyph of the table lies below U+10000: one to three bytes.
+void AppendUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 }  // namespace
 
 char32_t Cp437ToUnicode(uint8_t code) { return kCp437[code]; }
@@ -64,29 +81,67 @@ std::string Cp437ToUtf8(std::string_view cp437) {
   out.reserve(cp437.size());
   for (char byte : cp437) {
     auto code = static_cast<uint8_t>(byte);
-    char32_t c = (code == '\t' || code == '\n' || code == '\r') ? code : Cp437ToUnicode(code);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    AppendUtf8((code == '\t' || code == '\n' || code == '\r') ? code : Cp437ToUnicode(code), out);
   }
   return out;
+}
+
+std::string Cp437TextToUtf8(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char byte : cp437) {
+    auto code = static_cast<uint8_t>(byte);
+    AppendUtf8(code == 0 ? kNullSymbol : Cp437ToUnicode(code), out);
+  }
+  return out;
+}
+
+Utf8Conversion Utf8TextToCp437(std::string_view utf8) {
+  Utf8Conversion result;
+  result.cp437.reserve(utf8.size());
+  size_t at = 0;
+  while (at < utf8.size()) {
+    char32_t c = 0;
+    const size_t length = DecodeUtf8(utf8.substr(at), c);
+    if (length == 0) return {false, {}, at, "is not UTF-8 text"};
+    std::optional<uint8_t> code;
+    if (c == kNullSymbol) {
+      code = 0;
+    } else if (c >= 0x20 && c != 0x7F) {
+      code = UnicodeToCp437(c);
+      for (int picture = 1; !code && picture <= 0x7F; ++picture) {
+        if ((picture < 0x20 || picture == 0x7F) && kCp437[picture] == c) {
+          code = static_cast<uint8_t>(picture);
+        }
+      }
+    }
+    if (!code) {
+      return {false,
+              {},
+              at,
+              c < 0x20 || c == 0x7F
+                  ? "has a control character"
+                  : "has a character the PC character set (code page 437) cannot hold"};
+    }
+    result.cp437 += static_cast<char>(*code);
+    at += length;
+  }
+  return result;
 }
 
 size_t DecodeUtf8(std::string_view bytes, char32_t& character) {
   if (bytes.empty()) return 0;
   auto lead = static_cast<uint8_t>(bytes[0]);
-  size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                                  : (lead & 0xF8) == 0xF0 ? 4 : 0;
+  size_t length = lead < 0x80             ? 1
+                  : (lead & 0xE0) == 0xC0 ? 2
+                  : (lead & 0xF0) == 0xE0 ? 3
+                  : (lead & 0xF8) == 0xF0 ? 4
+                                          : 0;
   if (length == 0 || bytes.size() < length) return 0;
-  char32_t c = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F)
-                                                                              : (lead & 0x07);
+  char32_t c = length == 1   ? lead
+               : length == 2 ? (lead & 0x1F)
+               : length == 3 ? (lead & 0x0F)
+                             : (lead & 0x07);
   for (size_t i = 1; i < length; ++i) {
     auto next = static_cast<uint8_t>(bytes[i]);
     if ((next & 0xC0) != 0x80) return 0;

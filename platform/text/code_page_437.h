@@ -33,6 +33,16 @@ struct Utf8Conversion {
   std::string reason;
 };
 
+// A record's text as UTF-8 with every byte kept: each code as the glyph the screen draws for it,
+// the picture characters of 1..31 and 127 included (tab, line feed and carriage return too), and
+// 0, which the screen draws blank, as U+2400 (the symbol for null), so that it is not taken for
+// a blank on the way back.
+std::string Cp437TextToUtf8(std::string_view cp437);
+
+// Back again: what Cp437TextToUtf8 writes gives the same bytes. Refuses as Utf8ToCp437 does, and
+// also every control character (tab, line breaks and the rest: a record's text is one line).
+Utf8Conversion Utf8TextToCp437(std::string_view utf8);
+
 // UTF-8 into code page 437. Refuses bytes that are not UTF-8 and characters that code page 437
 // cannot hold; tab, newline and carriage return pass through as themselves.
 Utf8Conversion Utf8ToCp437(std::string_view utf8);

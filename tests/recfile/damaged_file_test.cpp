@@ -2,12 +2,14 @@
 // checksum still matches), export names the slots it could not read, salvage saves every
 // intact record into a new file and says what was lost and where.
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "platform/store/crc32.h"
 #include "platform/store/data_file.h"
 #include "platform/store/key_page.h"
+#include "platform/store/record_file.h"
 #include "tests/recfile/tool_fixture.h"
 
 namespace {
@@ -232,6 +234,85 @@ TEST_F(SalvageTest, JournalEntryIsCheckedBeforeItIsUsed) {
   EXPECT_NE(Recfile({"export", Salvaged()}).out.find(",JOURNL,"), std::string::npos);
   EXPECT_EQ(Recfile({"rebuild", data_}).status, 0);
   EXPECT_NE(Recfile({"export", data_}).out.find(",JOURNL,"), std::string::npos);
+}
+
+// Free slots whose links run into a record, loop or leave the file: verify names the fault and
+// a rebuild mends it.
+class FreeChainTest : public TapeFileTest {
+ protected:
+  void SetUp() override {
+    TapeFileTest::SetUp();
+    ImportTapes(300);
+    store::Result<store::FileReport> report = store::InspectFile(data_);
+    ASSERT_TRUE(report.ok());
+    store::RecordFile file(data_, report.value.decl);
+    ASSERT_TRUE(file.Open(store::Access::kShared).ok());
+    for (int position : {10, 20, 30}) {  // the chain: 30 -> 20 -> 10 -> end
+      ASSERT_TRUE(file.Get(position).ok());
+      ASSERT_TRUE(file.Delete().ok());
+    }
+    ASSERT_TRUE(file.Close().ok());
+    ASSERT_EQ(Recfile({"verify", data_}).status, 0);
+    for (const char* name : {"TAPES.DAT", "TAPES.DATEK1.KEY", "TAPES.CATEGORYK1.KEY"}) {
+      pristine_[name] = ReadAll(File(name));
+    }
+  }
+  // The files as SetUp left them, before any damage or rebuild.
+  void Restore() {
+    for (const auto& [name, bytes] : pristine_) Write(name, bytes);
+  }
+  void PatchLink(uint32_t slot, uint32_t to) { Patch(data_, SlotOffset(slot) + 5, Le32Text(to)); }
+  std::map<std::string, std::string> pristine_;
+};
+
+TEST_F(FreeChainTest, VerifyWalksTheFreeChainAndRebuildMendsIt) {
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a link to a record", [&] { PatchLink(30, 5); },
+       "slot 30 links to slot 5, which is not free"},
+      {"a loop", [&] { PatchLink(10, 30); }, "slot 10 links back to slot 30: the chain loops"},
+      {"a link to itself", [&] { PatchLink(20, 20); }, "slot 20 links back to slot 20"},
+      {"a link beyond the file", [&] { PatchLink(20, 9999); },
+       "slot 20 links to slot 9999, beyond"},
+      {"the header names a record", [&] { Patch(data_, 44, Le32Text(7)); },
+       "the header links to slot 7, which is not free"},
+      {"a free slot left off the chain", [&] { PatchLink(20, 0); },
+       "2 free slots on the chain, the header's counts give 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restore();
+    c.damage();
+    Outcome verify = Recfile({"verify", data_});
+    EXPECT_EQ(verify.status, 1) << verify.out;
+    EXPECT_NE(verify.err.find(std::string("free chain: ") + c.said), std::string::npos)
+        << verify.err;
+    EXPECT_NE(verify.err.find("'recfile rebuild " + data_ + "'"), std::string::npos) << verify.err;
+    ASSERT_EQ(Recfile({"rebuild", data_}).status, 0);
+    Outcome again = Recfile({"verify", data_});
+    EXPECT_EQ(again.status, 0) << again.err;
+  }
+}
+
+// A record whose slot damage marked free is not reached by any walk: export says that the rows
+// fall short of the file's records instead of ending as if the export were whole.
+TEST_F(FreeChainTest, ExportThatMissesARecordSaysSo) {
+  Patch(data_, SlotOffset(150), "F");
+  Outcome exported = Recfile({"export", data_});
+  EXPECT_EQ(exported.status, 1) << exported.err;
+  EXPECT_NE(exported.err.find("296 records exported, the file says 297"), std::string::npos)
+      << exported.err;
+  EXPECT_EQ(exported.out.find(",tape 150,"), std::string::npos);
+  EXPECT_NE(exported.out.find(",tape 151,"), std::string::npos);
+  // In a key's order the entry of the lost record stops the walk, and export says so.
+  Outcome in_key_order = Recfile({"export", data_, "--key", "DATEK1"});
+  EXPECT_EQ(in_key_order.status, 1);
+  EXPECT_NE(in_key_order.err.find("free slot"), std::string::npos) << in_key_order.err;
+  EXPECT_EQ(Recfile({"verify", data_}).status, 1);
 }
 
 }  // namespace

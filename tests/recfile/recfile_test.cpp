@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/store/record_file.h"
 #include "tests/recfile/tool_fixture.h"
 #include "tools/recfile/commands.h"
 #include "tools/recfile/csv.h"
@@ -374,6 +375,46 @@ TEST_F(ToolTest, AccentedTextRoundTripsByteForByte) {
   ASSERT_EQ(Recfile({"import", data_, File("cp437.csv"), "--replace", "--encoding=CP437"}).status,
             0);
   EXPECT_EQ(ExportTapes(), csv);
+}
+
+// Whatever byte a text holds (another station or an old import may have stored a control),
+// export writes it so that import takes it back: the same records, byte for byte.
+TEST_F(ToolTest, EveryByteOfATextComesBackFromItsExport) {
+  store::Result<store::FileReport> report = store::InspectFile(data_);
+  ASSERT_TRUE(report.ok());
+  const auto records = [&] {
+    store::RecordFile file(data_, report.value.decl);
+    EXPECT_TRUE(file.Open(store::Access::kShared).ok());
+    std::vector<std::string> all;
+    EXPECT_TRUE(file.SetKeyStart(0).ok());
+    while (file.Next().ok()) all.emplace_back(file.Record().begin(), file.Record().end());
+    return all;
+  };
+  {
+    store::RecordFile file(data_, report.value.decl);
+    ASSERT_TRUE(file.Open(store::Access::kShared).ok());
+    for (int code = 0x00; code <= 0xFF; ++code) {
+      const std::string byte(1, static_cast<char>(code));
+      file.ClearRecord();
+      file.FieldAt(*file.FieldIndex("DATE")).SetLong(80000 + code);
+      file.FieldAt(*file.FieldIndex("SPEAKER")).SetString(byte + "x");  // first
+      file.FieldAt(*file.FieldIndex("TITLE")).SetString("a" + byte + "z");
+      file.FieldAt(*file.FieldIndex("CATEGORY")).SetString("Easter");
+      ASSERT_TRUE(file.Add().ok()) << code;
+    }
+  }
+  const std::vector<std::string> before = records();
+  ASSERT_EQ(before.size(), 256u);
+  const std::string csv = ExportTapes({"--raw"});
+  EXPECT_TRUE(Has(csv, ",a\xC2\xA7z,")) << "0x15 as the section sign of code page 437";
+  Write("all.csv", csv);
+  Outcome import = Recfile({"import", data_, File("all.csv"), "--replace", "--raw"});
+  ASSERT_EQ(import.status, 0) << import.err;
+  const std::vector<std::string> after = records();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(after[i], before[i]) << "the record holding byte " << i;
+  }
 }
 
 // A write that fails half-way (here: the file size limit, as a full disk does) takes back what

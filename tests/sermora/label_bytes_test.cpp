@@ -150,5 +150,41 @@ TEST(LabelBytes, TitleAndChurchAreCentredIn42) {
   }
 }
 
+// Whatever byte a label's text holds, the stream's own commands stand where they stand for plain
+// text and no other byte is one: a control byte in a text never reaches the printer as a command.
+TEST(LabelBytes, NoByteOfATextReachesThePrinterAsACommand) {
+  const auto is_command = [](char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    return b < 0x20 || b == 0x7F;
+  };
+  for (int code = 0x00; code <= 0xFF; ++code) {
+    SCOPED_TRACE(code);
+    const std::string byte(1, static_cast<char>(code));
+    const auto with = [&](const std::string& b) {
+      LabelFields fields = EasterTape();
+      fields.title = "Easter" + b + "Sunrise";
+      fields.speaker = b + "Jones";
+      fields.time = "7:00" + b;
+      fields.set_number = b;
+      fields.church = "First Baptist" + b;
+      return LabelCopy(fields);
+    };
+    const std::string copy = with(byte);
+    const std::string plain = with("x");
+    ASSERT_EQ(copy.size(), plain.size());
+    for (size_t i = 0; i < copy.size(); ++i) {
+      if (is_command(plain[i])) {
+        EXPECT_EQ(copy[i], plain[i]) << "at " << i;
+      } else {
+        EXPECT_FALSE(is_command(copy[i])) << "a command at " << i;
+      }
+    }
+    // Printable text prints as itself; 0 as the blank the screen shows.
+    const size_t at = plain.find("Easterx") + 6;
+    const char printed = code == 0 ? ' ' : is_command(byte[0]) ? '?' : byte[0];
+    EXPECT_EQ(copy[at], printed);
+  }
+}
+
 }  // namespace
 }  // namespace sermora

@@ -32,8 +32,8 @@ struct LabelLine {
   bool emphasized;
 };
 constexpr LabelLine kLabelLines[] = {
-    {"title", 8, 42, 1, 1, 10, false},       {"speaker", 57, 62, 1, 2, 7, false},
-    {"set word", 130, 3, 4, 4, 10, false},   {"set numbers", 164, 5, 38, 4, 10, false},
+    {"title", 8, 42, 1, 1, 10, false},     {"speaker", 57, 62, 1, 2, 7, false},
+    {"set word", 130, 3, 4, 4, 10, false}, {"set numbers", 164, 5, 38, 4, 10, false},
     {"church", 181, 42, 1, 8, 10, true},
 };
 constexpr double kMarginPoints = 11 * 12 * 0.6;
@@ -56,8 +56,7 @@ std::vector<ExpectedWord> WordsTheStreamPrints(const std::string& copy, int copi
       for (size_t at = field.find_first_not_of(' '); at != std::string::npos;) {
         const size_t end = std::min(field.find(' ', at), field.size());
         const int column = line.column + static_cast<int>(at);
-        words.push_back({page, line.line,
-                         kMarginPoints + column * line.advance * kPointsPerUnit,
+        words.push_back({page, line.line, kMarginPoints + column * line.advance * kPointsPerUnit,
                          text::Cp437ToUtf8(field.substr(at, end - at))});
         at = field.find_first_not_of(' ', end);
       }
@@ -101,11 +100,19 @@ TEST_F(LabelPdf, EachTextStandsWhereTheByteStreamPutsIt) {
   const LabelFields labels[] = {
       Label("Easter Sunrise", "Jones", dates::DayNumber(1, 5, 1993), "7:00pm", "1", "2",
             "First Baptist Church of Springfield"),
-      Label("Harvest Praise", "Dr. A. Smith", dates::DayNumber(12, 25, 1994), "10:30am", "12",
-            "14", "Grace Chapel"),
+      Label("Harvest Praise", "Dr. A. Smith", dates::DayNumber(12, 25, 1994), "10:30am", "12", "14",
+            "Grace Chapel"),
       Label("The Sermon on the Mount, Part Three", "", 0, "", "3", "", "St. Mary's"),
-      Label("Caf\x82 No\x89l \xab Hymns", "M\x81ller", dates::DayNumber(6, 30, 2026), "",
-            "", "", "Iglesia Pe\xa4" "a"),
+      Label("Caf\x82 No\x89l \xab Hymns", "M\x81ller", dates::DayNumber(6, 30, 2026), "", "", "",
+            "Iglesia Pe\xa4"
+            "a"),
+      // Control bytes another station or an import may have stored print as marks, never as
+      // commands: each stands where a character would.
+      Label("Bell\x07 Tab\x09 Feed\x0c\x0a\x0d \x15 4 \x1b"
+            "E Del\x7f",
+            "Sp\x1b"
+            "@",
+            dates::DayNumber(3, 1, 1998), "7:00\x0c", "\x1b", "\x12", "Chapel"),
   };
   for (const LabelFields& fields : labels) {
     SCOPED_TRACE(fields.title);
@@ -124,10 +131,12 @@ TEST_F(LabelPdf, EachTextStandsWhereTheByteStreamPutsIt) {
     const auto printed_line = [](const pdf_test::PdfWord& w) {
       return static_cast<int>(std::floor(w.y_middle() / kLinePoints));
     };
-    order(expected, [](const ExpectedWord& w) { return w.page; },
-          [](const ExpectedWord& w) { return w.line; }, [](const ExpectedWord& w) { return w.x; });
-    order(printed, [](const pdf_test::PdfWord& w) { return w.page; }, printed_line,
-          [](const pdf_test::PdfWord& w) { return w.x_min; });
+    order(
+        expected, [](const ExpectedWord& w) { return w.page; },
+        [](const ExpectedWord& w) { return w.line; }, [](const ExpectedWord& w) { return w.x; });
+    order(
+        printed, [](const pdf_test::PdfWord& w) { return w.page; }, printed_line,
+        [](const pdf_test::PdfWord& w) { return w.x_min; });
     for (size_t i = 0; i < expected.size(); ++i) {
       EXPECT_EQ(printed[i].text, expected[i].text);
       EXPECT_EQ(printed[i].page, expected[i].page) << expected[i].text;
@@ -160,9 +169,9 @@ TEST_F(LabelPdf, ThreeCopiesAreOneDocumentOfThreePages) {
   // The next print replaces the document: it holds that print's copies only.
   EXPECT_EQ(SendLabels(1, fields, environment), 1);
   EXPECT_EQ(pdf_test::PagesOf(folder.File("labels.pdf")), 1);
-  EXPECT_EQ(std::filesystem::directory_iterator(folder.path()) ==
-                std::filesystem::directory_iterator(),
-            false);
+  EXPECT_EQ(
+      std::filesystem::directory_iterator(folder.path()) == std::filesystem::directory_iterator(),
+      false);
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     EXPECT_EQ(entry.path().filename().string().find("labels.pdf."), std::string::npos)
         << "no partial document is left behind: " << entry.path();

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <random>
 
 #include "platform/store/error_code.h"
@@ -266,6 +268,88 @@ TEST_F(DamagedFilesTest, DamagedSlotIsNamedAndEveryWalkGoesOnPastIt) {
   store::Status rebuilt = file.Build();
   EXPECT_EQ(rebuilt.code(), err::kInvalidDataFile);
   EXPECT_NE(rebuilt.detail().find("slot 120"), std::string::npos);
+}
+
+// A free chain whose links run into a record, loop or leave the file: adds never write over a
+// record. A station that may lays the chain anew, as a rebuild does, and goes on; inside a
+// change batch the adds go at the end. Either way the next start needs no rebuild.
+TEST_F(DamagedFilesTest, DamagedFreeChainNeverSendsAnAddOntoARecord) {
+  const std::string header = [&] {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {}).substr(0, 24);
+  }();
+  const off_t header_length = off_t(uint8_t(header[12]) | uint8_t(header[13]) << 8);
+  const off_t slot_length = off_t(uint8_t(header[20]) | uint8_t(header[21]) << 8);
+  auto link_at = [&](int position) { return header_length + (position - 1) * slot_length + 5; };
+  auto le32 = [](uint32_t v) {
+    return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+  };
+  // After the deletes below the chain is 30 -> 20 -> 10 -> end.
+  const Case cases[] = {
+      {"a free slot links to a record", [&] { Patch(path_, link_at(30), le32(5)); }},
+      {"the chain loops", [&] { Patch(path_, link_at(10), le32(30)); }},
+      {"a free slot links to itself", [&] { Patch(path_, link_at(20), le32(20)); }},
+      {"a link beyond the file", [&] { Patch(path_, link_at(20), le32(9999)); }},
+      {"the header names a record", [&] { Patch(path_, 44, le32(7)); }},
+  };
+  std::map<int, std::string> kept;
+  {
+    RecordFile file(path_, TapesDecl());
+    ASSERT_EQ(file.Open(Access::kShared).code(), 0);
+    for (int position : {10, 20, 30}) {
+      ASSERT_TRUE(file.Get(position).ok());
+      ASSERT_TRUE(file.Delete().ok());
+    }
+    for (int position = 1; position <= 300; ++position) {
+      if (file.Get(position).ok()) kept[position] = Title(file);
+    }
+  }
+  ScratchFolder pristine;
+  const auto copy_all = [](const std::string& from, const std::string& to) {
+    for (const auto& entry : std::filesystem::directory_iterator(from)) {
+      std::filesystem::copy_file(entry.path(), std::filesystem::path(to) / entry.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+  };
+  copy_all(folder_.path(), pristine.path());
+  for (bool batched : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (batched ? ", in a change batch" : ""));
+      copy_all(pristine.path(), folder_.path());
+      c.damage();
+      RecordFile file(path_, TapesDecl());
+      ASSERT_EQ(file.Open(Access::kShared).code(), 0) << LastErrorText();
+      {
+        std::optional<RecordFile::ChangeBatch> batch;
+        if (batched) batch.emplace(file);
+        for (int i = 0; i < 5; ++i) {
+          SetTape(file, 90000 + i, "", "new " + std::to_string(i));
+          ASSERT_TRUE(file.Add().ok()) << i << ": " << LastErrorText();
+        }
+        if (batch) ASSERT_TRUE(batch->End().ok());
+      }
+      for (const auto& [position, title] : kept) {
+        ASSERT_TRUE(file.Get(position).ok()) << position;
+        EXPECT_EQ(Title(file), title) << "record " << position << " was written over";
+      }
+      EXPECT_EQ(file.RecordCount().value, 302);
+      ASSERT_TRUE(file.Close().ok());
+      // The next start opens without a rebuild, and its adds go on where the chain is whole.
+      ASSERT_EQ(file.Open(Access::kShared).code(), 0) << LastErrorText();
+      SetTape(file, 91000, "", "after");
+      ASSERT_TRUE(file.Add().ok()) << LastErrorText();
+      if (!batched) EXPECT_TRUE(file.CheckFreeChain().ok()) << file.CheckFreeChain().detail();
+      for (const auto& [position, title] : kept) {
+        ASSERT_TRUE(file.Get(position).ok()) << position;
+        EXPECT_EQ(Title(file), title) << "record " << position << " was written over";
+      }
+      ASSERT_TRUE(file.Close().ok());
+    }
+  }
 }
 
 TEST_F(DamagedFilesTest, ExclusiveOpenIsNeededToRebuild) {

@@ -124,6 +124,14 @@ int Verify(const Options& options, std::ostream& out, std::ostream& err) {
       good = false;
     }
   }
+  if (Status chain = file.CheckFreeChain(); !chain.ok()) {
+    // An add that met it would lay the chain anew; a rebuild does so now.
+    err << "recfile: " << path << ": "
+        << (chain.code() == platform::error::kKeyFileMustBeRebuilt ? chain.detail()
+                                                                   : Describe(chain))
+        << "; 'recfile rebuild " << path << "' lays it anew\n";
+    good = false;
+  }
   if (!good) return 1;
   out << path << ": " << records << " records; " << file.decl().keys.size()
       << " key files agree with the data file\n";

@@ -14,6 +14,10 @@ namespace {
 int WriteRecords(store::RecordFile& file, const Options& options, std::ostream& out,
                  std::ostream& err) {
   const std::string& path = file.path();
+  // One state of the file throughout, so that the rows can be held against its record count:
+  // other stations' changes wait until the records are read (into memory, never waiting for
+  // whoever reads the output).
+  store::RecordFile::ReadScope one_state(file);
   if (options.key) {
     auto key = KeyByName(file.decl(), *options.key);
     if (!key) {
@@ -31,6 +35,7 @@ int WriteRecords(store::RecordFile& file, const Options& options, std::ostream& 
   for (size_t i : fields) row.push_back(file.decl().fields[i].name);
   out << CsvLine(row);
   store::Status status;
+  int64_t exported = 0;
   std::vector<std::string> skipped;  // damaged slots, with where they are
   for (;;) {
     status = file.Next();
@@ -44,12 +49,26 @@ int WriteRecords(store::RecordFile& file, const Options& options, std::ostream& 
       row.push_back(FieldAsText(file.FieldAt(i), IsDateField(known, file.decl().fields[i]), form));
     }
     out << CsvLine(row);
+    ++exported;
   }
   for (const std::string& slot : skipped) {
     err << "recfile: " << path << ": " << slot << "; it is not in the export\n";
   }
   if (status.code() != platform::error::kRecordNotAvailable) {
     err << "recfile: reading " << path << " stopped: " << Describe(status) << "\n";
+    return 1;
+  }
+  // A record the walk never reached (a slot marked free by damage, a key entry lost) would be
+  // missing from the export without a word.
+  const store::Result<int64_t> counted = file.RecordCount();
+  if (!counted.ok()) {
+    err << "recfile: reading " << path << " stopped: " << Describe(counted.status) << "\n";
+    return 1;
+  }
+  const int64_t reached = exported + static_cast<int64_t>(skipped.size());
+  if (reached != counted.value) {
+    err << "recfile: " << path << ": " << exported << " records exported, the file says "
+        << counted.value << "; 'recfile verify " << path << "' says what is wrong\n";
     return 1;
   }
   if (!skipped.empty()) {
@@ -69,7 +88,9 @@ int ExportCommand(const Options& options, std::ostream& out, std::ostream& err) 
   auto file = OpenDescribed(path, store::Access::kReadOnly, err);
   if (!file) return 2;
   if (!options.output) {
-    int status = WriteRecords(*file, options, out, err);
+    std::ostringstream records;
+    const int status = WriteRecords(*file, options, records, err);
+    out << records.str();
     out.flush();
     if (!out) {
       err << "recfile: the export could not be written out\n";

@@ -135,7 +135,7 @@ std::string FieldAsText(const store::Field& field, bool is_date, const TextForm&
   if (IsText(field.decl())) {
     std::string value = field.GetString();
     value.erase(value.find_last_not_of(' ') + 1);
-    return form.encoding == Encoding::kUtf8 ? text::Cp437ToUtf8(value) : value;
+    return form.encoding == Encoding::kUtf8 ? text::Cp437TextToUtf8(value) : value;
   }
   if (is_date && !form.raw_dates) {
     const int64_t number = field.GetLong();
@@ -154,29 +154,27 @@ std::optional<FieldRefusal> SetFieldFromText(const store::Field& field, bool is_
   const Encoding encoding = form.encoding;
   const FieldDecl& decl = field.decl();
   if (IsText(decl)) {
+    // A record's text is one line: control characters are refused as they stand in the file.
+    // (In UTF-8 the picture characters of codes 1..31 and 127, as export writes them, are no
+    // controls: they come back as those codes.)
+    for (size_t i = 0; i < text.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c < 0x20 || c == 0x7F) {
+        return FieldRefusal{c == '\n' || c == '\r'
+                                ? "a line break inside the text; the programs keep one line"
+                                : "a control character inside the text",
+                            i};
+      }
+    }
     std::string stored(text);
     if (encoding == Encoding::kUtf8) {
-      text::Utf8Conversion converted = text::Utf8ToCp437(text);
+      text::Utf8Conversion converted = text::Utf8TextToCp437(text);
       if (!converted.ok) {
         return FieldRefusal{
             "the text " + converted.reason + CharacterNamed(text, converted.failed_at),
             converted.failed_at};
       }
       stored = std::move(converted.cp437);
-    }
-    for (size_t i = 0; i < stored.size(); ++i) {
-      const unsigned char c = static_cast<unsigned char>(stored[i]);
-      if (c < 0x20 || c == 0x7F) {
-        // The same place in the input: UTF-8 takes more bytes for what came before.
-        size_t at = i;
-        if (encoding == Encoding::kUtf8) {
-          at = std::string_view(text).find(static_cast<char>(c));
-        }
-        return FieldRefusal{c == '\n' || c == '\r'
-                                ? "a line break inside the text; the programs keep one line"
-                                : "a control character inside the text",
-                            at};
-      }
     }
     if (stored.size() > decl.width) {
       return FieldRefusal{"text longer than " + std::to_string(decl.width) + " characters",

@@ -18,8 +18,9 @@ namespace {
 using namespace key_page;
 
 constexpr char kMagic[8] = {'R', 'E', 'C', 'K', 'E', 'Y', 'S', '1'};
-// Version 2 pages carry a checksum; a key file of version 1 is rebuilt like a damaged one.
-constexpr uint32_t kVersion = 2;
+// Version 2 pages carry a checksum; version 3 orders text by name order (accents with their base
+// letter). A key file of an older version is rebuilt like a damaged one.
+constexpr uint32_t kVersion = 3;
 constexpr size_t kHeaderChecksumAt = 72;
 constexpr size_t kHeaderBytes = 76;
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/store/byte_order.h"
 #include "platform/store/crc32.h"
@@ -111,6 +112,9 @@ Status KeyTree::ReadHeader() {
   Status status = file_.ReadAt(0, raw, sizeof raw, &got);
   if (!status.ok()) return status;
   KeyHeader h;
+  if (got >= 12 && std::memcmp(raw, kMagic, 8) == 0 && bytes::GetLe32(raw + 8) != kVersion) {
+    return Corrupt("key file of version " + std::to_string(bytes::GetLe32(raw + 8)));
+  }
   if (got < sizeof raw || !DecodeHeader(raw, h) || h.entry_length != entry_length_) {
     return Corrupt("not a key file of this key");
   }

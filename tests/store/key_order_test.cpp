@@ -133,6 +133,8 @@ TEST_F(KeyOrderTest, AKeyFileOfTheOldOrderIsRebuiltByTheFirstStationThatHasTheFi
   RecordFile station(path_, NamesDecl());
   EXPECT_EQ(station.Open(Access::kShared).code(), err::kKeyFileMustBeRebuilt);
   EXPECT_EQ(LastErrorText(), "KEY FILE MUST BE REBUILT");
+  EXPECT_NE(store::InspectFile(path_).value.keys.at(0).detail().find("key file of version 2"),
+            std::string::npos);
   EXPECT_FALSE(station.IsOpen());
   EXPECT_EQ(station.Open(Access::kExclusive).code(), err::kSharingViolation);
   EXPECT_EQ(KeyFileVersion(key_path), 2u);

@@ -1,21 +1,21 @@
 #include "framework/browse_memory_cursor.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 
-#include "platform/text/letter_case.h"
+#include "platform/text/name_order.h"
 
 namespace framework {
 namespace {
 
 constexpr std::size_t kTextWidth = 40;
 
-std::string UpperPadded(std::string_view text) {
-  std::string out(kTextWidth, ' ');
-  for (std::size_t i = 0; i < text.size() && i < kTextWidth; ++i) {
-    out[i] = static_cast<char>(text::UpperCase437(static_cast<uint8_t>(text[i])));
-  }
-  return out;
+// Blank-padded to the width and in name order, as a record file's key that ignores case holds it.
+std::string SortKeyPadded(std::string_view text) {
+  std::string padded(kTextWidth, ' ');
+  padded.replace(0, std::min(text.size(), kTextWidth), text.substr(0, kTextWidth));
+  return text::SortKey437(padded);
 }
 
 // Big-endian with the sign bit flipped, so that numbers compare as bytes.
@@ -29,11 +29,12 @@ std::string EncodeNumber(int32_t number) {
 }  // namespace
 
 std::string MemoryCursor::EncodeFirst(const MemoryRecord& record) const {
-  return kind_ == FirstComponentKind::Text ? UpperPadded(record.text) : EncodeNumber(record.number);
+  return kind_ == FirstComponentKind::Text ? SortKeyPadded(record.text)
+                                           : EncodeNumber(record.number);
 }
 
 std::string MemoryCursor::EncodeKey(const MemoryRecord& record) const {
-  return EncodeFirst(record) + UpperPadded(record.detail);
+  return EncodeFirst(record) + SortKeyPadded(record.detail);
 }
 
 int32_t MemoryCursor::Add(const MemoryRecord& record) {
@@ -94,7 +95,7 @@ void MemoryCursor::SeekFirstComponent(std::string_view value) {
   }
   // Blank pads below every letter and digit, so the first entry with that first component comes
   // first whatever its second component.
-  SeekEntry({EncodeFirst(probe) + std::string(kTextWidth, '\0'), 0});
+  SeekEntry({EncodeFirst(probe) + std::string(2 * kTextWidth, '\0'), 0});
 }
 
 void MemoryCursor::SeekOrdinal(int64_t ordinal) {

@@ -1,6 +1,6 @@
 // A browse cursor over records kept in memory: the reference model for the browse engine's tests.
 // Its key has two components, the first a text or a number, the second a text; texts compare
-// without letter case and without trailing blanks, as the record files' keys do.
+// without letter case and without trailing blanks, in name order, as the record files' keys do.
 #pragma once
 
 #include <cstdint>
@@ -65,7 +65,7 @@ class MemoryCursor : public BrowseCursor {
   FirstComponentKind kind_;
   std::map<int32_t, MemoryRecord> records_;
   std::map<int32_t, uint32_t> generations_;  // raised each time a position takes a new record
-  std::vector<int32_t> free_positions_;  // the last freed at the back
+  std::vector<int32_t> free_positions_;      // the last freed at the back
   std::set<Entry> order_;
   // The walk: after a seek, Next() returns the first entry >= walk_ and Previous() the last one
   // < walk_; after a read returned walk_, Next() returns the first entry after it.

@@ -147,7 +147,7 @@ Status ValidateDecl(const FileDecl& decl) {
     for (const std::string& component : key.components) {
       auto index = FindField(decl, component);
       if (!index) return Invalid(kKey, "key " + key.name + ": no field " + component);
-      length += EncodedWidth(decl.fields[*index]);
+      length += KeyValueWidth(decl.fields[*index]);
     }
     if (length > kMaxKeyLength) return Invalid(kKey, "key " + key.name + " too long");
   }

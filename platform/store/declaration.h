@@ -60,7 +60,8 @@ FieldDecl DecimalField(std::string name, uint32_t offset, uint8_t digits, uint8_
 FieldDecl StringField(std::string name, uint32_t offset, uint32_t width);
 FieldDecl GroupField(std::string name, uint32_t offset, uint32_t width);
 
-// Most keys a file may declare, and the longest encoded key value.
+// Most keys a file may declare, and the longest key value: its components' widths, a decimal's
+// one more (the encoded value of a key that ignores case holds its text twice, up to 480 bytes).
 inline constexpr size_t kMaxKeys = 32;
 inline constexpr uint32_t kMaxKeyLength = 240;
 inline constexpr uint32_t kMaxRecordLength = 65000;
@@ -69,7 +70,7 @@ inline constexpr size_t kMaxFields = 1000;
 // Checks a declaration. 47 "INVALID RECORD DECLARATION" for a bad record (length 0 or too long,
 // no fields, a field outside the record, a bad width, a repeated or empty name, a name that is
 // not letters, digits and '_'); 39 "TOO MANY KEYS"; 42 "INVALID KEY DECLARATION" for a key without
-// components, with an unknown component, a repeated name or an encoded length above the limit.
+// components, with an unknown component, a repeated name or a value longer than the limit.
 Status ValidateDecl(const FileDecl& decl);
 
 // The index of a field or key by name (exact, case-sensitive), or nullopt.

@@ -4,7 +4,7 @@
 
 #include "platform/store/byte_order.h"
 #include "platform/store/crc32.h"
-#include "platform/text/letter_case.h"
+#include "platform/text/name_order.h"
 
 namespace store {
 namespace {
@@ -57,14 +57,19 @@ void EncodeDecimal(const FieldDecl& field, const uint8_t* p, uint8_t* out) {
 
 }  // namespace
 
-uint32_t EncodedWidth(const FieldDecl& field) {
+uint32_t KeyValueWidth(const FieldDecl& field) {
   return field.type == FieldType::kDecimal ? field.width + 1 : field.width;
+}
+
+uint32_t EncodedWidth(const FieldDecl& field, bool ignore_case) {
+  const bool is_text = field.type == FieldType::kString || field.type == FieldType::kGroup;
+  return is_text && ignore_case ? 2 * field.width : KeyValueWidth(field);
 }
 
 uint32_t EncodedKeyLength(const FileDecl& decl, size_t key) {
   uint32_t length = 0;
   for (const std::string& name : decl.keys[key].components) {
-    length += EncodedWidth(decl.fields[*FindField(decl, name)]);
+    length += EncodedWidth(decl.fields[*FindField(decl, name)], decl.keys[key].ignore_case);
   }
   return length;
 }
@@ -72,7 +77,7 @@ uint32_t EncodedKeyLength(const FileDecl& decl, size_t key) {
 KeyCodec::KeyCodec(const FileDecl& decl, size_t key) : ignore_case_(decl.keys[key].ignore_case) {
   for (const std::string& name : decl.keys[key].components) {
     components_.push_back(&decl.fields[*FindField(decl, name)]);
-    key_length_ += EncodedWidth(*components_.back());
+    key_length_ += EncodedWidth(*components_.back(), ignore_case_);
   }
 }
 
@@ -84,7 +89,7 @@ void KeyCodec::Encode(std::span<const uint8_t> record, uint8_t* out) const {
       case FieldType::kString:
       case FieldType::kGroup:
         if (ignore_case_) {
-          for (uint32_t i = 0; i < field.width; ++i) out[i] = text::UpperCase437(p[i]);
+          text::WriteSortKey437(p, field.width, out);
         } else {
           std::memcpy(out, p, field.width);
         }
@@ -103,7 +108,7 @@ void KeyCodec::Encode(std::span<const uint8_t> record, uint8_t* out) const {
         EncodeDecimal(field, p, out);
         break;
     }
-    out += EncodedWidth(field);
+    out += EncodedWidth(field, ignore_case_);
   }
 }
 

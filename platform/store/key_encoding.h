@@ -1,6 +1,8 @@
 // Key values encoded so that plain byte comparison gives key order: numbers big-endian with the
-// sign flipped, strings upper-cased when the key ignores case (blank padding makes trailing
-// blanks irrelevant). An entry is the encoded value followed by the record position.
+// sign flipped, strings in name order when the key ignores case (their sort key, twice their
+// width: accents sort with their base letter) and as their bytes when it does not (blank padding
+// makes trailing blanks irrelevant). An entry is the encoded value followed by the record
+// position.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +32,10 @@ class KeyCodec {
   uint32_t key_length_ = 0;
 };
 
-// Bytes the field takes in an encoded key.
-uint32_t EncodedWidth(const FieldDecl& field);
+// Bytes the field's value takes in a key, as the limit on a declared key's length counts them.
+uint32_t KeyValueWidth(const FieldDecl& field);
+// Bytes the field takes in an encoded key of that case rule.
+uint32_t EncodedWidth(const FieldDecl& field, bool ignore_case);
 // Length of key k's encoded value (without the position).
 uint32_t EncodedKeyLength(const FileDecl& decl, size_t key);
 // Writes key k's encoded value of the record into out (EncodedKeyLength bytes).

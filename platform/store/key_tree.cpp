@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/store/byte_order.h"
 #include "platform/store/crc32.h"
@@ -18,8 +19,9 @@ namespace {
 using namespace key_page;
 
 constexpr char kMagic[8] = {'R', 'E', 'C', 'K', 'E', 'Y', 'S', '1'};
-// Version 2 pages carry a checksum; a key file of version 1 is rebuilt like a damaged one.
-constexpr uint32_t kVersion = 2;
+// Version 2 pages carry a checksum; version 3 orders text by name order (accents with their base
+// letter). A key file of an older version is rebuilt like a damaged one.
+constexpr uint32_t kVersion = 3;
 constexpr size_t kHeaderChecksumAt = 72;
 constexpr size_t kHeaderBytes = 76;
 
@@ -110,6 +112,9 @@ Status KeyTree::ReadHeader() {
   Status status = file_.ReadAt(0, raw, sizeof raw, &got);
   if (!status.ok()) return status;
   KeyHeader h;
+  if (got >= 12 && std::memcmp(raw, kMagic, 8) == 0 && bytes::GetLe32(raw + 8) != kVersion) {
+    return Corrupt("key file of version " + std::to_string(bytes::GetLe32(raw + 8)));
+  }
   if (got < sizeof raw || !DecodeHeader(raw, h) || h.entry_length != entry_length_) {
     return Corrupt("not a key file of this key");
   }

@@ -8,6 +8,8 @@
 #include "framework/file_failure_text.h"
 #include "framework_fixture.h"
 #include "platform/control/stop_window.h"
+#include "platform/text/code_page_437.h"
+#include "tests/support/old_key_file.h"
 
 namespace framework_test {
 namespace {
@@ -93,6 +95,37 @@ TEST_F(OpenFiles, DamagedKeysAreRebuiltWithTheLineOnRow25) {
   ASSERT_TRUE(file.SetKeyStart(0).ok());
   while (file.Next().ok()) names.push_back(file.FieldAt(0).GetString().substr(0, 6));
   EXPECT_EQ(names, (std::vector<std::string>{"Advent", "Easter", "Youth "}));
+}
+
+// Key files of the order before accents sorted with their letters are rebuilt by the first
+// program to open them, and read in the new order from then on.
+TEST_F(OpenFiles, AKeyFileOfTheOldOrderIsRebuiltOnFirstOpen) {
+  auto cp437 = [](const char* utf8) { return text::Utf8ToCp437(utf8).cp437; };
+  {
+    store::RecordFile file("CATEGORY.DAT", CategoryDecl());
+    ASSERT_TRUE(file.Create().ok());
+    ASSERT_TRUE(file.Open(store::Access::kShared).ok());
+    for (const char* name : {"Youth", "Ñandú", "Église", "Nyssa", "Advent", "Zürich", "Olsen"}) {
+      file.ClearRecord();
+      file.FieldAt(0).SetString(cp437(name));
+      ASSERT_TRUE(file.Add().ok());
+    }
+  }
+  test_support::WriteKeyFileVersion("CATEGORY.CATEGORYK1.KEY", 2);
+  store::RecordFile file("CATEGORY.DAT", CategoryDecl());
+  OpenOneFile(file, "Category", 0);
+  ASSERT_TRUE(file.IsOpen());
+  EXPECT_NE(terminal.ShownRow(25).find("REBUILDING KEY  FILES FOR: Category"), std::string::npos)
+      << terminal.ShownRow(25);
+  EXPECT_EQ(test_support::KeyFileVersion("CATEGORY.CATEGORYK1.KEY"), 3u);
+  std::vector<std::string> names;
+  ASSERT_TRUE(file.SetKeyStart(0).ok());
+  while (file.Next().ok()) {
+    std::string name = file.FieldAt(0).GetString();
+    names.push_back(text::Cp437ToUtf8(name.substr(0, name.find_last_not_of(' ') + 1)));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Advent", "Église", "Nyssa", "Ñandú", "Olsen", "Youth",
+                                             "Zürich"}));
 }
 
 TEST_F(OpenFiles, ARebuildRefusedByAnotherStationSaysSoAndGoesOn) {

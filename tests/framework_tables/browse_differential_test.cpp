@@ -19,9 +19,12 @@ namespace {
 
 constexpr int kRows = 9;
 
+// Duplicates are frequent, and so are names that differ only in case or accents (code page 437:
+// E, É, e, é, N, Ñ, n, ñ, O).
 std::string NameOf(uint32_t n) {
+  static constexpr char kFirst[] = {'E', '\x90', 'e', '\x82', 'N', '\xA5', 'n', '\xA4', 'O'};
   char text[16];
-  std::snprintf(text, sizeof text, "K%03u", n % 400);  // duplicates are frequent
+  std::snprintf(text, sizeof text, "%c%03u", kFirst[(n / 400) % sizeof kFirst], n % 400);
   return text;
 }
 

@@ -63,11 +63,15 @@ TEST_F(RecordFileTest, CategoryKeyFindsEveryTapeOfOneCategoryWhateverItsCase) {
   tapes_.ClearRecord();
   tapes_.FieldAt(kCategory).SetString("youth");
   tapes_.FieldAt(kDate).SetLong(0);
+  // The category's part of the key: its 20 sort weights, then its 20 letters in upper case.
+  const std::vector<uint8_t> probe = tapes_.EncodedKey(kCategoryKey);
+  const std::string youth(probe.begin(), probe.begin() + 40);
+  EXPECT_EQ(youth.substr(20), "YOUTH               ");
   ASSERT_TRUE(tapes_.SetKeyToValue(kCategoryKey).ok());
   std::vector<std::string> found;
   while (tapes_.Next().ok()) {
     std::vector<uint8_t> value = tapes_.EncodedKey(kCategoryKey);
-    if (std::string(value.begin(), value.begin() + 20) != "YOUTH               ") break;
+    if (std::string(value.begin(), value.begin() + 40) != youth) break;
     found.push_back(Title(tapes_));
   }
   EXPECT_EQ(found, (std::vector<std::string>{"a", "b", "c"}));

@@ -1,6 +1,7 @@
 #include "sermora/dialogs.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,15 @@ class AlertedWhileOpen {
   std::vector<int> added_;
 };
 
+// F5 or F6, pressed or clicked on the copies box's frame (a clicked key name comes as a word).
+std::optional<LabelChoice> ManyLabelsChoice(int key) {
+  const std::string word =
+      key == key::PseudoHotWord ? std::string(framework::Trimmed(framework::HOTWORD)) : "";
+  if (key == kWholeSetKey || word == "F5_KEY") return LabelChoice::kWholeSet;
+  if (key == kDateRangeKey || word == "F6_KEY") return LabelChoice::kDateRange;
+  return std::nullopt;
+}
+
 }  // namespace
 
 void ConfirmCategoryDelete() {
@@ -109,6 +119,14 @@ LabelChoice AskCopyCount() {
       COPY_COUNT = 0;
       return LabelChoice::kCopies;
     }
+    // Before the global keys, which would take a function key for a clicked word.
+    if (const std::optional<LabelChoice> many = ManyLabelsChoice(key)) {
+      if (screen::AcceptedField() == copies_field::kCopies) {
+        screen::ReadFieldFromScreen(copies_field::kCopies);
+      }
+      if (COPY_COUNT < 0 || COPY_COUNT > kMostCopies) COPY_COUNT = 0;
+      return *many;
+    }
     if (HandleHelpOrCalendarKey(key) || GlobalKeysTookEvent()) continue;
     if (screen::AcceptedField() != copies_field::kCopies) continue;
     screen::ReadFieldFromScreen(copies_field::kCopies);
@@ -119,8 +137,6 @@ LabelChoice AskCopyCount() {
       screen::SelectField(copies_field::kCopies);
       continue;
     }
-    if (key == kWholeSetKey) return LabelChoice::kWholeSet;
-    if (key == kDateRangeKey) return LabelChoice::kDateRange;
     if (IsConfirmKey(key) || key == key::Down || key == 0) return LabelChoice::kCopies;
     screen::SelectField(copies_field::kCopies);
   }

@@ -32,8 +32,8 @@ struct LabelLine {
   bool emphasized;
 };
 constexpr LabelLine kLabelLines[] = {
-    {"title", 8, 42, 1, 1, 10, false},       {"speaker", 57, 62, 1, 2, 7, false},
-    {"set word", 130, 3, 4, 4, 10, false},   {"set numbers", 164, 5, 38, 4, 10, false},
+    {"title", 8, 42, 1, 1, 10, false},     {"speaker", 57, 62, 1, 2, 7, false},
+    {"set word", 130, 3, 4, 4, 10, false}, {"set numbers", 164, 5, 38, 4, 10, false},
     {"church", 181, 42, 1, 8, 10, true},
 };
 constexpr double kMarginPoints = 11 * 12 * 0.6;
@@ -56,8 +56,7 @@ std::vector<ExpectedWord> WordsTheStreamPrints(const std::string& copy, int copi
       for (size_t at = field.find_first_not_of(' '); at != std::string::npos;) {
         const size_t end = std::min(field.find(' ', at), field.size());
         const int column = line.column + static_cast<int>(at);
-        words.push_back({page, line.line,
-                         kMarginPoints + column * line.advance * kPointsPerUnit,
+        words.push_back({page, line.line, kMarginPoints + column * line.advance * kPointsPerUnit,
                          text::Cp437ToUtf8(field.substr(at, end - at))});
         at = field.find_first_not_of(' ', end);
       }
@@ -92,6 +91,10 @@ class LabelPdf : public ::testing::Test {
                           << "\nn=$(wc -l < " << folder.File("lp-jobs") << ")\ncat > "
                           << folder.File("job") << "-$n.pdf\n";
     chmod(script.c_str(), 0755);
+    // A queue whose paper cannot be told, so the system's own lpoptions is never asked.
+    const std::string options = folder.File("bin/lpoptions");
+    std::ofstream(options) << "#!/bin/sh\nexit 1\n";
+    chmod(options.c_str(), 0755);
   }
   sermora_test::WorkingFolder folder;
   dos::TestEnvironment environment;
@@ -101,11 +104,12 @@ TEST_F(LabelPdf, EachTextStandsWhereTheByteStreamPutsIt) {
   const LabelFields labels[] = {
       Label("Easter Sunrise", "Jones", dates::DayNumber(1, 5, 1993), "7:00pm", "1", "2",
             "First Baptist Church of Springfield"),
-      Label("Harvest Praise", "Dr. A. Smith", dates::DayNumber(12, 25, 1994), "10:30am", "12",
-            "14", "Grace Chapel"),
+      Label("Harvest Praise", "Dr. A. Smith", dates::DayNumber(12, 25, 1994), "10:30am", "12", "14",
+            "Grace Chapel"),
       Label("The Sermon on the Mount, Part Three", "", 0, "", "3", "", "St. Mary's"),
-      Label("Caf\x82 No\x89l \xab Hymns", "M\x81ller", dates::DayNumber(6, 30, 2026), "",
-            "", "", "Iglesia Pe\xa4" "a"),
+      Label("Caf\x82 No\x89l \xab Hymns", "M\x81ller", dates::DayNumber(6, 30, 2026), "", "", "",
+            "Iglesia Pe\xa4"
+            "a"),
   };
   for (const LabelFields& fields : labels) {
     SCOPED_TRACE(fields.title);
@@ -124,10 +128,12 @@ TEST_F(LabelPdf, EachTextStandsWhereTheByteStreamPutsIt) {
     const auto printed_line = [](const pdf_test::PdfWord& w) {
       return static_cast<int>(std::floor(w.y_middle() / kLinePoints));
     };
-    order(expected, [](const ExpectedWord& w) { return w.page; },
-          [](const ExpectedWord& w) { return w.line; }, [](const ExpectedWord& w) { return w.x; });
-    order(printed, [](const pdf_test::PdfWord& w) { return w.page; }, printed_line,
-          [](const pdf_test::PdfWord& w) { return w.x_min; });
+    order(
+        expected, [](const ExpectedWord& w) { return w.page; },
+        [](const ExpectedWord& w) { return w.line; }, [](const ExpectedWord& w) { return w.x; });
+    order(
+        printed, [](const pdf_test::PdfWord& w) { return w.page; }, printed_line,
+        [](const pdf_test::PdfWord& w) { return w.x_min; });
     for (size_t i = 0; i < expected.size(); ++i) {
       EXPECT_EQ(printed[i].text, expected[i].text);
       EXPECT_EQ(printed[i].page, expected[i].page) << expected[i].text;
@@ -160,9 +166,9 @@ TEST_F(LabelPdf, ThreeCopiesAreOneDocumentOfThreePages) {
   // The next print replaces the document: it holds that print's copies only.
   EXPECT_EQ(SendLabels(1, fields, environment), 1);
   EXPECT_EQ(pdf_test::PagesOf(folder.File("labels.pdf")), 1);
-  EXPECT_EQ(std::filesystem::directory_iterator(folder.path()) ==
-                std::filesystem::directory_iterator(),
-            false);
+  EXPECT_EQ(
+      std::filesystem::directory_iterator(folder.path()) == std::filesystem::directory_iterator(),
+      false);
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     EXPECT_EQ(entry.path().filename().string().find("labels.pdf."), std::string::npos)
         << "no partial document is left behind: " << entry.path();
@@ -193,6 +199,60 @@ TEST_F(LabelPdf, ThroughThePrintServiceOnePrintIsOneJob) {
     EXPECT_EQ(folder.Read("lp-jobs"), std::string(c.arguments) + "\n");
     EXPECT_EQ(pdf_test::PagesOf(folder.File("job-1.pdf")), c.pages);
     EXPECT_EQ(pdf_test::PageSizeOf(folder.File("job-1.pdf")), c.page_size);
+    EXPECT_EQ(pdf_test::WordsOf(folder.File("job-1.pdf")).front().text, "Easter");
+  }
+}
+
+// lp: without a sheet asks the queue's default paper (a stand-in lpoptions reports it): on
+// letter or A4 the labels go on sheets of that paper, sent with that media and no scaling, so
+// the service prints them at their true size instead of fitting a strip page into the sheet.
+TEST_F(LabelPdf, ThroughThePrintServiceTheQueuesPaperChoosesTheSheet) {
+  struct Case {
+    const char* prn;
+    const char* paper;  // what lpoptions -l says; nullptr: it fails
+    const char* asked;  // lpoptions' arguments; "" not run
+    const char* arguments;
+    const char* page_size;
+  };
+  const Case cases[] = {
+      {"lp:Office_Laser", "PageSize/Media Size: Letter *A4 Legal\nDuplex/2-Sided: *None",
+       "-p Office_Laser -l", "-d Office_Laser -t Cassette labels -o media=A4 -o print-scaling=none",
+       "595.28 x 841.89"},
+      {"lp:", "Resolution/Output: *600dpi\nPageSize/Page Size: *Letter.Fullbleed A4", "-l",
+       "-t Cassette labels -o media=Letter -o print-scaling=none", "612 x 792"},
+      {"lp:Front", "media/Media: iso_a4_210x297mm *na_letter_8.5x11in", "-p Front -l",
+       "-d Front -t Cassette labels -o media=Letter -o print-scaling=none", "612 x 792"},
+      // A label printer's own paper, or a paper that cannot be told: the strip pages as before.
+      {"lp:Labels", "PageSize/Media Size: *w144h288 Letter", "-p Labels -l",
+       "-d Labels -t Cassette labels", "348 x 144"},
+      {"lp:Gone", nullptr, "-p Gone -l", "-d Gone -t Cassette labels", "348 x 144"},
+      // A sheet or the strip named in PRN is used as named; the queue is not asked.
+      {"lp+strip:Office_Laser", "PageSize/Media Size: *A4", "",
+       "-d Office_Laser -t Cassette labels", "348 x 144"},
+      {"lp+letter:Office_Laser", "PageSize/Media Size: *A4", "",
+       "-d Office_Laser -t Cassette labels", "612 x 792"},
+  };
+  const LabelFields fields = Label("Easter Sunrise", "Jones", dates::DayNumber(1, 5, 1993),
+                                   "7:00pm", "1", "2", "Grace Chapel");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prn);
+    std::filesystem::remove(folder.File("lp-jobs"));
+    std::filesystem::remove(folder.File("lpoptions-asked"));
+    InstallQueue();
+    const std::string script = folder.File("bin/lpoptions");
+    std::ofstream(script) << "#!/bin/sh\necho \"$@\" > " << folder.File("lpoptions-asked") << "\n"
+                          << (c.paper
+                                  ? "printf '" + std::string(c.paper) + "\\n'\n"
+                                  : std::string("echo 'lpoptions: Unknown printer' >&2\nexit 1\n"));
+    chmod(script.c_str(), 0755);
+    environment.Set("PRN", c.prn);
+    EXPECT_EQ(SendLabels(3, fields, environment), 3);
+    EXPECT_EQ(folder.Exists("lpoptions-asked") ? folder.Read("lpoptions-asked") : std::string(),
+              *c.asked ? std::string(c.asked) + "\n" : std::string());
+    EXPECT_EQ(folder.Read("lp-jobs"), std::string(c.arguments) + "\n");
+    EXPECT_EQ(pdf_test::PageSizeOf(folder.File("job-1.pdf")), c.page_size);
+    const bool strip = std::string(c.page_size) == "348 x 144";
+    EXPECT_EQ(pdf_test::PagesOf(folder.File("job-1.pdf")), strip ? 3 : 1);
     EXPECT_EQ(pdf_test::WordsOf(folder.File("job-1.pdf")).front().text, "Easter");
   }
 }

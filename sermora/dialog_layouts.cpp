@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "framework/center_text.h"
 #include "framework/form_message.h"
 #include "framework/globals.h"
 #include "framework/record_binding.h"
@@ -104,7 +105,7 @@ screen::FormLayout CategoryFormLayout() {
   return layout;
 }
 
-screen::FormLayout VerifyDeleteLayout() {
+screen::FormLayout VerifyDeleteLayout(const std::string& tapes_line) {
   const uint8_t window = colour::Attr(colour::White, colour::Red);
   const uint8_t frame = colour::Attr(colour::White, colour::Red);
   screen::FormLayout layout;
@@ -128,6 +129,11 @@ screen::FormLayout VerifyDeleteLayout() {
       screen::FixedText{8, 8, "  Yes  ", kButtonColour},
       screen::FixedText{8, 20, "   No   ", kButtonColour},
   };
+  constexpr int kInside = 33;  // between the block frames
+  if (!tapes_line.empty()) {
+    layout.decorations.push_back(
+        screen::FixedText{10, 2, framework::CenteredText(tapes_line, kInside), 0});
+  }
   layout.fields = {screen::PauseField()};
   return layout;
 }
@@ -137,10 +143,38 @@ screen::FormLayout HowManyLayout(int16_t& copies) {
       FramedWindow(Rect{9, 29, 3, 25}, colour::Attr(colour::LightCyan, colour::Blue),
                    screen::BoxStyle::Single, colour::Attr(colour::Yellow, colour::Blue));
   layout.decorations.push_back(screen::FixedText{2, 3, "How many copies?:", 0});
+  // The keys for many tapes, on the lower frame so nothing of the box moves.
+  layout.decorations.push_back(screen::FixedText{3, 4, " F5 Set  F6 Dates ", 0});
   screen::Field count = screen::EntryField(2, 21, "@N3", screen::BindNumber(copies));
   count.most_typed = 2;  // at most kMostCopies: a third digit is refused as it is typed
   layout.fields = {count};
   layout.hot_spots = {{2, 21, 1, 3, copies_field::kCopies}};
+  return layout;
+}
+
+screen::FormLayout LabelDatesLayout(int32_t& first_entry, int32_t& last_entry,
+                                    std::string& category) {
+  screen::FormLayout layout =
+      FramedWindow(Rect{8, 23, 8, 36}, colour::Attr(colour::LightCyan, colour::Blue),
+                   screen::BoxStyle::Single, colour::Attr(colour::Yellow, colour::Blue));
+  layout.decorations.insert(layout.decorations.end(),
+                            {
+                                screen::FixedText{1, 3, " Labels for Dates ", 0},
+                                screen::FixedText{3, 4, "From date:", 0},
+                                screen::FixedText{4, 4, "To date  :", 0},
+                                screen::FixedText{5, 4, "Category :", 0},
+                                screen::FixedText{8, 4, " Enter prints  Esc cancels ", 0},
+                            });
+  layout.fields = {
+      screen::EntryField(3, 15, "@P##/##/##P", screen::BindNumber(first_entry)),
+      screen::EntryField(4, 15, "@P##/##/##P", screen::BindNumber(last_entry)),
+      screen::EntryField(5, 15, "@S20", screen::BindText(category, 20)),
+      screen::DisplayField(7, 4, "@S30", MessageBinding(),
+                           colour::Attr(colour::Yellow, colour::Blue)),
+  };
+  layout.hot_spots = {{3, 15, 1, 8, label_dates_field::kFirst},
+                      {4, 15, 1, 8, label_dates_field::kLast},
+                      {5, 15, 1, 20, label_dates_field::kCategory}};
   return layout;
 }
 

@@ -2,21 +2,40 @@
 // and label printing that asks for the copies.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace sermora {
 
 // The category delete warning. Sets CONFIRMATION to 1 on entry and to 0 only when "Yes" is
-// chosen (Enter, Ctrl-Enter or the word); Esc, "No" or any other way out leave it at 1.
+// chosen (Enter, Ctrl-Enter or the word); Esc, "No" or any other way out leave it at 1. Below the
+// buttons it says how many tapes go with the category in the CATEGORY record buffer.
 void ConfirmCategoryDelete();
 
+// What the copies box was left for.
+enum class LabelChoice {
+  kCopies,     // COPY_COUNT copies of the tape (none after Esc)
+  kWholeSet,   // F5: a label for every tape of the tape's set
+  kDateRange,  // F6: a label for every tape of a range of dates
+};
+
 // The copies box: COPY_COUNT starts at 0 each time; the user types a number from 0 to 99 and
-// Enter. Esc leaves it at 0.
-void AskCopyCount();
+// Enter. Esc leaves it at 0. F5 and F6 (named on its lower frame) leave it for the labels of
+// many tapes, with COPY_COUNT as typed so far (0 when nothing was typed).
+LabelChoice AskCopyCount();
+
+// The box for a range of dates and an optional category (blank: every category). True with
+// the range chosen (both dates given, the first not after the last); Esc gives false.
+bool AskLabelDates(int32_t& first, int32_t& last, std::string& category);
 
 // The About box; Enter, Ctrl-Enter, Esc or "OK" close it.
 void ShowAbout();
 
 // Asks for the number of copies, then prints that many labels of the tape in the TAPES record
-// buffer with the church name of the NAME record buffer. 0 or Esc prints nothing.
+// buffer with the church name of the NAME record buffer. 0 or Esc prints nothing. F5 in the box
+// prints a label for every tape of the tape's set, F6 asks for a range of dates (and a category)
+// and prints a label for every tape in it, in the table's order; a number typed first gives the
+// copies of each.
 void PrintLabels();
 
 }  // namespace sermora

@@ -18,7 +18,9 @@ std::string StoredChurchName() {
   return NAM.NAME.GetString();
 }
 
-LabelFields CurrentLabelFields() {
+LabelFields CurrentLabelFields() { return TapeLabelFields(StoredChurchName()); }
+
+LabelFields TapeLabelFields(const std::string& church) {
   LabelFields fields;
   fields.title = TAP.TITLE.GetString();
   fields.speaker = TAP.SPEAKER.GetString();
@@ -27,14 +29,22 @@ LabelFields CurrentLabelFields() {
   fields.set_number = TAP.SETNO1.GetString();
   fields.set_total = TAP.SETNO2.GetString();
   fields.category = TAP.CATEGORY.GetString();
-  fields.church = StoredChurchName();
+  fields.church = church;
   return fields;
 }
 
 int SendLabels(int copies, const LabelFields& fields, const dos::Environment& environment) {
+  return SendLabelsOf({fields}, copies, environment);
+}
+
+int SendLabelsOf(const std::vector<LabelFields>& labels, int copies_each,
+                 const dos::Environment& environment) {
   dos::PrintRun print(environment, "Cassette labels");
   // One open-print-close cycle per label, so each copy reaches the printer whole.
-  for (int copy = 1; copy <= copies && !print.Stopped(); ++copy) print.Send(LabelCopy(fields));
+  for (const LabelFields& fields : labels) {
+    const std::string copy = LabelCopy(fields);
+    for (int n = 1; n <= copies_each && !print.Stopped(); ++n) print.Send(copy);
+  }
   return print.Finish();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/dos/environment.h"
 #include "sermora/label_text.h"
@@ -14,6 +15,8 @@ std::string StoredChurchName();
 
 // The label fields of the tape in the TAPES record buffer with the church name as stored now.
 LabelFields CurrentLabelFields();
+// The same with the church name given.
+LabelFields TapeLabelFields(const std::string& church);
 
 // Sends copies identical labels as one print: to a raw printer each copy is its own print job of
 // one copy's bytes, to a PDF printer all copies are one document of one page (or label) each. A
@@ -22,5 +25,11 @@ LabelFields CurrentLabelFields();
 // the program waiting) sends no more. Returns the number of copies delivered.
 int SendLabels(int copies, const LabelFields& fields,
                const dos::Environment& environment = dos::CurrentEnvironment());
+
+// The labels of many tapes as one print, in their order, copies_each of each: to a raw printer
+// every copy is its own job of the same bytes as a single label, to a PDF printer all of them
+// are one document whose sheets fill up. Failures as in SendLabels. Returns the copies delivered.
+int SendLabelsOf(const std::vector<LabelFields>& labels, int copies_each,
+                 const dos::Environment& environment = dos::CurrentEnvironment());
 
 }  // namespace sermora

@@ -23,15 +23,16 @@ std::optional<PrinterDestination> PdfDestination(const std::string& prn) {
     // "lp" or "pdf" alone is a setting missing its colon, not a file of that name.
     destination.kind = PrinterDestination::Kind::Path;
     destination.target = prn;
-    destination.problem = "PRN " + prn + " needs a colon: " + kind +
-                          (kind == "lp" ? ": for the default queue, lp:QUEUE for another"
-                                        : ":FILE for a PDF file");
+    destination.problem =
+        "PRN " + prn + " needs a colon: " + kind +
+        (kind == "lp" ? ": for the default queue, lp:QUEUE for another" : ":FILE for a PDF file");
     return destination;
   }
   destination.kind =
       kind == "pdf" ? PrinterDestination::Kind::PdfFile : PrinterDestination::Kind::PdfQueue;
   destination.target = prn.substr(colon + 1);
   if (plus != std::string::npos) {
+    destination.pages_named = true;
     const std::string sheet = head.substr(plus + 1);
     std::optional<pdf::PageLayout> pages = pdf::PageLayoutNamed(sheet);
     if (pages) {

@@ -11,7 +11,9 @@
 //                    default queue when QUEUE is empty;
 //   PRN unset        the default print queue through `lp -o raw`.
 // pdf+letter:, pdf+a4:, lp+letter: and lp+a4: put the PDF's forms as labels on sheets of that
-// size instead of one strip page per form.
+// size instead of one strip page per form. lp: without a sheet named takes the sheet of the
+// queue's default paper when that is letter or A4 (sent with that media and no scaling, so the
+// labels print at their true size), else the strip pages; lp+strip: always the strip pages.
 // A command or queue that ends with a non-zero status, or stalls, is a failure: success is
 // reported only when every byte was taken. While a printer keeps the program waiting, the
 // printer-wait notice says so and lets the user give up.
@@ -32,7 +34,8 @@ struct PrinterDestination {
   Kind kind = Kind::Queue;
   std::string target;  // the path, the command line, the PDF file, the PDF queue; "" default queue
   pdf::PageLayout pages = pdf::PageLayout::Strip;  // the PDF kinds only
-  std::string problem;  // why PRN cannot be used as it stands; "" when it can
+  bool pages_named = false;  // PRN named the pages (pdf+a4:, lp+strip:); else lp: asks the queue
+  std::string problem;       // why PRN cannot be used as it stands; "" when it can
 };
 
 // The destination that PRN names right now.

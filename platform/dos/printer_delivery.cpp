@@ -17,6 +17,7 @@
 
 #include "platform/dos/child_process.h"
 #include "platform/dos/printer_wait.h"
+#include "platform/dos/queue_paper.h"
 #include "platform/files/named_output.h"
 
 namespace dos {
@@ -272,7 +273,18 @@ PrintOutcome DeliverQueue(std::vector<std::string> arguments, const std::string&
 
 PrintOutcome DeliverPdf(const PrinterDestination& destination, std::string_view bytes,
                         const Environment& environment, int stall_ms, std::string_view title) {
-  pdf::PdfOutcome document = pdf::StreamPdf(bytes, destination.pages, title);
+  pdf::PageLayout pages = destination.pages;
+  std::vector<std::string> paper_options;
+  // The service would fit a strip page, turned, into the middle of the queue's paper: on
+  // letter or A4 paper the labels go on sheets of that paper, printed as they are.
+  if (destination.kind == PrinterDestination::Kind::PdfQueue && !destination.pages_named) {
+    if (std::optional<pdf::PageLayout> sheet = QueueDefaultSheet(destination.target, environment)) {
+      pages = *sheet;
+      paper_options = {"-o", pages == pdf::PageLayout::A4 ? "media=A4" : "media=Letter", "-o",
+                       "print-scaling=none"};
+    }
+  }
+  pdf::PdfOutcome document = pdf::StreamPdf(bytes, pages, title);
   if (!document.ok) return {false, "Cannot make the PDF of the job: " + document.reason};
   if (destination.kind == PrinterDestination::Kind::PdfFile) {
     return WritePdfFile(destination.target, document.pdf, stall_ms);
@@ -281,6 +293,7 @@ PrintOutcome DeliverPdf(const PrinterDestination& destination, std::string_view 
   if (!destination.target.empty()) arguments = {"-d", destination.target};
   arguments.push_back("-t");
   arguments.emplace_back(title);
+  arguments.insert(arguments.end(), paper_options.begin(), paper_options.end());
   const std::string name =
       destination.target.empty() ? "Print queue" : "Print queue " + destination.target;
   return DeliverQueue(std::move(arguments), name, "No print queue (lp) to send the PDF to",

@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/help/help_file.h"
 #include "platform/help/framed_notice.h"
+#include "platform/help/help_file.h"
 #include "platform/input/input.h"
 
 namespace dos {

@@ -15,8 +15,8 @@ inline constexpr std::string_view kPrinterErrorChoices = "A Abort    R Retry    
 
 // Shows the reason and waits for A (or Esc) to abort, R (or Enter) to retry, I to ignore, F to
 // fail; other keys are ignored. Without a terminal attached nobody can answer, so it fails at
-// once. The screen beneath, the cursor and the current key code are as they were afterwards. This is the
-// printer's error handler from the start (see SetPrinterErrorHandler).
+// once. The screen beneath, the cursor and the current key code are as they were afterwards. This
+// is the printer's error handler from the start (see SetPrinterErrorHandler).
 PrinterErrorChoice AskPrinterError(const std::string& message);
 
 }  // namespace dos

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/help/help_file.h"
 #include "platform/help/framed_notice.h"
+#include "platform/help/help_file.h"
 #include "platform/input/input.h"
 
 namespace dos {
@@ -14,7 +14,8 @@ constexpr size_t kTextWidth = 66;
 class PrinterWaitBox : public PrinterWaitNotice {
  public:
   explicit PrinterWaitBox(const std::string& printer)
-      : box_(kPrinterWaitTitle, help::WrapLines({std::string(kPrinterWaitText), printer}, kTextWidth),
+      : box_(kPrinterWaitTitle,
+             help::WrapLines({std::string(kPrinterWaitText), printer}, kTextWidth),
              kPrinterWaitPrompt) {}
 
   bool KeepWaiting() override {

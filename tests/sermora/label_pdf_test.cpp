@@ -91,6 +91,10 @@ class LabelPdf : public ::testing::Test {
                           << "\nn=$(wc -l < " << folder.File("lp-jobs") << ")\ncat > "
                           << folder.File("job") << "-$n.pdf\n";
     chmod(script.c_str(), 0755);
+    // A queue whose paper cannot be told, so the system's own lpoptions is never asked.
+    const std::string options = folder.File("bin/lpoptions");
+    std::ofstream(options) << "#!/bin/sh\nexit 1\n";
+    chmod(options.c_str(), 0755);
   }
   sermora_test::WorkingFolder folder;
   dos::TestEnvironment environment;
@@ -202,6 +206,60 @@ TEST_F(LabelPdf, ThroughThePrintServiceOnePrintIsOneJob) {
     EXPECT_EQ(folder.Read("lp-jobs"), std::string(c.arguments) + "\n");
     EXPECT_EQ(pdf_test::PagesOf(folder.File("job-1.pdf")), c.pages);
     EXPECT_EQ(pdf_test::PageSizeOf(folder.File("job-1.pdf")), c.page_size);
+    EXPECT_EQ(pdf_test::WordsOf(folder.File("job-1.pdf")).front().text, "Easter");
+  }
+}
+
+// lp: without a sheet asks the queue's default paper (a stand-in lpoptions reports it): on
+// letter or A4 the labels go on sheets of that paper, sent with that media and no scaling, so
+// the service prints them at their true size instead of fitting a strip page into the sheet.
+TEST_F(LabelPdf, ThroughThePrintServiceTheQueuesPaperChoosesTheSheet) {
+  struct Case {
+    const char* prn;
+    const char* paper;  // what lpoptions -l says; nullptr: it fails
+    const char* asked;  // lpoptions' arguments; "" not run
+    const char* arguments;
+    const char* page_size;
+  };
+  const Case cases[] = {
+      {"lp:Office_Laser", "PageSize/Media Size: Letter *A4 Legal\nDuplex/2-Sided: *None",
+       "-p Office_Laser -l", "-d Office_Laser -t Cassette labels -o media=A4 -o print-scaling=none",
+       "595.28 x 841.89"},
+      {"lp:", "Resolution/Output: *600dpi\nPageSize/Page Size: *Letter.Fullbleed A4", "-l",
+       "-t Cassette labels -o media=Letter -o print-scaling=none", "612 x 792"},
+      {"lp:Front", "media/Media: iso_a4_210x297mm *na_letter_8.5x11in", "-p Front -l",
+       "-d Front -t Cassette labels -o media=Letter -o print-scaling=none", "612 x 792"},
+      // A label printer's own paper, or a paper that cannot be told: the strip pages as before.
+      {"lp:Labels", "PageSize/Media Size: *w144h288 Letter", "-p Labels -l",
+       "-d Labels -t Cassette labels", "348 x 144"},
+      {"lp:Gone", nullptr, "-p Gone -l", "-d Gone -t Cassette labels", "348 x 144"},
+      // A sheet or the strip named in PRN is used as named; the queue is not asked.
+      {"lp+strip:Office_Laser", "PageSize/Media Size: *A4", "",
+       "-d Office_Laser -t Cassette labels", "348 x 144"},
+      {"lp+letter:Office_Laser", "PageSize/Media Size: *A4", "",
+       "-d Office_Laser -t Cassette labels", "612 x 792"},
+  };
+  const LabelFields fields = Label("Easter Sunrise", "Jones", dates::DayNumber(1, 5, 1993),
+                                   "7:00pm", "1", "2", "Grace Chapel");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prn);
+    std::filesystem::remove(folder.File("lp-jobs"));
+    std::filesystem::remove(folder.File("lpoptions-asked"));
+    InstallQueue();
+    const std::string script = folder.File("bin/lpoptions");
+    std::ofstream(script) << "#!/bin/sh\necho \"$@\" > " << folder.File("lpoptions-asked") << "\n"
+                          << (c.paper
+                                  ? "printf '" + std::string(c.paper) + "\\n'\n"
+                                  : std::string("echo 'lpoptions: Unknown printer' >&2\nexit 1\n"));
+    chmod(script.c_str(), 0755);
+    environment.Set("PRN", c.prn);
+    EXPECT_EQ(SendLabels(3, fields, environment), 3);
+    EXPECT_EQ(folder.Exists("lpoptions-asked") ? folder.Read("lpoptions-asked") : std::string(),
+              *c.asked ? std::string(c.asked) + "\n" : std::string());
+    EXPECT_EQ(folder.Read("lp-jobs"), std::string(c.arguments) + "\n");
+    EXPECT_EQ(pdf_test::PageSizeOf(folder.File("job-1.pdf")), c.page_size);
+    const bool strip = std::string(c.page_size) == "348 x 144";
+    EXPECT_EQ(pdf_test::PagesOf(folder.File("job-1.pdf")), strip ? 3 : 1);
     EXPECT_EQ(pdf_test::WordsOf(folder.File("job-1.pdf")).front().text, "Easter");
   }
 }

@@ -78,6 +78,10 @@ std::unique_ptr<TmuxTerminal> EndToEnd::StartAt(const std::string& path,
                                                 const StartOptions& options) {
   test_support::TerminalLaunch launch;
   launch.command = {path};
+  if (options.slow_link_seed != 0) {
+    launch.command.insert(launch.command.begin(),
+                          {E2E_SLOW_RELAY, std::to_string(options.slow_link_seed)});
+  }
   if (options.foreground_job) launch.command.insert(launch.command.begin(), E2E_FOREGROUND_JOB);
   launch.working_folder = options.folder.empty() ? work_ : options.folder;
   launch.columns = options.columns;

@@ -48,6 +48,9 @@ struct StartOptions {
   bool extended_keys = false;    // tmux passes modified keys on, as Ctrl-Enter needs there
   // Run as a foreground job of its own, as from a shell with job control (a stop signal stops it).
   bool foreground_job = false;
+  // Between the terminal and the program, a slow link from this seed (tests/support/slow_link.h)
+  // cuts what the terminal sends into late pieces; 0 for none.
+  unsigned slow_link_seed = 0;
 };
 
 class EndToEnd : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -275,6 +276,21 @@ void TmuxTerminal::Bytes(const std::string& bytes) const {
   Tmux({"send-keys", "-t", "0", "-l", bytes});
 }
 
+void TmuxTerminal::RawBytes(const std::string& bytes) const {
+  std::vector<std::string> arguments = {"send-keys", "-t", "0", "-H"};
+  for (unsigned char byte : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", byte);
+    arguments.emplace_back(hex);
+  }
+  Tmux(arguments);
+}
+
+void TmuxTerminal::Paste(const std::string& text) const {
+  Tmux({"set-buffer", "-b", "test-paste", "--", text});
+  Tmux({"paste-buffer", "-p", "-d", "-b", "test-paste", "-t", "0"});
+}
+
 void TmuxTerminal::Click(int row, int column, Button button) const {
   int code = button == Button::Left ? 0 : 2;
   Bytes(MouseReport(code, row, column));
@@ -300,6 +316,12 @@ void TmuxTerminal::Drag(int from_row, int to_row, int column) const {
 }
 
 void TmuxTerminal::MoveMouse(int row, int column) const { Bytes(MouseReport(35, row, column)); }
+
+void TmuxTerminal::RecordOutput(const std::string& path) const {
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  Tmux({"pipe-pane", "-o", "-t", "0", "cat >> " + quoted + "'"});
+}
 
 void TmuxTerminal::Resize(int columns, int rows) const {
   Tmux({"resize-window", "-t", "0", "-x", std::to_string(columns), "-y", std::to_string(rows)});

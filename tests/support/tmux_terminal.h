@@ -68,6 +68,12 @@ class TmuxTerminal {
   void Type(const std::string& text) const { Bytes(text); }
   // Bytes as they are (escape sequences the terminal would send, such as a mouse report).
   void Bytes(const std::string& bytes) const;
+  // Bytes one by one as tmux passes them, unchanged (send-keys -H): a byte with the top bit set
+  // as an 8-bit terminal sends a typed letter.
+  void RawBytes(const std::string& bytes) const;
+  // Pastes text as a terminal does (its line breaks become carriage returns), between the
+  // bracketed-paste marks when the program asked for them (paste-buffer -p).
+  void Paste(const std::string& text) const;
 
   enum class Button { Left, Right };
   // A press and release at a 1-based screen row and column, as an xterm SGR mouse report.
@@ -78,6 +84,10 @@ class TmuxTerminal {
   void Drag(int from_row, int to_row, int column) const;
   // Moves the pointer with no button held (the floating pointer is drawn over the cells).
   void MoveMouse(int row, int column) const;
+
+  // From now on, appends the bytes the program writes to the terminal, as they are, to a file
+  // (tmux's pipe-pane): for output tmux would show otherwise than the terminal it stands for.
+  void RecordOutput(const std::string& path) const;
 
   // Changes the terminal's size; the program gets SIGWINCH.
   void Resize(int columns, int rows) const;

@@ -152,6 +152,7 @@ bool NcursesBackend::Start(std::string& error) {
 
   PrepareColours();
   for (int code = 0; code < 256; ++code) PrepareGlyph(static_cast<uint8_t>(code));
+  locale_bytes_ = LocaleBytesOf(codeset);
   DecoderOptions decoder_options = DecoderOptionsFor(Capability, high_bytes, linux_console_);
   decoder_options.eight_bit_set = EightBitSetOf(codeset);
   if (linux_console_) {
@@ -301,6 +302,8 @@ void NcursesBackend::DrawRun(int row, int column, int count) {
     char32_t own = cells[i].glyph;
     if (own >= 0x20 && own < 0x7F) {
       shape = static_cast<chtype>(own);
+    } else if (locale_bytes_[code] != 0) {
+      shape = locale_bytes_[code];  // an 8-bit locale's own letter ("é" in ISO-8859-1)
     } else {
       NarrowGlyph narrow = NarrowFallback(code);
       shape = narrow.alternate_set

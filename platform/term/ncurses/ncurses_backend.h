@@ -130,6 +130,7 @@ class NcursesBackend : public Backend {
   // Screen state: what the core sent, so the backend can redraw on its own.
   std::array<Cell, kRows * kColumns> shown_{};
   std::array<wchar_t, 256> drawn_as_{};              // the character drawn for each code
+  std::array<uint8_t, 256> locale_bytes_{};          // an 8-bit locale's byte for each code, or 0
   std::array<unsigned long, 256> attribute_bits_{};  // curses attributes of each DOS attribute
   std::array<short, 256> attribute_pair_{};          // and its colour pair
   int terminal_rows_ = 0, terminal_columns_ = 0;

@@ -22,7 +22,8 @@ constexpr std::string_view kConsoleKeypadOff = "\x1b>";
 }  // namespace
 
 bool SpeaksXtermKeyModes(std::string_view term) {
-  for (std::string_view prefix : {"xterm", "tmux", "screen", "foot"}) {
+  // mlterm honours every one of these modes, as do the multiplexers (which keep them per pane).
+  for (std::string_view prefix : {"xterm", "tmux", "screen", "foot", "mlterm"}) {
     if (term.starts_with(prefix)) return true;
   }
   return false;

@@ -9,6 +9,7 @@
 
 #include "platform/keys/keycodes.h"
 #include "platform/term/backend.h"
+#include "platform/term/bytes/cp437_glyphs.h"
 
 namespace term {
 
@@ -110,6 +111,26 @@ EightBitSet EightBitSetOf(std::string_view codeset) {
   }
   iconv_close(convert);
   return set;
+}
+
+std::array<uint8_t, 256> LocaleBytesOf(std::string_view codeset) {
+  std::array<uint8_t, 256> bytes{};
+  if (HighBytesOf(codeset) != HighBytes::kCharacters) return bytes;  // UTF-8 or 7-bit
+  const EightBitSet set = EightBitSetOf(codeset);
+  for (int code = 0x80; code < 0x100; ++code) {
+    const auto screen_code = static_cast<uint8_t>(code);
+    const char32_t character = Cp437ToUnicode(screen_code);
+    // The no-break space is drawn as the blank it looks like; lines and blocks come from the
+    // line-drawing set, which joins them up (a set such as KOI8-R has its own too).
+    if (character <= 0xA0 || (character >= 0x2500 && character <= 0x259F)) continue;
+    for (size_t i = 0; i < set.size(); ++i) {
+      if (set[i] == character) {
+        bytes[screen_code] = static_cast<uint8_t>(0x80 + i);
+        break;
+      }
+    }
+  }
+  return bytes;
 }
 
 std::string FallbackLocale(const char* lc_all, const char* lc_ctype, const char* lang) {

@@ -2,6 +2,8 @@
 // functions of their inputs so they can be checked without a terminal.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,6 +34,12 @@ HighBytes HighBytesOf(std::string_view codeset, bool alt_sends_escape = false);
 // The characters of the high bytes in the 8-bit set named codeset, as the C library's iconv
 // converts them; Latin-1 for the C locale and for a set iconv does not know.
 EightBitSet EightBitSetOf(std::string_view codeset);
+
+// For each code-page-437 code, the byte of the 8-bit character set named codeset that shows the
+// same letter or sign ("é" is 0x82 on the screen and 0xE9 in ISO-8859-1), or 0 where the set
+// has none of it. All 0 for UTF-8 and for 7-bit sets, where the screen is drawn otherwise; frame
+// lines and blocks stay with the terminal's line-drawing set.
+std::array<uint8_t, 256> LocaleBytesOf(std::string_view codeset);
 
 // The locale to use for the character type when the one the environment names cannot be set
 // (not generated on this machine): "C.UTF-8" when the name asks for UTF-8, so typed accents and

@@ -1,10 +1,12 @@
 // A terminal in an 8-bit locale (ISO-8859-1) shows the accented letters of the screen as its own
 // letters, not as the plain ones the C locale gets. tmux reads every pane as UTF-8, so the test
-// reads the bytes the program writes rather than tmux's screen. Skipped where the locale has not
-// been made on the machine (localedef -i fr_FR -f ISO-8859-1 fr_FR.ISO-8859-1).
+// reads the bytes the program writes rather than tmux's screen. Where the machine has not made
+// the locale, the test makes it in its own folder (localedef, from the locales package) and
+// points LOCPATH there; skipped only when even that cannot be done.
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <string>
 
 #include "e2e_fixture.h"
@@ -23,14 +25,29 @@ bool LocaleAvailable(const char* name) {
 
 class E2eEightBitLocale : public EndToEnd {};
 
+// The locale's folder when it had to be made for the test, "" when the machine has it.
+std::string MakeLocaleIfMissing(const std::string& folder) {
+  if (LocaleAvailable(kLatin1Locale)) return "";
+  const std::string locales = folder + "/locales";
+  const std::string command = "mkdir -p '" + locales + "' && localedef -i fr_FR -f ISO-8859-1 '" +
+                              locales + "/" + kLatin1Locale + "' >/dev/null 2>&1";
+  (void)!std::system(command.c_str());  // warnings give a non-zero status; the result counts
+  setenv("LOCPATH", locales.c_str(), 1);
+  const bool made = LocaleAvailable(kLatin1Locale);
+  unsetenv("LOCPATH");
+  return made ? locales : "-";
+}
+
 TEST_F(E2eEightBitLocale, AccentedLettersAreDrawnAsTheLocalesOwnLetters) {
-  if (!LocaleAvailable(kLatin1Locale)) GTEST_SKIP() << kLatin1Locale << " is not made here";
+  const std::string locales = MakeLocaleIfMissing(scratch());
+  if (locales == "-") GTEST_SKIP() << kLatin1Locale << " cannot be made here";
   CreateSermoraFiles();
   SeedCategories({"Youth"});
   SeedTapes({{DayNumber(1993, 4, 5), "7:00pm", "Jones", "Caf\u00e9 No\u00ebl \u00bd", "Youth", "1",
               "2"}});
   StartOptions options;
   options.environment["LANG"] = kLatin1Locale;
+  if (!locales.empty()) options.environment["LOCPATH"] = locales;
   auto session = StartSermora(options);
   ASSERT_TRUE(session->WaitFor("Jones  4/05/93, 7:00pm")) << session->Describe();
   // Recording starts after the first screen; a new size has the whole screen drawn again.

@@ -1,7 +1,6 @@
 #include "sermora/find_window.h"
 
 #include <string>
-#include <vector>
 
 #include "framework/accept_step.h"
 #include "framework/browse_table.h"
@@ -53,7 +52,7 @@ screen::FormLayout FindLayout(std::string& wanted, std::string& note) {
 }
 
 // One Enter: the next tape after `from`, highlighted in the table; the note says what happened.
-void FindNext(const std::string& wanted, std::vector<uint8_t>& from, std::string& note) {
+void FindNext(const std::string& wanted, FindStart& from, std::string& note) {
   store::Result<TapeMatch> match = FindTape(TAPES, wanted, from);
   if (!match.ok()) {
     note = framework::ShortFileFailureText(match.status, kNoteWidth);
@@ -75,7 +74,7 @@ void FindWindow() {
   HelpTopicScope help("FIND");
   std::string wanted, note;
   // Where the search goes on from: the highlighted tape (none in an empty catalog).
-  std::vector<uint8_t> from;
+  FindStart from;
   if (TAPES.CurrentPosition() != 0) from = BufferEntry(TAPES);
   screen::Rect rect;
   auto box = framework::OpenWindow(FindLayout(wanted, note), 0, &rect);

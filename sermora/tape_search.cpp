@@ -4,58 +4,116 @@
 #include <array>
 #include <string>
 
+#include "platform/store/error_code.h"
 #include "platform/text/base_letters.h"
 
 namespace sermora {
 namespace {
 
-// The fold of every byte, looked up once per search instead of once per character.
-struct Fold {
-  std::array<std::string_view, 256> letters;
+// How many tapes after the starting place are looked at through the date key before the whole
+// file is scanned instead: a word of many titles is found among them at once, and they cost a
+// few milliseconds at most.
+constexpr int kNearTapes = 4096;
+
+// The fold of every byte, taken from the table once per search instead of once per character:
+// most characters fold to one letter, the few ligatures (æ, ß) to two.
+class Fold {
+ public:
   Fold() {
-    for (int c = 0; c < 256; ++c) letters[c] = text::BaseLetters437(static_cast<uint8_t>(c));
+    for (int c = 0; c < 256; ++c) {
+      letters_[c] = text::BaseLetters437(static_cast<uint8_t>(c));
+      single_[c] = letters_[c].size() == 1 ? letters_[c][0] : '\0';
+    }
   }
+  // The field folded into out (cleared first).
+  void Into(std::string_view field, std::string& out) const {
+    out.clear();
+    for (char c : field) {
+      const uint8_t byte = static_cast<uint8_t>(c);
+      if (single_[byte] != '\0') {
+        out.push_back(single_[byte]);
+      } else {
+        out += letters_[byte];
+      }
+    }
+  }
+
+ private:
+  std::array<std::string_view, 256> letters_;
+  std::array<char, 256> single_;
 };
 
-// The field's bytes, trailing blanks left off.
-std::string_view FieldBytes(std::span<const uint8_t> record, const store::FieldDecl& field) {
-  std::string_view bytes(reinterpret_cast<const char*>(record.data()) + field.offset, field.width);
-  const size_t end = bytes.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : bytes.substr(0, end + 1);
-}
+// Looks for one folded text in the title and speaker of records.
+class Matcher {
+ public:
+  Matcher(const TapesFile& tapes, std::string wanted)
+      : wanted_(std::move(wanted)),
+        title_(tapes.decl().fields[*tapes.FieldIndex("TITLE")]),
+        speaker_(tapes.decl().fields[*tapes.FieldIndex("SPEAKER")]) {}
 
-bool Holds(const Fold& fold, std::string_view field, std::string_view wanted,
-           std::string& scratch) {
-  scratch.clear();
-  for (char c : field) scratch += fold.letters[static_cast<uint8_t>(c)];
-  return scratch.find(wanted) != std::string::npos;
-}
+  bool Matches(std::span<const uint8_t> record) {
+    return Holds(Field(record, title_)) || Holds(Field(record, speaker_));
+  }
+
+ private:
+  // The field's bytes, trailing blanks left off.
+  static std::string_view Field(std::span<const uint8_t> record, const store::FieldDecl& field) {
+    std::string_view bytes(reinterpret_cast<const char*>(record.data()) + field.offset,
+                           field.width);
+    const size_t end = bytes.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view() : bytes.substr(0, end + 1);
+  }
+  bool Holds(std::string_view field) {
+    static const Fold fold;
+    fold.Into(field, scratch_);
+    return scratch_.find(wanted_) != std::string::npos;
+  }
+
+  std::string wanted_;
+  const store::FieldDecl& title_;
+  const store::FieldDecl& speaker_;
+  std::string scratch_;
+};
 
 bool Before(std::span<const uint8_t> a, std::span<const uint8_t> b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
 }
 
+// The next tapes after the start through the date key: the match among them, or 0 when there is
+// none (or the walk could not go on) and the whole file must decide.
+int32_t NearMatch(TapesFile& tapes, Matcher& matcher, const FindStart& after) {
+  if (after.position == 0) {
+    if (!tapes.SetKeyStart(TapesFile::DATEK1).ok()) return 0;
+  } else {
+    // The starting tape itself comes first (it may be gone: then the scan decides).
+    if (!tapes.SetKeyToRecord(TapesFile::DATEK1, after.position).ok()) return 0;
+    if (!tapes.Next().ok() || tapes.CurrentPosition() != after.position) return 0;
+  }
+  for (int seen = 0; seen < kNearTapes; ++seen) {
+    if (!tapes.Next().ok()) return 0;  // the end (the wrap is the scan's) or a failure
+    if (matcher.Matches(tapes.Record())) return tapes.CurrentPosition();
+  }
+  return 0;
+}
+
 }  // namespace
 
-store::Result<TapeMatch> FindTape(TapesFile& tapes, std::string_view text,
-                                  std::span<const uint8_t> after) {
+store::Result<TapeMatch> FindTape(TapesFile& tapes, std::string_view text, const FindStart& after) {
   const size_t end = text.find_last_not_of(' ');
   if (end == std::string_view::npos) return {store::Status(), TapeMatch{}};
-  const std::string wanted = text::BaseLettered437(text.substr(0, end + 1));
-  static const Fold fold;
-  const store::FieldDecl& title = tapes.decl().fields[*tapes.FieldIndex("TITLE")];
-  const store::FieldDecl& speaker = tapes.decl().fields[*tapes.FieldIndex("SPEAKER")];
+  Matcher matcher(tapes, text::BaseLettered437(text.substr(0, end + 1)));
+  // One look at the file for the walk and the scan: other stations' changes wait till the end.
+  store::RecordFile::ReadScope scope(tapes);
+  if (const int32_t near = NearMatch(tapes, matcher, after); near != 0) {
+    return {store::Status(), TapeMatch{near, false}};
+  }
   // The nearest match after the starting place, and the first of all for the wrap.
   std::vector<uint8_t> next, first;
   int32_t next_position = 0, first_position = 0;
-  std::string scratch;
   store::Status status = tapes.ScanRecords([&](int32_t position, std::span<const uint8_t> record) {
-    if (!Holds(fold, FieldBytes(record, title), wanted, scratch) &&
-        !Holds(fold, FieldBytes(record, speaker), wanted, scratch)) {
-      return true;
-    }
+    if (!matcher.Matches(record)) return true;
     std::vector<uint8_t> entry = tapes.EncodedEntry(TapesFile::DATEK1, record, position);
-    if (Before(after, entry) && (next_position == 0 || Before(entry, next))) {
+    if (Before(after.entry, entry) && (next_position == 0 || Before(entry, next))) {
       next = entry;
       next_position = position;
     }
@@ -70,8 +128,9 @@ store::Result<TapeMatch> FindTape(TapesFile& tapes, std::string_view text,
   return {status, TapeMatch{first_position, first_position != 0}};
 }
 
-std::vector<uint8_t> BufferEntry(TapesFile& tapes) {
-  return tapes.EncodedEntry(TapesFile::DATEK1, tapes.Record(), tapes.CurrentPosition());
+FindStart BufferEntry(TapesFile& tapes) {
+  return {tapes.CurrentPosition(),
+          tapes.EncodedEntry(TapesFile::DATEK1, tapes.Record(), tapes.CurrentPosition())};
 }
 
 }  // namespace sermora

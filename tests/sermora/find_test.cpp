@@ -36,7 +36,7 @@ class FindTest : public SermoraRunTest {
     return file.TITLE.Trimmed();
   }
   // The date key's entry of the tape with that title ("" for the start).
-  static std::vector<uint8_t> EntryOf(sermora::TapesFile& file, const std::string& title) {
+  static sermora::FindStart EntryOf(sermora::TapesFile& file, const std::string& title) {
     if (title.empty()) return {};
     EXPECT_TRUE(file.SetKeyStart(sermora::TapesFile::DATEK1).ok());
     while (file.Next().ok()) {
@@ -76,7 +76,7 @@ TEST_F(FindTest, FindsTheNextTapeInDateOrderByTitleOrSpeakerIgnoringCaseAndAccen
   ASSERT_TRUE(file.Open(store::Access::kShared).ok());
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " after " + c.after);
-    const std::vector<uint8_t> after = EntryOf(file, c.after);
+    const sermora::FindStart after = EntryOf(file, c.after);
     store::Result<sermora::TapeMatch> match = sermora::FindTape(file, c.text, after);
     ASSERT_TRUE(match.ok()) << match.status.ToString();
     EXPECT_EQ(TitleAt(file, match.value.position), c.found);

@@ -15,64 +15,56 @@ namespace {
 // few milliseconds at most.
 constexpr int kNearTapes = 4096;
 
-// The fold of every byte, taken from the table once per search instead of once per character:
-// most characters fold to one letter, the few ligatures (æ, ß) to two.
-class Fold {
- public:
-  Fold() {
-    for (int c = 0; c < 256; ++c) {
-      letters_[c] = text::BaseLetters437(static_cast<uint8_t>(c));
-      single_[c] = letters_[c].size() == 1 ? letters_[c][0] : '\0';
-    }
-  }
-  // The field folded into out (cleared first).
-  void Into(std::string_view field, std::string& out) const {
-    out.clear();
-    for (char c : field) {
-      const uint8_t byte = static_cast<uint8_t>(c);
-      if (single_[byte] != '\0') {
-        out.push_back(single_[byte]);
-      } else {
-        out += letters_[byte];
-      }
-    }
-  }
-
- private:
-  std::array<std::string_view, 256> letters_;
-  std::array<char, 256> single_;
-};
-
-// Looks for one folded text in the title and speaker of records.
+// Looks for one folded text in the title and speaker of records. A scan calls it for every
+// tape, so it folds each record into one buffer (both fields, a separator between them that no
+// typed text holds) with a byte table and searches that once.
 class Matcher {
  public:
   Matcher(const TapesFile& tapes, std::string wanted)
       : wanted_(std::move(wanted)),
         title_(tapes.decl().fields[*tapes.FieldIndex("TITLE")]),
-        speaker_(tapes.decl().fields[*tapes.FieldIndex("SPEAKER")]) {}
+        speaker_(tapes.decl().fields[*tapes.FieldIndex("SPEAKER")]) {
+    for (int c = 0; c < 256; ++c) {
+      letters_[c] = text::BaseLetters437(static_cast<uint8_t>(c));
+      single_[c] = letters_[c].size() == 1 ? letters_[c][0] : kSeveral;
+    }
+    single_[static_cast<uint8_t>(kSeparator)] = kSeveral;  // a record's own stays apart
+    letters_[static_cast<uint8_t>(kSeparator)] = " ";
+    // A ligature folds to two letters, the separator follows each field.
+    folded_.resize(2 * (title_.width + speaker_.width) + 2);
+  }
 
   bool Matches(std::span<const uint8_t> record) {
-    return Holds(Field(record, title_)) || Holds(Field(record, speaker_));
+    char* out = folded_.data();
+    out = FoldInto(record.subspan(title_.offset, title_.width), out);
+    out = FoldInto(record.subspan(speaker_.offset, speaker_.width), out);
+    return std::string_view(folded_.data(), static_cast<size_t>(out - folded_.data()))
+               .find(wanted_) != std::string_view::npos;
   }
 
  private:
-  // The field's bytes, trailing blanks left off.
-  static std::string_view Field(std::span<const uint8_t> record, const store::FieldDecl& field) {
-    std::string_view bytes(reinterpret_cast<const char*>(record.data()) + field.offset,
-                           field.width);
-    const size_t end = bytes.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view() : bytes.substr(0, end + 1);
-  }
-  bool Holds(std::string_view field) {
-    static const Fold fold;
-    fold.Into(field, scratch_);
-    return scratch_.find(wanted_) != std::string::npos;
+  static constexpr char kSeveral = '\0';    // the byte's fold is not one letter
+  static constexpr char kSeparator = '\n';  // typed text never holds a line break
+
+  char* FoldInto(std::span<const uint8_t> field, char* out) const {
+    for (uint8_t byte : field) {
+      const char folded = single_[byte];
+      if (folded != kSeveral) {
+        *out++ = folded;
+      } else {
+        for (char letter : letters_[byte]) *out++ = letter;
+      }
+    }
+    *out++ = kSeparator;
+    return out;
   }
 
   std::string wanted_;
   const store::FieldDecl& title_;
   const store::FieldDecl& speaker_;
-  std::string scratch_;
+  std::array<std::string_view, 256> letters_;
+  std::array<char, 256> single_;
+  std::vector<char> folded_;
 };
 
 bool Before(std::span<const uint8_t> a, std::span<const uint8_t> b) {

@@ -230,8 +230,8 @@ void LabelPreview(benchmark::State& state) {
 }
 
 // The Find window's Enter, again and again: the next tape holding a word of many titles
-// (Forgiveness: about one title in thirty), or a text no tape holds, which reads the whole catalog
-// to say so.
+// (Forgiveness: about one title in thirty), the next of a title one tape in 50 000 has (beyond the
+// tapes looked at through the key: the whole catalog is read), or a text no tape holds.
 void Find(benchmark::State& state, std::string text) {
   RunningProgram program(state.range(0));
   program.Press(sermora::kFindKey);
@@ -255,6 +255,7 @@ BENCHMARK(DateLocator)->Apply(Sizes)->Iterations(300);
 BENCHMARK(RenameCascade)->Apply(Sizes)->Iterations(6);
 BENCHMARK(LabelPreview)->Apply(Sizes)->Iterations(20000);
 BENCHMARK_CAPTURE(Find, NextMatch, std::string("forgiveness"))->Apply(Sizes)->Iterations(30);
+BENCHMARK_CAPTURE(Find, FarMatch, std::string("micah 28:30"))->Apply(Sizes)->Iterations(30);
 BENCHMARK_CAPTURE(Find, NoMatch, std::string("sermon on zeal"))->Apply(Sizes)->Iterations(30);
 
 // Collects the mean time of every run, then prints each path's ratio of 10^6 to 10^4 and the
@@ -301,7 +302,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (path == "StartToFirstScreen") return 0.100;
     if (path.starts_with("Movement") || path == "DateLocator") return 0.001;
     if (path == "RenameCascade") return 1.0;
-    if (path == "Find/NextMatch") return 0.050;
+    if (path == "Find/NextMatch" || path == "Find/FarMatch") return 0.050;
     if (path == "Find/NoMatch") return 0.300;
     return 0;
   }

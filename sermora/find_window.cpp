@@ -65,7 +65,7 @@ void FindNext(const std::string& wanted, FindStart& from, std::string& note) {
     return;
   }
   from = BufferEntry(TAPES);
-  note = match.value.wrapped ? "Went on from the first tape" : "";
+  note = match.value.wrapped ? "Went on from the top of the list" : "";
 }
 
 }  // namespace

@@ -43,11 +43,11 @@ TEST_F(E2eFind, EnterGoesThroughTheMatchesAndEscLeavesTheTapeFoundHighlighted) {
   session_->Type("forgiv");
   session_->Key("Enter");
   // None after the newest tape: the first from the start, and the window says so.
-  EXPECT_TRUE(session_->WaitFor("Went on from the first tape")) << session_->Describe();
+  EXPECT_TRUE(session_->WaitFor("Went on from the top of the list")) << session_->Describe();
   EXPECT_TRUE(LabelShows("FORGIVING others")) << session_->Describe();
   session_->Key("Enter");
   EXPECT_TRUE(LabelShows("The Sermon on Forgiveness")) << session_->Describe();
-  EXPECT_TRUE(session_->WaitForGone("Went on from the first tape")) << session_->Describe();
+  EXPECT_TRUE(session_->WaitForGone("Went on from the top of the list")) << session_->Describe();
   session_->Key("Escape");
   EXPECT_TRUE(session_->WaitForGone("Text:")) << session_->Describe();
   EXPECT_TRUE(LabelShows("The Sermon on Forgiveness")) << session_->Describe();

@@ -111,7 +111,7 @@ TEST_F(FindTest, TheFindWindowMovesTheHighlightAndLeavesItOnTheTapeFound) {
     EXPECT_EQ(screen::Current().AttrAt(8, 2), 0x70);
     EXPECT_NE(screen::Current().AttrAt(11, 2), 0x70);
     EXPECT_NE(Text(7, 42, 35).find("FORGIVING others"), std::string::npos);
-    EXPECT_NE(Text(22, 40, 38).find("Went on from the first tape"), std::string::npos);
+    EXPECT_NE(Text(22, 40, 38).find("Went on from the top of the list"), std::string::npos);
   });
   Keys({key::Enter});
   Pause();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "platform/store/error_code.h"
@@ -32,12 +33,16 @@ class Matcher {
     letters_[static_cast<uint8_t>(kSeparator)] = " ";
     // A ligature folds to two letters, the separator follows each field.
     folded_.resize(2 * (title_.width + speaker_.width) + 2);
+    ChooseTellingBytes();
   }
 
   bool Matches(std::span<const uint8_t> record) {
+    const std::span<const uint8_t> title = record.subspan(title_.offset, title_.width);
+    const std::span<const uint8_t> speaker = record.subspan(speaker_.offset, speaker_.width);
+    if (!telling_.empty() && !HasTellingByte(title) && !HasTellingByte(speaker)) return false;
     char* out = folded_.data();
-    out = FoldInto(record.subspan(title_.offset, title_.width), out);
-    out = FoldInto(record.subspan(speaker_.offset, speaker_.width), out);
+    out = FoldInto(title, out);
+    out = FoldInto(speaker, out);
     return std::string_view(folded_.data(), static_cast<size_t>(out - folded_.data()))
                .find(wanted_) != std::string_view::npos;
   }
@@ -45,6 +50,38 @@ class Matcher {
  private:
   static constexpr char kSeveral = '\0';    // the byte's fold is not one letter
   static constexpr char kSeparator = '\n';  // typed text never holds a line break
+
+  // Most tapes hold nothing like the text. One of its characters that only a few bytes fold to
+  // (a letter without accented forms, S with ß, a digit), the rarest of them in English text, tells
+  // most of them apart by memchr alone, without folding them.
+  void ChooseTellingBytes() {
+    constexpr size_t kMostTellingBytes = 3;
+    constexpr std::string_view kCommonFirst = " ETAOINSRHLDCUMFPGWYBVKXJQZ";
+    size_t best_rarity = 0;
+    for (char wanted : wanted_) {
+      std::string bytes;
+      for (int c = 0; c < 256; ++c) {
+        if (c != static_cast<uint8_t>(kSeparator) &&
+            letters_[c].find(wanted) != std::string::npos) {
+          bytes += static_cast<char>(c);
+        }
+      }
+      const size_t place = kCommonFirst.find(wanted);
+      const size_t rarity = place == std::string_view::npos ? kCommonFirst.size() + 1 : place + 1;
+      if (bytes.size() <= kMostTellingBytes && rarity > best_rarity) {
+        best_rarity = rarity;
+        telling_ = bytes;
+      }
+    }
+  }
+  bool HasTellingByte(std::span<const uint8_t> field) const {
+    for (char byte : telling_) {
+      if (std::memchr(field.data(), static_cast<uint8_t>(byte), field.size()) != nullptr) {
+        return true;
+      }
+    }
+    return false;
+  }
 
   char* FoldInto(std::span<const uint8_t> field, char* out) const {
     for (uint8_t byte : field) {
@@ -65,6 +102,7 @@ class Matcher {
   std::array<std::string_view, 256> letters_;
   std::array<char, 256> single_;
   std::vector<char> folded_;
+  std::string telling_;  // the bytes one of which a matching record must hold; "" none chosen
 };
 
 bool Before(std::span<const uint8_t> a, std::span<const uint8_t> b) {

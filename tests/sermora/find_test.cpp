@@ -13,7 +13,8 @@ namespace {
 class FindTest : public SermoraRunTest {
  protected:
   // Added out of date order, so that the order of the slots is not the table's. In date order:
-  // Easter Sunrise, FORGIVING others, The Sermon on Forgiveness, Easter Vigil, Advent.
+  // Easter Sunrise, FORGIVING others, The Sermon on Forgiveness, Easter Vigil, Advent, Straße to
+  // Emmaus.
   static void AddCatalog() {
     AddTape({1, 5, 1993, "10:30am", "Smith", "The Sermon on Forgiveness", "Adults", "", ""});
     AddTape({1, 1, 1993, "7:00am", "Jones", "Easter Sunrise", "Youth", "", ""});
@@ -23,11 +24,15 @@ class FindTest : public SermoraRunTest {
              "Jos\x82 Nu\xA4"
              "ez",
              "Easter Vigil", "Youth", "", ""});
+    AddTape({1, 12, 1993, "9:00am", "Dr. Wei\xE1",
+             "Stra\xE1"
+             "e to Emmaus",
+             "Adults", "", ""});  // ß
     // A tape deleted again: its free slot still holds its bytes, and must never be found.
     AddTape({1, 8, 1993, "7:00pm", "Gone", "Forgiveness deleted", "Youth", "", ""});
     sermora::TapesFile file;
     ASSERT_TRUE(file.Open(store::Access::kShared).ok());
-    ASSERT_TRUE(file.Get(6).ok());
+    ASSERT_TRUE(file.Get(7).ok());
     ASSERT_TRUE(file.Delete().ok());
   }
   static std::string TitleAt(sermora::TapesFile& file, int32_t position) {
@@ -68,7 +73,15 @@ TEST_F(FindTest, FindsTheNextTapeInDateOrderByTitleOrSpeakerIgnoringCaseAndAccen
       {"nunez", "", "Easter Vigil", false},                              // ñ
       {"JOS\x90", "", "Easter Vigil", false},                            // É finds é
       {"advent", "Advent", "Advent", true},                              // the only one: itself
-      {"deleted", "", "(none)", false},                                  // a deleted tape
+      {"strasse", "",
+       "Stra\xE1"
+       "e to Emmaus",
+       false},  // ß as SS
+      {"weiss", "Advent",
+       "Stra\xE1"
+       "e to Emmaus",
+       false},
+      {"deleted", "", "(none)", false},  // a deleted tape
       {"baptism", "Easter Sunrise", "(none)", false},
       {"   ", "", "(none)", false},  // blank finds nothing
   };
@@ -79,6 +92,48 @@ TEST_F(FindTest, FindsTheNextTapeInDateOrderByTitleOrSpeakerIgnoringCaseAndAccen
     const sermora::FindStart after = EntryOf(file, c.after);
     store::Result<sermora::TapeMatch> match = sermora::FindTape(file, c.text, after);
     ASSERT_TRUE(match.ok()) << match.status.ToString();
+    EXPECT_EQ(TitleAt(file, match.value.position), c.found);
+    EXPECT_EQ(match.value.wrapped, c.wrapped);
+  }
+}
+
+// Beyond the tapes the search looks at through the key, the scan of the whole file decides: it
+// must give the same next tape, in the table's order and not the file's.
+TEST_F(FindTest, FarBeyondTheStartTheScanFindsTheSameNextTape) {
+  constexpr int kTapes = 6000;
+  {
+    sermora::TapesFile file;
+    ASSERT_TRUE(file.Create().ok());
+    ASSERT_TRUE(file.Open(store::Access::kShared).ok());
+    store::RecordFile::ChangeBatch batch(file);
+    for (int day = kTapes; day >= 1; --day) {  // newest first: slots against the date order
+      file.ClearRecord();
+      file.DATE = dates::DayNumber(1, 1, 1990) + day;
+      file.TIME = "10:30am";
+      file.SPEAKER = "Smith";
+      const bool needle = day == 10 || day == 5990 || day == 5995;
+      file.TITLE = needle ? "Zeal for the House " + std::to_string(day) : "Filler";
+      ASSERT_TRUE(file.Add().ok());
+    }
+    ASSERT_TRUE(batch.End().ok());
+  }
+  sermora::TapesFile file;
+  ASSERT_TRUE(file.Open(store::Access::kShared).ok());
+  struct Case {
+    const char* after;
+    const char* found;
+    bool wrapped;
+  };
+  const Case cases[] = {
+      {"Zeal for the House 10", "Zeal for the House 5990", false},
+      {"Zeal for the House 5990", "Zeal for the House 5995", false},
+      {"Zeal for the House 5995", "Zeal for the House 10", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    store::Result<sermora::TapeMatch> match =
+        sermora::FindTape(file, "ZEAL FOR", EntryOf(file, c.after));
+    ASSERT_TRUE(match.ok());
     EXPECT_EQ(TitleAt(file, match.value.position), c.found);
     EXPECT_EQ(match.value.wrapped, c.wrapped);
   }
@@ -98,7 +153,7 @@ TEST_F(FindTest, TheFindWindowMovesTheHighlightAndLeavesItOnTheTapeFound) {
   Check([&] {
     EXPECT_EQ(Text(24, 2, 18), "F9 Pop up calendar");
     EXPECT_EQ(Text(24, 23, 18), "Ctrl-F Find a tape");
-    EXPECT_EQ(screen::Current().AttrAt(11, 2), 0x70);  // the newest, Advent, highlighted
+    EXPECT_EQ(screen::Current().AttrAt(12, 2), 0x70);  // the newest highlighted
   });
   Keys({sermora::kFindKey});
   Pause();
@@ -109,7 +164,7 @@ TEST_F(FindTest, TheFindWindowMovesTheHighlightAndLeavesItOnTheTapeFound) {
   Check([&] {
     // After the newest there is none: the first one from the start, and the window says so.
     EXPECT_EQ(screen::Current().AttrAt(8, 2), 0x70);
-    EXPECT_NE(screen::Current().AttrAt(11, 2), 0x70);
+    EXPECT_NE(screen::Current().AttrAt(12, 2), 0x70);
     EXPECT_NE(Text(7, 42, 35).find("FORGIVING others"), std::string::npos);
     EXPECT_NE(Text(22, 40, 38).find("Went on from the top of the list"), std::string::npos);
   });

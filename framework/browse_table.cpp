@@ -30,6 +30,8 @@ class BrowseTable {
  public:
   BrowseTable(const BrowseTableSetup& setup, BrowseCursor& cursor);
   void Run();
+  // The page at the record at position, drawn at once (ShowRecordInTable).
+  bool ShowRecord(int32_t position);
 
  private:
   screen::FormLayout WindowWithTableFields();
@@ -96,6 +98,9 @@ class BrowseTable {
   bool unreadable_told_ = false;
   bool replaced_under_waiting_key_ = false;
 };
+
+// The table whose own key is running, for ShowRecordInTable.
+BrowseTable* table_running_key = nullptr;
 
 int TablePageRows(const BrowseTableSetup& setup) {
   if (setup.table_field < 1 || setup.table_field > static_cast<int>(setup.window.fields.size())) {
@@ -439,7 +444,15 @@ void BrowseTable::TableEvent() {
     page_.FillFromWalk(found);
     SelectTable();
   }
-  if (setup_.extra_keys && setup_.extra_keys(key)) return;
+  if (setup_.extra_keys) {
+    // Put back also when the key unwinds (a hang-up while a window of the key waits).
+    struct RunningKey {
+      BrowseTable* outer;
+      explicit RunningKey(BrowseTable* table) : outer(std::exchange(table_running_key, table)) {}
+      ~RunningKey() { table_running_key = outer; }
+    } running{this};
+    if (setup_.extra_keys(key)) return;
+  }
   switch (key) {
     case key::Ins:
     case key::PseudoAdd:
@@ -469,6 +482,16 @@ void BrowseTable::TableEvent() {
     default:
       return;  // taken by the locator, or nothing for this table
   }
+}
+
+bool BrowseTable::ShowRecord(int32_t position) {
+  if (position == 0 || !cursor_.Read(position)) return false;
+  page_.FillAt(position);
+  if (page_.empty() || !page_.RefreshHighlightedRow()) return false;
+  form_->Display(setup_.table_field);
+  if (setup_.has_scroll_bar) DrawThumb();
+  if (setup_.on_highlight) setup_.on_highlight();
+  return true;
 }
 
 void BrowseTable::Leave() {
@@ -541,6 +564,10 @@ void BrowseTable::Run() {
 }
 
 }  // namespace
+
+bool ShowRecordInTable(int32_t position) {
+  return table_running_key != nullptr && table_running_key->ShowRecord(position);
+}
 
 void RunBrowseTable(const BrowseTableSetup& setup, BrowseCursor& cursor) {
   BrowseTable table(setup, cursor);

@@ -54,6 +54,13 @@ struct BrowseTableSetup {
   std::function<void()> on_highlight;
 };
 
+// While one of a table's own keys (extra_keys) runs: shows the page at the record at position
+// with it highlighted, the record in the buffer and on_highlight called, so that a window opened
+// beside the table (a search) can move the highlight while it stays open. The window must not
+// cover the table. False (nothing changed) when no table runs a key of its own, or the record is
+// not there any more.
+bool ShowRecordInTable(int32_t position);
+
 // Runs the table until the user leaves it (Esc, EXIT) or, called with REQACTION 4 to pick a
 // record, presses Enter on a row. Returns with REQACTION as it was on entry, except that a pick
 // returns REQACTION 0 with the picked record in the file's buffer. TABLESTART chooses where the

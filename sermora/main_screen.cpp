@@ -7,6 +7,7 @@
 #include "platform/screen/open_form.h"
 #include "platform/screen/screen.h"
 #include "sermora/dialogs.h"
+#include "sermora/find_window.h"
 #include "sermora/global_keys.h"
 #include "sermora/help_topic_scope.h"
 #include "sermora/highlight_watch.h"
@@ -96,7 +97,13 @@ bool MenuWord() {
 }
 
 // F9 reaches the table as any key does and goes to the global keys by the table itself.
-bool MainScreenKey(int key) { return key == key::F(1) && HandleHelpOrCalendarKey(key); }
+bool MainScreenKey(int key) {
+  if (key == kFindKey) {
+    FindWindow();
+    return true;
+  }
+  return key == key::F(1) && HandleHelpOrCalendarKey(key);
+}
 
 screen::FormLayout MainScreenWindow(int32_t& locator_date) {
   screen::FormLayout layout;

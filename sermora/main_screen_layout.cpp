@@ -1,6 +1,7 @@
 #include "sermora/main_screen_layout.h"
 
 #include <string>
+#include <string_view>
 
 #include "framework/center_text.h"
 
@@ -68,8 +69,17 @@ void DrawCassette(screen::Screen& screen) {
 }
 
 void DrawHint(screen::Screen& screen) {
+  constexpr std::string_view kCalendarText = "Pop up calendar";
   screen.Write(24, 2, "F9", kHintKeyColour);
-  screen.Write(24, 5, "Pop up calendar", kScreenColour);
+  screen.Write(24, 5, kCalendarText, kScreenColour);
+  // The Find key beside it, when the row has room for it before the screen's edge.
+  constexpr std::string_view kFindKeyText = "Ctrl-F", kFindText = "Find a tape";
+  constexpr int kFindColumn = 5 + static_cast<int>(kCalendarText.size()) + 3;
+  if (kFindColumn + kFindKeyText.size() + 1 + kFindText.size() - 1 <= screen::kColumns) {
+    screen.Write(24, kFindColumn, kFindKeyText, kHintKeyColour);
+    screen.Write(24, kFindColumn + static_cast<int>(kFindKeyText.size()) + 1, kFindText,
+                 kScreenColour);
+  }
 }
 
 }  // namespace

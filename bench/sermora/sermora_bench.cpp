@@ -1,7 +1,7 @@
 // Sermora's own paths on the headless terminal over generated catalogs of 10^4 and 10^6 tapes:
 // the program's start to its first screen, every movement of the tape table, the date locator,
-// the category rename cascade and the label preview. After the runs a table gives each path at
-// 10^6 as a ratio of the same path at 10^4, beside the goal it must meet.
+// the category rename cascade, the label preview and the Find window's search. After the runs a
+// table gives each path at 10^6 as a ratio of the same path at 10^4, beside the goal it must meet.
 //
 // The catalogs are generated on first use into the folder named by SERMORA_BENCH_CATALOGS (or
 // the build's bench-catalogs folder) and kept for later runs; 10^6 tapes take about 15
@@ -26,6 +26,7 @@
 #include "platform/keys/keycodes.h"
 #include "platform/screen/accept.h"
 #include "platform/screen/screen.h"
+#include "sermora/find_window.h"
 #include "sermora/label_preview.h"
 #include "sermora/label_printer.h"
 #include "sermora/main_screen_layout.h"
@@ -228,6 +229,16 @@ void LabelPreview(benchmark::State& state) {
   }
 }
 
+// The Find window's Enter, again and again: the next tape holding a word of many titles
+// (Forgiveness: about one title in thirty), the next of a title one tape in 50 000 has (beyond the
+// tapes looked at through the key: the whole catalog is read), or a text no tape holds.
+void Find(benchmark::State& state, std::string text) {
+  RunningProgram program(state.range(0));
+  program.Press(sermora::kFindKey);
+  for (char c : text) program.Press(c);
+  for (auto _ : state) state.SetIterationTime(program.TimedPress({key::Enter}));
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(kSmall)->Arg(kLarge)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
@@ -243,6 +254,9 @@ BENCHMARK_CAPTURE(Movement, FirstAndLast, 0, {key::CtrlPgUp, key::CtrlPgDn})
 BENCHMARK(DateLocator)->Apply(Sizes)->Iterations(300);
 BENCHMARK(RenameCascade)->Apply(Sizes)->Iterations(6);
 BENCHMARK(LabelPreview)->Apply(Sizes)->Iterations(20000);
+BENCHMARK_CAPTURE(Find, NextMatch, std::string("forgiveness"))->Apply(Sizes)->Iterations(30);
+BENCHMARK_CAPTURE(Find, FarMatch, std::string("micah 28:30"))->Apply(Sizes)->Iterations(30);
+BENCHMARK_CAPTURE(Find, NoMatch, std::string("sermon on zeal"))->Apply(Sizes)->Iterations(30);
 
 // Collects the mean time of every run, then prints each path's ratio of 10^6 to 10^4 and the
 // goal it is held to.
@@ -258,7 +272,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::string rest = name.substr(slash + 1);
       std::string size = rest.substr(0, rest.find('/'));
       // Movement/Down keeps its capture name.
-      if (path == "Movement") {
+      if (path == "Movement" || path == "Find") {
         path += "/" + size;
         rest = rest.substr(rest.find('/') + 1);
         size = rest.substr(0, rest.find('/'));
@@ -288,6 +302,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (path == "StartToFirstScreen") return 0.100;
     if (path.starts_with("Movement") || path == "DateLocator") return 0.001;
     if (path == "RenameCascade") return 1.0;
+    if (path == "Find/NextMatch" || path == "Find/FarMatch") return 0.050;
+    if (path == "Find/NoMatch") return 0.300;
     return 0;
   }
   static std::string Text(double seconds) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -179,6 +180,20 @@ class RecordFile {
   Result<int64_t> OrdinalPosition(size_t key);
   // The number of records in the file (all stations' records, as of now).
   Result<int64_t> RecordCount();
+
+  // ---- Scans ----
+  // Calls visit for every record in position order with its position and bytes (valid during
+  // that call only), reading the data file in large blocks under one check of the file: what a
+  // search through every record needs, where a Next() per record would cost a system call each.
+  // visit returning false stops the scan. Damaged slots are passed over. Other stations'
+  // changes wait meanwhile, so visit must be quick and never wait for the user. The buffer and
+  // every sequence stay as they were.
+  Status ScanRecords(
+      const std::function<bool(int32_t position, std::span<const uint8_t> record)>& visit);
+  // Key k's entry for a record's bytes at position: entries compare bytewise (memcmp, shorter
+  // first) in the order the key walks, so that a scan can tell where a record stands in it.
+  std::vector<uint8_t> EncodedEntry(size_t key, std::span<const uint8_t> record,
+                                    int32_t position) const;
 
   // ---- Holds ----
   // Arms a hold: the next record read (Next, Previous, Get, GetByKey) is held for this station.

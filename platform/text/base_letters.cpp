@@ -1,34 +1,44 @@
 #include "platform/text/base_letters.h"
 
 #include <array>
-#include <cstdint>
-#include <string>
 
 #include "platform/text/code_page_437.h"
+#include "platform/text/letter_case.h"
 #include "platform/text/plain_letters.h"
 
 namespace text {
 namespace {
 
-std::array<char, 256> MakeBaseTable() {
-  std::array<char, 256> table{};
-  for (int code = 0; code < 256; ++code) {
-    table[code] = static_cast<char>(code);
-    // One plain letter only: a ligature (æ) or ß has no single letter to stand on.
-    const std::string plain = PlainLetters(Cp437ToUnicode(static_cast<uint8_t>(code)));
-    if (plain.size() != 1) continue;
-    char letter = plain[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-    table[code] = letter;
-  }
+// Built once from the code page and the plain letters of its accented characters.
+const std::array<std::string, 256>& Table() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> built;
+    for (int code = 0; code < 256; ++code) {
+      const uint8_t c = static_cast<uint8_t>(code);
+      const std::string plain = code < 0x80 ? std::string() : PlainLetters(Cp437ToUnicode(c));
+      built[c] =
+          plain.empty() ? std::string(1, static_cast<char>(UpperCase437(c))) : UpperCased437(plain);
+    }
+    return built;
+  }();
   return table;
 }
 
 }  // namespace
 
+std::string_view BaseLetters437(uint8_t c) { return Table()[c]; }
+
 char BaseLetter437(unsigned char c) {
-  static const std::array<char, 256> kBase = MakeBaseTable();
-  return kBase[c];
+  if (c < 0x80) return static_cast<char>(c);  // plain: no accent to take away
+  const std::string_view letters = BaseLetters437(c);
+  return letters.size() == 1 ? letters[0] : static_cast<char>(c);
+}
+
+std::string BaseLettered437(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) out += BaseLetters437(static_cast<uint8_t>(c));
+  return out;
 }
 
 }  // namespace text

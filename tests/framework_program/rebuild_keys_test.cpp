@@ -177,9 +177,7 @@ class RushingClock : public platform::Clock {
 // A terminal that notes, at every write, whether another station could read TAPES.DAT now.
 class LockWatchingTerminal : public term::HeadlessBackend {
  public:
-  explicit LockWatchingTerminal(const std::string& path) {
-    EXPECT_TRUE(probe_.Open(path).ok());
-  }
+  explicit LockWatchingTerminal(const std::string& path) { EXPECT_TRUE(probe_.Open(path).ok()); }
   void WriteRun(int row, int column, const term::Cell* cells, int count) override {
     store::Result<bool> locked = probe_.LockedByOther(store::kChangeLock, store::LockKind::kShared);
     ++writes_;

@@ -68,7 +68,7 @@ std::vector<Case> Cases() {
        "1 tapes are under a category that does not exist, the first t1 (Youth)"},
       {"a tape under its category in other letter case",
        {},
-       {{"t1", "a1", "YOUTH "}},
+       {{"t1", "a1", "YOUTH"}},
        {"youth"},
        ""},
       {"a later change overwritten by the older value",

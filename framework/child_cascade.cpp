@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "framework/block_frame.h"
 #include "framework/cascade_intent.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
@@ -45,6 +46,24 @@ void ShowNameRemains(std::string_view record_name, std::string_view children_nam
   WaitForKeyWithPointer();
 }
 
+// In the place of the progress window: the wait for a child another station holds was given
+// up, so the rest of the children follow when the files are next opened (the intent stays).
+void ShowRestLeftForLater(std::string_view children_name, int action) {
+  screen::FormLayout window = CascadeWindow();
+  window.height = 6;
+  window.decorations = BlockFrame(1, 1, 5, 39, kWindowAttr);
+  const std::string lines[] = {"Another station holds one of the",
+                               std::string(children_name) + ": the rest are " +
+                                   (action == kActionDelete ? "deleted" : "changed"),
+                               "at the next start. Press a key."};
+  for (int i = 0; i < 3; ++i) {
+    window.decorations.push_back(screen::FixedText{2 + i, 3, lines[i].substr(0, 36), kWindowAttr});
+  }
+  std::unique_ptr<screen::OpenForm> open = OpenWindow(window, kShadowRight | kShadowBottom);
+  screen::Current().Present();
+  WaitForKeyWithPointer();
+}
+
 // Carries a recorded intent out: the children follow unless the old value lives on in another
 // parent record. The intent goes when nothing is left to do.
 bool CarryOut(CascadeIntentFile& intent_file, store::RecordFile& parent, std::size_t parent_key,
@@ -62,7 +81,10 @@ bool CarryOut(CascadeIntentFile& intent_file, store::RecordFile& parent, std::si
       intent.action, intent.old_value, intent.new_value, child_file, child_field, child_key,
       [](const ChildWalkCounts&) { Step("child"); });
   Step("done");
-  // Children another station kept held were not updated: the intent stays for the next start.
+  // Children not updated (a wait for a held one given up): the intent stays for the next start.
+  if (counts.gave_up) {
+    ShowRestLeftForLater(children_name.empty() ? "records" : children_name, intent.action);
+  }
   if (counts.failed != 0) return false;
   intent_file.Finish();
   return true;

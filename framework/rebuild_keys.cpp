@@ -1,5 +1,8 @@
 #include "framework/rebuild_keys.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "framework/block_frame.h"
 #include "framework/file_failure_text.h"
 #include "framework/globals.h"
@@ -23,38 +26,59 @@ void RememberParentKey(std::string& saved, const store::Field& parent) {
 
 namespace {
 
-// Reads the next record of the walk held for this station, so that no other station's change
-// can fall between this read and the child's rewrite (it would be overwritten with the values
-// read before). A record another station keeps held is read without the hold, so the walk goes
-// on past it; held says which it was.
-store::Status NextHeld(store::RecordFile& child_file, bool& held) {
-  // A file that cannot be held refuses the rewrite with its own cause, which is counted.
+// Holds the child at position and reads it again, so that no other station's change can fall
+// between this read and the child's rewrite (it would be overwritten with the values read
+// before). A child another station holds is waited for as the forms wait; the change batch lets
+// its lock go meanwhile. waited: the user gave up, or the wait ran out.
+store::Status HoldChild(store::RecordFile& child_file, int32_t position,
+                        const std::function<void()>& before_waiting, bool& waited_in_vain) {
+  // A file that cannot be held refuses the read with its own cause, which is counted.
   (void)child_file.Hold(kFirstHoldWaitSeconds);
-  store::Status status = child_file.Next();
-  held = status.ok();
-  if (status.code() == platform::error::kRecordIsAlreadyHeld) status = child_file.Next();
-  return status;
+  store::Status read = child_file.Get(position);
+  waited_in_vain = false;
+  if (read.code() != platform::error::kRecordIsAlreadyHeld) return read;
+  const WaitEnd end = WaitForHeldRead(
+      [&] {
+        (void)child_file.Hold(0);
+        store::Status again = child_file.Get(position);
+        // Other stations must not wait for this one's batch while it waits.
+        if (again.code() == platform::error::kRecordIsAlreadyHeld) {
+          (void)child_file.PauseChangeBatch();  // an error comes back from the batch's end
+        }
+        return again;
+      },
+      read,
+      [&] {
+        (void)child_file.PauseChangeBatch();
+        if (before_waiting) before_waiting();
+      });
+  waited_in_vain = end != WaitEnd::kDone;
+  return read;
 }
 
-// Rewrites or deletes the child now in the buffer; counts the outcome. A child that could not be
-// held is not written: it counts as refused.
-void ActOnChild(int action, const std::string& new_value, store::RecordFile& child_file,
-                store::Field& field, bool held, ChildWalkCounts& counts) {
-  store::Status status(platform::error::kRecordIsAlreadyHeld, child_file.path());
-  if (held && action == kActionChange) {
+void CountRefusal(const store::Status& status, ChildWalkCounts& counts) {
+  ++counts.failed;
+  counts.last_error = status.code();
+  counts.last_status = status;
+}
+
+// Rewrites or deletes the held child now in the buffer; counts the outcome.
+bool ActOnChild(int action, const std::string& new_value, store::RecordFile& child_file,
+                store::Field& field, ChildWalkCounts& counts) {
+  store::Status status;
+  if (action == kActionChange) {
     field.SetString(new_value);
     status = child_file.Put();
-  } else if (held) {
+  } else {
     status = child_file.Delete();
   }
   if (status.ok()) {
     ++counts.changed;
-  } else {
-    if (held) (void)child_file.Release();  // fails only on a file that is not open
-    ++counts.failed;
-    counts.last_error = status.code();
-    counts.last_status = status;
+    return true;
   }
+  (void)child_file.Release();  // fails only on a file that is not open
+  CountRefusal(status, counts);
+  return false;
 }
 
 }  // namespace
@@ -62,48 +86,77 @@ void ActOnChild(int action, const std::string& new_value, store::RecordFile& chi
 ChildWalkCounts WalkChildren(int action, const std::string& saved, const std::string& new_value,
                              store::RecordFile& child_file, std::size_t child_field,
                              std::optional<std::size_t> child_key,
-                             const std::function<void(const ChildWalkCounts&)>& progress) {
+                             const std::function<void(const ChildWalkCounts&)>& progress,
+                             const std::function<void()>& before_waiting) {
   ChildWalkCounts counts;
   store::Field field = child_file.FieldAt(child_field);
   child_file.ClearRecord();
-  bool held = false;
   // Thousands of children are rewritten in runs that share the store's locks and marks.
   store::RecordFile::ChangeBatch batch(child_file);
-  auto finish = [&batch, &counts] {
-    store::Status ended = batch.End();
-    if (!ended.ok()) {
-      ++counts.failed;
-      counts.last_error = ended.code();
-      counts.last_status = ended;
+  // The walk never keeps its place in the file between reads: other stations write between the
+  // batch's runs. In record order it goes on from the next position; through the key it seeks
+  // the old value again, where every child not yet done is still found and those done are not,
+  // except those that stay under it (refused, or renamed in letter case only): it goes on past
+  // the last of these.
+  int32_t next_position = 1;
+  std::vector<uint8_t> stayed;  // the buffer of the last child that stays under the old value
+  int32_t stayed_at = 0;
+  int32_t gone_at = 0;
+  auto seek = [&]() -> store::Status {
+    if (!child_key) return child_file.SetRecordOrder(next_position);
+    if (stayed_at == 0) {
+      child_file.FillRecord(0x00);  // the key's other components at their lowest
+      field.SetString(saved);
+      return child_file.SetKeyToValue(*child_key);
     }
-    return counts;
+    std::copy(stayed.begin(), stayed.end(), child_file.Record().begin());
+    return child_file.SetKeyToValue(*child_key, stayed_at + 1);
   };
-  if (!child_key) {
-    if (!child_file.SetRecordOrder(1).ok()) return finish();
-    while (NextHeld(child_file, held).ok()) {
-      ++counts.read;
-      if (SameKeyValue(field.GetString(), saved)) {
-        ActOnChild(action, new_value, child_file, field, held, counts);
-      } else if (held) {
-        (void)child_file.Release();  // fails only on a file that is not open
-      }
-      if (progress) progress(counts);
-    }
-    return finish();
-  }
-  field.SetString(saved);
-  if (!child_file.SetKeyToValue(*child_key).ok()) return finish();
-  // The first record past the children ends the walk; it is no child, so it is not counted.
-  while (NextHeld(child_file, held).ok()) {
+  for (;;) {
+    if (!seek().ok() || !child_file.Next().ok()) break;
+    const int32_t position = child_file.CurrentPosition();
+    next_position = position + 1;
     if (!SameKeyValue(field.GetString(), saved)) {
-      if (held) (void)child_file.Release();  // fails only on a file that is not open
+      if (child_key) break;  // the first record past the children ends the walk
+      ++counts.read;
+      if (progress) progress(counts);
+      continue;
+    }
+    bool waited_in_vain = false;
+    store::Status held = HoldChild(child_file, position, before_waiting, waited_in_vain);
+    if (waited_in_vain) {
+      // The user gave up waiting (or the wait ran out): the rest is left for later.
+      CountRefusal(held, counts);
+      counts.gave_up = true;
       break;
     }
+    if (held.code() == platform::error::kRecordNotFound) {  // deleted meanwhile
+      if (position == gone_at) break;  // still found where nothing is: the key disagrees
+      gone_at = position;
+      continue;
+    }
+    bool stays = !held.ok();
+    if (held.ok() && !SameKeyValue(field.GetString(), saved)) {
+      (void)child_file.Release();  // another station moved it meanwhile; fails only if not open
+      continue;
+    }
     ++counts.read;
-    ActOnChild(action, new_value, child_file, field, held, counts);
+    if (held.ok()) {
+      stays = !ActOnChild(action, new_value, child_file, field, counts) ||
+              (action == kActionChange && SameKeyValue(new_value, saved));
+    } else {
+      CountRefusal(held, counts);
+    }
+    if (stays && child_key) {
+      if (!held.ok() && !child_file.Get(position).ok()) break;  // its key value, to go on past it
+      stayed.assign(child_file.Record().begin(), child_file.Record().end());
+      stayed_at = position;
+    }
     if (progress) progress(counts);
   }
-  return finish();
+  store::Status ended = batch.End();
+  if (!ended.ok()) CountRefusal(ended, counts);
+  return counts;
 }
 
 screen::FormLayout CascadeWindow() {
@@ -137,6 +190,11 @@ screen::FormLayout ProgressWindow(std::string_view word) {
 // How often the progress window's counts are sent to the terminal while the walk goes on.
 constexpr int64_t kProgressShowIntervalMs = 100;
 
+std::string NotUpdatedText(const ChildWalkCounts& counts) {
+  return std::to_string(counts.failed) +
+         " child records not updated: " + FileFailureText(counts.last_status);
+}
+
 std::string ThreeDigits(int count) {
   std::string digits = std::to_string(count);
   return digits.size() >= 3 ? digits : std::string(3 - digits.size(), ' ') + digits;
@@ -151,7 +209,9 @@ void CascadeToChildren(const std::string& saved, const store::Field& parent,
   if (REQACTION == kActionAdd) return;
   if (REQACTION == kActionChange && Trimmed(new_value) == Trimmed(saved)) return;
   if (REQACTION != kActionChange && REQACTION != kActionDelete) return;
-  CascadeInProgressWindow(REQACTION, saved, new_value, child_file, child_field, child_key, {});
+  ChildWalkCounts counts =
+      CascadeInProgressWindow(REQACTION, saved, new_value, child_file, child_field, child_key, {});
+  if (counts.gave_up) control::Stop(NotUpdatedText(counts));
 }
 
 ChildWalkCounts CascadeInProgressWindow(
@@ -184,10 +244,8 @@ ChildWalkCounts CascadeInProgressWindow(
                    });
   show(counts, true);
   window.reset();
-  if (counts.failed > 0) {
-    control::Stop(std::to_string(counts.failed) +
-                  " child records not updated: " + FileFailureText(counts.last_status));
-  }
+  // A wait given up is the caller's to tell: it knows what becomes of the rest.
+  if (counts.failed > 0 && !counts.gave_up) control::Stop(NotUpdatedText(counts));
   return counts;
 }
 

@@ -43,7 +43,9 @@ struct ChildWalkCounts;
 
 // The walk of the six-argument form for an action given outright (2 or 3), with the progress
 // window and the stop window for refused children; after_each (may be empty) is called after
-// every child record read. Returns what the walk did.
+// every child record read. A child another station holds is waited for as the forms wait, with
+// "Waiting for another station" on the message line and Esc to give up; a wait given up ends
+// the walk (gave_up) without the stop window. Returns what the walk did.
 ChildWalkCounts CascadeInProgressWindow(
     int action, const std::string& saved, const std::string& new_value,
     store::RecordFile& child_file, std::size_t child_field, std::optional<std::size_t> child_key,
@@ -55,15 +57,21 @@ struct ChildWalkCounts {
   int changed = 0;  // children rewritten or deleted
   int failed = 0;   // rewrites or deletes the store refused
   int last_error = 0;
+  bool gave_up = false;       // a held child was waited for in vain: the walk stopped there
   store::Status last_status;  // the last refusal itself, for its file and the system's error
 };
 
 // The walk itself, without any window: action 2 rewrites, 3 deletes; progress is called after
-// every record read. Used by CascadeToChildren; exposed for the record-level tests.
+// every record read. Each child is held and read again before it is written; one another
+// station holds is waited for (the wait in force, Esc gives up; before_waiting, when given, runs
+// before the waiting message shows). The walk keeps no place in the file between its reads, so
+// whatever other stations write between the change batch's runs, every child still under the
+// old value is found. Used by CascadeToChildren; exposed for the record-level tests.
 ChildWalkCounts WalkChildren(int action, const std::string& saved, const std::string& new_value,
                              store::RecordFile& child_file, std::size_t child_field,
                              std::optional<std::size_t> child_key,
-                             const std::function<void(const ChildWalkCounts&)>& progress);
+                             const std::function<void(const ChildWalkCounts&)>& progress,
+                             const std::function<void()>& before_waiting = {});
 
 // True when two field values are the same key value: trailing blanks ignored, letter case
 // ignored.

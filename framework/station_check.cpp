@@ -21,22 +21,44 @@ void Load(store::RecordFile& file, const std::vector<uint8_t>& image) {
   std::copy(image.begin(), image.end(), file.Record().begin());
 }
 
-// Another station holds the record: the second, long wait for it, with the message line saying
-// meanwhile what the form waits for. Esc gives up: the record is then still held, as after the
-// whole wait, and nothing is written.
-store::Status WaitForHeldRecord(store::RecordFile& file, int32_t position) {
+}  // namespace
+
+WaitEnd WaitForHeldRead(const std::function<store::Status()>& read_held, store::Status& read,
+                        const std::function<void()>& before_showing) {
   const std::string message_before = MESSAGE_LINE;
-  MESSAGE_LINE = CenteredText("Waiting for another station", kMessageLineWidth);
-  screen::ShowFieldsOnScreen();
-  screen::Current().Present();
+  bool shown = false;
+  const WaitEnd end = WaitForOthers(
+      HeldWait(),
+      [&] {
+        read = read_held();
+        return read.code() != platform::error::kRecordIsAlreadyHeld;
+      },
+      [&] {
+        if (before_showing) before_showing();
+        MESSAGE_LINE = CenteredText("Waiting for another station", kMessageLineWidth);
+        screen::ShowFieldsOnScreen();
+        screen::Current().Present();
+        shown = true;
+      });
+  if (shown) {
+    MESSAGE_LINE = message_before;
+    screen::ShowFieldsOnScreen();
+  }
+  return end;
+}
+
+namespace {
+
+// Another station holds the record: the second, long wait for it. Esc gives up: the record is
+// then still held, as after the whole wait, and nothing is written.
+store::Status WaitForHeldRecord(store::RecordFile& file, int32_t position) {
   store::Status read;
-  WaitForOthers(HeldWait(), [&] {
-    (void)file.Hold(0);  // a file that cannot be held refuses the read with its cause
-    read = file.Get(position);
-    return read.code() != platform::error::kRecordIsAlreadyHeld;
-  });
-  MESSAGE_LINE = message_before;
-  screen::ShowFieldsOnScreen();
+  WaitForHeldRead(
+      [&] {
+        (void)file.Hold(0);  // a file that cannot be held refuses the read with its cause
+        return file.Get(position);
+      },
+      read);
   return read;
 }
 
@@ -52,7 +74,8 @@ StationCheckResult CheckChangedByAnotherStation(store::RecordFile& file,
   std::vector<uint8_t> edited(file.Record().begin(), file.Record().end());
   Load(file, shown_image);
 
-  (void)file.Hold(kFirstHoldWaitSeconds);  // a file that cannot be held refuses the write with its cause
+  (void)file.Hold(
+      kFirstHoldWaitSeconds);  // a file that cannot be held refuses the write with its cause
   store::Status read = file.Get(position);
   if (read.code() == platform::error::kRecordIsAlreadyHeld)
     read = WaitForHeldRecord(file, position);

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "framework/wait_for_others.h"
 #include "platform/store/record_file.h"
 
 namespace framework {
@@ -20,6 +22,14 @@ inline constexpr double kHeldRecordWaitSeconds = 120.0;
 // The second wait in force (kHeldRecordWaitSeconds unless changed; tests shorten it).
 void SetHeldRecordWait(double seconds);
 double HeldRecordWait();
+
+// The long wait for a record another station holds, as the forms wait: read_held (which arms a
+// hold and reads) is tried again and again until it is not refused as held, the time in force
+// runs out or the user presses Esc. While it waits, the message line says "Waiting for another
+// station" (before_showing, when given, runs first: a change batch lets its lock go there); the
+// line is as it was afterwards. read is the last try's outcome.
+WaitEnd WaitForHeldRead(const std::function<store::Status()>& read_held, store::Status& read,
+                        const std::function<void()>& before_showing = {});
 
 enum class StationCheck {
   kWrite,           // unchanged: the user's record is in the buffer and held; write it now

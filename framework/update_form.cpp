@@ -208,11 +208,26 @@ bool UpdateForm::Complete() {
            : write_operation == kActionChange ? file.Put()
                                               : file.Delete();
   };
-  store::Status written =
-      setup_.cascade && setup_.key_field
-          ? WriteParentWithCascade(file, *setup_.key_field, setup_.record_name, *setup_.cascade,
-                                   file_operation_, old_key_value_, record_.position, write)
-          : write();
+  auto write_with_children = [&]() -> store::Status {
+    return setup_.cascade && setup_.key_field
+               ? WriteParentWithCascade(file, *setup_.key_field, setup_.record_name,
+                                        *setup_.cascade, file_operation_, old_key_value_,
+                                        record_.position, write)
+               : write();
+  };
+  std::optional<store::Status> guarded;
+  if (setup_.guard_write && write_operation != kActionDelete) {
+    guarded = setup_.guard_write(*this, write_with_children);
+  } else {
+    guarded = write_with_children();
+  }
+  if (!guarded) {
+    if (holding) (void)file.Release();  // fails only on a file that is not open
+    screen::ShowFieldsOnScreen();
+    target_ = 0;
+    return false;
+  }
+  const store::Status written = *guarded;
   if (written.code() == platform::error::kCreatesDuplicateKey) {
     SendBack(written.text());
     if (holding) (void)file.Release();  // fails only on a file that is not open

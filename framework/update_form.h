@@ -48,6 +48,13 @@ struct UpdateFormSetup {
   // Children that copy the key field's value (the category's tapes): a change of the value or
   // a delete is carried over to them as part of the write. Needs key_field.
   std::optional<ChildCascade> cascade;
+  // Makes an add or a change (not a delete) while what the record refers to is held for it, so
+  // that no other station can change that between the check and the write: calls write and
+  // returns its outcome, or nullopt when the record may no longer be written as it stands
+  // (nothing is written, and the form goes on at the field the hook selected).
+  std::function<std::optional<store::Status>(UpdateForm& form,
+                                             const std::function<store::Status()>& write)>
+      guard_write;
   // After the record was written (and its children followed).
   std::function<void(UpdateForm& form)> after_write;
 };

@@ -1,10 +1,16 @@
 #include <cstdint>
+#include <functional>
+#include <optional>
 
+#include "framework/file_failure_text.h"
 #include "framework/form_message.h"
 #include "framework/globals.h"
 #include "framework/lookup.h"
+#include "framework/station_check.h"
 #include "framework/update_form.h"
 #include "platform/screen/accept.h"
+#include "platform/screen/screen.h"
+#include "platform/store/error_code.h"
 #include "sermora/global_keys.h"
 #include "sermora/help_topic_scope.h"
 #include "sermora/records.h"
@@ -15,6 +21,7 @@ namespace sermora {
 namespace {
 
 constexpr char kRecordName[] = "Label";
+constexpr int kRefusedBeepHz = 800, kRefusedBeepMs = 150;  // as the forms sound a refusal
 
 // The typed category must name a CATEGORY record (letter case aside); a blank or unknown one,
 // or the lookup key, opens the category table beside the field to pick one. True when the tape
@@ -41,6 +48,39 @@ bool CheckCategory() {
   return picked;
 }
 
+// Holds the category the tape names and writes the tape while it is held. A category station
+// holds its record from its check to its write, and its tapes follow only after that, so a tape
+// written under the hold is either written before the rename or delete (and then followed) or
+// sees that its category has gone. nullopt when it has: nothing is written, and the cursor goes
+// to the category.
+std::optional<store::Status> WriteUnderHeldCategory(const std::function<store::Status()>& write) {
+  CAT.ClearRecord();
+  CAT.CATEGORY = TAP.CATEGORY.GetString();
+  auto hold_and_read = [](double wait_seconds) {
+    (void)CAT.Hold(wait_seconds);  // a file that cannot be held refuses the read with its cause
+    return CAT.GetByKey(CategoryFile::CATEGORYK1);
+  };
+  store::Status found = hold_and_read(framework::kFirstHoldWaitSeconds);
+  if (found.code() == platform::error::kRecordIsAlreadyHeld) {
+    framework::WaitForHeldRead([&] { return hold_and_read(0); }, found);
+  }
+  if (!found.ok()) {
+    (void)CAT.Release();  // fails only on a file that is not open
+    // Gone: the user picks another. Unreadable or still held: the user may try again.
+    if (found.code() != platform::error::kRecordNotFound) {
+      framework::SetText(framework::MESSAGE_LINE,
+                         framework::ShortFileFailureText(found, framework::kMessageLineWidth),
+                         framework::kMessageLineWidth);
+    }
+    screen::SelectField(tape_field::kCategory);
+    screen::Current().Beep(kRefusedBeepHz, kRefusedBeepMs);
+    return std::nullopt;
+  }
+  store::Status written = write();
+  (void)CAT.Release();  // fails only on a file that is not open
+  return written;
+}
+
 }  // namespace
 
 void TapeForm() {
@@ -58,6 +98,10 @@ void TapeForm() {
   };
   // Another station may have deleted or renamed the category since the field accepted it.
   setup.before_write = [](framework::UpdateForm&) { return CheckCategory(); };
+  // ... and until the tape is written, no station may rename or delete it.
+  setup.guard_write = [](framework::UpdateForm&, const std::function<store::Status()>& write) {
+    return WriteUnderHeldCategory(write);
+  };
   AlertHelpAndCalendarKeys();
   framework::UpdateForm form(std::move(setup));
   form.Run();

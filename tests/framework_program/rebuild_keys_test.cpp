@@ -127,11 +127,14 @@ TEST_F(ChildCascade, RememberingTheParentKeepsItsValue) {
   EXPECT_EQ(saved, "Easter" + std::string(14, ' '));
 }
 
-TEST_F(ChildCascade, AChildHeldByAnotherStationIsReportedNotPassedOver) {
+// A held child is waited for as the forms wait; Esc gives the wait up, and the walk stops there
+// and says so rather than pass over the child.
+TEST_F(ChildCascade, AChildHeldByAnotherStationIsWaitedForAndAWaitGivenUpIsReported) {
   store::RecordFile other("TAPES.DAT", TapeDecl());
   ASSERT_TRUE(other.Open(store::Access::kShared).ok());
   ASSERT_TRUE(other.Hold(0).ok());
-  ASSERT_TRUE(other.Get(1).ok());  // "Youth30"
+  ASSERT_TRUE(other.Get(1).ok());  // "Youth30", the third of Youth's tapes in date order
+  terminal.PushKey(key::Esc);      // taken by the wait
   terminal.PushCall(
       [this] { EXPECT_TRUE(Shows("1 child records not updated: RECORD IS ALREADY HELD")); });
   terminal.PushKey(key::Enter);
@@ -139,6 +142,7 @@ TEST_F(ChildCascade, AChildHeldByAnotherStationIsReportedNotPassedOver) {
   framework::CascadeToChildren("Youth", Parent("Young Adults"), tapes, 1,
                                std::optional<std::size_t>(0));
   EXPECT_EQ(TapesOnFile()["Youth10"], "Young Adults");
+  EXPECT_EQ(TapesOnFile()["Youth30"], "Youth");
   EXPECT_TRUE(terminal.ScriptEmpty()) << "the stop window was shown";
 }
 
@@ -173,9 +177,7 @@ class RushingClock : public platform::Clock {
 // A terminal that notes, at every write, whether another station could read TAPES.DAT now.
 class LockWatchingTerminal : public term::HeadlessBackend {
  public:
-  explicit LockWatchingTerminal(const std::string& path) {
-    EXPECT_TRUE(probe_.Open(path).ok());
-  }
+  explicit LockWatchingTerminal(const std::string& path) { EXPECT_TRUE(probe_.Open(path).ok()); }
   void WriteRun(int row, int column, const term::Cell* cells, int count) override {
     store::Result<bool> locked = probe_.LockedByOther(store::kChangeLock, store::LockKind::kShared);
     ++writes_;

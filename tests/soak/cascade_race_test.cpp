@@ -128,9 +128,10 @@ TEST(CascadeRace, ChangesWrittenDuringARenameCascadeAreKept) {
     ASSERT_TRUE(tapes.Get(where).ok());
     if (tapes.SPEAKER.Trimmed() != expected) ++lost;
   }
-  std::printf("%d cascades (%d tapes refused while held), %d changes written (%d while a cascade "
-              "ran), %d lost\n",
-              cascades + 1, refused, changes, during_a_cascade, lost);
+  std::printf(
+      "%d cascades (%d tapes refused while held), %d changes written (%d while a cascade "
+      "ran), %d lost\n",
+      cascades + 1, refused, changes, during_a_cascade, lost);
   EXPECT_EQ(changes, kChanges);
   // The race must have been run: changes written while a cascade was rewriting the tapes.
   EXPECT_GT(during_a_cascade, 0);

@@ -128,6 +128,18 @@ SoakVerdict CheckSoak(const std::vector<LogLine>& lines, const std::vector<Final
     }
   }
 
+  // No tape under a category that is gone: a cascade passed it, or it was written under a name
+  // a cascade was moving away from.
+  std::string first_orphan;
+  for (const FinalTape& tape : tapes) {
+    if (category_names.count(Upper(tape.category))) continue;
+    if (verdict.counts.orphaned++ == 0) first_orphan = tape.tag + " (" + tape.category + ")";
+  }
+  if (verdict.counts.orphaned > 0) {
+    problem(std::to_string(verdict.counts.orphaned) +
+            " tapes are under a category that does not exist, the first " + first_orphan);
+  }
+
   // Nothing lost.
   for (const std::string& tag : announced.added) {
     if (by_tag.count(tag) || announced.delete_announced.count(tag)) continue;

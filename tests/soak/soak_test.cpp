@@ -203,9 +203,11 @@ TEST(Soak, EightStationsOneKilledAtRandomNothingLostOrDoubled) {
   soak::SoakVerdict verdict = soak::CheckSoak(lines, tapes, categories);
   for (const std::string& problem : verdict.problems) ADD_FAILURE() << problem;
 
-  std::printf("soak: %.0f s, %d kills (%d inside a change), %d tapes and %d categories at the end\n",
-              seconds, kills, kills_inside_a_change, verdict.counts.tapes,
-              verdict.counts.categories);
+  std::printf(
+      "soak: %.0f s, %d kills (%d inside a change), %d tapes and %d categories at the end, %d "
+      "tapes under a category that does not exist\n",
+      seconds, kills, kills_inside_a_change, verdict.counts.tapes, verdict.counts.categories,
+      verdict.counts.orphaned);
   for (const auto& [kind, count] : verdict.counts.lines) {
     std::printf("  %-22s %d\n", kind.c_str(), count);
   }
@@ -213,6 +215,7 @@ TEST(Soak, EightStationsOneKilledAtRandomNothingLostOrDoubled) {
   // the changes.
   EXPECT_GE(kills, 3);
   EXPECT_GE(kills_inside_a_change, 3);
+  EXPECT_EQ(verdict.counts.orphaned, 0) << "tapes under a category that does not exist";
   // A dead station's change is finished by the next station; nobody closed for a rebuild.
   EXPECT_EQ(verdict.counts.lines[std::string(soak::kRebuilt)], 0);
   EXPECT_GT(verdict.counts.lines[std::string(soak::kChangeDone)], 100);

@@ -11,12 +11,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 
+#include "framework/globals.h"
 #include "platform/store/error_code.h"
 #include "platform/store/file_owner.h"
 #include "platform/store/file_system.h"
+#include "platform/text/letter_case.h"
 
 namespace framework {
 namespace {
@@ -449,6 +453,40 @@ ClaimedIntents CascadeIntentFile::ClaimAbandoned(const std::string& folder) {
         new CascadeIntentFile(fd, folder, path, std::move(*intent))));
   }
   return result;
+}
+
+bool CascadeIntentFile::EarlierCascadeAtWorkOnItsNames() const {
+  const std::string mine = std::filesystem::path(path_).filename().string();
+  std::vector<std::string> earlier;
+  if (DIR* dir = ::opendir(folder_.c_str())) {
+    while (struct dirent* entry = ::readdir(dir)) {
+      std::string name = entry->d_name;
+      if (EndsWith(name, kSuffix) && name < mine) earlier.push_back(name);
+    }
+    ::closedir(dir);
+  }
+  auto touches = [this](const std::string& value) {
+    if (value.empty()) return false;
+    return text::SameIgnoringCase(Trimmed(value), Trimmed(intent_.old_value)) ||
+           (!intent_.new_value.empty() &&
+            text::SameIgnoringCase(Trimmed(value), Trimmed(intent_.new_value)));
+  };
+  store::FileSystem& files = store::Files();
+  for (const std::string& name : earlier) {
+    const std::string path = folder_ + "/" + name;
+    if (!LockedByAStation(path)) continue;  // gone, finished, or left to the next open
+    // Read only, never through a link, a FIFO or beyond an intent's size.
+    int fd = files.Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) continue;
+    struct stat info {};
+    const bool plain = files.Stat(fd, &info) == 0 && NotAnIntentFile(info).empty();
+    const std::string text = plain ? ReadAll(fd) : std::string();
+    files.Close(fd);
+    std::optional<CascadeIntent> other = ParseCascadeIntent(text);
+    if (!other || other->child_file != intent_.child_file) continue;
+    if (touches(other->old_value) || touches(other->new_value)) return true;
+  }
+  return false;
 }
 
 void CascadeIntentFile::Finish() {

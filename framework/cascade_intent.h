@@ -81,6 +81,12 @@ class CascadeIntentFile {
   // under an intent's name is refused, untouched.
   static ClaimedIntents ClaimAbandoned(const std::string& folder);
 
+  // Whether another station is still at work on an intent made before this one that carries
+  // its children away from, or to, a name this one's cascade touches too (its old or new value,
+  // case folded). Such a cascade must end first: a rename into a name that another station is
+  // deleting, or the other way round, would leave children under a parent that is gone.
+  bool EarlierCascadeAtWorkOnItsNames() const;
+
   const CascadeIntent& intent() const { return intent_; }
   const std::string& path() const { return path_; }
   const std::string& folder() const { return folder_; }

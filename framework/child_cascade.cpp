@@ -13,6 +13,8 @@
 #include "framework/main_procedure.h"
 #include "framework/open_screen.h"
 #include "framework/rebuild_keys.h"
+#include "framework/station_check.h"
+#include "framework/wait_for_others.h"
 #include "platform/control/stop_window.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/window.h"
@@ -312,6 +314,20 @@ store::Status WriteParentWithCascade(store::RecordFile& parent, std::size_t pare
       CascadeIntentFile::Record(folder, intent, recorded);
   if (!intent_file) return recorded;
   Step("intent");
+  // Another station's cascade on the same names, begun before this one, ends first.
+  store::Status waited;
+  const WaitEnd end = WaitForHeldRead(
+      [&] {
+        return intent_file->EarlierCascadeAtWorkOnItsNames()
+                   ? store::Status(platform::error::kRecordIsAlreadyHeld, child_file.path())
+                   : store::Status();
+      },
+      waited);
+  if (end != WaitEnd::kDone || !waited.ok()) {
+    intent_file->Finish();  // nothing written: its children have nothing to follow
+    return waited.ok() ? store::Status(platform::error::kRecordIsAlreadyHeld, child_file.path())
+                       : waited;
+  }
 
   store::Status written = write_parent();
   if (!written.ok()) {

@@ -228,7 +228,10 @@ bool UpdateForm::Complete() {
     return false;
   }
   const store::Status written = *guarded;
-  if (written.code() == platform::error::kCreatesDuplicateKey) {
+  // A duplicate, or another station's work the user would not wait for: nothing was written,
+  // and the form stays open with what was typed.
+  if (written.code() == platform::error::kCreatesDuplicateKey ||
+      written.code() == platform::error::kRecordIsAlreadyHeld) {
     SendBack(written.text());
     if (holding) (void)file.Release();  // fails only on a file that is not open
     return false;

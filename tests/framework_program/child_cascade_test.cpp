@@ -23,6 +23,7 @@
 #include "framework/cascade_intent.h"
 #include "framework/open_files.h"
 #include "framework/rebuild_keys.h"
+#include "framework/station_check.h"
 #include "framework_fixture.h"
 #include "platform/store/file_system.h"
 #include "platform/text/code_page_437.h"
@@ -582,6 +583,55 @@ TEST_F(CascadeTest, AnIntentThisStationMayNotWriteIsLeftToItsStationOrNamed) {
   EXPECT_EQ(finished, 0);
   EXPECT_EQ(IntentFiles(), 1);
   EXPECT_EQ(TapesOnFile(), before);
+  for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
+}
+
+// A rename of Youth into Young is still being carried to its tapes by another station: a delete
+// (or rename) of Young waits for it, since tapes moved into Young after this station's walk had
+// passed would be left under a category that is gone. Given up, nothing is written; a cascade on
+// other names goes on at once; once the other station is done, the delete goes through.
+TEST_F(CascadeTest, ACascadeOnANameAnotherStationsCascadeStillMovesWaitsForIt) {
+  AddCategory("Young");
+  AddCategory("Adults");
+  AddTapes();
+  int to_child[2], from_child[2];
+  ASSERT_EQ(pipe(to_child), 0);
+  ASSERT_EQ(pipe(from_child), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    framework::CascadeIntent intent{
+        kActionChange, "CATEGORY.DAT", "CATEGORYK1", "CATEGORY", 1,
+        "TAPES.DAT",   "CATEGORYK1",   "CATEGORY",   "Youth",    "Young"};
+    store::Status error;
+    auto file = framework::CascadeIntentFile::Record(".", intent, error);
+    char byte = file ? 'y' : 'n';
+    (void)!write(from_child[1], &byte, 1);
+    (void)!read(to_child[0], &byte, 1);  // the station is at work until the test lets it go
+    if (file) file->Finish();
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(from_child[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  terminal.SetIdleWhenEmpty(true);  // the wait looks for keys: none is no hang-up
+  framework::SetHeldRecordWait(0.3);
+  const std::map<std::string, std::string> before = TapesOnFile();
+
+  EXPECT_EQ(Write(kActionDelete, "Young", "").code(), platform::error::kRecordIsAlreadyHeld);
+  EXPECT_EQ(CategoriesOnFile(), (std::vector<std::string>{"Adults", "Young"}));
+  EXPECT_EQ(TapesOnFile(), before);
+  EXPECT_EQ(IntentFiles(), 1) << "only the other station's";
+  EXPECT_TRUE(Write(kActionChange, "Adults", "Grown-ups").ok()) << "other names go on";
+
+  (void)!write(to_child[1], &byte, 1);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+  }
+  EXPECT_TRUE(Write(kActionDelete, "Young", "").ok());
+  EXPECT_EQ(CategoriesOnFile(), (std::vector<std::string>{"Grown-ups"}));
+  EXPECT_EQ(IntentFiles(), 0);
+  framework::SetHeldRecordWait(framework::kHeldRecordWaitSeconds);
   for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
 }
 

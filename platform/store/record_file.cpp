@@ -330,6 +330,12 @@ Status RecordFile::Impl::Open(Access access) {
     data_.Close();
     return taken.ok() ? Status(kSharingViolation, owner_.path_) : taken.status;
   }
+  // An import stopped halfway is undone or finished before anyone reads the file.
+  status = SettleImport();
+  if (!status.ok()) {
+    data_.Close();
+    return status;
+  }
   {
     OpLock lock;
     Result<bool> change = data_.file().Lock(kChangeLock, LockKind::kShared, kChangeLockWait);

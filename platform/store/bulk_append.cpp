@@ -120,10 +120,14 @@ Status RecordFile::Impl::FinishImport(uint32_t old_slots, bool replace) {
 }
 
 Status RecordFile::Impl::SettleImport() {
-  import_note_.clear();
   const std::string journal_path = ImportJournalPath(owner_.path_);
   if (!FileExists(journal_path)) return Status();
   if (owner_.access_ == Access::kReadOnly) {
+    // A reader settles it through an open for writing of its own, where the file allows one.
+    RecordFile writer(owner_.path_, owner_.decl_);
+    if (writer.Open(Access::kShared).ok()) import_note_ = writer.SettledImport();
+    (void)writer.Close();
+    if (!FileExists(journal_path)) return Status();
     return Status(kKeyFileMustBeRebuilt, owner_.path_)
         .WithDetail("an import was left unfinished; open the file for writing to settle it");
   }

@@ -69,7 +69,7 @@ Status EntrySorter::Spill() {
   if (!runs_file_.is_open()) {
     // Nameless once made: a process killed meanwhile leaves nothing behind.
     std::string aside;
-    Status status = CreateAside(near_path_ + ".sort", runs_file_, &aside);
+    Status status = CreateAside(near_path_, runs_file_, &aside);
     if (!status.ok()) return status;
     RemoveFile(aside);
   }

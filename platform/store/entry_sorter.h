@@ -24,7 +24,8 @@ class SortedEntrySource {
 
 class EntrySorter final : public SortedEntrySource {
  public:
-  // memory_bytes: the most the buffer and its sort take; runs go beside near_path.
+  // memory_bytes: the most the buffer and its sort take; runs go to a file made aside of
+  // near_path (a key file: a rebuild removes what a killed one left) and nameless at once.
   EntrySorter(uint32_t entry_length, size_t memory_bytes, std::string near_path);
   ~EntrySorter() override;
   Status Add(const uint8_t* entry);

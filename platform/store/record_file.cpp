@@ -321,6 +321,7 @@ Status RecordFile::Impl::Open(Access access) {
   Status status = ValidateDecl(owner_.decl_);
   if (!status.ok()) return status;
   owner_.access_ = access;
+  import_note_.clear();
   const bool read_only = access == Access::kReadOnly;
   status = data_.Open(owner_.path_, read_only);
   if (!status.ok()) return status;

@@ -550,10 +550,10 @@ int ImportCommand(const Options& options, std::ostream& out, std::ostream& err) 
     const SeenRecords::Seen* same = seen.Find(hash, [&](const SeenRecords::Seen& earlier) {
       if (earlier.line == 0) {
         if (!file->Get(static_cast<int32_t>(earlier.position)).ok()) return false;
-        return std::equal(bytes.begin(), bytes.end(), file->Record().begin());
+        return std::memcmp(bytes.data(), file->Record().data(), bytes.size()) == 0;
       }
       Result<bool> read = append.ReadAppended(earlier.position, other);
-      return read.ok() && read.value && std::equal(bytes.begin(), bytes.end(), other.begin());
+      return read.ok() && read.value && std::memcmp(bytes.data(), other.data(), bytes.size()) == 0;
     });
     if (same && same->line == 0) {
       report.Warn(row.line, "the same as the record at position " + std::to_string(same->position) +

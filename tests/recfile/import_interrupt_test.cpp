@@ -168,7 +168,42 @@ TEST_F(ImportInterruptTest, AKilledImportIsUndoneOrFinishedWholeByTheNextOpen) {
     records = now;
   }
   std::printf("killed imports: %d undone, %d finished by the next open\n", undone, finished);
-  EXPECT_GT(undone, 0) << "no kill came while the import was writing";
+}
+
+// A kill while the import has written rows and waits for more (they come through a pipe): the
+// next open, as a program opens the file, undoes it and says so; then recfile has nothing to do.
+TEST_F(ImportInterruptTest, AnImportKilledWhileWritingIsUndoneByTheNextOpen) {
+  const auto before = StoreFiles();
+  const std::string fifo = File("rows.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t pid = StartImport(fifo);
+  ASSERT_GT(pid, 0);
+  const int out = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(out, 0);
+  const std::string rows = "DATE,TITLE\n" + Rows(1, 60000);
+  ASSERT_EQ(::write(out, rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
+  ASSERT_TRUE(WaitForJournal(pid));
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+  ::close(out);
+  ASSERT_TRUE(ImportJournalExists());
+  {
+    store::Result<store::FileReport> report = store::InspectFile(data_);
+    ASSERT_TRUE(report.ok()) << report.status.ToString();
+    store::RecordFile file(data_, report.value.decl);
+    ASSERT_TRUE(file.Open(store::Access::kShared).ok());
+    EXPECT_NE(file.SettledImport().find("was stopped before it ended; it was undone, and the file "
+                                        "holds the 5 records it held before"),
+              std::string::npos)
+        << file.SettledImport();
+    ASSERT_TRUE(file.Close().ok());
+  }
+  EXPECT_FALSE(ImportJournalExists());
+  EXPECT_EQ(StoreFiles(), before);
+  Outcome exported = Recfile({"export", data_});
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.err, "");
+  EXPECT_EQ(VerifiedCount(), 5);
 }
 
 }  // namespace

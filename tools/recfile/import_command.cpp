@@ -404,6 +404,13 @@ int ImportCommand(const Options& options, std::ostream& out, std::ostream& err) 
       while (next_row < rows.size()) {
         const CsvRow& row = rows[next_row++];
         if (!row.fault && row.fields.size() == 1 && row.fields[0].empty()) continue;
+        const size_t end =
+            next_row < rows.size() ? rows[next_row].starts.front() : windows.text().size();
+        if (end - row.starts.front() > longest_row) {
+          report.RefuseLine(row.line, "longer than any record of " + path + " can be (more than " +
+                                          std::to_string(longest_row) + " bytes)");
+          continue;
+        }
         return &row;
       }
       if (too_long || !windows.Next(rows, too_long, stop_signal)) return nullptr;

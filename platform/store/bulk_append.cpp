@@ -250,20 +250,48 @@ Status BulkAppend::Flush() {
   return Status();
 }
 
-Result<bool> BulkAppend::ReadAppended(uint32_t position, std::vector<uint8_t>& record) {
+Result<bool> BulkAppend::ReadRecord(uint32_t position, std::vector<uint8_t>& record) {
   RecordFile::Impl& impl = *file_.impl_;
   const DataHeader& header = impl.data_.header();
-  if (position <= old_slots_ || position > old_slots_ + appended_) return {Status(), false};
-  const uint32_t index = position - old_slots_ - 1;
+  if (position == 0 || position > old_slots_ + appended_) return {Status(), false};
   record.resize(header.record_length);
-  if (index >= flushed_) {
-    const size_t at = size_t{index - flushed_} * header.slot_length + kSlotRecordOffset;
+  if (position > old_slots_ && position - old_slots_ - 1 >= flushed_) {
+    const size_t at =
+        size_t{position - old_slots_ - 1 - flushed_} * header.slot_length + kSlotRecordOffset;
     std::memcpy(record.data(), pending_.data() + at, header.record_length);
     return {Status(), true};
   }
-  Status status = impl.data_.file().ReadAt(impl.data_.SlotOffset(position) + kSlotRecordOffset,
-                                           record.data(), record.size());
-  return {status, status.ok()};
+  slot_.resize(header.slot_length);
+  Status status =
+      impl.data_.file().ReadAt(impl.data_.SlotOffset(position), slot_.data(), slot_.size());
+  if (!status.ok()) return {status, false};
+  if (slot_[0] != kSlotUsed) return {Status(), false};
+  std::memcpy(record.data(), slot_.data() + kSlotRecordOffset, header.record_length);
+  return {Status(), true};
+}
+
+Status BulkAppend::ForEachOldRecord(
+    const std::function<void(uint32_t position, std::span<const uint8_t> record)>& visit) {
+  RecordFile::Impl& impl = *file_.impl_;
+  const DataHeader& header = impl.data_.header();
+  constexpr uint32_t kSlotsPerRead = 8192;
+  std::vector<uint8_t> chunk;
+  for (uint32_t first = 1; first <= old_slots_; first += kSlotsPerRead) {
+    const uint32_t n = std::min(kSlotsPerRead, old_slots_ - first + 1);
+    chunk.resize(size_t{n} * header.slot_length);
+    Status status =
+        impl.data_.file().ReadAt(impl.data_.SlotOffset(first), chunk.data(), chunk.size());
+    if (!status.ok()) return status;
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint8_t* slot = chunk.data() + size_t{i} * header.slot_length;
+      if (slot[0] == kSlotUsed) {
+        visit(first + i, std::span<const uint8_t>(slot + kSlotRecordOffset, header.record_length));
+      } else if (slot[0] != kSlotFree) {
+        return impl.DamagedSlot(first + i);
+      }
+    }
+  }
+  return Status();
 }
 
 Status BulkAppend::Commit() {

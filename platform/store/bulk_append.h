@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,8 +36,15 @@ class BulkAppend {
   Status Append(std::span<const uint8_t> record);
   // The position the record appended next takes.
   uint32_t NextPosition() const { return old_slots_ + appended_ + 1; }
-  // Reads back a record appended earlier (to compare it with another); false when not appended.
-  Result<bool> ReadAppended(uint32_t position, std::vector<uint8_t>& record);
+  // Reads the record at a position, one the file held before Begin or one appended since (to
+  // compare it with another), straight from the file, past the store's caches; false when
+  // there is no record there.
+  Result<bool> ReadRecord(uint32_t position, std::vector<uint8_t>& record);
+  // Every record the file held before Begin, in position order, read a chunk at a time past the
+  // store's caches (memory stays bounded); each call of visit gets its position and bytes.
+  // 36 for a damaged slot.
+  Status ForEachOldRecord(
+      const std::function<void(uint32_t position, std::span<const uint8_t> record)>& visit);
   uint32_t appended() const { return appended_; }
   // Makes the appended records part of the file: slots synced, journal marked committed
   // (synced); from here the import is kept. Then the old records are freed (replace), the key
@@ -56,6 +64,7 @@ class BulkAppend {
   uint32_t appended_ = 0;
   uint32_t flushed_ = 0;          // appended records already written to the file
   std::vector<uint8_t> pending_;  // slots not yet written, in order
+  std::vector<uint8_t> slot_;     // where ReadRecord reads
 };
 
 }  // namespace store

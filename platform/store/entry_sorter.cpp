@@ -44,7 +44,8 @@ Status EntrySorter::Add(const uint8_t* entry) {
     Status status = Spill();
     if (!status.ok()) return status;
   }
-  if (buffer_.capacity() == 0) buffer_.reserve(std::min<uint64_t>(capacity_, 4096) * length_);
+  // The whole buffer at once: it never grows by copying, and pages not yet used take no memory.
+  if (buffer_.capacity() == 0) buffer_.reserve(capacity_ * length_);
   buffer_.insert(buffer_.end(), entry, entry + length_);
   ++count_;
   return Status();

@@ -203,7 +203,7 @@ class CsvWindows {
       : fd_(fd),
         separator_(separator),
         longest_row_(longest_row),
-        window_(std::max<size_t>(size_t{1} << 20, 2 * longest_row)) {}
+        window_(std::max<size_t>(size_t{256} << 10, 2 * longest_row)) {}
 
   // The next window's rows (the first window's start with the header); false at the end of the
   // file or on a failure (failed() then says so). too_long is set, with the rows before it, when
@@ -289,10 +289,11 @@ class SeenRecords {
     uint32_t position = 0;  // 0: an empty place
     uint32_t line = 0;      // 0: a record of the file
   };
-  static constexpr size_t kPlaces = size_t{1} << 21;  // 24 MiB
+  // The table doubles as it fills, up to this many places (24 MiB).
+  static constexpr size_t kMostPlaces = size_t{1} << 21;
 
-  SeenRecords() : places_(kPlaces) {}
-  bool full() const { return count_ * 4 >= kPlaces * 3; }
+  SeenRecords() : places_(4096) {}
+  bool full() const { return places_.size() == kMostPlaces && count_ * 4 >= kMostPlaces * 3; }
   static uint32_t Hash(const std::string& bytes) {
     uint64_t h = 1469598103934665603ull;
     for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
@@ -306,23 +307,43 @@ class SeenRecords {
   // position and compares); nullptr when none.
   template <typename Same>
   const Seen* Find(uint32_t hash, Same same) const {
-    for (size_t i = hash & (kPlaces - 1); places_[i].position != 0; i = (i + 1) & (kPlaces - 1)) {
+    const size_t mask = places_.size() - 1;
+    for (size_t i = hash & mask; places_[i].position != 0; i = (i + 1) & mask) {
       if (places_[i].hash == hash && same(places_[i])) return &places_[i];
     }
     return nullptr;
   }
   void Add(uint32_t hash, uint32_t position, uint32_t line) {
-    if (full()) return;
-    size_t i = hash & (kPlaces - 1);
-    while (places_[i].position != 0) i = (i + 1) & (kPlaces - 1);
-    places_[i] = {hash, position, line};
+    if (full()) {
+      left_out_ = true;
+      return;
+    }
+    if (count_ * 2 >= places_.size() && places_.size() < kMostPlaces) {
+      std::vector<Seen> old(places_.size() * 2);
+      old.swap(places_);
+      for (const Seen& seen : old) {
+        if (seen.position != 0) Place(seen);
+      }
+    }
+    Place({hash, position, line});
     ++count_;
   }
   void Clear() { std::vector<Seen>().swap(places_); }
+  // Whether records were left out of the table (the rows after them were not compared to them).
+  bool left_out() const { return left_out_; }
+  size_t count() const { return count_; }
 
  private:
+  void Place(const Seen& seen) {
+    const size_t mask = places_.size() - 1;
+    size_t i = seen.hash & mask;
+    while (places_[i].position != 0) i = (i + 1) & mask;
+    places_[i] = seen;
+  }
+
   std::vector<Seen> places_;
   size_t count_ = 0;
+  bool left_out_ = false;
 };
 
 // The signals that stop an import: it puts the file back, then ends as the signal asks.
@@ -468,32 +489,30 @@ int ImportCommand(const Options& options, std::ostream& out, std::ostream& err) 
     }
   }
 
+  store::BulkAppend append(*file);
+  if (Status begun = append.Begin(options.replace); !begun.ok()) {
+    err << "recfile: " << path << ": " << Describe(begun) << "; nothing imported\n";
+    return 1;
+  }
   // The records there now, to warn of a row that repeats one (not with --replace, which
   // empties the file).
   SeenRecords seen;
   int64_t existing = 0;
   {
-    (void)file->SetRecordOrder();  // fails only on a file that is not open, as Next below says
-    Status status;
-    while ((status = file->Next()).ok()) {
-      ++existing;
-      if (!options.replace) {
-        seen.Add(SeenRecords::Hash(RecordBytes(*file)),
-                 static_cast<uint32_t>(file->CurrentPosition()), 0);
-      }
-      if (stop_signal) break;
-    }
-    if (!stop_signal && status.code() != platform::error::kRecordNotAvailable) {
+    std::string bytes;
+    Status status =
+        append.ForEachOldRecord([&](uint32_t position, std::span<const uint8_t> record) {
+          ++existing;
+          if (options.replace) return;
+          bytes.assign(record.begin(), record.end());
+          seen.Add(SeenRecords::Hash(bytes), position, 0);
+        });
+    if (!status.ok()) {
+      (void)append.Abandon();
       err << "recfile: reading " << path << " failed: " << Describe(status)
           << "; nothing imported\n";
       return 1;
     }
-  }
-
-  store::BulkAppend append(*file);
-  if (Status begun = append.Begin(options.replace); !begun.ok()) {
-    err << "recfile: " << path << ": " << Describe(begun) << "; nothing imported\n";
-    return 1;
   }
   std::string failure;  // a write that failed
   std::vector<uint8_t> other;
@@ -555,11 +574,7 @@ int ImportCommand(const Options& options, std::ostream& out, std::ostream& err) 
     const std::string bytes = RecordBytes(*file);
     const uint32_t hash = SeenRecords::Hash(bytes);
     const SeenRecords::Seen* same = seen.Find(hash, [&](const SeenRecords::Seen& earlier) {
-      if (earlier.line == 0) {
-        if (!file->Get(static_cast<int32_t>(earlier.position)).ok()) return false;
-        return std::memcmp(bytes.data(), file->Record().data(), bytes.size()) == 0;
-      }
-      Result<bool> read = append.ReadAppended(earlier.position, other);
+      Result<bool> read = append.ReadRecord(earlier.position, other);
       return read.ok() && read.value && std::memcmp(bytes.data(), other.data(), bytes.size()) == 0;
     });
     if (same && same->line == 0) {
@@ -577,6 +592,10 @@ int ImportCommand(const Options& options, std::ostream& out, std::ostream& err) 
     if (!added.ok())
       failure =
           "adding line " + std::to_string(report.Line(row.line)) + " failed: " + Describe(added);
+  }
+  if (seen.left_out()) {
+    err << "recfile: warning: rows were compared with the first " << seen.count()
+        << " records and rows only, for repeats\n";
   }
   seen.Clear();
   if (stop_signal) {

@@ -16,6 +16,7 @@ constexpr char kJournalMagic[8] = {'R', 'E', 'C', 'I', 'M', 'P', 'T', '1'};
 constexpr size_t kJournalBytes = 64;
 constexpr uint32_t kStateWriting = 1;
 constexpr uint32_t kStateCommitted = 2;
+constexpr uint32_t kStateMoved = 3;  // replace: the rows are in the old slots, the tail to cut
 constexpr uint32_t kReplaceFlag = 1;
 // Slots gathered before they are written: bounded, whatever the size of the import.
 constexpr size_t kPendingBytes = size_t{1} << 20;
@@ -54,7 +55,7 @@ bool Decode(const uint8_t* in, ImportJournal& j) {
   j.old_records = bytes::GetLe32(in + 28);
   j.old_size = bytes::GetLe64(in + 32);
   j.appended = bytes::GetLe32(in + 40);
-  return j.state == kStateWriting || j.state == kStateCommitted;
+  return j.state == kStateWriting || j.state == kStateCommitted || j.state == kStateMoved;
 }
 
 // Writes the journal under its name: made aside, synced, renamed, the folder synced, so that
@@ -96,25 +97,70 @@ Status RecordFile::Impl::UndoImport(uint64_t old_size) {
 }
 
 // Under the exclusive change lock, with the data header read: the import was committed, so its
-// records stay; frees the old records (replace), builds the key files from the data file and
-// removes the journal. Each step may be done again after a kill.
-Status RecordFile::Impl::FinishImport(uint32_t old_slots, bool replace) {
+// records stay. With replace, the last rows are moved into the old slots (each taking its
+// generation plus one, so that no one takes a new record for the old one) and the file is cut
+// to the new records; then the key files are built from the data file and the journal removed.
+// Each step may be done again after a kill: the moved rows' sources stay until the journal
+// says they were moved.
+Status RecordFile::Impl::FinishImport(uint32_t old_slots, uint32_t appended, bool replace,
+                                      bool moved) {
   const DataHeader& header = data_.header();
   data_.DropSlotCache();
-  std::vector<uint8_t> chunk;
-  constexpr uint32_t kSlotsPerRead = 8192;
-  for (uint32_t first = 1; replace && first <= old_slots; first += kSlotsPerRead) {
-    const uint32_t n = std::min(kSlotsPerRead, old_slots - first + 1);
-    chunk.resize(size_t{n} * header.slot_length);
-    Status status = data_.file().ReadAt(data_.SlotOffset(first), chunk.data(), chunk.size());
-    if (!status.ok()) return status;
-    // Only the status byte changes: a free slot keeps its generation, and the rebuild links
-    // the free chain.
-    for (uint32_t i = 0; i < n; ++i) chunk[size_t{i} * header.slot_length] = kSlotFree;
-    status = data_.file().WriteAt(data_.SlotOffset(first), chunk.data(), chunk.size());
-    if (!status.ok()) return status;
+  Status status;
+  if (replace && !moved) {
+    // Rows old_slots + appended - m + 1 .. old_slots + appended into slots 1..m: the sources lie
+    // past every slot written, so a second run reads them unchanged.
+    const uint32_t m = std::min(old_slots, appended);
+    const uint32_t source = old_slots + appended - m + 1;
+    constexpr uint32_t kSlotsPerMove = 8192;
+    std::vector<uint8_t> rows, old;
+    for (uint32_t first = 1; first <= m && status.ok(); first += kSlotsPerMove) {
+      const uint32_t n = std::min(kSlotsPerMove, m - first + 1);
+      rows.resize(size_t{n} * header.slot_length);
+      old.resize(rows.size());
+      status = data_.file().ReadAt(data_.SlotOffset(source + first - 1), rows.data(), rows.size());
+      if (status.ok())
+        status = data_.file().ReadAt(data_.SlotOffset(first), old.data(), old.size());
+      for (uint32_t i = 0; i < n && status.ok(); ++i) {
+        uint8_t* slot = rows.data() + size_t{i} * header.slot_length;
+        bytes::PutLe32(slot + kSlotGenerationOffset,
+                       SlotGeneration(old.data() + size_t{i} * header.slot_length) + 1);
+      }
+      if (status.ok())
+        status = data_.file().WriteAt(data_.SlotOffset(first), rows.data(), rows.size());
+    }
+    if (status.ok()) status = data_.Sync();
+    if (status.ok()) {
+      ImportJournal journal;
+      journal.file_id = header.file_id;
+      journal.state = kStateMoved;
+      journal.flags = kReplaceFlag;
+      journal.old_slots = old_slots;
+      journal.old_records = header.record_count;
+      journal.old_size = header.header_length + uint64_t{old_slots} * header.slot_length;
+      journal.appended = appended;
+      status = WriteJournal(owner_.path_, journal);
+    }
+    moved = status.ok();
   }
-  Status status = Rebuild(/*in_place=*/false);
+  if (replace && moved) {
+    // The header names the new slots before the file is cut to them (a file shorter than its
+    // slots is refused), marked as changing: the rebuild below sets the counts and clears it.
+    DataHeader& cut = data_.header();
+    cut.slot_count = appended;
+    cut.record_count = appended;
+    cut.free_head = 0;
+    cut.flags |= kFlagChanging;
+    if (cut.change_counter % 2 == 0) ++cut.change_counter;
+    status = data_.WriteHeader();
+    if (status.ok()) status = data_.Sync();
+    if (status.ok()) {
+      status =
+          data_.file().Truncate(header.header_length + uint64_t{appended} * header.slot_length);
+    }
+    if (status.ok()) status = data_.Sync();
+  }
+  if (status.ok()) status = Rebuild(/*in_place=*/false);
   if (status.ok()) status = RemoveJournal(owner_.path_);
   return status;
 }
@@ -165,7 +211,8 @@ Status RecordFile::Impl::SettleImport() {
                      std::to_string(data_.header().record_count) + " records it held before";
     }
   } else {
-    status = FinishImport(journal.old_slots, journal.flags & kReplaceFlag);
+    status = FinishImport(journal.old_slots, journal.appended, journal.flags & kReplaceFlag,
+                          journal.state == kStateMoved);
     if (status.ok()) {
       import_note_ = "an import into " + name +
                      " was stopped after all its rows were written; it was finished, and the "
@@ -322,7 +369,7 @@ Status BulkAppend::Commit() {
   if (!taken.value) return Status(kFileIsAlreadyLocked, file_.path());
   RecordFile::Impl::OpLock lock;
   lock.Set(&data);
-  status = impl.FinishImport(old_slots_, replace_);
+  status = impl.FinishImport(old_slots_, appended_, replace_, /*moved=*/false);
   // Left unfinished, the committed journal has the next open finish it.
   impl.needs_build_ = !status.ok();
   return status;

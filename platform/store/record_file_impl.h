@@ -120,7 +120,7 @@ class RecordFile::Impl {
   // finishes it when it was committed, before the file is used; import_note_ tells which.
   Status SettleImport();
   Status UndoImport(uint64_t old_size);
-  Status FinishImport(uint32_t old_slots, bool replace);
+  Status FinishImport(uint32_t old_slots, uint32_t appended, bool replace, bool moved);
 
   // The entry (key sequences) and position the next read in that direction would return;
   // *place (when given) receives where the entry sits.

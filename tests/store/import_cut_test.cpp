@@ -23,7 +23,14 @@ using namespace store_test;
 
 std::string TimeOf(int i) { return "T" + std::to_string(1000 + i); }
 
-class ImportCutTest : public ::testing::TestWithParam<bool> {
+// Whether the import replaces the 30 records, and how many rows it adds (more than 30 or fewer:
+// with replace, the rows that take the old slots are all of them or only the last).
+struct ImportCase {
+  bool replace;
+  int rows;
+};
+
+class ImportCutTest : public ::testing::TestWithParam<ImportCase> {
  protected:
   void SetUp() override {
     RecordFile file(path_, TapesDecl());
@@ -42,9 +49,10 @@ class ImportCutTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(ImportCutTest, EveryStateACutLeavesHoldsAllOfTheImportOrNone) {
-  const bool replace = GetParam();
+  const bool replace = GetParam().replace;
+  const int end = 500 + GetParam().rows;
   TapeModel after = replace ? TapeModel() : before_;
-  for (int i = 500; i < 800; ++i) after[TimeOf(i)] = "imported " + std::to_string(i);
+  for (int i = 500; i < end; ++i) after[TimeOf(i)] = "imported " + std::to_string(i);
 
   DiskSnapshot snapshot;
   std::vector<DiskEvent> events;
@@ -55,7 +63,7 @@ TEST_P(ImportCutTest, EveryStateACutLeavesHoldsAllOfTheImportOrNone) {
     ASSERT_TRUE(file.Open(Access::kExclusive).ok());
     store::BulkAppend import(file);
     ASSERT_TRUE(import.Begin(replace).ok());
-    for (int i = 500; i < 800; ++i) {
+    for (int i = 500; i < end; ++i) {
       SetTape(file, 90000 + i % 11, TimeOf(i), "imported " + std::to_string(i), "NEW");
       ASSERT_TRUE(import.Append(file.Record()).ok());
     }
@@ -113,7 +121,12 @@ TEST_P(ImportCutTest, EveryStateACutLeavesHoldsAllOfTheImportOrNone) {
   std::printf("%zu events, %zu states after a cut\n", events.size(), states);
 }
 
-INSTANTIATE_TEST_SUITE_P(Imports, ImportCutTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Replacing" : "Adding"; });
+INSTANTIATE_TEST_SUITE_P(Imports, ImportCutTest,
+                         ::testing::Values(ImportCase{false, 300}, ImportCase{true, 300},
+                                           ImportCase{true, 20}),
+                         [](const auto& info) {
+                           return std::string(info.param.replace ? "Replacing" : "Adding") +
+                                  std::to_string(info.param.rows);
+                         });
 
 }  // namespace

@@ -254,6 +254,8 @@ Status BulkAppend::Begin(bool replace) {
     status = impl.data_.file().Truncate(old_size_);
     if (!status.ok()) return status;
   }
+  // A journal a killed import was writing aside (never under its name) is of no use.
+  KeyTree::RemoveLeftovers(ImportJournalPath(file_.path()));
   ImportJournal journal;
   journal.file_id = header.file_id;
   journal.state = kStateWriting;

@@ -660,6 +660,9 @@ int ImportCommand(const Options& options, std::ostream& out, std::ostream& err) 
     }
     return 1;
   }
+  if (stop_signal) {
+    err << "recfile: the signal came after every row was written: the import was finished\n";
+  }
   out << path << ": " << added << (added == 1 ? " row" : " rows") << " added, " << report.refused()
       << " refused";
   if (options.replace) out << ", " << existing << " records replaced";

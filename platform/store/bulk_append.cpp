@@ -90,7 +90,10 @@ std::string ImportJournalPath(const std::string& data_path) { return BasePath(da
 // Under the exclusive change lock, with the data header read: cuts off what the import wrote.
 Status RecordFile::Impl::UndoImport(uint64_t old_size) {
   data_.DropSlotCache();
-  Status status = data_.file().Truncate(old_size);
+  Result<uint64_t> size = data_.file().Size();
+  if (!size.ok()) return size.status;
+  // Never longer: a file found shorter keeps what it has (zeros would read as damaged slots).
+  Status status = size.value > old_size ? data_.file().Truncate(old_size) : Status();
   if (status.ok()) status = data_.Sync();
   if (status.ok()) status = RemoveJournal(owner_.path_);
   return status;

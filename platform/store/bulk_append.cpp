@@ -187,6 +187,8 @@ Status RecordFile::Impl::SettleImport() {
   OpLock lock;
   lock.Set(&file);
   Status status = data_.ReadHeader();
+  // A file with a second name is never written (the open that follows says so).
+  if (status.ok() && !data_.file().RefuseSecondName().ok()) return Status();
   if (!status.ok()) return status;
   Result<std::string> text = data_.ReadDeclText();
   if (!text.ok()) return text.status;

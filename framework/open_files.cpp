@@ -128,6 +128,8 @@ void OpenOneFile(store::RecordFile& file, std::optional<std::string_view> title,
   bool gave_up = false;
   store::Status status =
       OpenWaitingForOthers(file, store::Access::kShared, name, progress.get(), gave_up);
+  // An import stopped halfway was undone or finished by this open: the user is told which.
+  const std::string settled_import = file.SettledImport();
   if (gave_up) {
     CloseUnbatched(file);
     NoteNotOpen(file, shown_name +
@@ -176,6 +178,7 @@ void OpenOneFile(store::RecordFile& file, std::optional<std::string_view> title,
   }
   if (file.IsOpen()) WhyNotOpen().erase(&file);
   CREATE_MISSING = 0;
+  if (!settled_import.empty()) control::Stop(settled_import);
 }
 
 std::string UnopenedFileText(const store::RecordFile& file) {

@@ -673,7 +673,26 @@ Result<bool> KeyTree::Erase(const uint8_t* e) {
   return {Status(), true};
 }
 
-Status KeyTree::WriteSortedInto(const OsFile& file, KeyHeader header, const uint8_t* entries,
+namespace {
+
+// Entries already sorted in one array.
+class ArraySource final : public SortedEntrySource {
+ public:
+  ArraySource(const uint8_t* entries, uint32_t length) : at_(entries), length_(length) {}
+  Status Read(uint8_t* out, uint64_t n) override {
+    std::memcpy(out, at_, n * length_);
+    at_ += n * length_;
+    return Status();
+  }
+
+ private:
+  const uint8_t* at_;
+  uint32_t length_;
+};
+
+}  // namespace
+
+Status KeyTree::WriteSortedInto(const OsFile& file, KeyHeader header, SortedEntrySource& entries,
                                 uint64_t count) {
   const uint32_t e = header.entry_length;
   const uint32_t leaf_capacity = static_cast<uint32_t>((kPageSize - kNodeHeader) / e);
@@ -719,9 +738,8 @@ Status KeyTree::WriteSortedInto(const OsFile& file, KeyHeader header, const uint
     bytes::PutLe16(p + 2, static_cast<uint16_t>(n));
     bytes::PutLe32(p + 4, i == 0 ? 0 : number - 1);
     bytes::PutLe32(p + 8, i + 1 == leaves ? 0 : number + 1);
-    std::memcpy(p + kNodeHeader, entries + from * e, size_t{n} * e);
-    level.push_back(
-        {number, n, std::vector<uint8_t>(entries + from * e, entries + (from + 1) * e)});
+    if (status.ok()) status = entries.Read(p + kNodeHeader, n);
+    level.push_back({number, n, std::vector<uint8_t>(p + kNodeHeader, p + kNodeHeader + e)});
   }
   header.height = level.empty() ? 0 : 1;
   while (level.size() > 1) {
@@ -765,6 +783,12 @@ Status KeyTree::WriteSortedInto(const OsFile& file, KeyHeader header, const uint
 
 Status KeyTree::WriteSorted(const std::string& path, KeyHeader header, const uint8_t* entries,
                             uint64_t count, const std::string& data_path) {
+  ArraySource source(entries, header.entry_length);
+  return WriteSorted(path, header, source, count, data_path);
+}
+
+Status KeyTree::WriteSorted(const std::string& path, KeyHeader header, SortedEntrySource& entries,
+                            uint64_t count, const std::string& data_path) {
   OsFile file;
   std::string aside;
   Status status = CreateAside(path, file, &aside);
@@ -780,6 +804,11 @@ Status KeyTree::WriteSorted(const std::string& path, KeyHeader header, const uin
 }
 
 Status KeyTree::Rewrite(KeyHeader header, const uint8_t* entries, uint64_t count) {
+  ArraySource source(entries, header.entry_length);
+  return Rewrite(header, source, count);
+}
+
+Status KeyTree::Rewrite(KeyHeader header, SortedEntrySource& entries, uint64_t count) {
   holding_writes_ = false;
   held_pages_.clear();
   cache_.Clear();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/store/entry_sorter.h"
 #include "platform/store/os_file.h"
 #include "platform/store/page_cache.h"
 #include "platform/store/status.h"
@@ -103,9 +104,14 @@ class KeyTree {
   // owner and modes of the data file data_path), synced and then renamed over path.
   static Status WriteSorted(const std::string& path, KeyHeader header, const uint8_t* entries,
                             uint64_t count, const std::string& data_path);
+  // The same with the entries read from a source (an EntrySorter), so that they need not all
+  // be in memory at once.
+  static Status WriteSorted(const std::string& path, KeyHeader header, SortedEntrySource& entries,
+                            uint64_t count, const std::string& data_path);
   // The same into this open key file, in place, while other stations keep it open (they drop
   // their caches when they see the data file's counter change).
   Status Rewrite(KeyHeader header, const uint8_t* entries, uint64_t count);
+  Status Rewrite(KeyHeader header, SortedEntrySource& entries, uint64_t count);
   // Removes the files that WriteSorted of processes no longer running left beside path.
   static void RemoveLeftovers(const std::string& path);
 
@@ -132,7 +138,7 @@ class KeyTree {
                    bool& emptied);
   Status Corrupt(const std::string& why) const;
   // Writes the tree into file from page 0, replacing what it held, and syncs it.
-  static Status WriteSortedInto(const OsFile& file, KeyHeader header, const uint8_t* entries,
+  static Status WriteSortedInto(const OsFile& file, KeyHeader header, SortedEntrySource& entries,
                                 uint64_t count);
   // Child slot for e in an inner page: the last child whose separator is <= e (< e when strict).
   uint32_t ChildFor(const Page& page, const uint8_t* e, bool strict) const;

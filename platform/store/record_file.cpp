@@ -321,6 +321,7 @@ Status RecordFile::Impl::Open(Access access) {
   Status status = ValidateDecl(owner_.decl_);
   if (!status.ok()) return status;
   owner_.access_ = access;
+  import_note_.clear();
   const bool read_only = access == Access::kReadOnly;
   status = data_.Open(owner_.path_, read_only);
   if (!status.ok()) return status;
@@ -329,6 +330,12 @@ Status RecordFile::Impl::Open(Access access) {
   if (!taken.ok() || !taken.value) {
     data_.Close();
     return taken.ok() ? Status(kSharingViolation, owner_.path_) : taken.status;
+  }
+  // An import stopped halfway is undone or finished before anyone reads the file.
+  status = SettleImport();
+  if (!status.ok()) {
+    data_.Close();
+    return status;
   }
   {
     OpLock lock;

@@ -102,6 +102,9 @@ class RecordFile {
   // Build()), 51 "FILE ALREADY OPEN" when this object is open already. After success every key
   // sequence is at its start and no record is current.
   Status Open(Access access);
+  // What the open did about an import that was stopped before it ended (BulkAppend): undone or
+  // finished, in a sentence for the user; "" when there was none.
+  const std::string& SettledImport() const;
   // Closes the file, releasing a hold and the open lock. Closing a closed file succeeds. Ends
   // any change batch first; its error, when writing what it held back fails.
   Status Close();
@@ -282,6 +285,7 @@ class RecordFile {
 
  private:
   friend class Field;
+  friend class BulkAppend;
 
   std::string path_;
   FileDecl decl_;

@@ -2,6 +2,7 @@
 // counts and free chain after a writer died mid-change.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/store/byte_order.h"
 #include "platform/store/record_file_impl.h"
@@ -11,34 +12,9 @@ namespace {
 
 using namespace platform::error;
 
-// Entries sorted by their first eight bytes first, so that most comparisons are one integer
-// comparison; ties fall back to the whole entry.
-void SortEntries(std::vector<uint8_t>& entries, uint32_t length) {
-  const size_t count = entries.size() / length;
-  struct Item {
-    uint64_t prefix;
-    uint32_t index;
-  };
-  std::vector<Item> items(count);
-  for (size_t i = 0; i < count; ++i) {
-    uint8_t head[8] = {};
-    std::memcpy(head, entries.data() + i * length, std::min<uint32_t>(8, length));
-    uint64_t prefix = 0;
-    for (uint8_t b : head) prefix = (prefix << 8) | b;
-    items[i] = {prefix, static_cast<uint32_t>(i)};
-  }
-  const uint8_t* base = entries.data();
-  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return std::memcmp(base + size_t{a.index} * length, base + size_t{b.index} * length, length) <
-           0;
-  });
-  std::vector<uint8_t> sorted(entries.size());
-  for (size_t i = 0; i < count; ++i) {
-    std::memcpy(sorted.data() + i * length, base + size_t{items[i].index} * length, length);
-  }
-  entries.swap(sorted);
-}
+// The most memory a rebuild's sorting of the key entries takes, all keys together; a larger
+// file sorts in runs on the disk.
+constexpr size_t kSortMemory = size_t{24} << 20;
 
 }  // namespace
 
@@ -86,7 +62,16 @@ Status RecordFile::Impl::Rebuild(bool in_place) {
   if (slots >= UINT32_MAX) return Status(kInvalidDataFile, owner_.path_).WithDetail("too large");
 
   // One pass over the slots: the records' entries for every key, and the free slots.
-  std::vector<std::vector<uint8_t>> entries(codecs_.size());
+  std::vector<std::unique_ptr<EntrySorter>> entries;
+  size_t per_entry = 0;
+  for (const KeyCodec& codec : codecs_) per_entry += codec.entry_length() + 16;
+  for (size_t k = 0; k < codecs_.size(); ++k) {
+    const uint32_t length = codecs_[k].entry_length();
+    entries.push_back(std::make_unique<EntrySorter>(
+        length, kSortMemory / std::max<size_t>(per_entry, 1) * (length + 16),
+        owner_.KeyFilePath(k)));
+  }
+  std::vector<uint8_t> entry;
   std::vector<uint32_t> free_slots;
   std::vector<uint32_t> free_generations;  // a free slot keeps its generation
   uint32_t records = 0;
@@ -108,10 +93,10 @@ Status RecordFile::Impl::Rebuild(bool in_place) {
         ++records;
         std::span<const uint8_t> record(slot + kSlotRecordOffset, header.record_length);
         for (size_t k = 0; k < codecs_.size(); ++k) {
-          std::vector<uint8_t>& list = entries[k];
-          list.resize(list.size() + codecs_[k].entry_length());
-          codecs_[k].EncodeEntry(record, position,
-                                 list.data() + list.size() - codecs_[k].entry_length());
+          entry.resize(codecs_[k].entry_length());
+          codecs_[k].EncodeEntry(record, position, entry.data());
+          status = entries[k]->Add(entry.data());
+          if (!status.ok()) return status;
         }
       } else {
         return DamagedSlot(position);
@@ -129,18 +114,19 @@ Status RecordFile::Impl::Rebuild(bool in_place) {
   const uint64_t final_counter = header.change_counter + 1;
   for (size_t k = 0; k < codecs_.size() && status.ok(); ++k) {
     if (!in_place) trees_[k]->Close();
-    SortEntries(entries[k], codecs_[k].entry_length());
+    status = entries[k]->Finish();
+    if (!status.ok()) break;
     KeyHeader key_header;
     key_header.key_index = static_cast<uint32_t>(k);
     key_header.entry_length = codecs_[k].entry_length();
     key_header.file_id = header.file_id;
     key_header.decl_crc = KeyDeclChecksum(owner_.decl_, k);
     key_header.data_counter = final_counter;
-    const uint64_t count = entries[k].size() / codecs_[k].entry_length();
-    status = in_place ? trees_[k]->Rewrite(key_header, entries[k].data(), count)
-                      : KeyTree::WriteSorted(owner_.KeyFilePath(k), key_header, entries[k].data(),
-                                             count, owner_.path_);
-    std::vector<uint8_t>().swap(entries[k]);
+    const uint64_t count = entries[k]->count();
+    status = in_place ? trees_[k]->Rewrite(key_header, *entries[k], count)
+                      : KeyTree::WriteSorted(owner_.KeyFilePath(k), key_header, *entries[k], count,
+                                             owner_.path_);
+    entries[k].reset();
   }
   data_.DropSlotCache();  // free links are written past the slot cache
   std::vector<uint8_t> link(kSlotRecordOffset + 4, 0);

@@ -116,6 +116,12 @@ class RecordFile::Impl {
   // file rebuilt in place) so that no station has to stop for a rebuild.
   Status FinishDeadWritersChange();
 
+  // An import's journal left by a process that stopped (bulk_append.h): undoes the import, or
+  // finishes it when it was committed, before the file is used; import_note_ tells which.
+  Status SettleImport();
+  Status UndoImport(uint64_t old_size);
+  Status FinishImport(uint32_t old_slots, uint32_t appended, bool replace, bool moved);
+
   // The entry (key sequences) and position the next read in that direction would return;
   // *place (when given) receives where the entry sits.
   Result<bool> Candidate(bool forward, std::vector<uint8_t>& entry, uint32_t& position,
@@ -165,6 +171,7 @@ class RecordFile::Impl {
   int run_writes_ = 0;
   Status batch_error_;  // the first failed end of a run, for the batch's End
   double hold_wait_ = 0;
+  std::string import_note_;
   std::vector<uint8_t> slot_;
   // Scratch space of the reads, kept so that a read allocates nothing.
   std::vector<uint8_t> candidate_;

@@ -8,6 +8,7 @@
 #include "framework/file_failure_text.h"
 #include "framework_fixture.h"
 #include "platform/control/stop_window.h"
+#include "platform/store/bulk_append.h"
 #include "platform/text/code_page_437.h"
 #include "tests/support/old_key_file.h"
 
@@ -247,6 +248,49 @@ TEST_F(OpenFiles, TheWaitForOtherStationsSaysWhatItWaitsForAndEscGivesUp) {
     EXPECT_NE(stop_text.find(c.stop), std::string::npos) << stop_text;
     EXPECT_NE(framework::UnopenedFileText(file), "") << "the reason is kept for later refusals";
   }
+}
+
+// An import killed while it wrote its rows (a process of its own that ends without a word):
+// the program's open undoes it before anyone works on the file, and the stop window says so.
+TEST_F(OpenFiles, AnImportLeftUnfinishedIsUndoneAndTheUserIsTold) {
+  {
+    store::RecordFile file("CATEGORY.DAT", CategoryDecl());
+    ASSERT_TRUE(file.Create().ok());
+    ASSERT_TRUE(file.Open(store::Access::kShared).ok());
+    AddCategories(file, {"Youth", "Easter"});
+  }
+  pid_t importer = fork();
+  ASSERT_GE(importer, 0);
+  if (importer == 0) {
+    store::RecordFile file("CATEGORY.DAT", CategoryDecl());
+    if (!file.Open(store::Access::kExclusive).ok()) _exit(1);
+    store::BulkAppend import(file);
+    if (!import.Begin(false).ok()) _exit(2);
+    for (const char* name : {"Lent", "Advent", "Harvest"}) {
+      file.ClearRecord();
+      file.FieldAt(0).SetString(name);
+      if (!import.Append(file.Record()).ok()) _exit(3);
+    }
+    _exit(0);  // as if killed: nothing is put back
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(importer, &status, 0), importer);
+  ASSERT_EQ(status, 0);
+  ASSERT_TRUE(std::filesystem::exists(store::ImportJournalPath("CATEGORY.DAT")));
+
+  store::RecordFile file("CATEGORY.DAT", CategoryDecl());
+  AnswerStop(key::Enter);
+  EXPECT_EQ(OpenInProgram(file, "Category"), 0);
+  EXPECT_TRUE(reached);
+  EXPECT_NE(stop_text.find("'an import into CATEGORY.DAT was stopped before it ended; it was"),
+            std::string::npos)
+      << stop_text;
+  EXPECT_NE(stop_text.find("undone, and the file holds the 2 records it held before'"),
+            std::string::npos)
+      << stop_text;
+  ASSERT_TRUE(file.IsOpen());
+  EXPECT_EQ(file.RecordCount().value, 2);
+  EXPECT_FALSE(std::filesystem::exists(store::ImportJournalPath("CATEGORY.DAT")));
 }
 
 TEST_F(OpenFiles, ARebuildThatFailsEndsTheProgramInsteadOfGoingOnWithoutKeys) {

@@ -261,6 +261,37 @@ TEST_F(ToolTest, SemicolonAndTabSeparatedFilesNeedTheSeparator) {
   }
 }
 
+// A line longer than any record can be is refused with its place. One that does not even end
+// within what the import reads at a time (a runaway line, a file of zero bytes) stops the
+// reading there, and nothing is imported even with --skip-bad.
+TEST_F(ToolTest, ALineLongerThanAnyRecordIsRefusedWithItsPlace) {
+  const std::string header = kTapeHeader;
+  const std::string good = "1993-01-05,7:00pm,Jones,Night,Youth,,\r\n";
+  Write("long.csv", header + good + "1993-01-06,7:00pm,Smith," + std::string(5000, 'x') +
+                        ",Youth,,\r\n" + good);
+  Write("runaway.csv", header + good + "1993-01-06,7:00pm,Smith," + std::string(3 << 20, 'x'));
+  const auto before = StoreFiles();
+  Outcome refused = Recfile({"import", data_, File("long.csv")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_TRUE(Has(refused.err, "long.csv line 3: longer than any record of " + data_))
+      << refused.err;
+  EXPECT_TRUE(Has(refused.err, "nothing imported")) << refused.err;
+  EXPECT_EQ(StoreFiles(), before);
+  for (const std::string csv : {File("runaway.csv"), std::string("/dev/zero")}) {
+    SCOPED_TRACE(csv);
+    Outcome stopped = Recfile({"--skip-bad", "import", data_, csv});
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_TRUE(Has(stopped.err,
+                    csv + " line " + (csv == "/dev/zero" ? "1" : "3") + ": longer than any record"))
+        << stopped.err;
+    EXPECT_TRUE(Has(stopped.err, "reading stops here")) << stopped.err;
+    EXPECT_TRUE(Has(stopped.err, "nothing imported")) << stopped.err;
+    EXPECT_EQ(StoreFiles(), before);
+  }
+  Outcome skipped = Recfile({"--skip-bad", "import", data_, File("long.csv")});
+  EXPECT_TRUE(Has(skipped.out, "2 rows added, 1 refused")) << skipped.out << skipped.err;
+}
+
 TEST_F(ToolTest, ImportingTheSameRowsAgainWarnsAndReplaceLoadsAfresh) {
   Write("in.csv", std::string(kTapeHeader) +
                       "1993-01-05,7:00pm,Jones,Night,Youth,,\r\n"

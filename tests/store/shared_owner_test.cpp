@@ -160,8 +160,13 @@ TEST(SharedOwner, ARebuildAndImportAsRootLeaveTheFilesToTheVolunteers) {
         << "80101,X2,imported two\n80102,X3,imported three\n"
         << "80103,X4,imported four\n80104,X5,imported five\n";
     ASSERT_EQ(Recfile({"import", path, elsewhere.File("tapes.csv"), "--raw", "--force"}), "");
+    // The import writes past the journal; a change made as root makes it.
+    RecordFile file(path, TapesDecl());
+    ASSERT_TRUE(file.Open(Access::kShared).ok());
+    ASSERT_TRUE(Rename(file, 5).ok());  // crosses a sector: writes the journal
+    ASSERT_TRUE(file.Close().ok());
   }
-  ASSERT_TRUE(fs::exists(folder.File("TAPES.JNL"))) << "the import made no journal";
+  ASSERT_TRUE(fs::exists(folder.File("TAPES.JNL"))) << "the change made no journal";
   for (const auto& entry : fs::directory_iterator(folder.path())) {
     EXPECT_EQ(OwnerOf(entry.path().string()), data) << entry.path();
   }

@@ -71,6 +71,7 @@ std::unique_ptr<store::RecordFile> OpenDescribed(const std::string& path, store:
   if (!report) return nullptr;
   auto file = std::make_unique<store::RecordFile>(path, report->decl);
   store::Status status = file->Open(access);
+  if (!file->SettledImport().empty()) err << "recfile: " << file->SettledImport() << "\n";
   if (status.code() == platform::error::kKeyFileMustBeRebuilt && allow_rebuild_state &&
       file->IsOpen()) {
     return file;

@@ -1,8 +1,10 @@
 // Copies of a record file's files (data file, key files, journal) taken before a run of writes,
-// so that a run that fails half-way (a full disk) can put the file back exactly as it was. The
-// copies sit beside the files as NAME.import-backup; the caller keeps the file to itself
-// (an exclusive open) from taking the copies until it puts them back or discards them. The
-// copies take the owner and modes of the data file, the first of the paths.
+// so that a run that fails half-way can put the file back exactly as it was. The copies sit
+// beside the files as NAME.import-backup; the caller keeps the file to itself (an exclusive
+// open) from taking the copies until it puts them back or discards them. The copies take the
+// owner and modes of the data file, the first of the paths. Imports of older recfile versions
+// took them; import now only refuses to start while such copies are left (LeftOver), since it
+// no longer needs them (its import journal undoes a stopped import).
 #pragma once
 
 #include <string>

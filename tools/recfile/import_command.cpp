@@ -1,11 +1,23 @@
-// recfile import: the rows of a CSV file as new records. Every row is checked first, against the
-// declaration and against what the programs accept; only when every row passes (or --skip-bad
-// is given) are the records written, in one change batch, and a write that fails puts the
-// copies taken before it back, so a refused or failed import leaves the file as it was.
+// recfile import: the rows of a CSV file as new records, as one unit. The CSV file is read a
+// window at a time and every row is checked, against the declaration and against what the
+// programs accept; the rows that pass are appended past the data file's end, where nobody sees
+// them (store::BulkAppend). Only when every row passed (or --skip-bad is given) is the import
+// committed and the key files built once; a refusal, a failed write or a stop by a signal cuts
+// the appended rows off again, and a kill leaves the import to the next open to undo or finish.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <map>
-#include <unordered_map>
 
+#include "platform/store/bulk_append.h"
+#include "platform/store/os_file.h"
 #include "tools/recfile/command_support.h"
 #include "tools/recfile/csv.h"
 #include "tools/recfile/field_text.h"
@@ -16,6 +28,7 @@ namespace recfile {
 namespace {
 
 using store::RecordFile;
+using store::Result;
 using store::Status;
 
 std::string Trimmed(std::string text) {
@@ -28,31 +41,36 @@ std::string BlankTrimmed(const std::string& text) {
   return start == std::string::npos ? "" : Trimmed(text.substr(start));
 }
 
-// Reports the problems of one import, each with its place in the CSV file.
+// Reports the problems of one import, each with its place in the CSV file. The places are
+// those of the window of the file being read, whose first line is base_line.
 class Reporter {
  public:
-  Reporter(const std::string& csv_path, const std::string& text, Encoding encoding,
-           std::ostream& err)
-      : csv_path_(csv_path), places_(text, encoding == Encoding::kUtf8), err_(err) {}
+  Reporter(const std::string& csv_path, std::ostream& err) : csv_path_(csv_path), err_(err) {}
 
+  void SetWindow(const CsvPlaces* places, size_t base_line) {
+    places_ = places;
+    base_line_ = base_line;
+  }
+  size_t Line(size_t window_line) const { return base_line_ + window_line - 1; }
   void RefuseAt(size_t offset, const std::string& what) {
-    CsvPlaces::Place place = places_.At(offset);
-    err_ << "recfile: " << csv_path_ << " line " << place.line << ", column " << place.column
+    CsvPlaces::Place place = places_->At(offset);
+    err_ << "recfile: " << csv_path_ << " line " << Line(place.line) << ", column " << place.column
          << ": " << what << "\n";
     ++refused_;
   }
   void RefuseField(const CsvRow& row, size_t column, const std::string& field_name,
                    const FieldRefusal& refusal) {
     size_t offset = row.starts[column];
-    if (refusal.at) offset = places_.OffsetInField(offset, *refusal.at);
+    if (refusal.at) offset = places_->OffsetInField(offset, *refusal.at);
     RefuseAt(offset, field_name + ": " + refusal.why);
   }
-  void RefuseLine(size_t line, const std::string& what) {
-    err_ << "recfile: " << csv_path_ << " line " << line << ": " << what << "\n";
+  void RefuseLine(size_t window_line, const std::string& what) {
+    err_ << "recfile: " << csv_path_ << " line " << Line(window_line) << ": " << what << "\n";
     ++refused_;
   }
-  void Warn(size_t line, const std::string& what) {
-    err_ << "recfile: " << csv_path_ << " line " << line << ": warning: " << what << "\n";
+  void Warn(size_t window_line, const std::string& what) {
+    err_ << "recfile: " << csv_path_ << " line " << Line(window_line) << ": warning: " << what
+         << "\n";
     ++warnings_;
   }
   int refused() const { return refused_; }
@@ -60,7 +78,8 @@ class Reporter {
 
  private:
   std::string csv_path_;
-  CsvPlaces places_;
+  const CsvPlaces* places_ = nullptr;
+  size_t base_line_ = 1;
   std::ostream& err_;
   int refused_ = 0;
   int warnings_ = 0;
@@ -113,27 +132,8 @@ class CategoryCheck {
   std::map<std::string, bool> found_;
 };
 
-struct PreparedRecord {
-  size_t line = 0;
-  std::string bytes;
-};
-
 std::string RecordBytes(const RecordFile& file) {
   return std::string(file.Record().begin(), file.Record().end());
-}
-
-// Every record of the file: its bytes and its position.
-bool ReadAllRecords(RecordFile& file, std::vector<std::pair<std::string, int32_t>>& records,
-                    std::string& why) {
-  (void)file.SetRecordOrder();  // fails only on a file that is not open, as Next below says
-  Status status;
-  while ((status = file.Next()).ok())
-    records.emplace_back(RecordBytes(file), file.CurrentPosition());
-  if (status.code() != platform::error::kRecordNotAvailable) {
-    why = Describe(status);
-    return false;
-  }
-  return true;
 }
 
 // The header's columns as field indexes; false when a column is unknown or given twice.
@@ -194,31 +194,184 @@ std::vector<std::string> StoreFilesOf(const RecordFile& file) {
   return paths;
 }
 
-// Empties the file (with --replace) and adds the prepared records, in one change batch.
-// Returns "" or what failed.
-std::string WriteRecords(RecordFile& file, const std::vector<PreparedRecord>& prepared,
-                         const std::vector<std::pair<std::string, int32_t>>& existing,
-                         bool replace) {
-  RecordFile::ChangeBatch batch(file);
-  if (replace) {
-    for (const auto& record : existing) {
-      Status status = file.Get(record.second);
-      if (status.ok()) status = file.Delete();
-      if (!status.ok()) {
-        return "emptying the file failed at record " + std::to_string(record.second) + ": " +
-               Describe(status);
+// The CSV file read a window at a time, each window ending at a row's end, so that memory stays
+// bounded whatever the file's size. A row must fit in a window; one that does not is longer
+// than any record can be written.
+class CsvWindows {
+ public:
+  CsvWindows(int fd, char separator, size_t longest_row)
+      : fd_(fd),
+        separator_(separator),
+        longest_row_(longest_row),
+        window_(std::max<size_t>(size_t{256} << 10, 2 * longest_row)) {}
+
+  // The next window's rows (the first window's start with the header); false at the end of the
+  // file or on a failure (failed() then says so). too_long is set, with the rows before it, when
+  // a row does not end within a whole window: reading stops there.
+  bool Next(std::vector<CsvRow>& rows, bool& too_long, const volatile std::sig_atomic_t& stop) {
+    rows.clear();
+    too_long = false;
+    // The text of the previous window's unfinished row stays at the start.
+    text_.erase(0, consumed_);
+    base_line_ += lines_consumed_;
+    consumed_ = lines_consumed_ = 0;
+    while (!at_end_ && text_.size() < window_ && !stop) {
+      const size_t have = text_.size();
+      text_.resize(window_);
+      const ssize_t got = ::read(fd_, text_.data() + have, window_ - have);
+      text_.resize(have + (got > 0 ? static_cast<size_t>(got) : 0));
+      if (got == 0) at_end_ = true;
+      if (got < 0 && errno != EINTR) {
+        failed_ = true;
+        return false;
       }
     }
-  }
-  for (const PreparedRecord& record : prepared) {
-    std::copy(record.bytes.begin(), record.bytes.end(), file.Record().begin());
-    Status status = file.Add();
-    if (!status.ok()) {
-      return "adding line " + std::to_string(record.line) + " failed: " + Describe(status);
+    if (stop || text_.empty()) return false;
+    size_t usable = text_.size();
+    if (!at_end_) {
+      const size_t last_break = text_.rfind('\n');
+      usable = last_break == std::string::npos ? 0 : last_break + 1;
     }
+    view_ = std::string_view(text_).substr(0, usable);
+    rows = ParseCsv(view_, separator_);
+    // The last row may go on past the window (a quoted field over several lines): it is read
+    // again at the start of the next window.
+    if (!at_end_) {
+      if (rows.size() == 1 && !rows[0].fault && usable <= longest_row_) {
+        consumed_ = usable;  // one whole row, and the next one begun after it
+      } else if (rows.size() <= 1) {
+        too_long = true;
+        rows.clear();
+        return true;
+      } else {
+        consumed_ = rows.back().starts.front();
+        rows.pop_back();
+      }
+    } else {
+      consumed_ = text_.size();
+    }
+    lines_consumed_ = std::count(text_.begin(), text_.begin() + consumed_, '\n');
+    return true;
   }
-  if (Status ended = batch.End(); !ended.ok()) return "writing failed: " + Describe(ended);
-  return "";
+  bool failed() const { return failed_; }
+  // The text of the current window and the number of its first line in the file.
+  std::string_view text() const { return view_; }
+  size_t base_line() const { return base_line_; }
+
+ private:
+  int fd_;
+  char separator_;
+  size_t longest_row_;
+  size_t window_;
+  std::string text_;
+  std::string_view view_;
+  size_t consumed_ = 0;
+  size_t lines_consumed_ = 0;
+  size_t base_line_ = 1;
+  bool at_end_ = false;
+  bool failed_ = false;
+};
+
+// The longest line that can hold a record of the declaration: every character of every field
+// written in three bytes of UTF-8 and quoted, each quote doubled, and the separators.
+size_t LongestRow(const store::FileDecl& decl) {
+  size_t longest = 1024;
+  for (const store::FieldDecl& field : decl.fields) longest += 6 * size_t{field.width} + 64;
+  return longest;
+}
+
+// The records seen so far (those of the file and the rows added), by a hash of their bytes, to
+// warn of a row that repeats one. Bounded: past its room, later rows are not looked for.
+class SeenRecords {
+ public:
+  struct Seen {
+    uint32_t hash = 0;
+    uint32_t position = 0;  // 0: an empty place
+    uint32_t line = 0;      // 0: a record of the file
+  };
+  // The table doubles as it fills, up to this many places (24 MiB).
+  static constexpr size_t kMostPlaces = size_t{1} << 21;
+
+  SeenRecords() : places_(4096) {}
+  bool full() const { return places_.size() == kMostPlaces && count_ * 4 >= kMostPlaces * 3; }
+  static uint32_t Hash(const std::string& bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    // Mixed, so that records that differ in one byte spread over the whole table.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return static_cast<uint32_t>(h);
+  }
+  // The earlier record equal to bytes, found through same (which reads the record at a
+  // position and compares); nullptr when none.
+  template <typename Same>
+  const Seen* Find(uint32_t hash, Same same) const {
+    const size_t mask = places_.size() - 1;
+    for (size_t i = hash & mask; places_[i].position != 0; i = (i + 1) & mask) {
+      if (places_[i].hash == hash && same(places_[i])) return &places_[i];
+    }
+    return nullptr;
+  }
+  void Add(uint32_t hash, uint32_t position, uint32_t line) {
+    if (full()) {
+      left_out_ = true;
+      return;
+    }
+    if (count_ * 2 >= places_.size() && places_.size() < kMostPlaces) {
+      std::vector<Seen> old(places_.size() * 2);
+      old.swap(places_);
+      for (const Seen& seen : old) {
+        if (seen.position != 0) Place(seen);
+      }
+    }
+    Place({hash, position, line});
+    ++count_;
+  }
+  void Clear() { std::vector<Seen>().swap(places_); }
+  // Whether records were left out of the table (the rows after them were not compared to them).
+  bool left_out() const { return left_out_; }
+  size_t count() const { return count_; }
+
+ private:
+  void Place(const Seen& seen) {
+    const size_t mask = places_.size() - 1;
+    size_t i = seen.hash & mask;
+    while (places_[i].position != 0) i = (i + 1) & mask;
+    places_[i] = seen;
+  }
+
+  std::vector<Seen> places_;
+  size_t count_ = 0;
+  bool left_out_ = false;
+};
+
+// The signals that stop an import: it puts the file back, then ends as the signal asks.
+volatile std::sig_atomic_t stop_signal = 0;
+extern "C" void NoteStopSignal(int signal) { stop_signal = signal; }
+
+class StopSignals {
+ public:
+  StopSignals() {
+    struct sigaction action = {};
+    action.sa_handler = NoteStopSignal;  // no SA_RESTART: a read waiting on a pipe returns
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &old_[i]);
+  }
+  ~StopSignals() {
+    for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &old_[i], nullptr);
+  }
+
+ private:
+  static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+  std::array<struct sigaction, 3> old_;
+};
+
+// Ends the process as the signal that stopped it would have, once the file is back.
+int EndBySignal(int signal) {
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+  return 128 + signal;
 }
 
 }  // namespace
@@ -226,25 +379,25 @@ std::string WriteRecords(RecordFile& file, const std::vector<PreparedRecord>& pr
 int ImportCommand(const Options& options, std::ostream& out, std::ostream& err) {
   const std::string& path = options.operands[0];
   const std::string& csv_path = options.operands[1];
-  std::optional<std::string> text = ReadWholeFile(csv_path);
-  if (!text) {
+  const int fd = ::open(csv_path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat csv_stat = {};
+  if (fd < 0 || ::fstat(fd, &csv_stat) != 0 || S_ISDIR(csv_stat.st_mode)) {
+    if (fd >= 0) ::close(fd);
     err << "recfile: cannot read " << csv_path << "\n";
     return 2;
   }
-  std::vector<CsvRow> rows = ParseCsv(*text, options.separator);
-  // Lines that hold nothing at all are no rows.
-  std::erase_if(rows, [](const CsvRow& row) {
-    return !row.fault && row.fields.size() == 1 && row.fields[0].empty();
-  });
-  if (rows.empty()) {
-    err << "recfile: " << csv_path << " has no header line (the field names)\n";
-    return 2;
-  }
+  struct CloseCsv {
+    int fd;
+    ~CloseCsv() { ::close(fd); }
+  } close_csv{fd};
+  stop_signal = 0;
+  StopSignals signals;
   // The import has the file to itself, so that no station's work mixes with a run that may
   // have to be put back.
   auto file = OpenDescribed(path, store::Access::kExclusive, err);
   if (!file) return 2;
   {
+    // Copies of the files an older recfile took before an import, left by one that was killed.
     FileSnapshot earlier(StoreFilesOf(*file));
     if (const std::string copy = earlier.LeftOver(); !copy.empty()) {
       err << "recfile: an earlier import into " << path << " did not end: the copies " << copy
@@ -256,12 +409,66 @@ int ImportCommand(const Options& options, std::ostream& out, std::ostream& err) 
   }
   const store::FileDecl& decl = file->decl();
   const KnownFile known = RecogniseFile(decl);
-  Reporter report(csv_path, *text, options.encoding, err);
+  Reporter report(csv_path, err);
   const TextForm form{options.encoding, options.raw};
+  const size_t longest_row = LongestRow(decl);
+  CsvWindows windows(fd, options.separator, longest_row);
 
+  std::vector<CsvRow> rows;
+  std::optional<CsvPlaces> places;
+  size_t next_row = 0;
+  bool too_long = false;
+  // The next row that holds anything (lines that hold nothing at all are no rows), reading
+  // window after window; nullptr at the end.
+  auto next = [&]() -> const CsvRow* {
+    while (true) {
+      while (next_row < rows.size()) {
+        const CsvRow& row = rows[next_row++];
+        if (!row.fault && row.fields.size() == 1 && row.fields[0].empty()) continue;
+        const size_t end =
+            next_row < rows.size() ? rows[next_row].starts.front() : windows.text().size();
+        if (end - row.starts.front() > longest_row) {
+          report.RefuseLine(row.line, "longer than any record of " + path + " can be (more than " +
+                                          std::to_string(longest_row) + " bytes)");
+          continue;
+        }
+        return &row;
+      }
+      if (too_long || !windows.Next(rows, too_long, stop_signal)) return nullptr;
+      places.emplace(windows.text(), options.encoding == Encoding::kUtf8);
+      report.SetWindow(&*places, windows.base_line());
+      next_row = 0;
+    }
+  };
+  // A row that does not end within a window: refused where it starts, and reading stops.
+  auto refuse_too_long = [&]() {
+    err << "recfile: " << csv_path << " line " << windows.base_line()
+        << ": longer than any record of " << path << " can be (more than " << longest_row
+        << " bytes); reading stops here\n";
+  };
+
+  const CsvRow* header = next();
+  if (stop_signal) {
+    err << "recfile: stopped by a signal; nothing imported into " << path << "\n";
+    file.reset();
+    return EndBySignal(stop_signal);
+  }
+  if (windows.failed()) {
+    err << "recfile: cannot read " << csv_path << ": " << std::strerror(errno) << "\n";
+    return 2;
+  }
+  if (!header) {
+    if (too_long) {
+      refuse_too_long();
+      err << "recfile: nothing imported into " << path << "\n";
+      return 1;
+    }
+    err << "recfile: " << csv_path << " has no header line (the field names)\n";
+    return 2;
+  }
   std::vector<size_t> columns;
-  if (!ReadHeader(rows[0], decl, path, report, columns)) {
-    if (std::optional<char> other = OtherSeparatorIn(rows[0], options.separator)) {
+  if (!ReadHeader(*header, decl, path, report, columns)) {
+    if (std::optional<char> other = OtherSeparatorIn(*header, options.separator)) {
       err << "recfile: " << csv_path << ": the names of the header are separated by "
           << SeparatorName(*other) << ": such a file needs --separator " << SeparatorOption(*other)
           << "\n";
@@ -282,23 +489,38 @@ int ImportCommand(const Options& options, std::ostream& out, std::ostream& err) 
     }
   }
 
-  std::vector<std::pair<std::string, int32_t>> existing;
+  store::BulkAppend append(*file);
+  if (Status begun = append.Begin(options.replace); !begun.ok()) {
+    err << "recfile: " << path << ": " << Describe(begun) << "; nothing imported\n";
+    return 1;
+  }
+  // The records there now, to warn of a row that repeats one (not with --replace, which
+  // empties the file).
+  SeenRecords seen;
+  int64_t existing = 0;
   {
-    std::string why;
-    if (!ReadAllRecords(*file, existing, why)) {
-      err << "recfile: reading " << path << " failed: " << why << "; nothing imported\n";
+    std::string bytes;
+    Status status =
+        append.ForEachOldRecord([&](uint32_t position, std::span<const uint8_t> record) {
+          ++existing;
+          if (options.replace) return;
+          bytes.assign(record.begin(), record.end());
+          seen.Add(SeenRecords::Hash(bytes), position, 0);
+        });
+    if (!status.ok()) {
+      (void)append.Abandon();
+      err << "recfile: reading " << path << " failed: " << Describe(status)
+          << "; nothing imported\n";
       return 1;
     }
   }
-  std::unordered_map<std::string, int32_t> existing_at;  // record bytes -> position
-  if (!options.replace) {
-    for (const auto& [bytes, position] : existing) existing_at.emplace(bytes, position);
-  }
-  std::unordered_map<std::string, size_t> earlier_rows;  // record bytes -> line
-
-  std::vector<PreparedRecord> prepared;
-  for (size_t r = 1; r < rows.size(); ++r) {
-    const CsvRow& row = rows[r];
+  std::string failure;  // a write that failed
+  std::vector<uint8_t> other;
+  const size_t record_length = decl.record_length;
+  while (!stop_signal && failure.empty()) {
+    const CsvRow* next_one = next();
+    if (!next_one) break;
+    const CsvRow& row = *next_one;
     if (row.fault) {
       report.RefuseAt(row.fault->offset, row.fault->what);
       continue;
@@ -349,62 +571,101 @@ int ImportCommand(const Options& options, std::ostream& out, std::ostream& err) 
         continue;
       }
     }
-    std::string bytes = RecordBytes(*file);
-    if (auto same = existing_at.find(bytes); same != existing_at.end()) {
-      report.Warn(row.line, "the same as the record at position " + std::to_string(same->second) +
+    const std::string bytes = RecordBytes(*file);
+    const uint32_t hash = SeenRecords::Hash(bytes);
+    const SeenRecords::Seen* same = seen.Find(hash, [&](const SeenRecords::Seen& earlier) {
+      Result<bool> read = append.ReadRecord(earlier.position, other);
+      return read.ok() && read.value && std::memcmp(bytes.data(), other.data(), bytes.size()) == 0;
+    });
+    if (same && same->line == 0) {
+      report.Warn(row.line, "the same as the record at position " + std::to_string(same->position) +
                                 "; it is added again (--replace empties the file first)");
-    } else if (auto twin = earlier_rows.find(bytes); twin != earlier_rows.end()) {
-      report.Warn(row.line,
-                  "the same as line " + std::to_string(twin->second) + "; both are added");
-    } else {
-      earlier_rows.emplace(bytes, row.line);
+    } else if (same) {
+      report.Warn(row.line, "the same as line " + std::to_string(same->line) + "; both are added");
     }
-    prepared.push_back({row.line, std::move(bytes)});
+    // Once a row is refused nothing is imported (but with --skip-bad): the rest is only checked.
+    if (report.refused() > 0 && !options.skip_bad) continue;
+    const uint32_t position = append.NextPosition();
+    if (!same) seen.Add(hash, position, static_cast<uint32_t>(report.Line(row.line)));
+    Status added = append.Append(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), record_length));
+    if (!added.ok())
+      failure =
+          "adding line " + std::to_string(report.Line(row.line)) + " failed: " + Describe(added);
   }
-
+  if (seen.left_out()) {
+    err << "recfile: warning: rows were compared with the first " << seen.count()
+        << " records and rows only, for repeats\n";
+  }
+  seen.Clear();
+  if (stop_signal) {
+    Status undone = append.Abandon();
+    err << "recfile: stopped by a signal; nothing imported: ";
+    if (undone.ok()) {
+      err << path << " holds the records it held before\n";
+    } else {
+      err << "putting " << path << " back failed (" << Describe(undone)
+          << "); its next open undoes the import\n";
+    }
+    file.reset();
+    return EndBySignal(stop_signal);
+  }
+  if (too_long) refuse_too_long();
+  if (windows.failed() && failure.empty()) {
+    failure = "reading " + csv_path + " failed: " + std::strerror(errno);
+  }
+  auto nothing_imported = [&](const std::string& cause) {
+    Status undone = append.Abandon();
+    if (!cause.empty()) err << "recfile: " << cause << "\n";
+    if (undone.ok()) {
+      err << "recfile: nothing imported; " << path << " holds the records it held before\n";
+    } else {
+      err << "recfile: putting " << path << " back failed: " << Describe(undone)
+          << "; its next open undoes the import\n";
+    }
+  };
+  if (!failure.empty()) {
+    nothing_imported(path + ": " + failure);
+    return 1;
+  }
+  if (too_long) {
+    nothing_imported("");
+    return 1;
+  }
+  const size_t added = append.appended();
   if (auto most = MostRecords(known)) {
-    const size_t kept = options.replace ? 0 : existing.size();
-    if (kept + prepared.size() > static_cast<size_t>(*most)) {
+    const size_t kept = options.replace ? 0 : static_cast<size_t>(existing);
+    if (kept + added > static_cast<size_t>(*most)) {
       err << "recfile: " << path << " holds at most " << *most << " record; it has " << kept
-          << " and the import adds " << prepared.size() << " (--replace empties it first)\n";
-      err << "recfile: nothing imported into " << path << "\n";
+          << " and the import adds " << added << " (--replace empties it first)\n";
+      nothing_imported("");
       return 1;
     }
   }
   if (report.refused() > 0 && !options.skip_bad) {
+    (void)append.Abandon();
     err << "recfile: nothing imported into " << path << ": " << report.refused()
         << " rows refused (--skip-bad adds the others)\n";
     out << path << ": 0 rows added, " << report.refused() << " refused\n";
     return 1;
   }
-
-  // Copies of the files first, so that a write that fails half-way (a full disk) can put the
-  // file back as it was; the file stays this run's own until then.
-  FileSnapshot snapshot(StoreFilesOf(*file));
-  std::string why;
-  if (!snapshot.Take(why)) {
-    err << "recfile: " << why << "; nothing imported (the import needs room for a copy of " << path
-        << " and its key files)\n";
-    return 1;
-  }
-  std::string failure = WriteRecords(*file, prepared, existing, options.replace);
-  if (!failure.empty()) {
-    (void)file->Close();  // the snapshot is put back below, whatever the close wrote
-    err << "recfile: " << path << ": " << failure << "\n";
-    if (snapshot.PutBack(why)) {
+  // From here the import is kept, whatever stops the process: the next open finishes it.
+  if (Status committed = append.Commit(); !committed.ok()) {
+    err << "recfile: " << path << ": writing failed: " << Describe(committed) << "\n";
+    if (!file->IsOpen() || !store::FileExists(store::ImportJournalPath(path))) {
       err << "recfile: nothing imported; " << path << " holds the records it held before\n";
     } else {
-      err << "recfile: " << why << "; the copies *" << FileSnapshot::CopyPath("")
-          << " hold the file as it was: put them back by hand\n";
+      err << "recfile: the rows are in " << path
+          << "; its next open finishes the import (building its key files)\n";
     }
     return 1;
   }
-  snapshot.Discard();
-  const size_t added = prepared.size();
-  const size_t removed = options.replace ? existing.size() : 0;
+  if (stop_signal) {
+    err << "recfile: the signal came after every row was written: the import was finished\n";
+  }
   out << path << ": " << added << (added == 1 ? " row" : " rows") << " added, " << report.refused()
       << " refused";
-  if (options.replace) out << ", " << removed << " records replaced";
+  if (options.replace) out << ", " << existing << " records replaced";
   if (report.warnings() > 0) out << ", " << report.warnings() << " warnings";
   out << "\n";
   return report.refused() == 0 ? 0 : 1;

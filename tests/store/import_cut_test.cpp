@@ -1,0 +1,132 @@
+// An import (store::BulkAppend) cut by a power failure at any moment: from the writes and syncs
+// it made, every state the disk can be left in is opened as a program opens it, and the file
+// holds the records it held before or those and every imported one (with replace: only the
+// imported ones), never part; the import journal is gone and `recfile verify` passes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/store/bulk_append.h"
+#include "tests/store/faulty_file_system.h"
+#include "tests/store/power_cut.h"
+#include "tests/store/promise_check.h"
+#include "tests/store/store_fixture.h"
+
+namespace {
+
+using store::Access;
+using store::RecordFile;
+using store::Status;
+using namespace store_test;
+
+std::string TimeOf(int i) { return "T" + std::to_string(1000 + i); }
+
+// Whether the import replaces the 30 records, and how many rows it adds (more than 30 or fewer:
+// with replace, the rows that take the old slots are all of them or only the last).
+struct ImportCase {
+  bool replace;
+  int rows;
+};
+
+class ImportCutTest : public ::testing::TestWithParam<ImportCase> {
+ protected:
+  void SetUp() override {
+    RecordFile file(path_, TapesDecl());
+    CreateAndOpen(file);
+    for (int i = 0; i < 30; ++i) {
+      SetTape(file, 80000 + i % 7, TimeOf(i), "tape " + std::to_string(i), "C");
+      ASSERT_TRUE(file.Add().ok());
+      before_[TimeOf(i)] = "tape " + std::to_string(i);
+    }
+    ASSERT_TRUE(file.Close().ok());
+  }
+
+  ScratchFolder base_{"import-cut"};
+  std::string path_ = base_.File("TAPES.DAT");
+  TapeModel before_;
+};
+
+TEST_P(ImportCutTest, EveryStateACutLeavesHoldsAllOfTheImportOrNone) {
+  const bool replace = GetParam().replace;
+  const int end = 500 + GetParam().rows;
+  TapeModel after = replace ? TapeModel() : before_;
+  for (int i = 500; i < end; ++i) after[TimeOf(i)] = "imported " + std::to_string(i);
+
+  DiskSnapshot snapshot;
+  std::vector<DiskEvent> events;
+  {
+    FaultyFileSystem files;
+    files.Record(base_.path());
+    RecordFile file(path_, TapesDecl());
+    ASSERT_TRUE(file.Open(Access::kExclusive).ok());
+    store::BulkAppend import(file);
+    ASSERT_TRUE(import.Begin(replace).ok());
+    for (int i = 500; i < end; ++i) {
+      SetTape(file, 90000 + i % 11, TimeOf(i), "imported " + std::to_string(i), "NEW");
+      ASSERT_TRUE(import.Append(file.Record()).ok());
+    }
+    const Status committed = import.Commit();
+    ASSERT_TRUE(committed.ok()) << committed.ToString();
+    ASSERT_TRUE(file.Close().ok());
+    snapshot = files.snapshot();
+    events = files.events();
+  }
+
+  // The second journal (the import marked as kept) is on the disk once the folder is synced
+  // after its rename: from there the import must never be undone.
+  size_t kept_from = events.size();
+  int journals = 0;
+  for (size_t i = 0; i < events.size(); ++i) {
+    const DiskEvent& event = events[i];
+    if (event.kind == DiskEvent::Kind::kRename && event.name.ends_with(".IMP")) ++journals;
+    if (journals == 2 && event.kind == DiskEvent::Kind::kSyncFolder) {
+      kept_from = i + 1;
+      break;
+    }
+  }
+  ASSERT_LT(kept_from, events.size()) << "the import was never marked as kept";
+  size_t states = 0;
+  int failures = 0;
+  for (size_t cut = 0; cut <= events.size() && failures < 3; ++cut) {
+    for (const DiskState& state :
+         StatesAfterCut(snapshot, events, cut, static_cast<uint32_t>(cut))) {
+      ++states;
+      ScratchFolder folder("store-test", MemoryRoot());
+      WriteState(state, folder.path());
+      const std::string path = folder.File("TAPES.DAT");
+      RecordFile file(path, TapesDecl());
+      std::string problem = OpenAsAProgramDoes(file);
+      if (problem.empty()) {
+        const TapeModel found = TapesIn(file);
+        if (found != before_ && found != after) {
+          problem = "holds " + std::to_string(found.size()) + " tapes: part of the import";
+        }
+        if (cut >= kept_from && found != after) problem = "an import marked as kept was lost";
+      }
+      const Status closed = file.Close();
+      if (problem.empty() && !closed.ok()) problem = "close: " + closed.ToString();
+      if (problem.empty() && std::filesystem::exists(store::ImportJournalPath(path))) {
+        problem = "the import journal was left";
+      }
+      if (problem.empty()) problem = VerifyComplaint(path);
+      if (!problem.empty()) {
+        ADD_FAILURE() << "cut after event " << cut << " of " << events.size() << ": " << problem;
+        ++failures;
+        break;
+      }
+    }
+  }
+  std::printf("%zu events, %zu states after a cut\n", events.size(), states);
+}
+
+INSTANTIATE_TEST_SUITE_P(Imports, ImportCutTest,
+                         ::testing::Values(ImportCase{false, 300}, ImportCase{true, 300},
+                                           ImportCase{true, 20}),
+                         [](const auto& info) {
+                           return std::string(info.param.replace ? "Replacing" : "Adding") +
+                                  std::to_string(info.param.rows);
+                         });
+
+}  // namespace

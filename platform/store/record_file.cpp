@@ -671,7 +671,19 @@ Status RecordFile::Impl::GetByKey(size_t key) {
   if (!hit.value || !std::equal(probe.begin(), probe.begin() + codec.key_length(), found.begin())) {
     return Status(kRecordNotFound, owner_.path_);
   }
-  return Get(EntryPosition(found.data(), codec.entry_length()));
+  const bool holding = hold_armed_;
+  const std::vector<uint8_t> asked(owner_.record_.begin(), owner_.record_.end());
+  status = Get(EntryPosition(found.data(), codec.entry_length()));
+  if (!status.ok() || !holding) return status;
+  // The hold may have been had only after a wait, in which the holder may have changed the
+  // record's key: a record that no longer has the value asked for is not the one found.
+  std::vector<uint8_t> now(codec.entry_length(), 0);
+  codec.Encode(owner_.record_, now.data());
+  if (std::equal(probe.begin(), probe.begin() + codec.key_length(), now.begin())) return status;
+  (void)owner_.Release();
+  std::copy(asked.begin(), asked.end(), owner_.record_.begin());
+  owner_.current_position_ = 0;
+  return Status(kRecordNotFound, owner_.path_);
 }
 
 Status RecordFile::Impl::Add() {

@@ -132,6 +132,29 @@ TEST_F(E2eTwoStations, EnterOnATapeWhoseSlotTheOtherStationReusedOpensNoForm) {
   ASSERT_TRUE(first->WaitForGone("Label will be Changed")) << first->Describe();
 }
 
+// A delete form open at one station while the other deletes its tape and adds another that
+// takes the freed slot: the form deletes nothing and says the tape was deleted by the other
+// station; the new tape stays.
+TEST_F(E2eTwoStations, ADeleteFormNeverDeletesTheTapeThatTookItsTapesPlace) {
+  SeedOneTape();
+  auto first = StartSermora();
+  auto second = StartSermora();
+  ASSERT_TRUE(first->WaitFor("Easter Sunrise")) << first->Describe();
+  ASSERT_TRUE(second->WaitFor("Easter Sunrise")) << second->Describe();
+  first->Key("DC");
+  ASSERT_TRUE(first->WaitFor("Press Enter to Delete Label")) << first->Describe();
+
+  ASSERT_NO_FATAL_FAILURE(ReuseTheSlotOfTheTapeShown(*second));
+
+  first->Key("Enter");
+  ASSERT_TRUE(first->WaitFor("Deleted By Another Station")) << first->Describe();
+  first->Key("Enter");  // the form only closes
+  ASSERT_TRUE(first->WaitForGone("Deleted By Another Station")) << first->Describe();
+  const std::string tapes = Export("TAPES.DAT");
+  EXPECT_NE(tapes.find("Pentecost Vigil"), std::string::npos) << tapes;
+  EXPECT_EQ(tapes.find("Easter Sunrise"), std::string::npos) << tapes;
+}
+
 // Alt-L arrives as the Alt key and then the menu word it stands for: the row's tape, gone and its
 // slot taken by another, must not be labelled through the turn between them.
 TEST_F(E2eTwoStations, LabelsOnATapeWhoseSlotTheOtherStationReusedPrintsNothing) {

@@ -170,6 +170,62 @@ TEST_F(CascadeStationsTest, ATapeWrittenAsItsCategoryIsRenamedFollowsTheRename) 
   EXPECT_EQ(IntentFilesLeft(), 0);
 }
 
+// The other way round: the other station holds Alpha (its rename is under way) when the tape's
+// write asks for the category's record, and renames it to Beta while the tape station waits for
+// it. The record the wait then gets is Beta: the tape is not written under Alpha, which is gone.
+TEST_F(CascadeStationsTest, ATapeWhoseCategoryWasRenamedWhileItWaitedIsNotWritten) {
+  AddCategory("Alpha");
+  int held[2], go[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t renamer = fork();
+  ASSERT_GE(renamer, 0);
+  if (renamer == 0) {
+    sermora::CategoryFile categories;
+    if (!categories.Open(store::Access::kShared).ok()) _exit(2);
+    categories.CATEGORY = "Alpha";
+    if (!categories.GetByKey(sermora::CategoryFile::CATEGORYK1).ok()) _exit(3);
+    std::vector<uint8_t> shown(categories.Record().begin(), categories.Record().end());
+    const store::RecordIdentity record = categories.CurrentIdentity();
+    categories.CATEGORY = "Beta";
+    if (framework::CheckChangedByAnotherStation(categories, record, framework::kActionChange, shown)
+            .outcome != framework::StationCheck::kWrite)
+      _exit(4);
+    Send(held[1], 'h');
+    Receive(go[0]);
+    _exit(categories.Put().ok() ? 0 : 5);  // the write lets the hold go
+  }
+  ASSERT_EQ(Receive(held[0]), 'h');
+  {
+    bool told = false;
+    LockWatch watch([&](const std::string& path, const struct flock& lock, bool refused) {
+      // Refused the category's record: the other station writes its rename now.
+      if (refused && !told && path == "CATEGORY.DAT" && IsHold(lock)) {
+        told = true;
+        Send(go[1], 'g');
+      }
+    });
+    Type("New Tape");
+    Keys({key::Enter});
+    Type("Speaker");
+    Keys({key::Enter});
+    Type("010593");
+    Keys({key::Enter, key::Enter, key::Enter});
+    Type("Alpha");
+    Keys({key::CtrlEnter, key::Esc, key::Esc, key::Esc});
+    REQACTION = framework::kActionAdd;
+    TAP.ClearRecord();
+    terminal.SetIdleWhenEmpty(true);
+    sermora::TapeForm();
+    if (!told) Send(go[1], 'g');
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(renamer, &status, 0), renamer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  for (int fd : {held[0], held[1], go[0], go[1]}) close(fd);
+  EXPECT_EQ(TapesByCategory(), std::vector<std::string>{}) << "no tape under a category gone";
+}
+
 // Another station holds one of the category's tapes (as it does while it saves one): the rename
 // waits for it with the forms' message, and once it is let go every tape has the new name.
 TEST_F(CascadeStationsTest, ARenameWaitsForATapeAnotherStationHolds) {

@@ -159,7 +159,7 @@ void UpdateForm::SendBack(std::string_view message) {
 
 bool UpdateForm::Complete() {
   store::RecordFile& file = *setup_.file;
-  if (file_operation_ == kActionNone) return true;  // another station deleted the record
+  if (deleted_meanwhile_) return true;  // nothing is left to write
   int write_operation = file_operation_;
   bool holding = false;
   if (setup_.before_write && file_operation_ != kActionDelete) {
@@ -187,12 +187,16 @@ bool UpdateForm::Complete() {
         Beep();
         return false;
       case StationCheck::kDeletedAlready:
-        // Nothing is left to delete; the user is told so, and the form then only closes.
-        file_operation_ = kActionNone;
+        // Nothing is left to delete; the user is told so, and the next Enter (or Esc) only
+        // closes the form.
+        deleted_meanwhile_ = true;
         form_result_ = kActionNone;
-        REQACTION = kActionNone;
-        SendBack("Deleted By Another Station");
+        REQACTION = kActionNone;  // the message line keeps the news
+        SetText(MESSAGE_LINE, "Deleted By Another Station", kMessageLineWidth);
         Beep();
+        target_ = 0;
+        screen::SelectField(setup_.delete_confirm_field != 0 ? setup_.delete_confirm_field
+                                                             : completion_field());
         return false;
       case StationCheck::kAddInstead:
         write_operation = kActionAdd;

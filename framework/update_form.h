@@ -95,7 +95,8 @@ class UpdateForm {
   int entry_action_ = 0;
   int file_operation_ = 0;
   int form_result_ = 0;
-  store::RecordIdentity record_;  // the record changed or deleted (its position 0 for an add)
+  store::RecordIdentity record_;    // the record changed or deleted (its position 0 for an add)
+  bool deleted_meanwhile_ = false;  // another station deleted the record this form deletes
   int16_t target_ = 0;
   std::string old_key_value_;
   std::vector<uint8_t> shown_image_;

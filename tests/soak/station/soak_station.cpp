@@ -91,6 +91,22 @@ class Station {
   }
   int operations() const { return operations_; }
 
+  // As the program does at start: cascades a killed station left unfinished are finished now,
+  // on a terminal as the program has one (a window that asks for a key gets Enter; a terminal
+  // that runs out of keys ends the work like a hang-up, and the next station finishes it).
+  int FinishLeftOverCascades() {
+    int finished = 0;
+    RunForm(
+        [](term::HeadlessBackend& terminal) {
+          for (int i = 0; i < 8; ++i) terminal.PushKey(key::Enter);
+        },
+        [&finished] {
+          finished = framework::FinishInterruptedCascades(
+              {&sermora::TAPES, &sermora::CATEGORY, &sermora::NAME});
+        });
+    return finished;
+  }
+
  private:
   static std::vector<store::RecordFile*> Files() {
     return {&sermora::TAPES, &sermora::CATEGORY, &sermora::NAME};
@@ -371,9 +387,7 @@ int main(int argc, char** argv) {
 
   Station station(name, static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 10)), log_fd);
   station.OpenFiles();
-  // As the program does at start: a cascade a killed station left unfinished is finished now.
-  const int finished =
-      framework::FinishInterruptedCascades({&sermora::TAPES, &sermora::CATEGORY, &sermora::NAME});
+  const int finished = station.FinishLeftOverCascades();
   if (finished > 0) station.Log(soak::kCascadeFinished, {std::to_string(finished)});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < deadline) {

@@ -64,6 +64,29 @@ void AppendUtf8(char32_t c, std::string& out) {
   }
 }
 
+// UTF-8 to code page 437, a character at a time through code_of; the first that has none stops
+// it with its place and why.
+template <typename CodeOf>
+Utf8Conversion ConvertUtf8(std::string_view utf8, CodeOf code_of, std::string_view control_reason) {
+  Utf8Conversion result;
+  result.cp437.reserve(utf8.size());
+  size_t at = 0;
+  while (at < utf8.size()) {
+    char32_t c = 0;
+    const size_t length = DecodeUtf8(utf8.substr(at), c);
+    if (length == 0) return {false, {}, at, "is not UTF-8 text"};
+    const std::optional<uint8_t> code = code_of(c);
+    if (!code) {
+      constexpr std::string_view kCannotHold =
+          "has a character the PC character set (code page 437) cannot hold";
+      return {false, {}, at, std::string(c < 0x20 || c == 0x7F ? control_reason : kCannotHold)};
+    }
+    result.cp437 += static_cast<char>(*code);
+    at += length;
+  }
+  return result;
+}
+
 }  // namespace
 
 char32_t Cp437ToUnicode(uint8_t code) { return kCp437[code]; }
@@ -97,36 +120,20 @@ std::string Cp437TextToUtf8(std::string_view cp437) {
 }
 
 Utf8Conversion Utf8TextToCp437(std::string_view utf8) {
-  Utf8Conversion result;
-  result.cp437.reserve(utf8.size());
-  size_t at = 0;
-  while (at < utf8.size()) {
-    char32_t c = 0;
-    const size_t length = DecodeUtf8(utf8.substr(at), c);
-    if (length == 0) return {false, {}, at, "is not UTF-8 text"};
-    std::optional<uint8_t> code;
-    if (c == kNullSymbol) {
-      code = 0;
-    } else if (c >= 0x20 && c != 0x7F) {
-      code = UnicodeToCp437(c);
-      for (int picture = 1; !code && picture <= 0x7F; ++picture) {
-        if ((picture < 0x20 || picture == 0x7F) && kCp437[picture] == c) {
-          code = static_cast<uint8_t>(picture);
+  return ConvertUtf8(
+      utf8,
+      [](char32_t c) -> std::optional<uint8_t> {
+        if (c == kNullSymbol) return 0;
+        if (c < 0x20 || c == 0x7F) return std::nullopt;
+        if (std::optional<uint8_t> code = UnicodeToCp437(c)) return code;
+        for (int picture = 1; picture <= 0x7F; ++picture) {
+          if ((picture < 0x20 || picture == 0x7F) && kCp437[picture] == c) {
+            return static_cast<uint8_t>(picture);
+          }
         }
-      }
-    }
-    if (!code) {
-      return {false,
-              {},
-              at,
-              c < 0x20 || c == 0x7F
-                  ? "has a control character"
-                  : "has a character the PC character set (code page 437) cannot hold"};
-    }
-    result.cp437 += static_cast<char>(*code);
-    at += length;
-  }
-  return result;
+        return std::nullopt;
+      },
+      "has a control character");
 }
 
 size_t DecodeUtf8(std::string_view bytes, char32_t& character) {
@@ -155,25 +162,13 @@ size_t DecodeUtf8(std::string_view bytes, char32_t& character) {
 }
 
 Utf8Conversion Utf8ToCp437(std::string_view utf8) {
-  Utf8Conversion result;
-  result.cp437.reserve(utf8.size());
-  size_t at = 0;
-  while (at < utf8.size()) {
-    char32_t c = 0;
-    size_t length = DecodeUtf8(utf8.substr(at), c);
-    if (length == 0) {
-      return {false, {}, at, "is not UTF-8 text"};
-    }
-    if (c == '\t' || c == '\n' || c == '\r') {
-      result.cp437 += static_cast<char>(c);
-    } else if (auto code = UnicodeToCp437(c)) {
-      result.cp437 += static_cast<char>(*code);
-    } else {
-      return {false, {}, at, "has a character the PC character set (code page 437) cannot hold"};
-    }
-    at += length;
-  }
-  return result;
+  return ConvertUtf8(
+      utf8,
+      [](char32_t c) -> std::optional<uint8_t> {
+        if (c == '\t' || c == '\n' || c == '\r') return static_cast<uint8_t>(c);
+        return UnicodeToCp437(c);
+      },
+      "has a character the PC character set (code page 437) cannot hold");
 }
 
 }  // namespace text

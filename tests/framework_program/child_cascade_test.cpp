@@ -73,6 +73,45 @@ class CascadeTest : public FrameworkTest {
     for (int i = 0; i < extra_youth; ++i) AddTape("Youth", 100 + i, "More" + std::to_string(i));
   }
 
+  // Another station, a child process, records intent and keeps working on it (its lock on the
+  // file) until LetGo; finish says whether it then finishes the cascade or goes, leaving it.
+  struct StationAtWork {
+    pid_t pid = -1;
+    int to_child[2] = {-1, -1};
+    int from_child[2] = {-1, -1};
+  };
+  StationAtWork IntentAtWorkElsewhere(const framework::CascadeIntent& intent, bool finish) {
+    StationAtWork station;
+    EXPECT_EQ(pipe(station.to_child), 0);
+    EXPECT_EQ(pipe(station.from_child), 0);
+    station.pid = fork();
+    EXPECT_GE(station.pid, 0);
+    if (station.pid == 0) {
+      store::Status error;
+      auto file = framework::CascadeIntentFile::Record(".", intent, error);
+      char byte = file ? 'y' : 'n';
+      (void)!write(station.from_child[1], &byte, 1);
+      (void)!read(station.to_child[0], &byte, 1);  // at work until the test lets it go
+      if (file && finish) file->Finish();
+      _exit(0);
+    }
+    char byte = 0;
+    EXPECT_EQ(read(station.from_child[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'y') << "the other station could not record its intent";
+    return station;
+  }
+  static void LetGo(StationAtWork& station) {
+    char byte = 'g';
+    (void)!write(station.to_child[1], &byte, 1);
+    int status = 0;
+    while (waitpid(station.pid, &status, 0) < 0) {
+    }
+    for (int fd :
+         {station.to_child[0], station.to_child[1], station.from_child[0], station.from_child[1]}) {
+      close(fd);
+    }
+  }
+
   // Title -> category of every tape on file (a title that appears twice shows as "twice").
   std::map<std::string, std::string> TapesOnFile() {
     std::map<std::string, std::string> result;
@@ -289,30 +328,13 @@ TEST_F(CascadeTest, LookingForAnotherParentLeavesTheCurrentRecordAsItWas) {
 }
 
 TEST_F(CascadeTest, OnlyAnIntentWhoseStationHasGoneIsClaimed) {
-  int to_child[2], from_child[2];
-  ASSERT_EQ(pipe(to_child), 0);
-  ASSERT_EQ(pipe(from_child), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    framework::CascadeIntent intent{kActionDelete, "CATEGORY.DAT", "CATEGORYK1", "CATEGORY", 1,
-                                    "TAPES.DAT",   "CATEGORYK1",   "CATEGORY",   "Youth"};
-    store::Status error;
-    auto file = framework::CascadeIntentFile::Record(".", intent, error);
-    char byte = file ? 'y' : 'n';
-    (void)!write(from_child[1], &byte, 1);
-    (void)!read(to_child[0], &byte, 1);  // until the test has looked
-    _exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(read(from_child[0], &byte, 1), 1);
-  ASSERT_EQ(byte, 'y');
+  StationAtWork station =
+      IntentAtWorkElsewhere({kActionDelete, "CATEGORY.DAT", "CATEGORYK1", "CATEGORY", 1,
+                             "TAPES.DAT", "CATEGORYK1", "CATEGORY", "Youth"},
+                            /*finish=*/false);
   EXPECT_EQ(IntentFiles(), 1);
   EXPECT_TRUE(framework::CascadeIntentFile::ClaimAbandoned(".").claimed.empty());
-  (void)!write(to_child[1], &byte, 1);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-  }
+  LetGo(station);
   {
     auto claimed = framework::CascadeIntentFile::ClaimAbandoned(".").claimed;
     ASSERT_EQ(claimed.size(), 1u);
@@ -323,6 +345,7 @@ TEST_F(CascadeTest, OnlyAnIntentWhoseStationHasGoneIsClaimed) {
     if (other == 0) {
       _exit(framework::CascadeIntentFile::ClaimAbandoned(".").claimed.empty() ? 0 : 1);
     }
+    int status = 0;
     while (waitpid(other, &status, 0) < 0) {
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -333,7 +356,6 @@ TEST_F(CascadeTest, OnlyAnIntentWhoseStationHasGoneIsClaimed) {
   std::ofstream("TAPES.0123.CASCADE.new") << "RECCASC1\nP\naction=33";
   EXPECT_TRUE(framework::CascadeIntentFile::ClaimAbandoned(".").claimed.empty());
   EXPECT_FALSE(std::filesystem::exists("TAPES.0123.CASCADE.new"));
-  for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
 }
 
 // Two cascades left over, the second renaming the name the first gave: finished in the order
@@ -551,31 +573,14 @@ TEST_F(CascadeTest, AnIntentThisStationMayNotWriteIsLeftToItsStationOrNamed) {
   AddCategory("Youth");
   AddTapes();
   const std::map<std::string, std::string> before = TapesOnFile();
-  int to_child[2], from_child[2];
-  ASSERT_EQ(pipe(to_child), 0);
-  ASSERT_EQ(pipe(from_child), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    framework::CascadeIntent intent{kActionDelete, "CATEGORY.DAT", "CATEGORYK1", "CATEGORY", 1,
-                                    "TAPES.DAT",   "CATEGORYK1",   "CATEGORY",   "Zion"};
-    store::Status error;
-    auto file = framework::CascadeIntentFile::Record(".", intent, error);
-    char byte = file ? 'y' : 'n';
-    (void)!write(from_child[1], &byte, 1);
-    (void)!read(to_child[0], &byte, 1);  // while the test looks, the station is at work
-    _exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(read(from_child[0], &byte, 1), 1);
-  ASSERT_EQ(byte, 'y');
+  StationAtWork station =
+      IntentAtWorkElsewhere({kActionDelete, "CATEGORY.DAT", "CATEGORYK1", "CATEGORY", 1,
+                             "TAPES.DAT", "CATEGORYK1", "CATEGORY", "Zion"},
+                            /*finish=*/false);
   store::SetFileSystem(&no_write);
   int finished = 0;
   EXPECT_EQ(OpenAndReadAnyStopWindow(finished), "") << "its station is at work";
-  (void)!write(to_child[1], &byte, 1);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-  }
+  LetGo(station);
   const std::string message = OpenAndReadAnyStopWindow(finished);
   store::SetFileSystem(nullptr);
   EXPECT_NE(message.find(".CASCADE"), std::string::npos) << message;
@@ -583,7 +588,6 @@ TEST_F(CascadeTest, AnIntentThisStationMayNotWriteIsLeftToItsStationOrNamed) {
   EXPECT_EQ(finished, 0);
   EXPECT_EQ(IntentFiles(), 1);
   EXPECT_EQ(TapesOnFile(), before);
-  for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
 }
 
 // A rename of Youth into Young is still being carried to its tapes by another station: a delete
@@ -594,26 +598,10 @@ TEST_F(CascadeTest, ACascadeOnANameAnotherStationsCascadeStillMovesWaitsForIt) {
   AddCategory("Young");
   AddCategory("Adults");
   AddTapes();
-  int to_child[2], from_child[2];
-  ASSERT_EQ(pipe(to_child), 0);
-  ASSERT_EQ(pipe(from_child), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    framework::CascadeIntent intent{
-        kActionChange, "CATEGORY.DAT", "CATEGORYK1", "CATEGORY", 1,
-        "TAPES.DAT",   "CATEGORYK1",   "CATEGORY",   "Youth",    "Young"};
-    store::Status error;
-    auto file = framework::CascadeIntentFile::Record(".", intent, error);
-    char byte = file ? 'y' : 'n';
-    (void)!write(from_child[1], &byte, 1);
-    (void)!read(to_child[0], &byte, 1);  // the station is at work until the test lets it go
-    if (file) file->Finish();
-    _exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(read(from_child[0], &byte, 1), 1);
-  ASSERT_EQ(byte, 'y');
+  StationAtWork station =
+      IntentAtWorkElsewhere({kActionChange, "CATEGORY.DAT", "CATEGORYK1", "CATEGORY", 1,
+                             "TAPES.DAT", "CATEGORYK1", "CATEGORY", "Youth", "Young"},
+                            /*finish=*/true);
   terminal.SetIdleWhenEmpty(true);  // the wait looks for keys: none is no hang-up
   framework::SetHeldRecordWait(0.3);
   const std::map<std::string, std::string> before = TapesOnFile();
@@ -624,15 +612,11 @@ TEST_F(CascadeTest, ACascadeOnANameAnotherStationsCascadeStillMovesWaitsForIt) {
   EXPECT_EQ(IntentFiles(), 1) << "only the other station's";
   EXPECT_TRUE(Write(kActionChange, "Adults", "Grown-ups").ok()) << "other names go on";
 
-  (void)!write(to_child[1], &byte, 1);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-  }
+  LetGo(station);
   EXPECT_TRUE(Write(kActionDelete, "Young", "").ok());
   EXPECT_EQ(CategoriesOnFile(), (std::vector<std::string>{"Grown-ups"}));
   EXPECT_EQ(IntentFiles(), 0);
   framework::SetHeldRecordWait(framework::kHeldRecordWaitSeconds);
-  for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
 }
 
 // An intent is shared by every station of the folder: whoever writes it, with whatever umask,

@@ -76,6 +76,35 @@ int IntentFilesLeft() {
 
 class CascadeStationsTest : public SermoraFormTest {
  protected:
+  // Another process holds the tape at position (as a station does while it saves it) until
+  // the test writes to release[1]; held and release are the pipes between them.
+  pid_t HoldTapeInAnotherStation(int32_t position, int held[2], int release[2]) {
+    EXPECT_EQ(pipe(held), 0);
+    EXPECT_EQ(pipe(release), 0);
+    const pid_t holder = fork();
+    EXPECT_GE(holder, 0);
+    if (holder == 0) {
+      sermora::TapesFile tapes;
+      if (!tapes.Open(store::Access::kShared).ok() || !tapes.Hold(0).ok() ||
+          !tapes.Get(position).ok())
+        _exit(2);
+      Send(held[1], 'h');
+      Receive(release[0]);
+      _exit(tapes.Release().ok() ? 0 : 3);
+    }
+    EXPECT_EQ(Receive(held[0]), 'h');
+    return holder;
+  }
+  // The tape form's keys for a new tape under category, up to its completion.
+  void TypeNewTapeUnder(const std::string& category) {
+    Type("New Tape");
+    Keys({key::Enter});
+    Type("Speaker");
+    Keys({key::Enter});
+    Type("010593");
+    Keys({key::Enter, key::Enter, key::Enter});
+    Type(category);
+  }
   // The category form renames from to to; the keys after it leave the form.
   void RenameInTheForm(const std::string& from, const std::string& to,
                        const std::function<void()>& keys_after = {}) {
@@ -148,13 +177,7 @@ TEST_F(CascadeStationsTest, ATapeWrittenAsItsCategoryIsRenamedFollowsTheRename) 
         Receive(back[0]);
       }
     });
-    Type("New Tape");
-    Keys({key::Enter});
-    Type("Speaker");
-    Keys({key::Enter});
-    Type("010593");
-    Keys({key::Enter, key::Enter, key::Enter});
-    Type("Alpha");
+    TypeNewTapeUnder("Alpha");
     Keys({key::CtrlEnter, key::Esc, key::Esc});
     REQACTION = framework::kActionAdd;
     TAP.ClearRecord();
@@ -205,13 +228,7 @@ TEST_F(CascadeStationsTest, ATapeWhoseCategoryWasRenamedWhileItWaitedIsNotWritte
         Send(go[1], 'g');
       }
     });
-    Type("New Tape");
-    Keys({key::Enter});
-    Type("Speaker");
-    Keys({key::Enter});
-    Type("010593");
-    Keys({key::Enter, key::Enter, key::Enter});
-    Type("Alpha");
+    TypeNewTapeUnder("Alpha");
     Keys({key::CtrlEnter, key::Esc, key::Esc, key::Esc});
     REQACTION = framework::kActionAdd;
     TAP.ClearRecord();
@@ -232,19 +249,7 @@ TEST_F(CascadeStationsTest, ARenameWaitsForATapeAnotherStationHolds) {
   AddCategory("Sunday Morning");
   for (int i = 0; i < 5; ++i) AddTape("Tape " + std::to_string(i), "Sunday Morning", 100 + i);
   int held[2], release[2];
-  ASSERT_EQ(pipe(held), 0);
-  ASSERT_EQ(pipe(release), 0);
-  const pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    sermora::TapesFile tapes;
-    if (!tapes.Open(store::Access::kShared).ok() || !tapes.Hold(0).ok() || !tapes.Get(3).ok())
-      _exit(2);
-    Send(held[1], 'h');
-    Receive(release[0]);
-    _exit(tapes.Release().ok() ? 0 : 3);
-  }
-  ASSERT_EQ(Receive(held[0]), 'h');
+  const pid_t holder = HoldTapeInAnotherStation(3, held, release);
   bool waiting_shown = false, released = false;
   terminal.SetOnFlush([&] {
     if (framework::MESSAGE_LINE.find("Waiting for another station") != std::string::npos) {
@@ -286,19 +291,7 @@ TEST_F(CascadeStationsTest, AWaitGivenUpLeavesTheRestToTheNextStart) {
   AddCategory("Sunday Morning");
   for (int i = 0; i < 5; ++i) AddTape("Tape " + std::to_string(i), "Sunday Morning", 100 + i);
   int held[2], release[2];
-  ASSERT_EQ(pipe(held), 0);
-  ASSERT_EQ(pipe(release), 0);
-  const pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    sermora::TapesFile tapes;
-    if (!tapes.Open(store::Access::kShared).ok() || !tapes.Hold(0).ok() || !tapes.Get(3).ok())
-      _exit(2);
-    Send(held[1], 'h');
-    Receive(release[0]);
-    _exit(tapes.Release().ok() ? 0 : 3);
-  }
-  ASSERT_EQ(Receive(held[0]), 'h');
+  const pid_t holder = HoldTapeInAnotherStation(3, held, release);
   bool told = false;
   RenameInTheForm("Sunday Morning", "Sunday AM", [&] {
     Keys({key::Esc});  // taken by the wait

@@ -1,21 +1,26 @@
-// The record store and SQLite (WAL, synchronous=OFF, one transaction per write; for adds also
-// synchronous=FULL, as durable as the store, which syncs every change) on the same tape
-// records with the same two keys: adds, a seek followed by 17 reads (one table page), the
-// ordinal position of a record and positioning at the n-th entry, a rebuild of all keys,
-// opening a clean file, and renaming a category on its records (one fortieth of them), the
-// store's way one record at a time and in a change batch. Arguments are the record counts.
+// The record store and SQLite on the same tape records with the same two keys. Every write
+// (add, change, delete, renaming a category on a fortieth of the records) runs against SQLite at
+// synchronous=FULL in WAL and in rollback-journal mode, as durable as the store, which syncs
+// every change, and at WAL synchronous=NORMAL for reference, one transaction per write, on the
+// same records at the same positions. Reads: a seek followed by 17 reads (one table page), the
+// ordinal position of a record and positioning at the n-th entry; then a rebuild of all keys and
+// opening a clean file. Arguments are the record counts: 10^4 and 10^6, or those listed in
+// $STORE_BENCH_SIZES (such as "10000,100000,1000000,10000000" for the growth plot).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "bench/store_setup.h"
+#include "platform/store/bulk_append.h"
 #include "platform/store/record_file.h"
 #include "sermora/records.h"
 #include "tests/support/scratch_folder.h"
@@ -64,9 +69,10 @@ void Fill(store::RecordFile& file, const Tape& tape) {
   file.FieldAt(4).SetString(tape.category);
 }
 
-// One prepared store file of exactly n records per size, open shared for the whole run. The
-// benchmarks that change a file (adds, rebuilds) work on a copy, so every other one sees the
-// file as the adds left it: n records added in random key order.
+// One prepared store file of exactly n records per size, open shared for the whole run, record i
+// at position i + 1 in random key order. It is made in one import (its keys built once at the
+// end), as a synced add per record would take most of an hour at 10^6. The benchmarks that
+// change a file work on a copy, so every other one sees exactly the prepared n records.
 store::RecordFile& StoreOf(int64_t n) {
   static std::map<int64_t, std::unique_ptr<store::RecordFile>> files;
   auto& file = files[n];
@@ -81,9 +87,14 @@ store::RecordFile& StoreOf(int64_t n) {
       Folder("s" + std::to_string(n));
       RequireStore(file->Create(), "create");
       RequireStore(file->Open(store::Access::kExclusive), "open");
-      for (int64_t i = 0; i < n; ++i) {
-        Fill(*file, MakeTape(static_cast<uint64_t>(i)));
-        RequireStore(file->Add(), "add");
+      {
+        store::BulkAppend append(*file);
+        RequireStore(append.Begin(false), "import");
+        for (int64_t i = 0; i < n; ++i) {
+          Fill(*file, MakeTape(static_cast<uint64_t>(i)));
+          RequireStore(append.Append(file->Record()), "import");
+        }
+        RequireStore(append.Commit(), "import");
       }
       RequireStore(file->Close(), "close");
     }
@@ -114,24 +125,44 @@ int64_t SqliteCount(sqlite3* db) {
   return rows;
 }
 
-sqlite3* OpenSqlite(const std::string& path) {
+// How a benchmark's SQLite copy commits. FULL syncs the log (WAL) or the journal and the database
+// (rollback) at every commit: a commit then survives a power cut, as a store change does.
+enum class Durability { kWalFull, kRollbackFull, kWalNormal };
+
+const char* Pragmas(Durability durability) {
+  switch (durability) {
+    case Durability::kWalFull:
+      return "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
+    case Durability::kRollbackFull:
+      return "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;";
+    case Durability::kWalNormal:
+      return "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
+  }
+  return "";
+}
+
+// The prepared files are only read after their set-up, so they need no syncs.
+sqlite3* OpenSqlite(const std::string& path, const char* pragmas) {
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
-  Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;");
+  Exec(db, pragmas);
   return db;
 }
 
-// The same n records in SQLite, in the same order.
+const char kPreparedPragmas[] = "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;";
+
+// The same n records in SQLite, in the same order (record i has rowid i + 1, as its store
+// position), in one transaction.
 sqlite3* SqliteOf(int64_t n) {
   static std::map<int64_t, sqlite3*> dbs;
   sqlite3*& db = dbs[n];
   if (!db) {
     const std::string path = Folder("q" + std::to_string(n)) + "/tapes.db";
-    db = OpenSqlite(path);
+    db = OpenSqlite(path, kPreparedPragmas);
     if (SqliteCount(db) == n) return db;
     sqlite3_close(db);
     std::filesystem::remove_all(BaseFolder() + "/q" + std::to_string(n));
-    db = OpenSqlite(Folder("q" + std::to_string(n)) + "/tapes.db");
+    db = OpenSqlite(Folder("q" + std::to_string(n)) + "/tapes.db", kPreparedPragmas);
     Exec(db,
          "CREATE TABLE tapes(date INTEGER, time TEXT, speaker TEXT, title TEXT, category TEXT,"
          " setno1 TEXT, setno2 TEXT);"
@@ -155,28 +186,63 @@ sqlite3* SqliteOf(int64_t n) {
   return db;
 }
 
-// A fresh copy of the prepared SQLite file of n records; the caller closes it.
-sqlite3* SqliteCopyOf(int64_t n) {
+// A fresh copy of the prepared SQLite file of n records, committing as asked; the caller closes
+// it.
+sqlite3* SqliteCopyOf(int64_t n, Durability durability) {
   Exec(SqliteOf(n), "PRAGMA wal_checkpoint(TRUNCATE)");
   const std::string folder = Folder("copy-q" + std::to_string(n));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file(BaseFolder() + "/q" + std::to_string(n) + "/tapes.db",
                              folder + "/tapes.db");
-  return OpenSqlite(folder + "/tapes.db");
+  return OpenSqlite(folder + "/tapes.db", Pragmas(durability));
 }
+
+// Binds a tape to an INSERT of (rowid, date, time, title, category).
+void BindTape(sqlite3_stmt* insert, int64_t rowid, const Tape& t) {
+  sqlite3_bind_int64(insert, 1, rowid);
+  sqlite3_bind_int(insert, 2, t.date);
+  sqlite3_bind_text(insert, 3, t.time.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(insert, 4, t.title.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(insert, 5, t.category.c_str(), -1, SQLITE_TRANSIENT);
+}
+
+const char kInsert[] =
+    "INSERT INTO tapes(rowid, date, time, speaker, title, category, setno1,"
+    " setno2) VALUES(?,?,?,'',?,?,'','')";
+
+// Both sides add the same new tapes, numbered from here.
+constexpr uint64_t kFirstNewTape = 1u << 30;
 
 void BM_StoreAdd(benchmark::State& state) {
   store::RecordFile file(StoreCopyOf(state.range(0)), TapesDecl());
   RequireStore(file.Open(store::Access::kShared), "open");
-  uint64_t i = 1u << 30;
+  uint64_t i = kFirstNewTape;
   for (auto _ : state) {
     Fill(file, MakeTape(i++));
     if (!file.Add().ok()) state.SkipWithError("add failed");
   }
 }
 
-// One record's title rewritten in place (no key changes), as a form save of a small edit.
+void BM_SqliteAdd(benchmark::State& state, Durability durability) {
+  sqlite3* db = SqliteCopyOf(state.range(0), durability);
+  sqlite3_stmt* insert;
+  sqlite3_prepare_v2(db, kInsert, -1, &insert, nullptr);
+  uint64_t i = kFirstNewTape;
+  for (auto _ : state) {
+    Exec(db, "BEGIN");
+    BindTape(insert, state.range(0) + 1 + static_cast<int64_t>(i - kFirstNewTape), MakeTape(i));
+    ++i;
+    if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError("insert failed");
+    sqlite3_reset(insert);
+    Exec(db, "COMMIT");
+  }
+  sqlite3_finalize(insert);
+  sqlite3_close(db);
+}
+
+// One record's title rewritten in place (no key changes), as a form save of a small edit; both
+// sides change the same records.
 void BM_StoreChange(benchmark::State& state) {
   store::RecordFile file(StoreCopyOf(state.range(0)), TapesDecl());
   RequireStore(file.Open(store::Access::kShared), "open");
@@ -190,30 +256,76 @@ void BM_StoreChange(benchmark::State& state) {
   }
 }
 
-void SqliteAdd(benchmark::State& state, bool durable) {
-  sqlite3* db = SqliteCopyOf(state.range(0));
-  // As durable as the store: the write-ahead log synced at every commit.
-  if (durable) Exec(db, "PRAGMA synchronous=FULL;");
-  sqlite3_stmt* insert;
-  sqlite3_prepare_v2(db, "INSERT INTO tapes VALUES(?,?,'',?,?,'','')", -1, &insert, nullptr);
-  uint64_t i = 1u << 30;
+void BM_SqliteChange(benchmark::State& state, Durability durability) {
+  sqlite3* db = SqliteCopyOf(state.range(0), durability);
+  sqlite3_stmt* update;
+  sqlite3_prepare_v2(db, "UPDATE tapes SET title = ? WHERE rowid = ?", -1, &update, nullptr);
+  std::mt19937 random(7);
+  const auto n = static_cast<uint32_t>(state.range(0));
+  uint64_t i = 0;
   for (auto _ : state) {
-    Tape t = MakeTape(i++);
     Exec(db, "BEGIN");
-    sqlite3_bind_int(insert, 1, t.date);
-    sqlite3_bind_text(insert, 2, t.time.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 3, t.title.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 4, t.category.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(insert);
-    sqlite3_reset(insert);
+    const int64_t rowid = 1 + random() % n;
+    const std::string title = "changed " + std::to_string(i++);
+    sqlite3_bind_text(update, 1, title.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(update, 2, rowid);
+    if (sqlite3_step(update) != SQLITE_DONE) state.SkipWithError("update failed");
+    sqlite3_reset(update);
     Exec(db, "COMMIT");
   }
-  sqlite3_finalize(insert);
+  sqlite3_finalize(update);
   sqlite3_close(db);
 }
 
-void BM_SqliteAdd(benchmark::State& state) { SqliteAdd(state, false); }
-void BM_SqliteAddSynced(benchmark::State& state) { SqliteAdd(state, true); }
+// One record deleted, the same records on both sides. Between deletes, untimed, the record is
+// added back (the store reuses the freed slot, SQLite the rowid), so the file keeps its n
+// records however many rounds the timer asks for.
+void BM_StoreDelete(benchmark::State& state) {
+  store::RecordFile file(StoreCopyOf(state.range(0)), TapesDecl());
+  RequireStore(file.Open(store::Access::kShared), "open");
+  std::mt19937 random(11);
+  const auto n = static_cast<uint32_t>(state.range(0));
+  for (auto _ : state) {
+    const auto position = static_cast<int32_t>(1 + random() % n);
+    if (!file.Get(position).ok() || !file.Delete().ok()) state.SkipWithError("delete failed");
+    state.PauseTiming();
+    Fill(file, MakeTape(static_cast<uint64_t>(position - 1)));
+    if (!file.Add().ok() || file.CurrentPosition() != position) {
+      state.SkipWithError("add back failed");
+    }
+    state.ResumeTiming();
+  }
+}
+
+void BM_SqliteDelete(benchmark::State& state, Durability durability) {
+  sqlite3* db = SqliteCopyOf(state.range(0), durability);
+  sqlite3_stmt* remove;
+  sqlite3_stmt* insert;
+  sqlite3_prepare_v2(db, "DELETE FROM tapes WHERE rowid = ?", -1, &remove, nullptr);
+  sqlite3_prepare_v2(db, kInsert, -1, &insert, nullptr);
+  std::mt19937 random(11);
+  const auto n = static_cast<uint32_t>(state.range(0));
+  for (auto _ : state) {
+    const int64_t rowid = 1 + random() % n;
+    Exec(db, "BEGIN");
+    sqlite3_bind_int64(remove, 1, rowid);
+    if (sqlite3_step(remove) != SQLITE_DONE || sqlite3_changes(db) != 1) {
+      state.SkipWithError("delete failed");
+    }
+    sqlite3_reset(remove);
+    Exec(db, "COMMIT");
+    state.PauseTiming();
+    Exec(db, "BEGIN");
+    BindTape(insert, rowid, MakeTape(static_cast<uint64_t>(rowid - 1)));
+    if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError("add back failed");
+    sqlite3_reset(insert);
+    Exec(db, "COMMIT");
+    state.ResumeTiming();
+  }
+  sqlite3_finalize(remove);
+  sqlite3_finalize(insert);
+  sqlite3_close(db);
+}
 
 // One table page: seek a random date and read that record and the 17 after it.
 void SeekAndRead17(store::RecordFile& file, std::mt19937& random) {
@@ -310,7 +422,7 @@ void BM_StoreRebuild(benchmark::State& state) {
 }
 
 void BM_SqliteReindex(benchmark::State& state) {
-  sqlite3* db = SqliteCopyOf(state.range(0));
+  sqlite3* db = SqliteCopyOf(state.range(0), Durability::kWalFull);
   for (auto _ : state) Exec(db, "REINDEX tapes");
   sqlite3_close(db);
 }
@@ -325,7 +437,17 @@ void BM_StoreOpenClean(benchmark::State& state) {
   }
 }
 
-const std::vector<int64_t> kSizes = {10'000, 100'000, 1'000'000};
+// The record counts: $STORE_BENCH_SIZES (comma-separated) or 10^4 and 10^6.
+std::vector<int64_t> BenchSizes() {
+  std::vector<int64_t> sizes;
+  const char* listed = ::getenv("STORE_BENCH_SIZES");
+  std::istringstream in(listed && *listed ? listed : "10000,1000000");
+  for (std::string item; std::getline(in, item, ',');) {
+    if (!item.empty()) sizes.push_back(std::stoll(item));
+  }
+  return sizes;
+}
+const std::vector<int64_t> kSizes = BenchSizes();
 
 // The category of every record of one category changed, back and forth, through the category
 // key: each record read held and rewritten, as the program's cascade does.
@@ -366,8 +488,8 @@ void BM_StoreRenameCategoryInChangeBatch(benchmark::State& state) {
   StoreRenameCategory(state, true);
 }
 
-void BM_SqliteRenameCategory(benchmark::State& state) {
-  sqlite3* db = SqliteCopyOf(state.range(0));
+void BM_SqliteRenameCategory(benchmark::State& state, Durability durability) {
+  sqlite3* db = SqliteCopyOf(state.range(0), durability);
   sqlite3_stmt* update;
   sqlite3_prepare_v2(db, "UPDATE tapes SET category = ? WHERE category = ? COLLATE NOCASE", -1,
                      &update, nullptr);
@@ -390,10 +512,27 @@ void Sizes(benchmark::internal::Benchmark* b) {
   for (int64_t n : kSizes) b->Arg(n);
 }
 
+// One rewrite at a time syncs every record of the category: about ten seconds per round at
+// 10^5 and minutes at 10^6, so it runs at the smallest size only.
+void SmallestSize(benchmark::internal::Benchmark* b) {
+  b->Arg(*std::min_element(kSizes.begin(), kSizes.end()));
+}
+
+// Every SQLite write at the three ways of committing.
+#define SQLITE_WRITE(name, how)                                                                   \
+  BENCHMARK_CAPTURE(BM_Sqlite##name, wal_full, Durability::kWalFull)->Apply(Sizes) how;           \
+  BENCHMARK_CAPTURE(BM_Sqlite##name, rollback_full, Durability::kRollbackFull)->Apply(Sizes) how; \
+  BENCHMARK_CAPTURE(BM_Sqlite##name, wal_normal, Durability::kWalNormal)->Apply(Sizes) how
+
 BENCHMARK(BM_StoreAdd)->Apply(Sizes);
-BENCHMARK(BM_SqliteAdd)->Apply(Sizes);
-BENCHMARK(BM_SqliteAddSynced)->Apply(Sizes);
+SQLITE_WRITE(Add, );
 BENCHMARK(BM_StoreChange)->Apply(Sizes);
+SQLITE_WRITE(Change, );
+BENCHMARK(BM_StoreDelete)->Apply(Sizes);
+SQLITE_WRITE(Delete, );
+BENCHMARK(BM_StoreRenameCategoryInChangeBatch)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+SQLITE_WRITE(RenameCategory, ->Unit(benchmark::kMillisecond));
+BENCHMARK(BM_StoreRenameCategory)->Apply(SmallestSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreSeekAndRead17)->Apply(Sizes);
 BENCHMARK(BM_StoreSeekAndRead17InReadScope)->Apply(Sizes);
 BENCHMARK(BM_SqliteSeekAndRead17)->Apply(Sizes);
@@ -402,9 +541,6 @@ BENCHMARK(BM_SqliteOrdinalAndNth)->Apply(Sizes);
 BENCHMARK(BM_StoreRebuild)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SqliteReindex)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_StoreOpenClean)->Apply(Sizes);
-BENCHMARK(BM_StoreRenameCategory)->Apply(Sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoreRenameCategoryInChangeBatch)->Apply(Sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteRenameCategory)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

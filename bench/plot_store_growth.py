@@ -46,6 +46,24 @@ PANELS = [
     ("open a clean file", [("BM_StoreOpenClean", "store")]),
 ]
 
+# The same colour for the same contender in every panel; a second way of the store's dashed.
+STYLES = {
+    "store": "lc rgb '#9400d3'",
+    "SQLite WAL FULL": "lc rgb '#009e73'",
+    "SQLite rollback FULL": "lc rgb '#0072b2'",
+    "SQLite WAL NORMAL": "lc rgb '#e69f00'",
+}
+
+
+def style(legend, number):
+    for name, colour in STYLES.items():
+        if legend == name:
+            return colour
+    if legend.startswith("store"):
+        return STYLES["store"] + (" dt 2" if number else "")
+    return STYLES["SQLite WAL FULL"]
+
+
 UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 
@@ -58,10 +76,12 @@ def figures(paths):
         for run in report["benchmarks"]:
             if run.get("error_occurred"):
                 continue
-            name = run.get("run_name", run["name"])
-            base, _, size = name.rpartition("/")
-            if not size.isdigit():
+            # "BM_StoreRebuild/10000/iterations:2": the size is the last part that is a number.
+            parts = run.get("run_name", run["name"]).split("/")
+            sizes = [i for i, part in enumerate(parts) if part.isdigit()]
+            if not sizes:
                 continue
+            base, size = "/".join(parts[:sizes[-1]]), parts[sizes[-1]]
             seconds = run["real_time"] * UNIT_SECONDS[run.get("time_unit", "ns")]
             if run.get("run_type") == "aggregate":
                 if run.get("aggregate_name") == "median":
@@ -89,10 +109,10 @@ def main():
             "set logscale xy",
             "set format x '10^{%L}'",
             "set format y '10^{%L}'",
-            "set xlabel 'records'",
+            "unset xlabel",
             "set ylabel 'seconds per operation'",
             "set grid",
-            "set key top left font ',9'",
+            "set key below font ',9'",
             "set xrange [5000:20000000]",
             "set multiplot layout 4,2 title 'store\\_bench: time per operation against the "
             "number of records (log-log)'",
@@ -106,13 +126,14 @@ def main():
                 path = os.path.join(work, "%d-%d.dat" % (index, number))
                 with open(path, "w") as f:
                     f.writelines("%d %.9g\n" % point for point in points)
-                plots.append("'%s' using 1:2 with linespoints lw 2 pt 7 title '%s'" %
-                             (path, legend))
-            script.append("set title '%s'" % title)
+                plots.append("'%s' using 1:2 with linespoints lw 2 pt 7 %s title '%s'" %
+                             (path, style(legend, number), legend))
             if plots:
+                script.append("set title '%s'" % title)
                 script.append("plot " + ", ".join(plots))
             else:
-                script.append("plot NaN notitle")
+                script.append("set title '%s (no figures)'" % title)
+                script.append("plot 1 with dots notitle")
         script.append("unset multiplot")
         subprocess.run(["gnuplot"], input="\n".join(script) + "\n", text=True, check=True)
     print("wrote", args.output)

@@ -10,7 +10,6 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -513,10 +512,19 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 // One rewrite at a time syncs every record of the category: about ten seconds per round at
-// 10^5 and minutes at 10^6, so it runs at the smallest size only.
-void SmallestSize(benchmark::internal::Benchmark* b) {
-  b->Arg(*std::min_element(kSizes.begin(), kSizes.end()));
-}
+// 10^5 and minutes at 10^6, so it runs at the sizes up to 10^5 only, and not at all without one.
+constexpr int64_t kLargestForOneAtATime = 100'000;
+[[maybe_unused]] const bool one_at_a_time_registered = [] {
+  bool any = false;
+  for (int64_t n : kSizes) {
+    if (n > kLargestForOneAtATime) continue;
+    benchmark::RegisterBenchmark("BM_StoreRenameCategory", BM_StoreRenameCategory)
+        ->Arg(n)
+        ->Unit(benchmark::kMillisecond);
+    any = true;
+  }
+  return any;
+}();
 
 // Every SQLite write at the three ways of committing.
 #define SQLITE_WRITE(name, how)                                                                   \
@@ -532,7 +540,6 @@ BENCHMARK(BM_StoreDelete)->Apply(Sizes);
 SQLITE_WRITE(Delete, );
 BENCHMARK(BM_StoreRenameCategoryInChangeBatch)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 SQLITE_WRITE(RenameCategory, ->Unit(benchmark::kMillisecond));
-BENCHMARK(BM_StoreRenameCategory)->Apply(SmallestSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreSeekAndRead17)->Apply(Sizes);
 BENCHMARK(BM_StoreSeekAndRead17InReadScope)->Apply(Sizes);
 BENCHMARK(BM_SqliteSeekAndRead17)->Apply(Sizes);

@@ -43,6 +43,22 @@ class ImportInterruptTest : public TapeFileTest {
     }
     return pid;
   }
+  // An import reading its rows from a pipe, stopped in the middle: more than a window of rows
+  // is written (the first window is read and appended, the journal is there), and the import
+  // then waits for the rest. out is the pipe's writing end, for the caller to close.
+  pid_t ImportWaitingForMoreRows(int& out) {
+    const std::string fifo = File("rows.fifo");
+    std::filesystem::remove(fifo);
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t pid = StartImport(fifo);
+    EXPECT_GT(pid, 0);
+    out = ::open(fifo.c_str(), O_WRONLY);
+    EXPECT_GE(out, 0);
+    const std::string rows = "DATE,TITLE\n" + Rows(1, 60000);
+    EXPECT_EQ(::write(out, rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
+    EXPECT_TRUE(WaitForJournal(pid));
+    return pid;
+  }
   // CSV rows of tapes numbered from first, count of them (no header).
   static std::string Rows(int first, int count) {
     std::string rows;
@@ -93,18 +109,9 @@ TEST_F(ImportInterruptTest, EveryStopSignalPutsTheFileBackBeforeTheProgramEnds) 
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     const auto before = StoreFiles();
-    const std::string fifo = File("rows.fifo");
-    std::filesystem::remove(fifo);
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const pid_t pid = StartImport(fifo);
-    ASSERT_GT(pid, 0);
-    const int out = ::open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(out, 0);
-    // More than a window of rows, so that the first window is read and appended, then the
-    // program waits for the rest.
-    const std::string rows = "DATE,TITLE\n" + Rows(1, 60000);
-    ASSERT_EQ(::write(out, rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
-    ASSERT_TRUE(WaitForJournal(pid));
+    int out = -1;
+    const pid_t pid = ImportWaitingForMoreRows(out);
+    ASSERT_FALSE(HasFailure());
     ASSERT_EQ(::kill(pid, signal), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -174,15 +181,9 @@ TEST_F(ImportInterruptTest, AKilledImportIsUndoneOrFinishedWholeByTheNextOpen) {
 // next open, as a program opens the file, undoes it and says so; then recfile has nothing to do.
 TEST_F(ImportInterruptTest, AnImportKilledWhileWritingIsUndoneByTheNextOpen) {
   const auto before = StoreFiles();
-  const std::string fifo = File("rows.fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const pid_t pid = StartImport(fifo);
-  ASSERT_GT(pid, 0);
-  const int out = ::open(fifo.c_str(), O_WRONLY);
-  ASSERT_GE(out, 0);
-  const std::string rows = "DATE,TITLE\n" + Rows(1, 60000);
-  ASSERT_EQ(::write(out, rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
-  ASSERT_TRUE(WaitForJournal(pid));
+  int out = -1;
+  const pid_t pid = ImportWaitingForMoreRows(out);
+  ASSERT_FALSE(HasFailure());
   ASSERT_EQ(::kill(pid, SIGKILL), 0);
   ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
   ::close(out);

@@ -10,6 +10,7 @@
 #include "framework/block_frame.h"
 #include "framework/cascade_intent.h"
 #include "framework/globals.h"
+#include "framework/key_value_edge.h"
 #include "framework/main_procedure.h"
 #include "framework/open_screen.h"
 #include "framework/rebuild_keys.h"
@@ -257,8 +258,7 @@ bool ParentValueRemains(store::RecordFile& parent, std::size_t parent_key, std::
   const std::vector<uint8_t> saved(parent.Record().begin(), parent.Record().end());
   const int32_t current = parent.CurrentPosition();
   store::Field field = parent.FieldAt(parent_field);
-  parent.FillRecord(0x00);  // the key's other components at their lowest
-  field.SetString(old_value);
+  SetBufferToValueEdge(parent, parent_key, parent_field, old_value, ValueEdge::kBefore);
   bool remains = false;
   if (parent.SetKeyToValue(parent_key).ok()) {
     while (parent.Next().ok()) {

@@ -6,6 +6,7 @@
 #include "framework/block_frame.h"
 #include "framework/file_failure_text.h"
 #include "framework/globals.h"
+#include "framework/key_value_edge.h"
 #include "framework/open_screen.h"
 #include "framework/station_check.h"
 #include "platform/clock/clock.h"
@@ -105,8 +106,7 @@ ChildWalkCounts WalkChildren(int action, const std::string& saved, const std::st
   auto seek = [&]() -> store::Status {
     if (!child_key) return child_file.SetRecordOrder(next_position);
     if (stayed_at == 0) {
-      child_file.FillRecord(0x00);  // the key's other components at their lowest
-      field.SetString(saved);
+      SetBufferToValueEdge(child_file, *child_key, child_field, saved, ValueEdge::kBefore);
       return child_file.SetKeyToValue(*child_key);
     }
     std::copy(stayed.begin(), stayed.end(), child_file.Record().begin());

@@ -4,6 +4,7 @@
 #include "platform/control/program_control.h"
 #include "platform/screen/accept.h"
 #include "platform/screen/screen.h"
+#include "sermora/category_tape_count.h"
 #include "sermora/dialog_layouts.h"
 #include "sermora/dialogs.h"
 #include "sermora/global_keys.h"
@@ -15,21 +16,9 @@
 namespace sermora {
 namespace {
 
-constexpr std::size_t kCategoryFieldIndex = 0;      // CAT.CATEGORY
-constexpr std::size_t kTapeCategoryFieldIndex = 4;  // TAP.CATEGORY
+constexpr std::size_t kCategoryFieldIndex = 0;  // CAT.CATEGORY
 constexpr char kNameField[] = {static_cast<char>(category_field::kCategory), '\0'};
 constexpr int kRefusedBeepHz = 800, kRefusedBeepMs = 100;  // as the required box sounds
-
-// The category's tapes follow a new name, or go with it when it is deleted.
-framework::ChildCascade CategoryTapes() {
-  framework::ChildCascade tapes;
-  tapes.parent_key = CategoryFile::CATEGORYK1;
-  tapes.child_file = &TAPES;
-  tapes.child_field = kTapeCategoryFieldIndex;
-  tapes.child_key = TapesFile::CATEGORYK1;
-  tapes.children_name = "tapes";
-  return tapes;
-}
 
 }  // namespace
 

@@ -1,12 +1,17 @@
-// How many tapes a category's delete takes with it, counted through the category key so the
-// warning shows it at once however large the catalog is.
+// What a category's delete takes with it, counted through the category key so the warning
+// shows it at once however large the catalog is.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "framework/child_cascade.h"
+
 namespace sermora {
+
+// The category's tapes: they follow a new name, or go with it when it is deleted.
+framework::ChildCascade CategoryTapes();
 
 // The tapes whose category the key finds under name (letter case and trailing blanks do not
 // count), from the places of the category's first and last entries in TAP:CATEGORYK1: a few

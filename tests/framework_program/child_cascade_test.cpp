@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -24,6 +25,7 @@
 #include "framework/open_files.h"
 #include "framework/rebuild_keys.h"
 #include "framework/station_check.h"
+#include "framework/what_delete_takes.h"
 #include "framework_fixture.h"
 #include "platform/store/file_system.h"
 #include "platform/text/code_page_437.h"
@@ -325,6 +327,73 @@ TEST_F(CascadeTest, LookingForAnotherParentLeavesTheCurrentRecordAsItWas) {
                                               "Young", 0));
     EXPECT_EQ(categories.CurrentPosition(), c.expected);
   }
+}
+
+// What a delete would take, asked before it is written, is what the cascade then does: the
+// category's tapes by the key's count (letter case, blanks and the key's very first and last
+// dates included), none when another category keeps the name.
+TEST_F(CascadeTest, WhatADeleteTakesIsWhatTheCascadeDoes) {
+  for (const char* name : {"Choir", "Youth", "Easter", "EASTER  ", "Zion", "Advent"}) {
+    AddCategory(name);
+  }
+  AddTapes();
+  constexpr int32_t kAdventTape = 4;  // stays throughout, the record a screen behind shows
+  AddTape("Youth", std::numeric_limits<int32_t>::max(), "Last");
+  AddTape("YOUTH", std::numeric_limits<int32_t>::min(), "First");
+  struct Case {
+    const char* category;
+    bool kept;
+    int64_t tapes;
+  };
+  const Case cases[] = {
+      {"Choir", false, 0},   // no tapes
+      {"Youth", false, 6},   // some tapes, of both cases and at both ends of the dates
+      {"Zion", false, 1},    // the last category of the key
+      {"Easter", true, 0},   // the name another category keeps
+      {"EASTER", false, 2},  // now the last of that name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.category);
+    const int32_t position = PositionOfCategory(c.category);
+    ASSERT_TRUE(categories.Get(position).ok());
+    ASSERT_TRUE(tapes.Get(kAdventTape).ok());
+    const std::string tape_title = tapes.FieldAt(2).GetString();
+    const framework::DeleteTakes takes =
+        framework::WhatDeleteTakes(categories, kCategoryField, Children());
+    EXPECT_EQ(takes.value_kept, c.kept);
+    EXPECT_EQ(takes.children, c.tapes);
+    // Both files' buffers and current records are as they were.
+    EXPECT_EQ(categories.CurrentPosition(), position);
+    EXPECT_EQ(framework::Trimmed(categories.FieldAt(kCategoryField).GetString()), c.category);
+    EXPECT_EQ(tapes.CurrentPosition(), kAdventTape);
+    EXPECT_EQ(tapes.FieldAt(2).GetString(), tape_title);
+
+    const std::size_t before = TapesOnFile().size();
+    if (c.kept) terminal.PushKey(key::Enter);  // the window that says the tapes stay
+    ASSERT_TRUE(Write(kActionDelete, c.category, "").ok());
+    EXPECT_EQ(before - TapesOnFile().size(), static_cast<std::size_t>(c.tapes));
+  }
+  // Without a key over the children they cannot be counted at once.
+  framework::ChildCascade unkeyed = Children();
+  unkeyed.child_key.reset();
+  EXPECT_EQ(framework::WhatDeleteTakes(categories, kCategoryField, unkeyed).children, std::nullopt);
+}
+
+// The walk over a category's tapes finds them whatever their dates: a negative date compares
+// below a date of zero bytes, the highest date stands last in the key.
+TEST_F(CascadeTest, TapesAtEitherEndOfTheDatesFollowTheirCategory) {
+  AddCategory("Youth");
+  AddCategory("Zion");
+  const int dates[] = {std::numeric_limits<int32_t>::min(), -1, 0, 7,
+                       std::numeric_limits<int32_t>::max()};
+  for (int date : dates) AddTape("Youth", date, "Youth" + std::to_string(date));
+  AddTape("Zion", std::numeric_limits<int32_t>::min(), "Zion");
+  ASSERT_TRUE(Write(kActionChange, "Youth", "Young").ok());
+  std::map<std::string, std::string> after = TapesOnFile();
+  for (int date : dates) EXPECT_EQ(after["Youth" + std::to_string(date)], "Young") << date;
+  ASSERT_TRUE(Write(kActionDelete, "Young", "").ok());
+  EXPECT_EQ(TapesOnFile(), (std::map<std::string, std::string>{{"Zion", "Zion"}}));
+  EXPECT_EQ(IntentFiles(), 0);
 }
 
 TEST_F(CascadeTest, OnlyAnIntentWhoseStationHasGoneIsClaimed) {

@@ -44,6 +44,7 @@ void SetToEdge(std::span<uint8_t> record, const store::FieldDecl& field, bool ig
       if (highest) p[field.width - 1] = 0x7F;
       break;
     case store::FieldType::kDecimal:  // all nines, minus for the lowest
+      std::fill(p, p + field.width, 0xFF);
       if (!highest) p[field.width - 1] = 0xFD;
       break;
     case store::FieldType::kByte:

@@ -68,25 +68,25 @@ void ShowRestLeftForLater(std::string_view children_name, int action) {
 }
 
 // Carries a recorded intent out: the children follow unless the old value lives on in another
-// parent record. The intent goes when nothing is left to do.
-bool CarryOut(CascadeIntentFile& intent_file, store::RecordFile& parent, std::size_t parent_key,
-              std::size_t parent_field, store::RecordFile& child_file, std::size_t child_field,
-              std::optional<std::size_t> child_key, int32_t written_at,
-              std::string_view record_name, std::string_view children_name, bool tell_when_kept) {
+// parent record. The intent goes when nothing is left to do. written_at: where the parent
+// record was written; tell_when_kept: the window says so when the children stay.
+bool CarryOut(CascadeIntentFile& intent_file, const CascadeParent& parent,
+              const ChildCascade& children, int32_t written_at, bool tell_when_kept) {
   const CascadeIntent& intent = intent_file.intent();
-  if (ParentValueRemains(parent, parent_key, parent_field, intent.old_value, intent.new_value,
-                         written_at)) {
-    if (tell_when_kept) ShowNameRemains(record_name, children_name, intent.action);
+  if (ParentValueRemains(parent.file, children.parent_key, parent.key_field, intent.old_value,
+                         intent.new_value, written_at)) {
+    if (tell_when_kept) ShowNameRemains(parent.record_name, children.children_name, intent.action);
     intent_file.Finish();
     return true;
   }
   ChildWalkCounts counts = CascadeInProgressWindow(
-      intent.action, intent.old_value, intent.new_value, child_file, child_field, child_key,
-      [](const ChildWalkCounts&) { Step("child"); });
+      intent.action, intent.old_value, intent.new_value, *children.child_file, children.child_field,
+      children.child_key, [](const ChildWalkCounts&) { Step("child"); });
   Step("done");
   // Children not updated (a wait for a held one given up): the intent stays for the next start.
   if (counts.gave_up) {
-    ShowRestLeftForLater(children_name.empty() ? "records" : children_name, intent.action);
+    ShowRestLeftForLater(children.children_name.empty() ? "records" : children.children_name,
+                         intent.action);
   }
   if (counts.failed != 0) return false;
   intent_file.Finish();
@@ -226,10 +226,67 @@ Outcome FinishOne(const std::vector<std::unique_ptr<CascadeIntentFile>>& claimed
     why = "it renames to a name " + intent.parent_file + " does not have";
     return Outcome::kRefused;
   }
-  return CarryOut(intent_file, parents, *parent_key, *parent_field, children, *child_field,
-                  child_key, intent.parent_position, "", "", false)
+  ChildCascade declared;
+  declared.parent_key = *parent_key;
+  declared.child_file = &children;
+  declared.child_field = *child_field;
+  declared.child_key = child_key;
+  return CarryOut(intent_file, CascadeParent{parents, *parent_field, ""}, declared,
+                  intent.parent_position, false)
              ? Outcome::kDone
              : Outcome::kLater;
+}
+
+// True when the write carries over to the children: a delete, or a change of the key value
+// (more than trailing blanks).
+bool CarriesOver(const ChildCascade& children, const ParentWrite& write,
+                 const std::string& new_value) {
+  return children.child_file != nullptr &&
+         (write.action == kActionDelete ||
+          (write.action == kActionChange && Trimmed(new_value) != Trimmed(write.old_value)));
+}
+
+// The intent of the write, naming its files by name in the folder where it is kept beside them.
+store::Result<CascadeIntent> IntentFor(const CascadeParent& parent, const ChildCascade& children,
+                                       const ParentWrite& write, const std::string& new_value) {
+  store::Result<CascadeIntent> result;
+  const store::RecordFile& child_file = *children.child_file;
+  if (!SameFile(FolderOf(parent.file.path()), FolderOf(child_file.path()))) {
+    result.status = store::Status(platform::error::kUnknownDosError, parent.file.path())
+                        .WithDetail("a cascade needs its parent and children in one folder");
+    return result;
+  }
+  CascadeIntent& intent = result.value;
+  intent.action = write.action;
+  intent.parent_file = std::filesystem::path(parent.file.path()).filename().string();
+  intent.parent_key = parent.file.decl().keys.at(children.parent_key).name;
+  intent.parent_field = parent.file.decl().fields.at(parent.key_field).name;
+  intent.parent_position = write.position;
+  intent.child_file = std::filesystem::path(child_file.path()).filename().string();
+  intent.child_key =
+      children.child_key ? child_file.decl().keys.at(*children.child_key).name : std::string();
+  intent.child_field = child_file.decl().fields.at(children.child_field).name;
+  intent.old_value = write.old_value;
+  intent.new_value = new_value;
+  return result;
+}
+
+// Another station's cascade on the same names, begun before this one, ends first. Its failure
+// when it did not (the user gave up the wait, or the wait could not be made).
+store::Status WaitForEarlierCascades(const CascadeIntentFile& intent_file,
+                                     const store::RecordFile& child_file) {
+  store::Status waited;
+  const WaitEnd end = WaitForHeldRead(
+      [&] {
+        return intent_file.EarlierCascadeAtWorkOnItsNames()
+                   ? store::Status(platform::error::kRecordIsAlreadyHeld, child_file.path())
+                   : store::Status();
+      },
+      waited);
+  if (end != WaitEnd::kDone && waited.ok()) {
+    return store::Status(platform::error::kRecordIsAlreadyHeld, child_file.path());
+  }
+  return waited;
 }
 
 // Tells the user once a run about a file under an intent's name that was left alone.
@@ -278,68 +335,35 @@ bool ParentValueRemains(store::RecordFile& parent, std::size_t parent_key, std::
   return remains;
 }
 
-store::Status WriteParentWithCascade(store::RecordFile& parent, std::size_t parent_field,
-                                     std::string_view record_name, const ChildCascade& children,
-                                     int action, const std::string& old_value,
-                                     int32_t parent_position,
-                                     const std::function<store::Status()>& write_parent) {
-  const std::string new_value =
-      action == kActionDelete ? std::string() : parent.FieldAt(parent_field).GetString();
-  const bool cascades = children.child_file != nullptr &&
-                        (action == kActionDelete ||
-                         (action == kActionChange && Trimmed(new_value) != Trimmed(old_value)));
-  if (!cascades) return write_parent();
-
-  store::RecordFile& child_file = *children.child_file;
-  CascadeIntent intent;
-  intent.action = action;
-  // The intent names its files by name, in the folder where it is kept beside them.
-  const std::string folder = FolderOf(child_file.path());
-  if (!SameFile(FolderOf(parent.path()), folder)) {
-    return store::Status(platform::error::kUnknownDosError, parent.path())
-        .WithDetail("a cascade needs its parent and children in one folder");
-  }
-  intent.parent_file = std::filesystem::path(parent.path()).filename().string();
-  intent.parent_key = parent.decl().keys.at(children.parent_key).name;
-  intent.parent_field = parent.decl().fields.at(parent_field).name;
-  intent.parent_position = parent_position;
-  intent.child_file = std::filesystem::path(child_file.path()).filename().string();
-  intent.child_key =
-      children.child_key ? child_file.decl().keys.at(*children.child_key).name : std::string();
-  intent.child_field = child_file.decl().fields.at(children.child_field).name;
-  intent.old_value = old_value;
-  intent.new_value = new_value;
+store::Status WriteParentWithCascade(const CascadeParent& parent, const ChildCascade& children,
+                                     const ParentWrite& write) {
+  const std::string new_value = write.action == kActionDelete
+                                    ? std::string()
+                                    : parent.file.FieldAt(parent.key_field).GetString();
+  if (!CarriesOver(children, write, new_value)) return write.write();
+  store::Result<CascadeIntent> intent = IntentFor(parent, children, write, new_value);
+  if (!intent.ok()) return intent.status;
   store::Status recorded;
   std::unique_ptr<CascadeIntentFile> intent_file =
-      CascadeIntentFile::Record(folder, intent, recorded);
+      CascadeIntentFile::Record(FolderOf(children.child_file->path()), intent.value, recorded);
   if (!intent_file) return recorded;
   Step("intent");
-  // Another station's cascade on the same names, begun before this one, ends first.
-  store::Status waited;
-  const WaitEnd end = WaitForHeldRead(
-      [&] {
-        return intent_file->EarlierCascadeAtWorkOnItsNames()
-                   ? store::Status(platform::error::kRecordIsAlreadyHeld, child_file.path())
-                   : store::Status();
-      },
-      waited);
-  if (end != WaitEnd::kDone || !waited.ok()) {
+  if (store::Status waited = WaitForEarlierCascades(*intent_file, *children.child_file);
+      !waited.ok()) {
     intent_file->Finish();  // nothing written: its children have nothing to follow
-    return waited.ok() ? store::Status(platform::error::kRecordIsAlreadyHeld, child_file.path())
-                       : waited;
+    return waited;
   }
 
-  store::Status written = write_parent();
+  store::Status written = write.write();
   if (!written.ok()) {
     intent_file->Finish();  // the parent is as it was: its children have nothing to follow
     return written;
   }
   Step("parent");
   // A change of a record another station deleted was written as an add: it is where it landed.
-  const int32_t written_at = action == kActionDelete ? parent_position : parent.CurrentPosition();
-  CarryOut(*intent_file, parent, children.parent_key, parent_field, child_file,
-           children.child_field, children.child_key, written_at, record_name,
-           children.children_name, true);
+  const int32_t written_at =
+      write.action == kActionDelete ? write.position : parent.file.CurrentPosition();
+  CarryOut(*intent_file, parent, children, written_at, true);
   return written;
 }
 

@@ -28,17 +28,30 @@ struct ChildCascade {
   std::string children_name;             // plural, for the window ("tapes")
 };
 
-// Writes the parent through write_parent (its Put or Delete, or an Add for a change of a record
-// another station deleted) and carries the write over to the children when action is 3, or 2
-// with the key value changed. The intent is recorded first; when that fails nothing is written
-// and its failure comes back. A write that fails leaves the children alone. When another parent
-// record keeps the old value (as the key compares), the children stay as they are and the
-// window says so. parent_position: the parent record's position, 0 when it is being added.
-store::Status WriteParentWithCascade(store::RecordFile& parent, std::size_t parent_field,
-                                     std::string_view record_name, const ChildCascade& children,
-                                     int action, const std::string& old_value,
-                                     int32_t parent_position,
-                                     const std::function<store::Status()>& write_parent);
+// The parent side of a cascade: its file, the field whose value the children copy, and what
+// the windows call one of its records ("Category").
+struct CascadeParent {
+  store::RecordFile& file;
+  std::size_t key_field;
+  std::string_view record_name;
+};
+
+// The write a form makes of the parent record.
+struct ParentWrite {
+  int action = 0;         // kActionChange or kActionDelete carry over; any other writes alone
+  std::string old_value;  // the key value the record had when it was read
+  int32_t position = 0;   // the parent record's position, 0 when it is being added
+  // Its Put or Delete, or an Add for a change of a record another station deleted.
+  std::function<store::Status()> write;
+};
+
+// Writes the parent through write.write and carries the write over to the children when the
+// action is a delete, or a change with the key value changed. The intent is recorded first;
+// when that fails nothing is written and its failure comes back. A write that fails leaves the
+// children alone. When another parent record keeps the old value (as the key compares), the
+// children stay as they are and the window says so.
+store::Status WriteParentWithCascade(const CascadeParent& parent, const ChildCascade& children,
+                                     const ParentWrite& write);
 
 // True when a parent record other than the one written at position with exactly new_value (0 and
 // "" for a delete) has old_value as its key value, compared as the key compares (letter case

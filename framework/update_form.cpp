@@ -214,9 +214,9 @@ bool UpdateForm::Complete() {
   };
   auto write_with_children = [&]() -> store::Status {
     return setup_.cascade && setup_.key_field
-               ? WriteParentWithCascade(file, *setup_.key_field, setup_.record_name,
-                                        *setup_.cascade, file_operation_, old_key_value_,
-                                        record_.position, write)
+               ? WriteParentWithCascade({file, *setup_.key_field, setup_.record_name},
+                                        *setup_.cascade,
+                                        {file_operation_, old_key_value_, record_.position, write})
                : write();
   };
   std::optional<store::Status> guarded;

@@ -184,11 +184,11 @@ class CascadeTest : public FrameworkTest {
     EXPECT_NE(position, 0) << old_name;
     EXPECT_TRUE(categories.Get(position).ok());
     if (action == kActionChange) categories.FieldAt(kCategoryField).SetString(new_name);
-    return framework::WriteParentWithCascade(categories, kCategoryField, "Category", Children(),
-                                             action, old_name, position, [this, action] {
-                                               return action == kActionChange ? categories.Put()
-                                                                              : categories.Delete();
-                                             });
+    return framework::WriteParentWithCascade(
+        {categories, kCategoryField, "Category"}, Children(),
+        {action, old_name, position, [this, action] {
+           return action == kActionChange ? categories.Put() : categories.Delete();
+         }});
   }
 
   store::RecordFile tapes;

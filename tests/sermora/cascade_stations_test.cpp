@@ -161,8 +161,8 @@ TEST_F(CascadeStationsTest, ATapeWrittenAsItsCategoryIsRenamedFollowsTheRename) 
     children.child_key = sermora::TapesFile::CATEGORYK1;
     children.children_name = "tapes";
     const store::Status renamed = framework::WriteParentWithCascade(
-        categories, 0, "Category", children, framework::kActionChange, "Alpha", record.position,
-        [&] { return categories.Put(); });
+        {categories, 0, "Category"}, children,
+        {framework::kActionChange, "Alpha", record.position, [&] { return categories.Put(); }});
     if (!told) Send(back[1], 'd');
     _exit(renamed.ok() ? 0 : 5);
   }

@@ -133,9 +133,8 @@ Status CheckSaved(const std::string& out_path, const FileDecl& decl,
   if (!status.ok()) return status;
   while ((status = file.Next()).ok()) {
     if (expected == saved.end() ||
-        file.CurrentIdentity() !=
-            store::RecordIdentity{static_cast<int32_t>(expected->first),
-                                  expected->second.generation} ||
+        file.CurrentIdentity() != store::RecordIdentity{static_cast<int32_t>(expected->first),
+                                                        expected->second.generation} ||
         !std::equal(expected->second.record.begin(), expected->second.record.end(),
                     file.Record().begin())) {
       return wrong("holds a record that was not saved");
@@ -155,6 +154,164 @@ Status CheckSaved(const std::string& out_path, const FileDecl& decl,
     if (entries != saved.size()) return wrong("has a key that disagrees");
   }
   return Status();
+}
+
+// The source read as the layout found says, whatever its header claims.
+void UseLayout(DataFile& source, const Layout& at) {
+  source.header() = at.header;
+  source.header().header_length = at.header_length;
+  source.header().slot_length = at.slot_length;
+  source.header().record_length = at.decl.record_length;
+}
+
+// The slots a writer was cutting when it died, taken from the journal, once checked; an entry
+// of the run written later is the newer image of its slot. Empty when no change was left
+// unfinished.
+std::map<uint32_t, std::vector<uint8_t>> JournalImages(const DataFile& source, const Layout& at,
+                                                       SalvageReport& report) {
+  std::map<uint32_t, std::vector<uint8_t>> journal;
+  if (!at.header_ok || !(at.header.flags & kFlagChanging)) return journal;
+  report.notes.push_back("a change was left unfinished");
+  Result<DataFile::JournalSlots> read = source.ReadJournal();
+  if (!read.ok()) {
+    report.notes.push_back("the journal could not be read: " + std::string(read.status.text()));
+  }
+  for (const std::string& why : read.value.ignored) {
+    report.notes.push_back("a journal entry was not used: " + why);
+  }
+  for (DataFile::JournalSlot& entry : read.value.slots) {
+    journal[entry.position] = std::move(entry.slot);
+  }
+  for (const auto& [position, slot] : journal) {
+    report.notes.push_back("slot " + std::to_string(position) + " at byte " +
+                           std::to_string(source.SlotOffset(position)) +
+                           " was taken from the journal of that change");
+  }
+  return journal;
+}
+
+// The values of the unique keys seen so far, to leave out a record that repeats one: the first
+// record of a value is the one saved.
+class UniqueValues {
+ public:
+  explicit UniqueValues(const FileDecl& decl) : decl_(decl), seen_(decl.keys.size()) {
+    for (size_t k = 0; k < decl.keys.size(); ++k) codecs_.emplace_back(decl, k);
+  }
+  // Why the record cannot be saved beside those seen ("" when it can); it is seen from now on.
+  std::string Clash(std::span<const uint8_t> record, uint32_t position) {
+    std::string clash;
+    for (size_t k = 0; k < codecs_.size() && clash.empty(); ++k) {
+      if (decl_.keys[k].duplicates) continue;
+      std::vector<uint8_t> value(codecs_[k].key_length());
+      codecs_[k].Encode(record, value.data());
+      auto [kept, added] = seen_[k].try_emplace(value, position);
+      if (!added) {
+        clash = "the same " + decl_.keys[k].name + " as slot " + std::to_string(kept->second);
+      }
+    }
+    return clash;
+  }
+
+ private:
+  const FileDecl& decl_;
+  std::vector<KeyCodec> codecs_;
+  std::vector<std::map<std::vector<uint8_t>, uint32_t>> seen_;
+};
+
+// Reads slots 1 to last_slot (a journal image in the place of its slot) and keeps every intact
+// record in saved; the others go into the report's losses.
+Status SaveIntactSlots(const DataFile& source, const Layout& at,
+                       const std::map<uint32_t, std::vector<uint8_t>>& journal, uint32_t last_slot,
+                       SalvageReport& report, std::map<uint32_t, SavedSlot>& saved) {
+  UniqueValues unique(at.decl);
+  std::vector<uint8_t> chunk;
+  for (uint64_t first = 1; first <= last_slot; first += kSlotsPerRead) {
+    const auto n = static_cast<uint32_t>(std::min<uint64_t>(kSlotsPerRead, last_slot - first + 1));
+    chunk.assign(size_t{n} * at.slot_length, 0);
+    size_t got = 0;
+    Status status = source.file().ReadAt(source.SlotOffset(static_cast<uint32_t>(first)),
+                                         chunk.data(), chunk.size(), &got);
+    if (!status.ok()) return status;
+    for (uint32_t i = 0; i < n; ++i) {
+      const auto position = static_cast<uint32_t>(first + i);
+      const uint64_t offset = source.SlotOffset(position);
+      const uint8_t* slot = chunk.data() + size_t{i} * at.slot_length;
+      if (auto newer = journal.find(position); newer != journal.end()) slot = newer->second.data();
+      if (slot[0] == kSlotFree) continue;
+      if (slot[0] != kSlotUsed) {
+        Lose(report, position, offset, "damaged (status byte " + Hex(slot[0]) + ")");
+        continue;
+      }
+      std::span<const uint8_t> record(slot + kSlotRecordOffset, at.decl.record_length);
+      if (const std::string clash = unique.Clash(record, position); !clash.empty()) {
+        Lose(report, position, offset, clash);
+        continue;
+      }
+      saved.emplace(position, SavedSlot{SlotGeneration(slot),
+                                        std::vector<uint8_t>(record.begin(), record.end())});
+    }
+  }
+  return Status();
+}
+
+// The losses past the slots read: a slot cut short at the end of the file, and the slots the
+// header counts that the file no longer holds.
+void NoteSlotsNotThere(const DataFile& source, const Layout& at,
+                       const std::map<uint32_t, std::vector<uint8_t>>& journal, uint32_t last_slot,
+                       uint64_t tail, SalvageReport& report) {
+  if (tail != 0 && !journal.count(report.slots + 1)) {
+    Lose(
+        report, report.slots + 1, source.SlotOffset(report.slots + 1),
+        "cut short (" + std::to_string(tail) + " of " + std::to_string(at.slot_length) + " bytes)");
+  }
+  if (at.header_ok && at.header.slot_count > last_slot + (tail != 0 ? 1u : 0u)) {
+    const uint32_t missing = last_slot + (tail != 0 ? 2u : 1u);
+    report.losses.push_back({missing, at.header.slot_count, source.SlotOffset(missing),
+                             "beyond the end of the file (the header counts " +
+                                 std::to_string(at.header.slot_count) + " slots)"});
+  }
+}
+
+// The new file: every saved record at its position, every other slot free, then its keys.
+// from_path: the damaged file, whose owner and permissions the new one takes.
+Status WriteSalvagedFile(const std::string& from_path, const std::string& out_path,
+                         const FileDecl& decl, uint32_t slot_length,
+                         const std::map<uint32_t, SavedSlot>& saved) {
+  OsFile created;
+  Result<bool> made = DataFile::CreateEmpty(out_path, DeclToText(decl), decl.record_length,
+                                            DataFile::NewFileId(), created, from_path);
+  if (!made.ok()) return made.status;
+  if (!made.value) {
+    return Status(kAccessDenied, out_path).WithDetail("it exists already; give another name");
+  }
+  const uint32_t header_length = HeaderLengthFor(DeclToText(decl).size());
+  const uint32_t last_saved = saved.empty() ? 0 : saved.rbegin()->first;
+  auto next = saved.begin();
+  Status status;
+  std::vector<uint8_t> chunk;
+  for (uint64_t first = 1; first <= last_saved && status.ok(); first += kSlotsPerRead) {
+    const auto n = static_cast<uint32_t>(std::min<uint64_t>(kSlotsPerRead, last_saved - first + 1));
+    chunk.assign(size_t{n} * slot_length, 0);
+    for (uint32_t i = 0; i < n; ++i) {
+      uint8_t* slot = chunk.data() + size_t{i} * slot_length;
+      if (next != saved.end() && next->first == first + i) {
+        // The record keeps its generation, so that a form that shows it still knows it.
+        MakeUsedSlot(slot, next->second.generation, next->second.record);
+        ++next;
+      } else {
+        MakeFreeSlot(slot, slot_length, 0, 0);  // the rebuild below links the free slots
+      }
+    }
+    status = created.WriteAt(header_length + (first - 1) * slot_length, chunk.data(), chunk.size());
+  }
+  created.Close();  // lets the rebuild below have the file
+  if (!status.ok()) return status;
+  RecordFile out(out_path, decl);
+  Status opened = out.Open(Access::kExclusive);
+  if (!opened.ok() && opened.code() != kKeyFileMustBeRebuilt) return opened;
+  status = out.Build();
+  Status closed = out.Close();
+  return status.ok() ? closed : status;
 }
 
 }  // namespace
@@ -181,130 +338,24 @@ Result<SalvageReport> SalvageFile(const std::string& path, const std::string& ou
   if (!layout.ok()) return {layout.status, {}};
   const Layout& at = layout.value;
   report.decl = at.decl;
-  source.header() = at.header;
-  source.header().header_length = at.header_length;
-  source.header().slot_length = at.slot_length;
-  source.header().record_length = at.decl.record_length;
+  UseLayout(source, at);
   if (at.header_ok) report.records_said = at.header.record_count;
 
   const uint64_t body = size.value > at.header_length ? size.value - at.header_length : 0;
   report.slots = static_cast<uint32_t>(std::min<uint64_t>(body / at.slot_length, UINT32_MAX - 1));
   const uint64_t tail = body % at.slot_length;
 
-  // The slots a writer was cutting when it died are taken from the journal, once checked;
-  // an entry of the run written later is the newer image of its slot.
-  std::map<uint32_t, std::vector<uint8_t>> journal;
-  if (at.header_ok && (at.header.flags & kFlagChanging)) {
-    report.notes.push_back("a change was left unfinished");
-    Result<DataFile::JournalSlots> read = source.ReadJournal();
-    if (!read.ok()) {
-      report.notes.push_back("the journal could not be read: " + std::string(read.status.text()));
-    }
-    for (const std::string& why : read.value.ignored) {
-      report.notes.push_back("a journal entry was not used: " + why);
-    }
-    for (DataFile::JournalSlot& entry : read.value.slots) {
-      journal[entry.position] = std::move(entry.slot);
-    }
-    for (const auto& [position, slot] : journal) {
-      report.notes.push_back("slot " + std::to_string(position) + " at byte " +
-                             std::to_string(source.SlotOffset(position)) +
-                             " was taken from the journal of that change");
-    }
-  }
+  const std::map<uint32_t, std::vector<uint8_t>> journal = JournalImages(source, at, report);
   uint32_t last_slot = report.slots;
   if (!journal.empty()) last_slot = std::max(last_slot, journal.rbegin()->first);
 
   std::map<uint32_t, SavedSlot> saved;
-  std::vector<KeyCodec> codecs;
-  std::vector<std::map<std::vector<uint8_t>, uint32_t>> unique_values(at.decl.keys.size());
-  for (size_t k = 0; k < at.decl.keys.size(); ++k) codecs.emplace_back(at.decl, k);
-  std::vector<uint8_t> chunk;
-  for (uint64_t first = 1; first <= last_slot; first += kSlotsPerRead) {
-    const auto n = static_cast<uint32_t>(std::min<uint64_t>(kSlotsPerRead, last_slot - first + 1));
-    chunk.assign(size_t{n} * at.slot_length, 0);
-    size_t got = 0;
-    result.status = file.ReadAt(source.SlotOffset(static_cast<uint32_t>(first)), chunk.data(),
-                                chunk.size(), &got);
-    if (!result.ok()) return result;
-    for (uint32_t i = 0; i < n; ++i) {
-      const auto position = static_cast<uint32_t>(first + i);
-      const uint64_t offset = source.SlotOffset(position);
-      const uint8_t* slot = chunk.data() + size_t{i} * at.slot_length;
-      if (auto newer = journal.find(position); newer != journal.end()) slot = newer->second.data();
-      if (slot[0] == kSlotFree) continue;
-      if (slot[0] != kSlotUsed) {
-        Lose(report, position, offset, "damaged (status byte " + Hex(slot[0]) + ")");
-        continue;
-      }
-      std::span<const uint8_t> record(slot + kSlotRecordOffset, at.decl.record_length);
-      std::string clash;
-      for (size_t k = 0; k < codecs.size() && clash.empty(); ++k) {
-        if (at.decl.keys[k].duplicates) continue;
-        std::vector<uint8_t> value(codecs[k].key_length());
-        codecs[k].Encode(record, value.data());
-        auto [kept, added] = unique_values[k].try_emplace(value, position);
-        if (!added) {
-          clash = "the same " + at.decl.keys[k].name + " as slot " + std::to_string(kept->second);
-        }
-      }
-      if (!clash.empty()) {
-        Lose(report, position, offset, clash);
-        continue;
-      }
-      saved.emplace(position, SavedSlot{SlotGeneration(slot),
-                                        std::vector<uint8_t>(record.begin(), record.end())});
-    }
-  }
-  if (tail != 0 && !journal.count(report.slots + 1)) {
-    Lose(
-        report, report.slots + 1, source.SlotOffset(report.slots + 1),
-        "cut short (" + std::to_string(tail) + " of " + std::to_string(at.slot_length) + " bytes)");
-  }
-  if (at.header_ok && at.header.slot_count > last_slot + (tail != 0 ? 1u : 0u)) {
-    const uint32_t missing = last_slot + (tail != 0 ? 2u : 1u);
-    report.losses.push_back({missing, at.header.slot_count, source.SlotOffset(missing),
-                             "beyond the end of the file (the header counts " +
-                                 std::to_string(at.header.slot_count) + " slots)"});
-  }
+  result.status = SaveIntactSlots(source, at, journal, last_slot, report, saved);
+  if (!result.ok()) return result;
+  NoteSlotsNotThere(source, at, journal, last_slot, tail, report);
   report.records_saved = static_cast<int64_t>(saved.size());
 
-  // The new file: every saved record at its position, every other slot free, then its keys.
-  OsFile created;
-  Result<bool> made = DataFile::CreateEmpty(out_path, DeclToText(at.decl), at.decl.record_length,
-                                            DataFile::NewFileId(), created, path);
-  if (!made.ok()) return {made.status, report};
-  if (!made.value) {
-    return {Status(kAccessDenied, out_path).WithDetail("it exists already; give another name"),
-            report};
-  }
-  const uint32_t header_length = HeaderLengthFor(DeclToText(at.decl).size());
-  const uint32_t last_saved = saved.empty() ? 0 : saved.rbegin()->first;
-  auto next = saved.begin();
-  for (uint64_t first = 1; first <= last_saved && result.ok(); first += kSlotsPerRead) {
-    const auto n = static_cast<uint32_t>(std::min<uint64_t>(kSlotsPerRead, last_saved - first + 1));
-    chunk.assign(size_t{n} * at.slot_length, 0);
-    for (uint32_t i = 0; i < n; ++i) {
-      uint8_t* slot = chunk.data() + size_t{i} * at.slot_length;
-      if (next != saved.end() && next->first == first + i) {
-        // The record keeps its generation, so that a form that shows it still knows it.
-        MakeUsedSlot(slot, next->second.generation, next->second.record);
-        ++next;
-      } else {
-        MakeFreeSlot(slot, at.slot_length, 0, 0);  // the rebuild below links the free slots
-      }
-    }
-    result.status =
-        created.WriteAt(header_length + (first - 1) * at.slot_length, chunk.data(), chunk.size());
-  }
-  created.Close();  // lets the rebuild below have the file
-  if (!result.ok()) return result;
-  RecordFile out(out_path, at.decl);
-  Status opened = out.Open(Access::kExclusive);
-  if (!opened.ok() && opened.code() != kKeyFileMustBeRebuilt) return {opened, report};
-  result.status = out.Build();
-  Status closed = out.Close();
-  if (result.ok()) result.status = closed;
+  result.status = WriteSalvagedFile(path, out_path, at.decl, at.slot_length, saved);
   if (result.ok()) result.status = CheckSaved(out_path, at.decl, saved);
   return result;
 }

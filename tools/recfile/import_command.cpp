@@ -374,18 +374,354 @@ int EndBySignal(int signal) {
   return 128 + signal;
 }
 
-}  // namespace
+// What every step of one import works with.
+struct ImportRun {
+  const Options& options;
+  const std::string& path;      // the data file
+  const std::string& csv_path;  // the rows
+  RecordFile& file;
+  KnownFile known;
+  Reporter& report;
+  std::ostream& out;
+  std::ostream& err;
+  const store::FileDecl& decl() const { return file.decl(); }
+};
 
-int ImportCommand(const Options& options, std::ostream& out, std::ostream& err) {
-  const std::string& path = options.operands[0];
-  const std::string& csv_path = options.operands[1];
+// What every row is checked against: the header's columns as field indexes, and the category
+// file when the tapes' categories are looked up (category_field set).
+struct RowChecks {
+  std::vector<size_t> columns;
+  CategoryCheck categories;
+  std::optional<size_t> category_field;
+};
+
+// The CSV file open for reading; -1, said on err, when it cannot be read.
+int OpenCsv(const std::string& csv_path, std::ostream& err) {
   const int fd = ::open(csv_path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat csv_stat = {};
   if (fd < 0 || ::fstat(fd, &csv_stat) != 0 || S_ISDIR(csv_stat.st_mode)) {
     if (fd >= 0) ::close(fd);
     err << "recfile: cannot read " << csv_path << "\n";
+    return -1;
+  }
+  return fd;
+}
+
+// True, said on err, when copies of the files an older recfile took before an import are
+// there, left by one that was killed.
+bool EarlierImportLeftCopies(const RecordFile& file, const std::string& path, std::ostream& err) {
+  FileSnapshot earlier(StoreFilesOf(file));
+  const std::string copy = earlier.LeftOver();
+  if (copy.empty()) return false;
+  err << "recfile: an earlier import into " << path << " did not end: the copies " << copy
+      << " (and of its other files) hold the file as it was before it. Rename them back over "
+         "the files to undo that import, or remove them to "
+      << "keep it; nothing imported\n";
+  return true;
+}
+
+// The rows of the CSV file that hold anything, window after window, with their places given
+// to the reporter as each window is read. A row longer than any record is refused on the way.
+class CsvRowReader {
+ public:
+  CsvRowReader(int fd, const ImportRun& run)
+      : run_(run),
+        longest_row_(LongestRow(run.decl())),
+        windows_(fd, run.options.separator, longest_row_) {}
+
+  // The next row that holds anything (lines that hold nothing at all are no rows); nullptr at
+  // the end.
+  const CsvRow* Next() {
+    while (true) {
+      while (next_row_ < rows_.size()) {
+        const CsvRow& row = rows_[next_row_++];
+        if (!row.fault && row.fields.size() == 1 && row.fields[0].empty()) continue;
+        const size_t end =
+            next_row_ < rows_.size() ? rows_[next_row_].starts.front() : windows_.text().size();
+        if (end - row.starts.front() > longest_row_) {
+          run_.report.RefuseLine(row.line, "longer than any record of " + run_.path +
+                                               " can be (more than " +
+                                               std::to_string(longest_row_) + " bytes)");
+          continue;
+        }
+        return &row;
+      }
+      if (too_long_ || !windows_.Next(rows_, too_long_, stop_signal)) return nullptr;
+      places_.emplace(windows_.text(), run_.options.encoding == Encoding::kUtf8);
+      run_.report.SetWindow(&*places_, windows_.base_line());
+      next_row_ = 0;
+    }
+  }
+  // Whether reading stopped at a row that does not end within a window.
+  bool too_long() const { return too_long_; }
+  bool failed() const { return windows_.failed(); }
+  // A row that does not end within a window: refused where it starts, and reading stops.
+  void RefuseTooLong() const {
+    run_.err << "recfile: " << run_.csv_path << " line " << windows_.base_line()
+             << ": longer than any record of " << run_.path << " can be (more than " << longest_row_
+             << " bytes); reading stops here\n";
+  }
+
+ private:
+  const ImportRun& run_;
+  const size_t longest_row_;
+  CsvWindows windows_;
+  std::vector<CsvRow> rows_;
+  std::optional<CsvPlaces> places_;
+  size_t next_row_ = 0;
+  bool too_long_ = false;
+};
+
+// The header's columns as field indexes; the exit code, said on err, when the header is not
+// there or cannot be used.
+std::optional<int> RefusedHeader(const ImportRun& run, const CsvRow* header,
+                                 const CsvRowReader& rows, std::vector<size_t>& columns) {
+  if (rows.failed()) {
+    run.err << "recfile: cannot read " << run.csv_path << ": " << std::strerror(errno) << "\n";
     return 2;
   }
+  if (!header) {
+    if (rows.too_long()) {
+      rows.RefuseTooLong();
+      run.err << "recfile: nothing imported into " << run.path << "\n";
+      return 1;
+    }
+    run.err << "recfile: " << run.csv_path << " has no header line (the field names)\n";
+    return 2;
+  }
+  if (!ReadHeader(*header, run.decl(), run.path, run.report, columns)) {
+    if (std::optional<char> other = OtherSeparatorIn(*header, run.options.separator)) {
+      run.err << "recfile: " << run.csv_path << ": the names of the header are separated by "
+              << SeparatorName(*other) << ": such a file needs --separator "
+              << SeparatorOption(*other) << "\n";
+    }
+    run.err << "recfile: nothing imported into " << run.path << "\n";
+    return 1;
+  }
+  return std::nullopt;
+}
+
+// Sets checks up to look every row's category up (a tape file, without --force): the category
+// file opened and the tapes' category field; false, said on err, when the file cannot be used.
+bool OpenCategoryCheck(const ImportRun& run, RowChecks& checks) {
+  const std::optional<size_t> field =
+      run.known == KnownFile::kTapes ? FieldByName(run.decl(), "CATEGORY") : std::nullopt;
+  if (!field || run.options.force) return true;
+  std::string why;
+  if (!checks.categories.Open(run.path, why)) {
+    run.err << "recfile: cannot check the tapes' categories: " << why
+            << "; nothing imported (--force takes the rows without that check)\n";
+    return false;
+  }
+  checks.category_field = field;
+  return true;
+}
+
+// The records there now, counted in existing and, to warn of a row that repeats one, kept in
+// seen (not with --replace, which empties the file).
+Status RememberOldRecords(store::BulkAppend& append, bool replace, SeenRecords& seen,
+                          int64_t& existing) {
+  std::string bytes;
+  return append.ForEachOldRecord([&](uint32_t position, std::span<const uint8_t> record) {
+    ++existing;
+    if (replace) return;
+    bytes.assign(record.begin(), record.end());
+    seen.Add(SeenRecords::Hash(bytes), position, 0);
+  });
+}
+
+// The row's values in the file's record buffer, when the row passes every check; false when it
+// was refused (the reporter says why).
+bool RecordFromRow(const ImportRun& run, const CsvRow& row, RowChecks& checks) {
+  const std::vector<size_t>& columns = checks.columns;
+  const store::FileDecl& decl = run.decl();
+  if (row.fault) {
+    run.report.RefuseAt(row.fault->offset, row.fault->what);
+    return false;
+  }
+  if (row.fields.size() != columns.size()) {
+    run.report.RefuseLine(row.line, std::to_string(row.fields.size()) + " values for " +
+                                        std::to_string(columns.size()) + " columns");
+    return false;
+  }
+  bool all_blank = true;
+  for (const std::string& value : row.fields) {
+    if (!BlankTrimmed(value).empty()) all_blank = false;
+  }
+  if (all_blank) {
+    run.report.RefuseLine(row.line, "every value is blank");
+    return false;
+  }
+  run.file.ClearRecord();
+  const TextForm form{run.options.encoding, run.options.raw};
+  for (size_t c = 0; c < columns.size(); ++c) {
+    const store::FieldDecl& field = decl.fields[columns[c]];
+    if (auto refused = SetFieldFromText(run.file.FieldAt(columns[c]), IsDateField(run.known, field),
+                                        row.fields[c], form)) {
+      run.report.RefuseField(row, c, field.name, *refused);
+      return false;
+    }
+  }
+  std::vector<std::string> trimmed;
+  for (size_t i = 0; i < decl.fields.size(); ++i) {
+    trimmed.push_back(Trimmed(run.file.FieldAt(i).GetString()));
+  }
+  if (std::string why = RefusedValues(run.known, decl, trimmed); !why.empty()) {
+    run.report.RefuseLine(row.line, why);
+    return false;
+  }
+  if (checks.category_field) {
+    const std::string& name = trimmed[*checks.category_field];
+    std::string why;
+    const bool exists = !name.empty() && checks.categories.Exists(name, why);
+    if (!exists) {
+      run.report.RefuseLine(row.line, !why.empty() ? why
+                                      : name.empty()
+                                          ? "CATEGORY is blank; every tape needs a category"
+                                          : "the category '" + name + "' is not in " +
+                                                checks.categories.path() +
+                                                " (add it first, or import with --force)");
+      return false;
+    }
+  }
+  return true;
+}
+
+// The earlier record or row with the same bytes, warned of; nullptr when there is none.
+const SeenRecords::Seen* WarnOfRepeat(const ImportRun& run, store::BulkAppend& append,
+                                      const SeenRecords& seen, const CsvRow& row,
+                                      const std::string& bytes, uint32_t hash) {
+  std::vector<uint8_t> other;
+  const SeenRecords::Seen* same = seen.Find(hash, [&](const SeenRecords::Seen& earlier) {
+    Result<bool> read = append.ReadRecord(earlier.position, other);
+    return read.ok() && read.value && std::memcmp(bytes.data(), other.data(), bytes.size()) == 0;
+  });
+  if (same && same->line == 0) {
+    run.report.Warn(row.line, "the same as the record at position " +
+                                  std::to_string(same->position) +
+                                  "; it is added again (--replace empties the file first)");
+  } else if (same) {
+    run.report.Warn(row.line,
+                    "the same as line " + std::to_string(same->line) + "; both are added");
+  }
+  return same;
+}
+
+// Checks every row that follows and appends those that pass, until the end, a stop signal or
+// a failed write; what failed, or "".
+std::string AppendRows(const ImportRun& run, CsvRowReader& rows, RowChecks& checks,
+                       store::BulkAppend& append, SeenRecords& seen) {
+  const size_t record_length = run.decl().record_length;
+  while (!stop_signal) {
+    const CsvRow* next_one = rows.Next();
+    if (!next_one) break;
+    const CsvRow& row = *next_one;
+    if (!RecordFromRow(run, row, checks)) continue;
+    const std::string bytes = RecordBytes(run.file);
+    const uint32_t hash = SeenRecords::Hash(bytes);
+    const SeenRecords::Seen* same = WarnOfRepeat(run, append, seen, row, bytes, hash);
+    // Once a row is refused nothing is imported (but with --skip-bad): the rest is only checked.
+    if (run.report.refused() > 0 && !run.options.skip_bad) continue;
+    const uint32_t position = append.NextPosition();
+    if (!same) seen.Add(hash, position, static_cast<uint32_t>(run.report.Line(row.line)));
+    Status added = append.Append(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), record_length));
+    if (!added.ok()) {
+      return "adding line " + std::to_string(run.report.Line(row.line)) +
+             " failed: " + Describe(added);
+    }
+  }
+  return "";
+}
+
+// The appended rows cut off again after a stop by a signal, said on err.
+void AbandonStopped(const ImportRun& run, store::BulkAppend& append) {
+  Status undone = append.Abandon();
+  run.err << "recfile: stopped by a signal; nothing imported: ";
+  if (undone.ok()) {
+    run.err << run.path << " holds the records it held before\n";
+  } else {
+    run.err << "putting " << run.path << " back failed (" << Describe(undone)
+            << "); its next open undoes the import\n";
+  }
+}
+
+// The appended rows cut off again, with the cause ("" for none) and how the file is, on err.
+void NothingImported(const ImportRun& run, store::BulkAppend& append, const std::string& cause) {
+  Status undone = append.Abandon();
+  if (!cause.empty()) run.err << "recfile: " << cause << "\n";
+  if (undone.ok()) {
+    run.err << "recfile: nothing imported; " << run.path << " holds the records it held before\n";
+  } else {
+    run.err << "recfile: putting " << run.path << " back failed: " << Describe(undone)
+            << "; its next open undoes the import\n";
+  }
+}
+
+// The exit code, with what was said, when the rows appended cannot all be kept: a failure, a
+// row too long, more records than the file may hold, or refused rows without --skip-bad.
+std::optional<int> RefusedImport(const ImportRun& run, store::BulkAppend& append,
+                                 const std::string& failure, bool too_long, int64_t existing) {
+  if (!failure.empty()) {
+    NothingImported(run, append, run.path + ": " + failure);
+    return 1;
+  }
+  if (too_long) {
+    NothingImported(run, append, "");
+    return 1;
+  }
+  const size_t added = append.appended();
+  if (auto most = MostRecords(run.known)) {
+    const size_t kept = run.options.replace ? 0 : static_cast<size_t>(existing);
+    if (kept + added > static_cast<size_t>(*most)) {
+      run.err << "recfile: " << run.path << " holds at most " << *most << " record; it has " << kept
+              << " and the import adds " << added << " (--replace empties it first)\n";
+      NothingImported(run, append, "");
+      return 1;
+    }
+  }
+  if (run.report.refused() > 0 && !run.options.skip_bad) {
+    (void)append.Abandon();
+    run.err << "recfile: nothing imported into " << run.path << ": " << run.report.refused()
+            << " rows refused (--skip-bad adds the others)\n";
+    run.out << run.path << ": 0 rows added, " << run.report.refused() << " refused\n";
+    return 1;
+  }
+  return std::nullopt;
+}
+
+// Commits the import and says what it did; the exit code.
+int CommitImport(const ImportRun& run, store::BulkAppend& append, int64_t existing) {
+  const size_t added = append.appended();
+  // From here the import is kept, whatever stops the process: the next open finishes it.
+  if (Status committed = append.Commit(); !committed.ok()) {
+    run.err << "recfile: " << run.path << ": writing failed: " << Describe(committed) << "\n";
+    if (!run.file.IsOpen() || !store::FileExists(store::ImportJournalPath(run.path))) {
+      run.err << "recfile: nothing imported; " << run.path << " holds the records it held before\n";
+    } else {
+      run.err << "recfile: the rows are in " << run.path
+              << "; its next open finishes the import (building its key files)\n";
+    }
+    return 1;
+  }
+  if (stop_signal) {
+    run.err << "recfile: the signal came after every row was written: the import was finished\n";
+  }
+  run.out << run.path << ": " << added << (added == 1 ? " row" : " rows") << " added, "
+          << run.report.refused() << " refused";
+  if (run.options.replace) run.out << ", " << existing << " records replaced";
+  if (run.report.warnings() > 0) run.out << ", " << run.report.warnings() << " warnings";
+  run.out << "\n";
+  return run.report.refused() == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int ImportCommand(const Options& options, std::ostream& out, std::ostream& err) {
+  const std::string& path = options.operands[0];
+  const std::string& csv_path = options.operands[1];
+  const int fd = OpenCsv(csv_path, err);
+  if (fd < 0) return 2;
   struct CloseCsv {
     int fd;
     ~CloseCsv() { ::close(fd); }
@@ -396,279 +732,56 @@ int ImportCommand(const Options& options, std::ostream& out, std::ostream& err) 
   // have to be put back.
   auto file = OpenDescribed(path, store::Access::kExclusive, err);
   if (!file) return 2;
-  {
-    // Copies of the files an older recfile took before an import, left by one that was killed.
-    FileSnapshot earlier(StoreFilesOf(*file));
-    if (const std::string copy = earlier.LeftOver(); !copy.empty()) {
-      err << "recfile: an earlier import into " << path << " did not end: the copies " << copy
-          << " (and of its other files) hold the file as it was before it. Rename them back over "
-             "the files to undo that import, or remove them to "
-          << "keep it; nothing imported\n";
-      return 2;
-    }
-  }
-  const store::FileDecl& decl = file->decl();
-  const KnownFile known = RecogniseFile(decl);
+  if (EarlierImportLeftCopies(*file, path, err)) return 2;
   Reporter report(csv_path, err);
-  const TextForm form{options.encoding, options.raw};
-  const size_t longest_row = LongestRow(decl);
-  CsvWindows windows(fd, options.separator, longest_row);
+  const ImportRun run{options, path, csv_path, *file, RecogniseFile(file->decl()),
+                      report,  out,  err};
+  CsvRowReader rows(fd, run);
 
-  std::vector<CsvRow> rows;
-  std::optional<CsvPlaces> places;
-  size_t next_row = 0;
-  bool too_long = false;
-  // The next row that holds anything (lines that hold nothing at all are no rows), reading
-  // window after window; nullptr at the end.
-  auto next = [&]() -> const CsvRow* {
-    while (true) {
-      while (next_row < rows.size()) {
-        const CsvRow& row = rows[next_row++];
-        if (!row.fault && row.fields.size() == 1 && row.fields[0].empty()) continue;
-        const size_t end =
-            next_row < rows.size() ? rows[next_row].starts.front() : windows.text().size();
-        if (end - row.starts.front() > longest_row) {
-          report.RefuseLine(row.line, "longer than any record of " + path + " can be (more than " +
-                                          std::to_string(longest_row) + " bytes)");
-          continue;
-        }
-        return &row;
-      }
-      if (too_long || !windows.Next(rows, too_long, stop_signal)) return nullptr;
-      places.emplace(windows.text(), options.encoding == Encoding::kUtf8);
-      report.SetWindow(&*places, windows.base_line());
-      next_row = 0;
-    }
-  };
-  // A row that does not end within a window: refused where it starts, and reading stops.
-  auto refuse_too_long = [&]() {
-    err << "recfile: " << csv_path << " line " << windows.base_line()
-        << ": longer than any record of " << path << " can be (more than " << longest_row
-        << " bytes); reading stops here\n";
-  };
-
-  const CsvRow* header = next();
+  const CsvRow* header = rows.Next();
   if (stop_signal) {
     err << "recfile: stopped by a signal; nothing imported into " << path << "\n";
     file.reset();
     return EndBySignal(stop_signal);
   }
-  if (windows.failed()) {
-    err << "recfile: cannot read " << csv_path << ": " << std::strerror(errno) << "\n";
-    return 2;
+  RowChecks checks;
+  if (std::optional<int> refused = RefusedHeader(run, header, rows, checks.columns)) {
+    return *refused;
   }
-  if (!header) {
-    if (too_long) {
-      refuse_too_long();
-      err << "recfile: nothing imported into " << path << "\n";
-      return 1;
-    }
-    err << "recfile: " << csv_path << " has no header line (the field names)\n";
-    return 2;
-  }
-  std::vector<size_t> columns;
-  if (!ReadHeader(*header, decl, path, report, columns)) {
-    if (std::optional<char> other = OtherSeparatorIn(*header, options.separator)) {
-      err << "recfile: " << csv_path << ": the names of the header are separated by "
-          << SeparatorName(*other) << ": such a file needs --separator " << SeparatorOption(*other)
-          << "\n";
-    }
-    err << "recfile: nothing imported into " << path << "\n";
-    return 1;
-  }
-
-  CategoryCheck categories;
-  const std::optional<size_t> category_field =
-      known == KnownFile::kTapes ? FieldByName(decl, "CATEGORY") : std::nullopt;
-  if (category_field && !options.force) {
-    std::string why;
-    if (!categories.Open(path, why)) {
-      err << "recfile: cannot check the tapes' categories: " << why
-          << "; nothing imported (--force takes the rows without that check)\n";
-      return 1;
-    }
-  }
+  if (!OpenCategoryCheck(run, checks)) return 1;
 
   store::BulkAppend append(*file);
   if (Status begun = append.Begin(options.replace); !begun.ok()) {
     err << "recfile: " << path << ": " << Describe(begun) << "; nothing imported\n";
     return 1;
   }
-  // The records there now, to warn of a row that repeats one (not with --replace, which
-  // empties the file).
   SeenRecords seen;
   int64_t existing = 0;
-  {
-    std::string bytes;
-    Status status =
-        append.ForEachOldRecord([&](uint32_t position, std::span<const uint8_t> record) {
-          ++existing;
-          if (options.replace) return;
-          bytes.assign(record.begin(), record.end());
-          seen.Add(SeenRecords::Hash(bytes), position, 0);
-        });
-    if (!status.ok()) {
-      (void)append.Abandon();
-      err << "recfile: reading " << path << " failed: " << Describe(status)
-          << "; nothing imported\n";
-      return 1;
-    }
+  if (Status status = RememberOldRecords(append, options.replace, seen, existing); !status.ok()) {
+    (void)append.Abandon();
+    err << "recfile: reading " << path << " failed: " << Describe(status) << "; nothing imported\n";
+    return 1;
   }
-  std::string failure;  // a write that failed
-  std::vector<uint8_t> other;
-  const size_t record_length = decl.record_length;
-  while (!stop_signal && failure.empty()) {
-    const CsvRow* next_one = next();
-    if (!next_one) break;
-    const CsvRow& row = *next_one;
-    if (row.fault) {
-      report.RefuseAt(row.fault->offset, row.fault->what);
-      continue;
-    }
-    if (row.fields.size() != columns.size()) {
-      report.RefuseLine(row.line, std::to_string(row.fields.size()) + " values for " +
-                                      std::to_string(columns.size()) + " columns");
-      continue;
-    }
-    bool all_blank = true;
-    for (const std::string& value : row.fields) {
-      if (!BlankTrimmed(value).empty()) all_blank = false;
-    }
-    if (all_blank) {
-      report.RefuseLine(row.line, "every value is blank");
-      continue;
-    }
-    file->ClearRecord();
-    bool fits = true;
-    for (size_t c = 0; c < columns.size() && fits; ++c) {
-      const store::FieldDecl& field = decl.fields[columns[c]];
-      if (auto refused = SetFieldFromText(file->FieldAt(columns[c]), IsDateField(known, field),
-                                          row.fields[c], form)) {
-        report.RefuseField(row, c, field.name, *refused);
-        fits = false;
-      }
-    }
-    if (!fits) continue;
-    std::vector<std::string> trimmed;
-    for (size_t i = 0; i < decl.fields.size(); ++i) {
-      trimmed.push_back(Trimmed(file->FieldAt(i).GetString()));
-    }
-    if (std::string why = RefusedValues(known, decl, trimmed); !why.empty()) {
-      report.RefuseLine(row.line, why);
-      continue;
-    }
-    if (category_field && !options.force) {
-      const std::string& name = trimmed[*category_field];
-      std::string why;
-      const bool exists = !name.empty() && categories.Exists(name, why);
-      if (!exists) {
-        report.RefuseLine(row.line, !why.empty() ? why
-                                    : name.empty()
-                                        ? "CATEGORY is blank; every tape needs a category"
-                                        : "the category '" + name + "' is not in " +
-                                              categories.path() +
-                                              " (add it first, or import with --force)");
-        continue;
-      }
-    }
-    const std::string bytes = RecordBytes(*file);
-    const uint32_t hash = SeenRecords::Hash(bytes);
-    const SeenRecords::Seen* same = seen.Find(hash, [&](const SeenRecords::Seen& earlier) {
-      Result<bool> read = append.ReadRecord(earlier.position, other);
-      return read.ok() && read.value && std::memcmp(bytes.data(), other.data(), bytes.size()) == 0;
-    });
-    if (same && same->line == 0) {
-      report.Warn(row.line, "the same as the record at position " + std::to_string(same->position) +
-                                "; it is added again (--replace empties the file first)");
-    } else if (same) {
-      report.Warn(row.line, "the same as line " + std::to_string(same->line) + "; both are added");
-    }
-    // Once a row is refused nothing is imported (but with --skip-bad): the rest is only checked.
-    if (report.refused() > 0 && !options.skip_bad) continue;
-    const uint32_t position = append.NextPosition();
-    if (!same) seen.Add(hash, position, static_cast<uint32_t>(report.Line(row.line)));
-    Status added = append.Append(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), record_length));
-    if (!added.ok())
-      failure =
-          "adding line " + std::to_string(report.Line(row.line)) + " failed: " + Describe(added);
-  }
+  // What failed when a write did.
+  std::string failure = AppendRows(run, rows, checks, append, seen);
   if (seen.left_out()) {
     err << "recfile: warning: rows were compared with the first " << seen.count()
         << " records and rows only, for repeats\n";
   }
   seen.Clear();
   if (stop_signal) {
-    Status undone = append.Abandon();
-    err << "recfile: stopped by a signal; nothing imported: ";
-    if (undone.ok()) {
-      err << path << " holds the records it held before\n";
-    } else {
-      err << "putting " << path << " back failed (" << Describe(undone)
-          << "); its next open undoes the import\n";
-    }
+    AbandonStopped(run, append);
     file.reset();
     return EndBySignal(stop_signal);
   }
-  if (too_long) refuse_too_long();
-  if (windows.failed() && failure.empty()) {
+  if (rows.too_long()) rows.RefuseTooLong();
+  if (rows.failed() && failure.empty()) {
     failure = "reading " + csv_path + " failed: " + std::strerror(errno);
   }
-  auto nothing_imported = [&](const std::string& cause) {
-    Status undone = append.Abandon();
-    if (!cause.empty()) err << "recfile: " << cause << "\n";
-    if (undone.ok()) {
-      err << "recfile: nothing imported; " << path << " holds the records it held before\n";
-    } else {
-      err << "recfile: putting " << path << " back failed: " << Describe(undone)
-          << "; its next open undoes the import\n";
-    }
-  };
-  if (!failure.empty()) {
-    nothing_imported(path + ": " + failure);
-    return 1;
+  if (std::optional<int> refused = RefusedImport(run, append, failure, rows.too_long(), existing)) {
+    return *refused;
   }
-  if (too_long) {
-    nothing_imported("");
-    return 1;
-  }
-  const size_t added = append.appended();
-  if (auto most = MostRecords(known)) {
-    const size_t kept = options.replace ? 0 : static_cast<size_t>(existing);
-    if (kept + added > static_cast<size_t>(*most)) {
-      err << "recfile: " << path << " holds at most " << *most << " record; it has " << kept
-          << " and the import adds " << added << " (--replace empties it first)\n";
-      nothing_imported("");
-      return 1;
-    }
-  }
-  if (report.refused() > 0 && !options.skip_bad) {
-    (void)append.Abandon();
-    err << "recfile: nothing imported into " << path << ": " << report.refused()
-        << " rows refused (--skip-bad adds the others)\n";
-    out << path << ": 0 rows added, " << report.refused() << " refused\n";
-    return 1;
-  }
-  // From here the import is kept, whatever stops the process: the next open finishes it.
-  if (Status committed = append.Commit(); !committed.ok()) {
-    err << "recfile: " << path << ": writing failed: " << Describe(committed) << "\n";
-    if (!file->IsOpen() || !store::FileExists(store::ImportJournalPath(path))) {
-      err << "recfile: nothing imported; " << path << " holds the records it held before\n";
-    } else {
-      err << "recfile: the rows are in " << path
-          << "; its next open finishes the import (building its key files)\n";
-    }
-    return 1;
-  }
-  if (stop_signal) {
-    err << "recfile: the signal came after every row was written: the import was finished\n";
-  }
-  out << path << ": " << added << (added == 1 ? " row" : " rows") << " added, " << report.refused()
-      << " refused";
-  if (options.replace) out << ", " << existing << " records replaced";
-  if (report.warnings() > 0) out << ", " << report.warnings() << " warnings";
-  out << "\n";
-  return report.refused() == 0 ? 0 : 1;
+  return CommitImport(run, append, existing);
 }
 
 }  // namespace recfile

@@ -16,17 +16,13 @@
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
 #include "framework/mouse_idle.h"
-#include "platform/clock/clock.h"
 #include "platform/control/help_context.h"
 #include "platform/dates/time_of_day.h"
 #include "platform/dos/environment.h"
-#include "platform/input/input.h"
 #include "platform/kits/akamouse.h"
-#include "platform/screen/accept.h"
 #include "platform/screen/open_form.h"
-#include "platform/screen/screen.h"
 #include "platform/store/record_file.h"
-#include "platform/term/headless/headless_backend.h"
+#include "tests/support/headless_terminal_test.h"
 #include "tests/support/scratch_folder.h"
 
 namespace deckrun::testing {
@@ -39,23 +35,17 @@ struct Definition {
   int32_t start = 0, end = 0;
 };
 
-class DeckrunScreenTest : public ::testing::Test {
+class DeckrunScreenTest : public test_support::HeadlessTerminalTest {
  protected:
-  DeckrunScreenTest() : terminal(&clock) {
-    platform::SetClock(&clock);
+  DeckrunScreenTest() {
     framework::ResetGlobals();
     ResetDeckrunGlobals();
-    screen::AttachBackend(&terminal);
-    input::Reset();
-    screen::ClearEndingKeys();
-    screen::SetInsertMode(false);
-    screen::Current().Clear(0x07);
     framework::SetProgram(DeckrunDescription());
     control::SetHelpFile("DECKRUNG.HLP");
     framework::ResetMouseKit();
-    input::SetIdleProcedure(framework::IdleWhileWaiting,
-                            0);                        // the idle procedure the program runs with
-    framework::LAST_KEY_TIME = dates::TimeOfDay();     // as at start: the blanker counts from now
+    // The idle procedure the program runs with.
+    input::SetIdleProcedure(framework::IdleWhileWaiting, 0);
+    framework::LAST_KEY_TIME = dates::TimeOfDay();  // as at start: the blanker counts from now
     EXPECT_TRUE(RWSETUP.Create().ok());
     EXPECT_TRUE(RWSETUP.Open(store::Access::kShared).ok());
     WriteStandInRuntime();
@@ -67,10 +57,6 @@ class DeckrunScreenTest : public ::testing::Test {
     dos::SetEnvironment(nullptr);
     EXPECT_TRUE(RWSETUP.Close().ok());
     kits::SwitchFloatingPointerOff();  // the floating cursor is the kit's, shared by every test
-    screen::AttachBackend(nullptr);
-    input::Reset();
-    screen::ClearEndingKeys();
-    platform::SetClock(nullptr);
     framework::ResetGlobals();
   }
 
@@ -152,8 +138,6 @@ class DeckrunScreenTest : public ::testing::Test {
   }
 
   test_support::WorkingFolder folder{"deckrun"};
-  platform::TestClock clock{{2026, 12, 22, 10, 0, 0, 0}};
-  term::HeadlessBackend terminal;
   dos::TestEnvironment environment;
   std::vector<int> visited;
 };

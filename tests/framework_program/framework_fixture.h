@@ -11,31 +11,21 @@
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
 #include "framework/mouse_idle.h"
-#include "platform/clock/clock.h"
 #include "platform/control/program_control.h"
-#include "platform/input/input.h"
 #include "platform/kits/akamouse.h"
 #include "platform/kits/mouse_trap.h"
-#include "platform/screen/accept.h"
-#include "platform/screen/screen.h"
 #include "platform/store/record_file.h"
-#include "platform/term/headless/headless_backend.h"
+#include "tests/support/headless_terminal_test.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/screen_text.h"
 
 namespace framework_test {
 
-class FrameworkTest : public ::testing::Test {
+class FrameworkTest : public test_support::HeadlessTerminalTest {
  protected:
-  FrameworkTest() : terminal(&clock) {
-    platform::SetClock(&clock);
-    screen::AttachBackend(&terminal);
-    input::Reset();
+  FrameworkTest() {
     input::SetAlias(key::Tab, key::Down);  // as the main procedure sets them
     input::SetAlias(key::ShiftTab, key::Up);
-    screen::ClearEndingKeys();
-    screen::Current().SetColor(0x07);
-    screen::Current().Clear(0x07);
     framework::ResetGlobals();
     framework::ResetIdleClocks();
     framework::LAST_KEY_TIME = platform::TimeOfDayHundredths();  // as at start: no blanking yet
@@ -49,10 +39,6 @@ class FrameworkTest : public ::testing::Test {
     kits::EndMouseTrap();
     kits::SetToggleFieldTest(nullptr);
     control::SetExitProcedure(nullptr);
-    screen::AttachBackend(nullptr);
-    input::Reset();
-    screen::ClearEndingKeys();
-    platform::SetClock(nullptr);
     store::SetLockWait(0);
   }
 
@@ -72,9 +58,6 @@ class FrameworkTest : public ::testing::Test {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
   }
   const std::string& folder() const { return folder_.path(); }
-
-  platform::TestClock clock;
-  term::HeadlessBackend terminal;
 
  private:
   test_support::WorkingFolder folder_{"framework_program"};

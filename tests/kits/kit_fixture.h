@@ -8,13 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock/clock.h"
-#include "platform/input/input.h"
 #include "platform/kits/akamouse.h"
 #include "platform/kits/mouse_trap.h"
-#include "platform/screen/accept.h"
-#include "platform/screen/screen.h"
-#include "platform/term/headless/headless_backend.h"
+#include "tests/support/headless_terminal_test.h"
 
 namespace kits_test {
 
@@ -55,16 +51,9 @@ inline std::array<uint8_t, 15> CursorSet(uint8_t arrow) {
           0xD3, 0xE5, 0xD1, 0xE6, 0xC6, 0xE7, arrow};
 }
 
-class KitTest : public ::testing::Test {
+class KitTest : public test_support::HeadlessTerminalTest {
  protected:
-  KitTest() : terminal(&clock) {
-    platform::SetClock(&clock);
-    screen::AttachBackend(&terminal);
-    input::Reset();
-    screen::ClearEndingKeys();
-    screen::Current().SetColor(0x07);
-    screen::Current().Clear(0x07);
-    screen::Current().ClearOverlay();
+  KitTest() {
     shared.keep_screen = 1;
     Reset();
   }
@@ -72,10 +61,6 @@ class KitTest : public ::testing::Test {
     kits::SwitchFloatingPointerOff();
     kits::EndMouseTrap();
     kits::SetToggleFieldTest(nullptr);
-    screen::AttachBackend(nullptr);
-    input::Reset();
-    screen::ClearEndingKeys();
-    platform::SetClock(nullptr);
   }
 
   void Reset() { kits::ResetMouseTrap(shared, hot_words, two_words, text, display_settings); }
@@ -98,8 +83,6 @@ class KitTest : public ::testing::Test {
     terminal.PushMouse(term::MouseEvent{action, button, row, column});
   }
 
-  platform::TestClock clock;
-  term::HeadlessBackend terminal;
   kits::SharedBlock shared;
   kits::TwoWordArea two_words;
   kits::TextArea text;

@@ -11,15 +11,11 @@
 
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
-#include "platform/clock/clock.h"
-#include "platform/input/input.h"
-#include "platform/screen/accept.h"
-#include "platform/screen/screen.h"
-#include "platform/term/headless/headless_backend.h"
 #include "sermora/records.h"
 #include "sermora/sermora_globals.h"
 #include "sermora/sermora_program.h"
 #include "sermora_folder.h"
+#include "tests/support/headless_terminal_test.h"
 #include "tests/support/screen_text.h"
 
 namespace sermora_test {
@@ -27,15 +23,11 @@ namespace sermora_test {
 using test_support::ScreenShows;
 using test_support::ScreenText;
 
-class SermoraFormTest : public ::testing::Test {
+class SermoraFormTest : public test_support::HeadlessTerminalTest {
  protected:
-  SermoraFormTest() : terminal(&clock) {
-    platform::SetClock(&clock);
+  SermoraFormTest() {
     framework::ResetGlobals();
     sermora::ResetSermoraGlobals();
-    input::Reset();
-    screen::ClearEndingKeys();
-    screen::AttachBackend(&terminal);
     terminal.SetHasMouse(false);
     framework::SetProgram(sermora::SermoraProgram());  // its hot words: F9 opens the calendar
     framework::MOUSE_BLOCK.keep_screen = 1;
@@ -49,9 +41,6 @@ class SermoraFormTest : public ::testing::Test {
   }
   ~SermoraFormTest() override {
     for (store::RecordFile* file : Files()) EXPECT_TRUE(file->Close().ok());
-    screen::AttachBackend(nullptr);
-    input::Reset();
-    platform::SetClock(nullptr);
   }
 
   static std::array<store::RecordFile*, 3> Files() {
@@ -92,8 +81,6 @@ class SermoraFormTest : public ::testing::Test {
   }
 
   WorkingFolder folder;
-  platform::TestClock clock;
-  term::HeadlessBackend terminal;
 };
 
 }  // namespace sermora_test

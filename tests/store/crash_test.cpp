@@ -1,23 +1,25 @@
-// A writing process killed with SIGKILL at random moments. After every kill the file is reopened
-// (rebuilt on 46): every change the writer reported is there, nothing else is (apart from the one
-// change that was under way), and both keys agree with the data. The writer works either one
-// change at a time or inside change batches of random length, whose key pages and counts reach
-// the files only when a run of writes ends.
+// A writing process killed at chosen moments: inside a change (at a chosen call while the data
+// file is marked as changing), between two changes, and just after a change ended, before the
+// writer could report it. After every kill the file is reopened (rebuilt on 46): every change the
+// writer reported is there, nothing else is (apart from the one change that was under way), and
+// both keys agree with the data. The writer works either one change at a time or inside change
+// batches of random length, whose key pages and counts reach the files only when a run of writes
+// ends.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
-#include <thread>
 
 #include "platform/store/error_code.h"
+#include "platform/store/file_system.h"
 #include "tests/store/store_fixture.h"
 
 namespace {
@@ -36,6 +38,89 @@ store::FileDecl SerialDecl() {
   decl.keys = {{"BYNAME", {"NAME"}, true, true}, {"BYNUMBER", {"NUMBER", "SERIAL"}, true, true}};
   return decl;
 }
+
+// Where the data file's header keeps the mark of a change under way (its lowest bit).
+constexpr off_t kFlagsOffset = 32;
+
+// The writer's file system: does the system's work, but kills the writer at the moment chosen,
+// told by the changes it sees begin and end: a header write that sets the data file's mark
+// begins a change (or a batch's run of them), the one that clears it ends it.
+class KillAtCall final : public store::ForwardingFileSystem {
+ public:
+  enum class When {
+    kInsideAChange,   // before the nth call that changes a file from the mth mark on, marked
+    kBetweenChanges,  // before the mth mark: every change so far done and reported
+    kAfterAChange,    // after the mth change ended: one-by-one, done but not yet reported
+  };
+  KillAtCall(std::string data_name, When when, int mth, int nth)
+      : data_name_(std::move(data_name)), when_(when), mth_(mth), nth_(nth) {}
+
+  int Open(const std::string& path, int flags, mode_t mode) override {
+    const int fd = next().Open(path, flags, mode);
+    if (fd >= 0 && std::filesystem::path(path).filename() == data_name_) data_fds_.insert(fd);
+    return fd;
+  }
+  int Close(int fd) override {
+    data_fds_.erase(fd);
+    return next().Close(fd);
+  }
+  ssize_t WriteAt(int fd, const void* data, size_t size, off_t offset) override {
+    const bool marks = data_fds_.count(fd) && offset <= kFlagsOffset &&
+                       offset + static_cast<off_t>(size) > kFlagsOffset;
+    const bool mark = marks && (static_cast<const uint8_t*>(data)[kFlagsOffset - offset] & 1);
+    if (marks && mark && !marked_ && ++marks_ == mth_ && when_ == When::kBetweenChanges) {
+      ::raise(SIGKILL);
+    }
+    Before();
+    const ssize_t written = next().WriteAt(fd, data, size, offset);
+    if (marks && marked_ && !mark && marks_ == mth_ && when_ == When::kAfterAChange) {
+      ::raise(SIGKILL);
+    }
+    if (marks) marked_ = mark;
+    return written;
+  }
+  int Truncate(int fd, off_t size) override {
+    Before();
+    return next().Truncate(fd, size);
+  }
+  int Sync(int fd) override {
+    Before();
+    return next().Sync(fd);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    Before();
+    return next().Rename(from, to);
+  }
+  int Link(const std::string& from, const std::string& to) override {
+    Before();
+    return next().Link(from, to);
+  }
+  int Unlink(const std::string& path) override {
+    Before();
+    return next().Unlink(path);
+  }
+  int SyncFolder(const std::string& folder) override {
+    Before();
+    return next().SyncFolder(folder);
+  }
+
+ private:
+  // Every call that changes a file comes here first.
+  void Before() {
+    if (when_ == When::kInsideAChange && marked_ && marks_ >= mth_ && ++calls_ >= nth_) {
+      ::raise(SIGKILL);
+    }
+  }
+
+  const std::string data_name_;
+  const When when_;
+  const int mth_;
+  const int nth_;
+  std::set<int> data_fds_;
+  bool marked_ = false;  // the file was finished when the writer began
+  int marks_ = 0;        // changes (or runs) begun
+  int calls_ = 0;        // calls made while marked from the mth mark on
+};
 
 // The writer: random adds, rewrites and deletes; after each one that succeeded it reports
 // "A|P|D position serial" on the pipe.
@@ -106,32 +191,30 @@ TEST_P(CrashTest, KilledWriterLosesNoReportedChange) {
   int unfinished = 0;
   constexpr int kKills = 220;
   for (int kill = 0; kill < kKills; ++kill) {
+    // Each kind of moment in turn, at a chosen change and call: a batch's run writes its slots
+    // and pages in one go at its end, hundreds of calls.
+    const auto when = static_cast<KillAtCall::When>(kill % 3);
+    const int mth = 1 + static_cast<int>(random() % (GetParam() ? 2 : 4));
+    const int nth = 1 + static_cast<int>(random() % (GetParam() ? 600 : 20));
+    const auto seed = static_cast<uint32_t>(random());
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const int serial_base = (kill + 1) * 1000000;
     pid_t child = ::fork();
     if (child == 0) {
       ::close(fds[0]);
-      Writer(path, fds[1], static_cast<uint32_t>(random()), serial_base, GetParam());
+      KillAtCall killer("S.DAT", when, mth, nth);
+      store::SetFileSystem(&killer);
+      Writer(path, fds[1], seed, serial_base, GetParam());
     }
     ::close(fds[1]);
-    // A few changes reported first, however slow the disk is today, so that the file grows;
-    // then the kill at a random moment, most likely inside the next change.
     std::string reports;
     char buffer[4096];
-    const long wanted = 1 + static_cast<long>(random() % 4);
-    while (std::count(reports.begin(), reports.end(), '\n') < wanted) {
-      const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-      if (n <= 0) break;  // the writer stopped: the wait below says why
-      reports.append(buffer, static_cast<size_t>(n));
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
-    ::kill(child, SIGKILL);
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) reports.append(buffer, n);
+    ::close(fds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended by itself with " << WEXITSTATUS(status);
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) reports.append(buffer, n);
-    ::close(fds[0]);
     std::istringstream lines(reports);
     char op;
     int32_t position, serial;
@@ -147,9 +230,10 @@ TEST_P(CrashTest, KilledWriterLosesNoReportedChange) {
     // that change when it opens the file shared; a program starting alone rebuilds it. Both
     // are tried, in turn.
     std::ifstream header(path, std::ios::binary);
-    header.seekg(32);
+    header.seekg(kFlagsOffset);
     const bool marked = header.get() & 1;
     header.close();
+    ASSERT_EQ(marked, when == KillAtCall::When::kInsideAChange) << "kill " << kill;
     RecordFile file(path, SerialDecl());
     if (marked && ++unfinished % 2 == 0) {
       ASSERT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
@@ -173,6 +257,12 @@ TEST_P(CrashTest, KilledWriterLosesNoReportedChange) {
     if (!differing.empty() && actual.count(differing[0])) {
       EXPECT_GT(actual[differing[0]], serial_base) << "kill " << kill;
     }
+    if (when == KillAtCall::When::kBetweenChanges) {
+      EXPECT_TRUE(differing.empty()) << "nothing was under way at kill " << kill;
+    }
+    if (when == KillAtCall::When::kAfterAChange && !GetParam()) {
+      EXPECT_EQ(differing.size(), 1u) << "the change done but not reported is kept, kill " << kill;
+    }
     EXPECT_EQ(file.RecordCount().value, static_cast<int64_t>(actual.size()));
     for (size_t key : {0u, 1u}) {
       ASSERT_TRUE(file.SetKeyStart(key).ok());
@@ -183,8 +273,6 @@ TEST_P(CrashTest, KilledWriterLosesNoReportedChange) {
     }
     expected = actual;
   }
-  // The kills must have hit the middle of changes, or the test proves nothing.
-  EXPECT_GT(unfinished, 5);
   EXPECT_GT(expected.size(), 100u);
 }
 
@@ -208,7 +296,8 @@ std::vector<uint8_t> ReadBytes(const std::string& path, uint64_t at, size_t coun
 void WriteBytes(const std::string& path, uint64_t at, const std::vector<uint8_t>& bytes) {
   std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
   out.seekp(static_cast<std::streamoff>(at));
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // The system writes a slot that crosses a 4 KiB boundary in two pieces, and a writer killed

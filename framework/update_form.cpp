@@ -37,31 +37,28 @@ UpdateForm::~UpdateForm() = default;
 
 int UpdateForm::completion_field() const { return form_ ? form_->FieldCount() : 0; }
 
-void UpdateForm::Run() {
+FormResult UpdateForm::Run(int16_t action) {
   store::RecordFile& file = *setup_.file;
   // A file that is not open takes nothing: say why before anything is typed in vain.
   if (!file.IsOpen()) {
     control::Stop(UnopenedFileText(file));
-    return;
+    return FormResult{action, 0};
   }
   // What the form started from.
   if (setup_.key_field) RememberParentKey(old_key_value_, file.FieldAt(*setup_.key_field));
   shown_image_.assign(file.Record().begin(), file.Record().end());
   if (!setup_.help_topic.empty()) control::SetHelpTopic(setup_.help_topic);
   form_ = OpenWindow(setup_.window, setup_.shadow_options, &rect_);
-  entry_action_ = REQACTION;
+  entry_action_ = action;
   file_operation_ = entry_action_;
   form_result_ = entry_action_;
   record_ = (entry_action_ == kActionChange || entry_action_ == kActionDelete)
                 ? file.CurrentIdentity()
                 : store::RecordIdentity{};
-  if (!form_) {
-    REQACTION = static_cast<int16_t>(form_result_);
-    return;
-  }
+  if (!form_) return FormResult{action, 0};
 
   // The action message and the fields.
-  SetFormActionMessage(setup_.record_name);
+  SetFormActionMessage(static_cast<int16_t>(form_result_), setup_.record_name);
   HighlightMenuLetters(std::string_view(), &rect_);
   screen::ShowFieldsOnScreen();
 
@@ -78,16 +75,14 @@ void UpdateForm::Run() {
     int outcome = AcceptStep(target_, setup_.procedure_name, rect_, setup_.may_click);
     if (outcome == kAcceptLeave) break;
     if (outcome == kAcceptRestart) continue;
-    SetFormActionMessage(setup_.record_name);
+    SetFormActionMessage(static_cast<int16_t>(form_result_), setup_.record_name);
     int field = screen::AcceptedField();
 
     // A global hot word or a menu word.
     if (LASTKEY == key::PseudoHotWord) {
-      int16_t saved_action = REQACTION;
       int16_t handled = 0;
       HandleProgramHotWords(handled);
       kits::HandleKitHotKeys(handled);
-      REQACTION = saved_action;
       if (handled == 0) kits::Chirp();
       continue;
     }
@@ -128,9 +123,13 @@ void UpdateForm::Run() {
   }
 
   // Leaving.
-  REQACTION = static_cast<int16_t>(form_result_);
+  FormResult result{static_cast<int16_t>(form_result_), 0};
+  if (result.done() && file_operation_ != kActionDelete && !deleted_meanwhile_) {
+    result.position = record_.position;
+  }
   shown_image_.clear();
   form_.reset();
+  return result;
 }
 
 int UpdateForm::NextVisitedField() const {
@@ -155,6 +154,13 @@ void UpdateForm::SendBack(std::string_view message) {
   SetText(MESSAGE_LINE, message, kMessageLineWidth);
   target_ = 0;
   screen::SelectField(setup_.first_data_field);
+}
+
+void UpdateForm::Refuse(std::string_view message, int field) {
+  if (!message.empty()) SetText(MESSAGE_LINE, message, kMessageLineWidth);
+  Beep();
+  target_ = 0;
+  screen::SelectField(field != 0 ? field : setup_.first_data_field);
 }
 
 bool UpdateForm::Complete() {
@@ -190,8 +196,7 @@ bool UpdateForm::Complete() {
         // Nothing is left to delete; the user is told so, and the next Enter (or Esc) only
         // closes the form.
         deleted_meanwhile_ = true;
-        form_result_ = kActionNone;
-        REQACTION = kActionNone;  // the message line keeps the news
+        form_result_ = kActionNone;  // the message line keeps the news
         SetText(MESSAGE_LINE, "Deleted By Another Station", kMessageLineWidth);
         Beep();
         target_ = 0;

@@ -3,14 +3,12 @@
 #include "framework/update_form.h"
 #include "platform/control/program_control.h"
 #include "platform/screen/accept.h"
-#include "platform/screen/screen.h"
 #include "sermora/dialog_layouts.h"
 #include "sermora/dialogs.h"
 #include "sermora/global_keys.h"
 #include "sermora/help_topic_scope.h"
 #include "sermora/records.h"
 #include "sermora/screens.h"
-#include "sermora/sermora_globals.h"
 
 namespace sermora {
 namespace {
@@ -18,7 +16,6 @@ namespace {
 constexpr std::size_t kCategoryFieldIndex = 0;      // CAT.CATEGORY
 constexpr std::size_t kTapeCategoryFieldIndex = 4;  // TAP.CATEGORY
 constexpr char kNameField[] = {static_cast<char>(category_field::kCategory), '\0'};
-constexpr int kRefusedBeepHz = 800, kRefusedBeepMs = 100;  // as the required box sounds
 
 // The category's tapes follow a new name, or go with it when it is deleted.
 framework::ChildCascade CategoryTapes() {
@@ -33,10 +30,9 @@ framework::ChildCascade CategoryTapes() {
 
 }  // namespace
 
-void CategoryForm() {
-  if (framework::REQACTION == framework::kActionDelete) {
-    ConfirmCategoryDelete();
-    if (CONFIRMATION != 0) control::RestartAt(MainScreen);
+framework::FormResult CategoryForm(int16_t action) {
+  if (action == framework::kActionDelete && !ConfirmCategoryDelete()) {
+    control::RestartAt(MainScreen);
   }
   HelpTopicScope help("002");
   framework::UpdateFormSetup setup;
@@ -54,15 +50,14 @@ void CategoryForm() {
   };
   // However the cursor got to the completion field: a blank name would be an invisible row,
   // and deleting it would take every tape without a category with it.
-  setup.before_write = [](framework::UpdateForm&) {
+  setup.before_write = [](framework::UpdateForm& form) {
     if (!framework::Trimmed(CAT.CATEGORY.GetString()).empty()) return true;
-    screen::SelectField(category_field::kCategory);
-    screen::Current().Beep(kRefusedBeepHz, kRefusedBeepMs);
+    form.Refuse("", category_field::kCategory);
     return false;
   };
   AlertHelpAndCalendarKeys();
   framework::UpdateForm form(std::move(setup));
-  form.Run();
+  return form.Run(action);
 }
 
 }  // namespace sermora

@@ -247,6 +247,33 @@ TEST_F(UpdateFormTest, ARecordDeletedOrReplacedMeanwhileIsNeverTakenForAnother) 
   }
 }
 
+// A before-write hook that refuses: its message, its field, the beep, and nothing written until
+// the user puts it right.
+TEST_F(UpdateFormTest, ABeforeWriteRefusalSaysWhyAtItsFieldAndWritesNothing) {
+  SetUpFile(false, {"Easter"});
+  framework::UpdateFormSetup setup = CategoryForm();
+  int refusals = 0;
+  setup.before_write = [this, &refusals](framework::UpdateForm& form) {
+    if (framework::Trimmed(file.FieldAt(0).GetString()) != "Bad") return true;
+    ++refusals;
+    form.Refuse("Not that name", 2);
+    return false;
+  };
+  Type("Bad");
+  terminal.PushCall([this] {
+    EXPECT_EQ(Stripped(framework::MESSAGE_LINE), "Not that name");
+    EXPECT_TRUE(Shows("Not that name"));
+    EXPECT_EQ(screen::CurrentField(), 2);
+    EXPECT_EQ(terminal.beeps().size(), 1u);
+    EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Easter"}));
+  });
+  Type("Good");
+  RunForm(framework::kActionAdd, 0, std::move(setup));
+  EXPECT_EQ(refusals, 1);
+  EXPECT_EQ(result.action, framework::kActionNone);
+  EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Easter", "Good"}));
+}
+
 TEST_F(UpdateFormTest, OnlyEnterOrCtrlEnterConfirmsADelete) {
   SetUpFile(false, {"Youth", "Easter"});
   terminal.PushKey('y');
@@ -474,6 +501,32 @@ TEST_F(RunThroughTest, ARequiredFieldStopsTheRunAndKeepsTheCursor) {
   RunForm(framework::kActionAdd, 0, ThreeFieldForm());
   EXPECT_EQ(checked, (std::vector<int>{2, 3, 3, 4}));
   EXPECT_EQ(result.action, framework::kActionNone);
+}
+
+// A check that turns the form down from a later field sends the cursor back with its message,
+// and a Ctrl-Enter run stops there instead of running on through the fields again.
+TEST_F(RunThroughTest, AHookRefusalStopsTheRunAtItsFieldWithItsMessage) {
+  SetUpFile(false, {});
+  first = third = "abc  ";
+  framework::UpdateFormSetup setup = ThreeFieldForm();
+  setup.field_completed = [this](framework::UpdateForm& form, int field) {
+    checked.push_back(field);
+    // The last field (4) wants the middle one (3, `second`) filled first.
+    if (field == 4 && framework::Trimmed(second).empty()) form.Refuse("Second one first", 3);
+  };
+  terminal.PushKey(key::CtrlEnter);
+  terminal.PushCall([this] {
+    EXPECT_EQ(screen::CurrentField(), 3);
+    EXPECT_EQ(Stripped(framework::MESSAGE_LINE), "Second one first");
+    EXPECT_EQ(terminal.beeps().size(), 1u);
+    EXPECT_EQ(file.RecordCount().value, 0);
+  });
+  Type("x");
+  terminal.PushKey(key::CtrlEnter);
+  RunForm(framework::kActionAdd, 0, std::move(setup));
+  EXPECT_EQ(checked, (std::vector<int>{2, 3, 4, 3, 4}));
+  EXPECT_EQ(result.action, framework::kActionNone);
+  EXPECT_EQ(file.RecordCount().value, 1);
 }
 
 TEST_F(RunThroughTest, RequiredAsksOnlyWhenLeavingTheFieldForward) {

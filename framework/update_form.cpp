@@ -150,17 +150,15 @@ bool UpdateForm::StepDateField(int field) {
   return true;
 }
 
-void UpdateForm::SendBack(std::string_view message) {
-  SetText(MESSAGE_LINE, message, kMessageLineWidth);
+void UpdateForm::SendBack(std::string_view message, int field) {
+  if (!message.empty()) SetText(MESSAGE_LINE, message, kMessageLineWidth);
   target_ = 0;
-  screen::SelectField(setup_.first_data_field);
+  screen::SelectField(field != 0 ? field : setup_.first_data_field);
 }
 
 void UpdateForm::Refuse(std::string_view message, int field) {
-  if (!message.empty()) SetText(MESSAGE_LINE, message, kMessageLineWidth);
   Beep();
-  target_ = 0;
-  screen::SelectField(field != 0 ? field : setup_.first_data_field);
+  SendBack(message, field);
 }
 
 bool UpdateForm::Complete() {
@@ -184,13 +182,11 @@ bool UpdateForm::Complete() {
         // The other station's record is the one now shown; a later write carries its key
         // value over to the children, not the one this form first saw.
         if (setup_.key_field) RememberParentKey(old_key_value_, file.FieldAt(*setup_.key_field));
-        SendBack("Changed By Another Station");
-        Beep();
+        Refuse("Changed By Another Station");
         screen::ShowFieldsOnScreen();
         return false;
       case StationCheck::kNotRead:
-        SendBack(ShortFileFailureText(check.status, kMessageLineWidth));
-        Beep();
+        Refuse(ShortFileFailureText(check.status, kMessageLineWidth));
         return false;
       case StationCheck::kDeletedAlready:
         // Nothing is left to delete; the user is told so, and the next Enter (or Esc) only

@@ -73,9 +73,9 @@ class UpdateForm {
   // kActionDelete; the result as above.
   [[nodiscard]] FormResult Run(int16_t action);
 
-  // For a hook that turns the record down: message on the message line (none when empty), a
-  // beep, and the cursor to field (the first data field when 0), where the form goes on. A
-  // before_write hook then returns false.
+  // For a hook that turns the record or a field down: a beep, message on the message line (left
+  // as it is when empty), and the cursor to field (the first data field when 0), where the form
+  // goes on; a Ctrl-Enter run stops there. A before_write hook then returns false.
   void Refuse(std::string_view message, int field = 0);
 
   // State the checks and the after-write step read.
@@ -91,9 +91,8 @@ class UpdateForm {
  private:
   // The completion field: the check, the write and what follows. True when the form is done.
   bool Complete();
-  // The record cannot be written as it stands: the message, and the cursor to the first data
-  // field.
-  void SendBack(std::string_view message);
+  // Refuse without the beep (a duplicate key, which the message says).
+  void SendBack(std::string_view message, int field = 0);
   // Keypad + or - ended a date field: its date moves a day and the cursor stays. False for any
   // other field or key.
   bool StepDateField(int field);

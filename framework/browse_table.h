@@ -58,8 +58,8 @@ struct BrowseTableSetup {
 // While one of a table's own keys (extra_keys) or a hot word's handler runs: shows the page at the
 // record at position with it highlighted, the record in the buffer and on_highlight called, so that
 // a window opened beside the table (a search) can move the highlight while it stays open. The
-// window must not cover the table. False (nothing changed) when no table runs a key of its own, or
-// the record is not there any more.
+// window must not cover the table. False (nothing changed) when no table runs a key or a hot word,
+// or the record is not there any more.
 bool ShowRecordInTable(int32_t position);
 
 // Runs the table until the user leaves it (Esc, EXIT). TABLESTART chooses where the first build

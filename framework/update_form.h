@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/child_cascade.h"
@@ -54,7 +55,7 @@ struct UpdateFormSetup {
   // Makes an add or a change (not a delete) while what the record refers to is held for it, so
   // that no other station can change that between the check and the write: calls write and
   // returns its outcome, or nullopt when the record may no longer be written as it stands
-  // (nothing is written, and the form goes on at the field the hook selected).
+  // (nothing is written, and the form goes on at the field the hook selected, as with Refuse).
   std::function<std::optional<store::Status>(UpdateForm& form,
                                              const std::function<store::Status()>& write)>
       guard_write;

@@ -160,7 +160,7 @@ screen::FormLayout DefinitionFormLayout() {
   return layout;
 }
 
-void DefinitionForm() {
+framework::FormResult DefinitionForm(int16_t action) {
   framework::UpdateFormSetup setup;
   setup.window = DefinitionFormLayout();
   setup.shadow_options = framework::kShadowRight | framework::kShadowBottom;
@@ -175,9 +175,9 @@ void DefinitionForm() {
   setup.before_write = ApplyRulesToRecord;
   AlertHelpKey();
   // A new definition never carries the reserved field, not even one added as a copy.
-  if (framework::REQACTION == framework::kActionAdd) RWS.GIVERNAME.Clear();
+  if (action == framework::kActionAdd) RWS.GIVERNAME.Clear();
   framework::UpdateForm form(std::move(setup));
-  form.Run();
+  return form.Run(action);
 }
 
 }  // namespace deckrun

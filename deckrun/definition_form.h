@@ -2,6 +2,9 @@
 // the fields of a definition consistent with each other.
 #pragma once
 
+#include <cstdint>
+
+#include "framework/form_action.h"
 #include "platform/screen/form.h"
 
 namespace deckrun {
@@ -28,12 +31,13 @@ inline constexpr int kCompletion = 15;
 // The window: 70 by 18 with its shadow (71 by 19), every text, field and option at its place.
 screen::FormLayout DefinitionFormLayout();
 
-// Called by the report table with REQACTION 1 add, 2 change or 3 delete and the record in the
-// RWSETUP buffer; hands back REQACTION 0 when it wrote the record, else the action it got.
+// Called by the report table with kActionAdd, kActionChange or kActionDelete and the record in
+// the RWSETUP buffer; hands back kActionNone (with the record's position) when it wrote the
+// record, else the action it got.
 // After the report name the definition file is passed over when it is filled; "PAR" blanks and
 // skips the five serial fields; date range "N" blanks the date type and completes the form. The
 // record written keeps these blanks whatever way the cursor or the mouse went; a click on a field
 // the rules pass over is refused with the chirp, and a click on any other field lands there.
-void DefinitionForm();
+[[nodiscard]] framework::FormResult DefinitionForm(int16_t action);
 
 }  // namespace deckrun

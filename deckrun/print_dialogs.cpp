@@ -12,6 +12,7 @@
 #include "framework/accept_step.h"
 #include "framework/date_entry.h"
 #include "framework/file_failure_text.h"
+#include "framework/form_action.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
 #include "framework/open_screen.h"
@@ -120,18 +121,15 @@ void PrintDirectionDialog() {
 }
 
 void DateRangeDialog() {
-  const int16_t entry_action = framework::REQACTION;
   int32_t start_entry = 0, end_entry = 0;
   screen::Rect rect;
   auto form = framework::OpenWindow(DateRangeLayout(start_entry, end_entry), kShadow, &rect);
   std::vector<uint8_t> shown_image(RWSETUP.Record().begin(), RWSETUP.Record().end());
   const store::RecordIdentity shown = RWSETUP.CurrentIdentity();
-  framework::REQACTION = framework::kActionChange;
   framework::SetText(framework::MESSAGE_LINE, "", framework::kMessageLineWidth);
   int16_t target = 0;
   auto cancel = [&] {
     std::copy(shown_image.begin(), shown_image.end(), RWSETUP.Record().begin());
-    framework::REQACTION = entry_action;
   };
   for (;;) {
     framework::DayNumberToEntry(start_entry, date_field::kStart, RWSETUP.START_DATE);

@@ -119,7 +119,6 @@ void ReportTable() {
   framework::BrowseTableSetup setup = ReportTableSetup();
   framework::RecordCursor cursor(RWSETUP, RwSetupFile::BY_DESC);
   framework::RunBrowseTable(setup, cursor);
-  framework::REQACTION = framework::kActionNone;
 }
 
 }  // namespace deckrun

@@ -31,7 +31,7 @@ framework::BrowseTableSetup ReportTableSetup();
 // key Alt-P, "ALT_P".
 bool IsPrintWord(std::string_view hot_word);
 
-// Runs the report table until the user leaves it; REQACTION is none afterwards.
+// Runs the report table until the user leaves it.
 void ReportTable();
 
 }  // namespace deckrun

@@ -90,7 +90,6 @@ bool KeepWaitingForOtherStation() {
 }
 
 void SendChosenReport() {
-  framework::REQACTION = framework::kActionNone;
   const ReportSettings settings = SettingsFromBuffer(RWSETUP);
   std::string refusal = ReasonNotToSend(settings, PRINT_DESTINATION);
   if (!refusal.empty()) {
@@ -126,7 +125,6 @@ void SendChosenReport() {
   };
   SendOutcome outcome = SendReport(settings, PRINT_DESTINATION, steps);
   waiting.reset();
-  framework::REQACTION = framework::kActionNone;
   if (ran) framework::SetUpMouse();
   if (outcome.kind != SendOutcome::Kind::kSent) {
     ShowNotice(TitleFor(outcome.kind), outcome.message);

@@ -16,12 +16,12 @@ inline constexpr const char* kNoBatchInterpreterMessage =
 // How long a station waiting for another station's report run pauses between tries.
 inline constexpr int kSendLockPollMs = 100;
 
-// Sends the report whose definition is in the RWSETUP record buffer to PRINT_DESTINATION. Sets
-// REQACTION to none before and after. Shows the "Sending " window while the files are written
-// and the command runs; while another station in the same folder is still running a report the
-// window grows to say so and the run waits (Esc gives up). Values that must not be sent, a file
-// that cannot be written in full, a serial report without an interpreter for its batch file (no
-// COMSPEC), or giving up the wait: a box says why and nothing runs.
+// Sends the report whose definition is in the RWSETUP record buffer to PRINT_DESTINATION. Shows
+// the "Sending " window while the files are written and the command runs; while another station
+// in the same folder is still running a report the window grows to say so and the run waits (Esc
+// gives up). Values that must not be sent, a file that cannot be written in full, a serial report
+// without an interpreter for its batch file (no COMSPEC), or giving up the wait: a box says why
+// and nothing runs.
 void SendChosenReport();
 
 // The waiting step of SendChosenReport between two tries for the send lock: shows the screen, takes

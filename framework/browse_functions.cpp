@@ -7,12 +7,12 @@
 
 namespace framework {
 
-int ChooseTableStart(int32_t& position, BrowseCursor& cursor, bool& cache_requested) {
+int ChooseTableStart(int32_t& position, BrowseCursor& cursor, bool& cache_requested, bool picking) {
   if (USE_CACHE != 0) {
     cursor.RequestCache(kTableCacheFraction);
     cache_requested = true;
   }
-  if (TABLESTART == 0 && REQACTION == kActionSelect) {
+  if (TABLESTART == 0 && picking) {
     cursor.SeekBufferKey();
     position = cursor.Next();
     return kBuildAtPosition;

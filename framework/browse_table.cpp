@@ -28,8 +28,10 @@ namespace {
 // One run of a browse table: the steps of its loop, each a member.
 class BrowseTable {
  public:
-  BrowseTable(const BrowseTableSetup& setup, BrowseCursor& cursor);
-  void Run();
+  // action: kActionNone to maintain the file, kActionSelect to pick a record.
+  BrowseTable(const BrowseTableSetup& setup, BrowseCursor& cursor, int16_t action);
+  // The picked record's position, 0 when none was picked.
+  int32_t Run();
   // The page at the record at position, drawn at once (ShowRecordInTable).
   bool ShowRecord(int32_t position);
 
@@ -85,7 +87,8 @@ class BrowseTable {
   screen::Rect table_rect_;
   uint8_t table_attr_ = 0x07;
   ScrollBarPlace bar_;
-  int16_t saved_action_ = 0;
+  const bool picking_;
+  int32_t show_after_hot_word_ = 0;  // a record a hot word's handler chose (the calendar's date)
   int16_t target_field_ = 0;
   std::string saved_help_topic_;
   bool cache_requested_ = false;
@@ -94,13 +97,26 @@ class BrowseTable {
   bool selected_ = true;  // the form starts on its first field, the start field
   int last_field_ = 0;
   bool leave_ = false;
-  bool picked_ = false;
+  int32_t picked_ = 0;  // the picked record's position
   bool unreadable_told_ = false;
   bool replaced_under_waiting_key_ = false;
 };
 
-// The table whose own key is running, for ShowRecordInTable.
+// The table whose own key or hot word is running, for ShowRecordInTable.
 BrowseTable* table_running_key = nullptr;
+
+// Makes table the one ShowRecordInTable moves while it lives; put back also when the key
+// unwinds (a hang-up while a window of the key waits).
+class RunningKey {
+ public:
+  explicit RunningKey(BrowseTable* table) : outer_(std::exchange(table_running_key, table)) {}
+  ~RunningKey() { table_running_key = outer_; }
+  RunningKey(const RunningKey&) = delete;
+  RunningKey& operator=(const RunningKey&) = delete;
+
+ private:
+  BrowseTable* outer_;
+};
 
 int TablePageRows(const BrowseTableSetup& setup) {
   if (setup.table_field < 1 || setup.table_field > static_cast<int>(setup.window.fields.size())) {
@@ -109,11 +125,12 @@ int TablePageRows(const BrowseTableSetup& setup) {
   return setup.window.fields[static_cast<size_t>(setup.table_field - 1)].rows.height;
 }
 
-BrowseTable::BrowseTable(const BrowseTableSetup& setup, BrowseCursor& cursor)
+BrowseTable::BrowseTable(const BrowseTableSetup& setup, BrowseCursor& cursor, int16_t action)
     : setup_(setup),
       cursor_(cursor),
       page_(cursor, TablePageRows(setup), setup.row_text),
-      page_rows_(page_.page_rows()) {
+      page_rows_(page_.page_rows()),
+      picking_(action == kActionSelect) {
   if (std::optional<screen::Picture> picture = screen::ParsePicture(setup.locator_picture)) {
     locator_width_ = picture->width;
     date_locator_ = picture->kind == screen::Picture::Kind::Date;
@@ -148,7 +165,6 @@ screen::FormLayout BrowseTable::WindowWithTableFields() {
 }
 
 void BrowseTable::Open() {
-  saved_action_ = REQACTION;
   saved_help_topic_ = control::HelpTopic();
   if (!setup_.help_topic.empty()) control::SetHelpTopic(setup_.help_topic);
   form_ = OpenWindow(WindowWithTableFields(), setup_.window_options, &window_rect_);
@@ -183,7 +199,6 @@ void BrowseTable::MoveHighlight(int row) {
 }
 
 void BrowseTable::PrepareAccept() {
-  REQACTION = saved_action_;
   if (start_completed_) CheckReadable();
   screen::ClearEndingKeys();
   replaced_under_waiting_key_ = false;
@@ -257,12 +272,12 @@ void BrowseTable::JumpToDate(int32_t day_number) {
     cursor_.SeekEnd();
     found = cursor_.Previous();
   }
-  SHOWRECORD = found;  // the hot-word step fills the page there
+  show_after_hot_word_ = found;  // the hot-word step fills the page there
 }
 
 void BrowseTable::Build() {
   int32_t position = 0;
-  switch (ChooseTableStart(position, cursor_, cache_requested_)) {
+  switch (ChooseTableStart(position, cursor_, cache_requested_, picking_)) {
     case kBuildAtPosition:
       page_.FillAt(position);
       break;
@@ -288,7 +303,7 @@ bool BrowseTable::MeantForReplacedRow() {
 void BrowseTable::HotWord() {
   if (Trimmed(HOTWORD).empty()) return;
   TABLESTART = 0;
-  SHOWRECORD = 0;
+  show_after_hot_word_ = 0;
   screen::ReadFieldsFromScreen();
   if (MeantForReplacedRow()) return;
   if (!page_.empty() && !page_.ReadHighlighted()) {
@@ -299,16 +314,19 @@ void BrowseTable::HotWord() {
     return;
   }
   int16_t handled = 0;
-  HandleProgramHotWords(handled);
-  kits::HandleKitHotKeys(handled);
-  if (handled == 0 && setup_.hot_words && setup_.hot_words()) handled = 1;
+  {
+    RunningKey running{this};
+    HandleProgramHotWords(handled);
+    kits::HandleKitHotKeys(handled);
+    if (handled == 0 && setup_.hot_words && setup_.hot_words()) handled = 1;
+  }
   if (handled == 0) {
     TABLESTART = kRefreshCurrentRow;
     kits::Chirp();
   }
-  if (SHOWRECORD != 0) {
-    page_.FillAt(SHOWRECORD);
-    SHOWRECORD = 0;
+  if (show_after_hot_word_ != 0) {
+    page_.FillAt(show_after_hot_word_);
+    show_after_hot_word_ = 0;
   } else {
     page_.Refresh(TABLESTART);
   }
@@ -320,10 +338,9 @@ void BrowseTable::Add(int key) {
   if (key == key::KeypadStar && MeantForReplacedRow()) return;
   if (key != key::KeypadStar || !page_.ReadHighlighted()) cursor_.ClearBuffer();
   screen::ReadFieldsFromScreen();
-  REQACTION = kActionAdd;
-  setup_.update_form();
-  if (REQACTION == kActionNone) {
-    page_.FillAt(cursor_.BufferPosition());
+  const FormResult result = setup_.update_form(kActionAdd);
+  if (result.done()) {
+    page_.FillAt(result.position);
   } else if (!setup_.show_empty_prompt && page_.empty()) {
     leave_ = true;
   }
@@ -332,9 +349,9 @@ void BrowseTable::Add(int key) {
 void BrowseTable::Change(int key) {
   if (RefusedUnreadable() || MeantForReplacedRow()) return;
   bool read = page_.ReadHighlighted();
-  if (REQACTION == kActionSelect && key == key::Enter) {
+  if (picking_ && key == key::Enter) {
     if (read) {
-      picked_ = true;
+      picked_ = page_.highlighted()->entry.position;
       leave_ = true;
     } else {
       page_.Refresh(0);  // the row's record has gone: nothing to pick
@@ -343,8 +360,9 @@ void BrowseTable::Change(int key) {
   }
   if (!setup_.may_change || !setup_.update_form) return kits::Chirp();
   if (!read) return page_.Refresh(0);
-  REQACTION = kActionChange;
-  setup_.update_form();
+  // Written or not, the row shows the record as the buffer holds it now (another station's
+  // values after "Changed By Another Station").
+  (void)setup_.update_form(kActionChange);
   page_.FillAt(cursor_.BufferPosition());
 }
 
@@ -353,9 +371,7 @@ void BrowseTable::Delete() {
   bool read = page_.ReadHighlighted();
   if (!setup_.may_delete || !setup_.update_form) return kits::Chirp();
   if (!read) return page_.Refresh(0);
-  REQACTION = kActionDelete;
-  setup_.update_form();
-  if (REQACTION == kActionNone) page_.Refresh(TABLESTART);
+  if (setup_.update_form(kActionDelete).done()) page_.Refresh(TABLESTART);
 }
 
 void BrowseTable::StepDown() {
@@ -445,12 +461,7 @@ void BrowseTable::TableEvent() {
     SelectTable();
   }
   if (setup_.extra_keys) {
-    // Put back also when the key unwinds (a hang-up while a window of the key waits).
-    struct RunningKey {
-      BrowseTable* outer;
-      explicit RunningKey(BrowseTable* table) : outer(std::exchange(table_running_key, table)) {}
-      ~RunningKey() { table_running_key = outer; }
-    } running{this};
+    RunningKey running{this};
     if (setup_.extra_keys(key)) return;
   }
   switch (key) {
@@ -499,16 +510,12 @@ void BrowseTable::Leave() {
   page_.Clear();
   if (cache_requested_) cursor_.ReleaseCache();
   if (setup_.has_scroll_bar) kits::DropScrollBar();
-  REQACTION = picked_ ? kActionNone : saved_action_;
   control::SetHelpTopic(saved_help_topic_);
 }
 
-void BrowseTable::Run() {
+int32_t BrowseTable::Run() {
   Open();
-  if (!form_) {
-    REQACTION = saved_action_;
-    return;
-  }
+  if (!form_) return 0;
   // Leaving also when a procedure called from the table unwinds past it (a restart at the main
   // screen, the end of the program): the cache, the scroll bar and the help topic go back.
   struct LeaveOnExit {
@@ -561,6 +568,7 @@ void BrowseTable::Run() {
       TableEvent();
     }
   }
+  return picked_;
 }
 
 }  // namespace
@@ -570,8 +578,14 @@ bool ShowRecordInTable(int32_t position) {
 }
 
 void RunBrowseTable(const BrowseTableSetup& setup, BrowseCursor& cursor) {
-  BrowseTable table(setup, cursor);
-  table.Run();
+  BrowseTable table(setup, cursor, kActionNone);
+  (void)table.Run();  // nothing is picked here
+}
+
+FormResult PickFromBrowseTable(const BrowseTableSetup& setup, BrowseCursor& cursor) {
+  BrowseTable table(setup, cursor, kActionSelect);
+  const int32_t picked = table.Run();
+  return picked != 0 ? FormResult{kActionNone, picked} : FormResult{kActionSelect, 0};
 }
 
 }  // namespace framework

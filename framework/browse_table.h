@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/browse_cursor.h"
+#include "framework/form_action.h"
 #include "platform/keys/keycodes.h"
 #include "platform/screen/form.h"
 
@@ -40,9 +41,9 @@ struct BrowseTableSetup {
   std::function<std::string()> row_text;
   bool has_scroll_bar = false;
   int scroll_bar_offset = 0;  // added to the bar's column (-1 category table, -15 report table)
-  // The update form, called with REQACTION 1, 2 or 3 and the record in the file's buffer; it
-  // hands back REQACTION 0 when it wrote the record.
-  std::function<void()> update_form;
+  // The update form, called with kActionAdd, kActionChange or kActionDelete and the record in
+  // the file's buffer; it hands back kActionNone and the record's position when it wrote it.
+  std::function<FormResult(int16_t action)> update_form;
   bool may_add = true, may_change = true, may_delete = true, show_empty_prompt = true;
   // The table's own words after the global key handlers did not take a hot word (HOTWORD set,
   // the highlighted record in the buffer): true when it handled it.
@@ -54,18 +55,22 @@ struct BrowseTableSetup {
   std::function<void()> on_highlight;
 };
 
-// While one of a table's own keys (extra_keys) runs: shows the page at the record at position
-// with it highlighted, the record in the buffer and on_highlight called, so that a window opened
-// beside the table (a search) can move the highlight while it stays open. The window must not
-// cover the table. False (nothing changed) when no table runs a key of its own, or the record is
-// not there any more.
+// While one of a table's own keys (extra_keys) or a hot word's handler runs: shows the page at the
+// record at position with it highlighted, the record in the buffer and on_highlight called, so that
+// a window opened beside the table (a search) can move the highlight while it stays open. The
+// window must not cover the table. False (nothing changed) when no table runs a key or a hot word,
+// or the record is not there any more.
 bool ShowRecordInTable(int32_t position);
 
-// Runs the table until the user leaves it (Esc, EXIT) or, called with REQACTION 4 to pick a
-// record, presses Enter on a row. Returns with REQACTION as it was on entry, except that a pick
-// returns REQACTION 0 with the picked record in the file's buffer. TABLESTART chooses where the
-// first build starts (3 the last page; 0 with REQACTION 4 the record matching the buffer; else
-// the first page) and is 0 again once the table field has been reached.
+// Runs the table until the user leaves it (Esc, EXIT). TABLESTART chooses where the first build
+// starts (3 the last page; else the first page) and is 0 again once the table field has been
+// reached.
 void RunBrowseTable(const BrowseTableSetup& setup, BrowseCursor& cursor);
+
+// Runs the table to pick a record: Enter on a row picks it and leaves. Hands back kActionNone and
+// the picked record's position, with the record in the file's buffer; kActionSelect when the user
+// left without picking. With TABLESTART 0 the first build starts at the record matching the key
+// value in the buffer.
+[[nodiscard]] FormResult PickFromBrowseTable(const BrowseTableSetup& setup, BrowseCursor& cursor);
 
 }  // namespace framework

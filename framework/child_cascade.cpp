@@ -9,6 +9,7 @@
 
 #include "framework/block_frame.h"
 #include "framework/cascade_intent.h"
+#include "framework/form_action.h"
 #include "framework/globals.h"
 #include "framework/key_value_edge.h"
 #include "framework/main_procedure.h"

@@ -3,14 +3,15 @@
 #include <string>
 
 #include "framework/center_text.h"
+#include "framework/form_action.h"
 #include "framework/globals.h"
 
 namespace framework {
 
-void SetFormActionMessage(std::string_view record_name) {
+void SetFormActionMessage(int16_t action, std::string_view record_name) {
   std::string name(Trimmed(record_name));
   std::string text;
-  switch (REQACTION) {
+  switch (action) {
     case kActionAdd:
       text = name + " will be Added";
       break;

@@ -15,11 +15,9 @@ std::array<char, kToggleFieldCount> BlankMarks() {
 // Every global with its start value, written once: the globals are names for the parts of this
 // one record, and ResetGlobals puts a fresh record in its place.
 struct Globals {
-  int16_t REQACTION = 0;
   uint8_t TABLESTART = 0;
   int16_t LASTKEY = 0;
   std::string HOTWORD = std::string(kHotWordWidth, ' ');
-  int32_t SHOWRECORD = 0;
 
   int32_t LAST_KEY_TIME = 0;
   int32_t MIN_FREE_MEMORY = 1048576;
@@ -55,11 +53,9 @@ Globals globals;
 
 }  // namespace
 
-int16_t& REQACTION = globals.REQACTION;
 uint8_t& TABLESTART = globals.TABLESTART;
 int16_t& LASTKEY = globals.LASTKEY;
 std::string& HOTWORD = globals.HOTWORD;
-int32_t& SHOWRECORD = globals.SHOWRECORD;
 int32_t& LAST_KEY_TIME = globals.LAST_KEY_TIME;
 int32_t& MIN_FREE_MEMORY = globals.MIN_FREE_MEMORY;
 int16_t& SHIFT_HOLD_COUNT = globals.SHIFT_HOLD_COUNT;

@@ -14,14 +14,6 @@
 
 namespace framework {
 
-// Requested-action codes carried in REQACTION between a table and its update form.
-inline constexpr int16_t kActionNone = 0;  // nothing asked, or the form completed its write
-inline constexpr int16_t kActionAdd = 1;
-inline constexpr int16_t kActionChange = 2;
-inline constexpr int16_t kActionDelete = 3;
-inline constexpr int16_t kActionSelect = 4;  // a table called to pick a record
-inline constexpr int16_t kActionCancelled = 255;
-
 // Widths of the text globals.
 inline constexpr std::size_t kHotWordWidth = 20;
 inline constexpr std::size_t kFormNameWidth = 12;
@@ -33,11 +25,9 @@ inline constexpr int kToggleFieldCount = 32;
 
 // ---- Table and form state -------------------------------------------------------------------
 
-extern int16_t& REQACTION;    // 0: see the kAction codes above
 extern uint8_t& TABLESTART;   // 0: where a table starts or how it refreshes (browse engine)
 extern int16_t& LASTKEY;      // 0: key code of the event just accepted, 0 when none
 extern std::string& HOTWORD;  // 20 blanks: last clicked word, left-justified, upper case
-extern int32_t& SHOWRECORD;   // 0: record position a called procedure leaves for the calling table
 
 // ---- Idle loop and accept-step state --------------------------------------------------------
 

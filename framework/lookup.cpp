@@ -25,29 +25,24 @@ void PlaceNextWindowBesideTheField() {
 }  // namespace
 
 int LookUpRelatedRecord(store::Field lookup_key_field, store::Field form_field,
-                        store::RecordFile& file, size_t key, int32_t& saved_action) {
+                        store::RecordFile& file, size_t key) {
   lookup_key_field.SetString(form_field.GetString());
   bool pick = LASTKEY == key::PseudoLookup || IsBlank(form_field) || !file.GetByKey(key).ok();
   if (!pick) return 0;
   // Forget the current record, keeping the typed value in the buffer for the table's start.
   file.ForgetCurrent();
-  saved_action = REQACTION;
-  REQACTION = kActionSelect;
   PlaceNextWindowBesideTheField();
   return 1;
 }
 
 bool LookupField(store::Field lookup_key_field, store::Field form_field, store::RecordFile& file,
-                 size_t key, const std::function<void()>& pick_table) {
-  int32_t saved_action = REQACTION;
-  if (LookUpRelatedRecord(lookup_key_field, form_field, file, key, saved_action) == 0) return true;
-  if (pick_table) pick_table();
-  bool picked = REQACTION == kActionNone;
+                 size_t key, const std::function<FormResult()>& pick_table) {
+  if (LookUpRelatedRecord(lookup_key_field, form_field, file, key) == 0) return true;
+  const bool picked = pick_table && pick_table().done();
   if (picked) {
     form_field.SetString(lookup_key_field.GetString());
     screen::ShowFieldsOnScreen();
   }
-  REQACTION = static_cast<int16_t>(saved_action);
   return picked;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "framework/form_action.h"
 #include "platform/store/field.h"
 #include "platform/store/record_file.h"
 
@@ -15,18 +16,18 @@ namespace framework {
 // first component of `key` of `file`). The pick is needed when LASTKEY is the LOOKUP pseudo-key
 // (5), when the form field is blank, or when no record of `file` has that key value (any error
 // of the read by key). Returns 0 when no pick is needed; the other file's buffer then holds the
-// matching record. Otherwise makes the other file forget its current record, keeps REQACTION in
-// saved_action, sets REQACTION to 4 (select), places the next window at the field after the one
-// just completed and returns 1: the caller then runs the other file's table.
+// matching record. Otherwise makes the other file forget its current record, places the next
+// window at the field after the one just completed and returns 1: the caller then runs the other
+// file's table to pick a record.
 int LookUpRelatedRecord(store::Field lookup_key_field, store::Field form_field,
-                        store::RecordFile& file, size_t key, int32_t& saved_action);
+                        store::RecordFile& file, size_t key);
 
 // The whole calling pattern of a form on completion of a looked-up field: LookUpRelatedRecord, and
-// when a pick is needed, the pick table (pick_table runs the other file's browse table). A row
-// picked with Enter copies the lookup key field into the form field and redisplays the form.
-// REQACTION is as it was afterwards. Returns true when the form goes on with the next field, false
-// when the cursor stays on this one (the user left the table without picking).
+// when a pick is needed, the pick table (pick_table runs the other file's browse table to pick a
+// record and hands back what it picked). A row picked with Enter copies the lookup key field into
+// the form field and redisplays the form. Returns true when the form goes on with the next field,
+// false when the cursor stays on this one (the user left the table without picking).
 bool LookupField(store::Field lookup_key_field, store::Field form_field, store::RecordFile& file,
-                 size_t key, const std::function<void()>& pick_table);
+                 size_t key, const std::function<FormResult()>& pick_table);
 
 }  // namespace framework

@@ -5,6 +5,7 @@
 
 #include "framework/block_frame.h"
 #include "framework/file_failure_text.h"
+#include "framework/form_action.h"
 #include "framework/globals.h"
 #include "framework/key_value_edge.h"
 #include "framework/open_screen.h"
@@ -202,15 +203,15 @@ std::string ThreeDigits(int count) {
 
 }  // namespace
 
-void CascadeToChildren(const std::string& saved, const store::Field& parent,
+void CascadeToChildren(int action, const std::string& saved, const store::Field& parent,
                        store::RecordFile& child_file, std::size_t child_field,
                        std::optional<std::size_t> child_key) {
   std::string new_value = parent.GetString();
-  if (REQACTION == kActionAdd) return;
-  if (REQACTION == kActionChange && Trimmed(new_value) == Trimmed(saved)) return;
-  if (REQACTION != kActionChange && REQACTION != kActionDelete) return;
+  if (action == kActionAdd) return;
+  if (action == kActionChange && Trimmed(new_value) == Trimmed(saved)) return;
+  if (action != kActionChange && action != kActionDelete) return;
   ChildWalkCounts counts =
-      CascadeInProgressWindow(REQACTION, saved, new_value, child_file, child_field, child_key, {});
+      CascadeInProgressWindow(action, saved, new_value, child_file, child_field, child_key, {});
   if (counts.gave_up) control::Stop(NotUpdatedText(counts));
 }
 

@@ -26,22 +26,22 @@ screen::FormLayout CascadeWindow();
 // loads a parent record, before the user may change it.
 void RememberParentKey(std::string& saved, const store::Field& parent);
 
-// Six-argument form: carries REQACTION out on the children of child_file whose field
-// child_field equals saved. 1 (add), or 2 (change) with parent still equal to saved, returns at
-// once. 2 rewrites each child with the parent's new value, 3 deletes each child. With child_key
-// (a key whose first component is child_field) the children are found through the key, else by
-// reading the whole file in record order. The child record buffer is cleared first. Children are
-// matched as their key matches them: letter case and trailing blanks do not count.
-// While it works the progress window shows "Changed" or "Deleted" and both counts. A rewrite or
-// delete that the store refuses (a child held by another station) is reported in the stop window
-// after the walk, so that nobody believes the children were all updated.
-void CascadeToChildren(const std::string& saved, const store::Field& parent,
+// Carries the parent form's action out on the children of child_file whose field child_field
+// equals saved. 1 (add), or 2 (change) with parent still equal to saved, returns at once. 2
+// rewrites each child with the parent's new value, 3 deletes each child. With child_key (a key
+// whose first component is child_field) the children are found through the key, else by reading the
+// whole file in record order. The child record buffer is cleared first. Children are matched as
+// their key matches them: letter case and trailing blanks do not count. While it works the progress
+// window shows "Changed" or "Deleted" and both counts. A rewrite or delete that the store refuses
+// (a child held by another station) is reported in the stop window after the walk, so that nobody
+// believes the children were all updated.
+void CascadeToChildren(int action, const std::string& saved, const store::Field& parent,
                        store::RecordFile& child_file, std::size_t child_field,
                        std::optional<std::size_t> child_key);
 
 struct ChildWalkCounts;
 
-// The walk of the six-argument form for an action given outright (2 or 3), with the progress
+// The walk of CascadeToChildren for an action given outright (2 or 3), with the progress
 // window and the stop window for refused children; after_each (may be empty) is called after
 // every child record read. A child another station holds is waited for as the forms wait, with
 // "Waiting for another station" on the message line and Esc to give up; a wait given up ends

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/center_text.h"
+#include "framework/form_action.h"
 #include "framework/globals.h"
 #include "framework/wait_for_others.h"
 #include "platform/screen/accept.h"

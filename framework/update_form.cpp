@@ -37,31 +37,28 @@ UpdateForm::~UpdateForm() = default;
 
 int UpdateForm::completion_field() const { return form_ ? form_->FieldCount() : 0; }
 
-void UpdateForm::Run() {
+FormResult UpdateForm::Run(int16_t action) {
   store::RecordFile& file = *setup_.file;
   // A file that is not open takes nothing: say why before anything is typed in vain.
   if (!file.IsOpen()) {
     control::Stop(UnopenedFileText(file));
-    return;
+    return FormResult{action, 0};
   }
   // What the form started from.
   if (setup_.key_field) RememberParentKey(old_key_value_, file.FieldAt(*setup_.key_field));
   shown_image_.assign(file.Record().begin(), file.Record().end());
   if (!setup_.help_topic.empty()) control::SetHelpTopic(setup_.help_topic);
   form_ = OpenWindow(setup_.window, setup_.shadow_options, &rect_);
-  entry_action_ = REQACTION;
+  entry_action_ = action;
   file_operation_ = entry_action_;
   form_result_ = entry_action_;
   record_ = (entry_action_ == kActionChange || entry_action_ == kActionDelete)
                 ? file.CurrentIdentity()
                 : store::RecordIdentity{};
-  if (!form_) {
-    REQACTION = static_cast<int16_t>(form_result_);
-    return;
-  }
+  if (!form_) return FormResult{action, 0};
 
   // The action message and the fields.
-  SetFormActionMessage(setup_.record_name);
+  SetFormActionMessage(static_cast<int16_t>(form_result_), setup_.record_name);
   HighlightMenuLetters(std::string_view(), &rect_);
   screen::ShowFieldsOnScreen();
 
@@ -78,16 +75,14 @@ void UpdateForm::Run() {
     int outcome = AcceptStep(target_, setup_.procedure_name, rect_, setup_.may_click);
     if (outcome == kAcceptLeave) break;
     if (outcome == kAcceptRestart) continue;
-    SetFormActionMessage(setup_.record_name);
+    SetFormActionMessage(static_cast<int16_t>(form_result_), setup_.record_name);
     int field = screen::AcceptedField();
 
     // A global hot word or a menu word.
     if (LASTKEY == key::PseudoHotWord) {
-      int16_t saved_action = REQACTION;
       int16_t handled = 0;
       HandleProgramHotWords(handled);
       kits::HandleKitHotKeys(handled);
-      REQACTION = saved_action;
       if (handled == 0) kits::Chirp();
       continue;
     }
@@ -128,9 +123,13 @@ void UpdateForm::Run() {
   }
 
   // Leaving.
-  REQACTION = static_cast<int16_t>(form_result_);
+  FormResult result{static_cast<int16_t>(form_result_), 0};
+  if (result.done() && file_operation_ != kActionDelete && !deleted_meanwhile_) {
+    result.position = record_.position;
+  }
   shown_image_.clear();
   form_.reset();
+  return result;
 }
 
 int UpdateForm::NextVisitedField() const {
@@ -151,10 +150,15 @@ bool UpdateForm::StepDateField(int field) {
   return true;
 }
 
-void UpdateForm::SendBack(std::string_view message) {
-  SetText(MESSAGE_LINE, message, kMessageLineWidth);
+void UpdateForm::SendBack(std::string_view message, int field) {
+  if (!message.empty()) SetText(MESSAGE_LINE, message, kMessageLineWidth);
   target_ = 0;
-  screen::SelectField(setup_.first_data_field);
+  screen::SelectField(field != 0 ? field : setup_.first_data_field);
+}
+
+void UpdateForm::Refuse(std::string_view message, int field) {
+  Beep();
+  SendBack(message, field);
 }
 
 bool UpdateForm::Complete() {
@@ -178,20 +182,17 @@ bool UpdateForm::Complete() {
         // The other station's record is the one now shown; a later write carries its key
         // value over to the children, not the one this form first saw.
         if (setup_.key_field) RememberParentKey(old_key_value_, file.FieldAt(*setup_.key_field));
-        SendBack("Changed By Another Station");
-        Beep();
+        Refuse("Changed By Another Station");
         screen::ShowFieldsOnScreen();
         return false;
       case StationCheck::kNotRead:
-        SendBack(ShortFileFailureText(check.status, kMessageLineWidth));
-        Beep();
+        Refuse(ShortFileFailureText(check.status, kMessageLineWidth));
         return false;
       case StationCheck::kDeletedAlready:
         // Nothing is left to delete; the user is told so, and the next Enter (or Esc) only
         // closes the form.
         deleted_meanwhile_ = true;
-        form_result_ = kActionNone;
-        REQACTION = kActionNone;  // the message line keeps the news
+        form_result_ = kActionNone;  // the message line keeps the news
         SetText(MESSAGE_LINE, "Deleted By Another Station", kMessageLineWidth);
         Beep();
         target_ = 0;

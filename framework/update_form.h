@@ -1,8 +1,9 @@
 // The update form: the window in which one record is added, changed or deleted. Each form of
 // the programs is an UpdateForm made with its window, record name, file and per-field checks.
 //
-// A table sets REQACTION (1 add, 2 change, 3 delete) with the record in the file's buffer and
-// runs the form; the form hands back REQACTION 0 when it wrote the record, else the action it got.
+// A table runs the form with its action (add, change or delete) and the record in the file's
+// buffer; the form hands back kActionNone and the record's position when it wrote the record,
+// else the action it got.
 // A change or delete is written only after the record was held, read again and found unchanged
 // since the form opened; otherwise the user sees "Changed By Another Station" and the other
 // station's values.
@@ -13,9 +14,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/child_cascade.h"
+#include "framework/form_action.h"
 #include "platform/screen/form.h"
 #include "platform/screen/open_form.h"
 #include "platform/store/record_file.h"
@@ -35,7 +38,8 @@ struct UpdateFormSetup {
   int first_data_field = 2;              // where the cursor goes after an error
   int delete_confirm_field = 0;          // a pause field visited only when deleting (0: none)
   // The checks of one completed data field (AcceptedField() and LASTKEY tell which and how); they
-  // may select another field or show the required-field box.
+  // may select another field or show the required-field box, or refuse the field with
+  // UpdateForm::Refuse.
   std::function<void(UpdateForm& form, int field)> field_completed;
   // False for a field the form's rules pass over as the record buffer stands: a click on it is
   // refused. A field check never carries the cursor past a field the user clicked.
@@ -43,7 +47,7 @@ struct UpdateFormSetup {
   // Brings the record buffer to the form's rules before an add or a change is checked and
   // written, whatever way the cursor or the mouse went through the fields. False when the record
   // may not be written as it stands: nothing is written, and the form goes on at the field the
-  // hook selected.
+  // hook selected (UpdateForm::Refuse selects it and says why).
   std::function<bool(UpdateForm& form)> before_write;
   // Children that copy the key field's value (the category's tapes): a change of the value or
   // a delete is carried over to them as part of the write. Needs key_field.
@@ -51,7 +55,7 @@ struct UpdateFormSetup {
   // Makes an add or a change (not a delete) while what the record refers to is held for it, so
   // that no other station can change that between the check and the write: calls write and
   // returns its outcome, or nullopt when the record may no longer be written as it stands
-  // (nothing is written, and the form goes on at the field the hook selected).
+  // (nothing is written, and the form goes on at the field the hook selected, as with Refuse).
   std::function<std::optional<store::Status>(UpdateForm& form,
                                              const std::function<store::Status()>& write)>
       guard_write;
@@ -66,8 +70,14 @@ class UpdateForm {
   UpdateForm(const UpdateForm&) = delete;
   UpdateForm& operator=(const UpdateForm&) = delete;
 
-  // The whole form, from opening to leaving; REQACTION in and out as above.
-  void Run();
+  // The whole form, from opening to leaving, for action kActionAdd, kActionChange or
+  // kActionDelete; the result as above.
+  [[nodiscard]] FormResult Run(int16_t action);
+
+  // For a hook that turns the record or a field down: a beep, message on the message line (left
+  // as it is when empty), and the cursor to field (the first data field when 0), where the form
+  // goes on; a Ctrl-Enter run stops there. A before_write hook then returns false.
+  void Refuse(std::string_view message, int field = 0);
 
   // State the checks and the after-write step read.
   int entry_action() const { return entry_action_; }
@@ -82,7 +92,8 @@ class UpdateForm {
  private:
   // The completion field: the check, the write and what follows. True when the form is done.
   bool Complete();
-  void SendBack(std::string_view message);
+  // Refuse without the beep (a duplicate key, which the message says).
+  void SendBack(std::string_view message, int field = 0);
   // Keypad + or - ended a date field: its date moves a day and the cursor stays. False for any
   // other field or key.
   bool StepDateField(int field);

@@ -3,7 +3,6 @@
 #include "framework/update_form.h"
 #include "platform/control/program_control.h"
 #include "platform/screen/accept.h"
-#include "platform/screen/screen.h"
 #include "sermora/category_tape_count.h"
 #include "sermora/dialog_layouts.h"
 #include "sermora/dialogs.h"
@@ -11,21 +10,18 @@
 #include "sermora/help_topic_scope.h"
 #include "sermora/records.h"
 #include "sermora/screens.h"
-#include "sermora/sermora_globals.h"
 
 namespace sermora {
 namespace {
 
 constexpr std::size_t kCategoryFieldIndex = 0;  // CAT.CATEGORY
 constexpr char kNameField[] = {static_cast<char>(category_field::kCategory), '\0'};
-constexpr int kRefusedBeepHz = 800, kRefusedBeepMs = 100;  // as the required box sounds
 
 }  // namespace
 
-void CategoryForm() {
-  if (framework::REQACTION == framework::kActionDelete) {
-    ConfirmCategoryDelete();
-    if (CONFIRMATION != 0) control::RestartAt(MainScreen);
+framework::FormResult CategoryForm(int16_t action) {
+  if (action == framework::kActionDelete && !ConfirmCategoryDelete()) {
+    control::RestartAt(MainScreen);
   }
   HelpTopicScope help("002");
   framework::UpdateFormSetup setup;
@@ -43,15 +39,14 @@ void CategoryForm() {
   };
   // However the cursor got to the completion field: a blank name would be an invisible row,
   // and deleting it would take every tape without a category with it.
-  setup.before_write = [](framework::UpdateForm&) {
+  setup.before_write = [](framework::UpdateForm& form) {
     if (!framework::Trimmed(CAT.CATEGORY.GetString()).empty()) return true;
-    screen::SelectField(category_field::kCategory);
-    screen::Current().Beep(kRefusedBeepHz, kRefusedBeepMs);
+    form.Refuse("", category_field::kCategory);
     return false;
   };
   AlertHelpAndCalendarKeys();
   framework::UpdateForm form(std::move(setup));
-  form.Run();
+  return form.Run(action);
 }
 
 }  // namespace sermora

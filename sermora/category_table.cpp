@@ -56,11 +56,8 @@ screen::FormLayout CategoryTableWindow(std::string& locator_text) {
   return layout;
 }
 
-}  // namespace
-
-void CategoryTable() {
-  HelpTopicScope help("004");
-  std::string locator_text(20, ' ');
+// The table, for whichever way it is run; locator_text is the locator's room.
+framework::BrowseTableSetup CategoryTableSetup(std::string& locator_text) {
   framework::BrowseTableSetup setup;
   setup.procedure_name = "CATEGORYT1";
   setup.window = CategoryTableWindow(locator_text);
@@ -70,8 +67,23 @@ void CategoryTable() {
   setup.scroll_bar_offset = -1;
   setup.update_form = CategoryForm;
   setup.extra_keys = [](int key) { return key == key::F(1) && HandleHelpOrCalendarKey(key); };
+  return setup;
+}
+
+}  // namespace
+
+void CategoryTable() {
+  HelpTopicScope help("004");
+  std::string locator_text(20, ' ');
   framework::RecordCursor cursor(CAT, CategoryFile::CATEGORYK1);
-  framework::RunBrowseTable(setup, cursor);
+  framework::RunBrowseTable(CategoryTableSetup(locator_text), cursor);
+}
+
+framework::FormResult PickCategory() {
+  HelpTopicScope help("004");
+  std::string locator_text(20, ' ');
+  framework::RecordCursor cursor(CAT, CategoryFile::CATEGORYK1);
+  return framework::PickFromBrowseTable(CategoryTableSetup(locator_text), cursor);
 }
 
 }  // namespace sermora

@@ -21,7 +21,6 @@
 #include "sermora/label_printer.h"
 #include "sermora/label_selection.h"
 #include "sermora/records.h"
-#include "sermora/sermora_globals.h"
 
 namespace sermora {
 namespace {
@@ -89,55 +88,50 @@ std::optional<LabelChoice> ManyLabelsChoice(int key) {
 
 }  // namespace
 
-void ConfirmCategoryDelete() {
-  CONFIRMATION = 1;
+bool ConfirmCategoryDelete() {
   HelpTopicScope help("VERIFYDE");
   screen::Rect rect;
   auto box = framework::OpenWindow(VerifyDeleteLayout(TapesDeletedLine()), 0, &rect);
   SoundWarning();
-  if (RunBox("VERIFYDELETE", rect) == BoxAnswer::kYes) CONFIRMATION = 0;
+  return RunBox("VERIFYDELETE", rect) == BoxAnswer::kYes;
 }
 
-LabelChoice AskCopyCount() {
-  COPY_COUNT = 0;
+CopiesAnswer AskCopyCount() {
+  int16_t copies = 0;  // what the box's field shows and takes
   HelpTopicScope help("009");
   screen::Rect rect;
-  auto box = framework::OpenWindow(HowManyLayout(COPY_COUNT), 0, &rect);
+  auto box = framework::OpenWindow(HowManyLayout(copies), 0, &rect);
   int16_t target = 0;
   AlertHelpAndCalendarKeys();
   AlertedWhileOpen many_keys({kWholeSetKey, kDateRangeKey});
   for (;;) {
     screen::ShowFieldsOnScreen();
     const int result = framework::AcceptStep(target, "HOWMANY", rect);
-    if (result == framework::kAcceptLeave) {
-      COPY_COUNT = 0;
-      return LabelChoice::kCopies;
-    }
+    if (result == framework::kAcceptLeave) return CopiesAnswer{};
     if (result == framework::kAcceptRestart) continue;
     const int key = framework::LASTKEY;
-    if (key == key::Esc) {
-      COPY_COUNT = 0;
-      return LabelChoice::kCopies;
-    }
+    if (key == key::Esc) return CopiesAnswer{};
     // Before the global keys, which would take a function key for a clicked word.
     if (const std::optional<LabelChoice> many = ManyLabelsChoice(key)) {
       if (screen::AcceptedField() == copies_field::kCopies) {
         screen::ReadFieldFromScreen(copies_field::kCopies);
       }
-      if (COPY_COUNT < 0 || COPY_COUNT > kMostCopies) COPY_COUNT = 0;
-      return *many;
+      if (copies < 0 || copies > kMostCopies) copies = 0;
+      return CopiesAnswer{*many, copies};
     }
     if (HandleHelpOrCalendarKey(key) || GlobalKeysTookEvent()) continue;
     if (screen::AcceptedField() != copies_field::kCopies) continue;
     screen::ReadFieldFromScreen(copies_field::kCopies);
-    if (COPY_COUNT < 0 || COPY_COUNT > kMostCopies) {
+    if (copies < 0 || copies > kMostCopies) {
       // More than two digits: refused, typed again.
       kits::Chirp();
-      COPY_COUNT = 0;
+      copies = 0;
       screen::SelectField(copies_field::kCopies);
       continue;
     }
-    if (IsConfirmKey(key) || key == key::Down || key == 0) return LabelChoice::kCopies;
+    if (IsConfirmKey(key) || key == key::Down || key == 0) {
+      return CopiesAnswer{LabelChoice::kCopies, copies};
+    }
     screen::SelectField(copies_field::kCopies);
   }
 }
@@ -211,12 +205,13 @@ void PrintLabels() {
     kits::Chirp();
     return;
   }
-  const LabelChoice choice = AskCopyCount();
+  const CopiesAnswer asked = AskCopyCount();
+  const LabelChoice choice = asked.choice;
   if (choice == LabelChoice::kCopies) {
-    SendLabels(COPY_COUNT, CurrentLabelFields());
+    SendLabels(asked.copies, CurrentLabelFields());
     return;
   }
-  const int copies_each = COPY_COUNT > 0 ? COPY_COUNT : 1;
+  const int copies_each = asked.copies > 0 ? asked.copies : 1;
   std::vector<LabelFields> labels;
   if (choice == LabelChoice::kWholeSet) {
     labels = LabelsOfSet(StoredChurchName());

@@ -7,22 +7,28 @@
 
 namespace sermora {
 
-// The category delete warning. Sets CONFIRMATION to 1 on entry and to 0 only when "Yes" is
-// chosen (Enter, Ctrl-Enter or the word); Esc, "No" or any other way out leave it at 1. Below the
-// buttons it says how many tapes go with the category in the CATEGORY record buffer.
-void ConfirmCategoryDelete();
+// The category delete warning: true only when "Yes" is chosen (Enter, Ctrl-Enter or the word);
+// Esc, "No" or any other way out give false. Below the buttons it says how many tapes go with
+// the category in the CATEGORY record buffer.
+[[nodiscard]] bool ConfirmCategoryDelete();
 
 // What the copies box was left for.
 enum class LabelChoice {
-  kCopies,     // COPY_COUNT copies of the tape (none after Esc)
+  kCopies,     // copies of the tape (none after Esc)
   kWholeSet,   // F5: a label for every tape of the tape's set
   kDateRange,  // F6: a label for every tape of a range of dates
 };
 
-// The copies box: COPY_COUNT starts at 0 each time; the user types a number from 0 to 99 and
-// Enter. Esc leaves it at 0. F5 and F6 (named on its lower frame) leave it for the labels of
-// many tapes, with COPY_COUNT as typed so far (0 when nothing was typed).
-LabelChoice AskCopyCount();
+// The copies box's answer.
+struct CopiesAnswer {
+  LabelChoice choice = LabelChoice::kCopies;
+  int copies = 0;  // 0 to 99; for F5 and F6 the copies of each label (0 when none was typed)
+};
+
+// The copies box: the count starts at 0 each time; the user types a number from 0 to 99 and
+// Enter. Esc gives 0. F5 and F6 (named on its lower frame) leave it for the labels of many
+// tapes, with the count as typed so far.
+[[nodiscard]] CopiesAnswer AskCopyCount();
 
 // The box for a range of dates and an optional category (blank: every category). True with
 // the range chosen (both dates given, the first not after the last); Esc gives false.

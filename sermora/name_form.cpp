@@ -36,16 +36,14 @@ void ChurchNameForm() {
   setup.procedure_name = "NAMEF1";
   setup.file = &NAM;
   setup.first_data_field = name_field::kName;
-  framework::REQACTION = framework::kActionChange;
   setup.field_completed = [](framework::UpdateForm&, int) {
     HandleHelpOrCalendarKey(framework::LASTKEY);
   };
   AlertHelpAndCalendarKeys();
   framework::UpdateForm form(std::move(setup));
-  form.Run();
   // Whatever happened in the form, the buffer shows the name as it is stored now; when that
   // cannot be read, a blank name rather than one that was never stored, and the user is told.
-  if (framework::REQACTION == framework::kActionNone) return;
+  if (form.Run(framework::kActionChange).done()) return;
   const store::Status read = NAM.Get(kChurchNameRecord);
   if (!read.ok()) {
     NAM.ClearRecord();

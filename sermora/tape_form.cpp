@@ -9,7 +9,6 @@
 #include "framework/station_check.h"
 #include "framework/update_form.h"
 #include "platform/screen/accept.h"
-#include "platform/screen/screen.h"
 #include "platform/store/error_code.h"
 #include "sermora/global_keys.h"
 #include "sermora/help_topic_scope.h"
@@ -21,29 +20,25 @@ namespace sermora {
 namespace {
 
 constexpr char kRecordName[] = "Label";
-constexpr int kRefusedBeepHz = 800, kRefusedBeepMs = 150;  // as the forms sound a refusal
 
 // The typed category must name a CATEGORY record (letter case aside); a blank or unknown one,
 // or the lookup key, opens the category table beside the field to pick one. True when the tape
 // names a category when it returns.
-bool CheckCategory() {
-  int32_t saved_action = framework::REQACTION;
-  if (framework::LookUpRelatedRecord(CAT.CATEGORY, TAP.CATEGORY, CAT, CategoryFile::CATEGORYK1,
-                                     saved_action) == 0) {
+bool CheckCategory(const framework::UpdateForm& form) {
+  if (framework::LookUpRelatedRecord(CAT.CATEGORY, TAP.CATEGORY, CAT, CategoryFile::CATEGORYK1) ==
+      0) {
     return true;  // accepted as typed
   }
   screen::SelectField(tape_field::kCategory);
-  CategoryTable();
+  const bool picked = PickCategory().done();
   AlertHelpAndCalendarKeys();
-  const bool picked = framework::REQACTION == framework::kActionNone;
   if (picked) {
     TAP.CATEGORY = CAT.CATEGORY.GetString();
     screen::ShowFieldsOnScreen();
     screen::SelectField(tape_field::kTime);
   }
-  framework::REQACTION = static_cast<int16_t>(saved_action);
   // The category form used the message line; the tape form's own message comes back.
-  framework::SetFormActionMessage(kRecordName);
+  framework::SetFormActionMessage(static_cast<int16_t>(form.entry_action()), kRecordName);
   screen::ShowFieldsOnScreen();
   return picked;
 }
@@ -53,7 +48,8 @@ bool CheckCategory() {
 // written under the hold is either written before the rename or delete (and then followed) or
 // sees that its category has gone. nullopt when it has: nothing is written, and the cursor goes
 // to the category.
-std::optional<store::Status> WriteUnderHeldCategory(const std::function<store::Status()>& write) {
+std::optional<store::Status> WriteUnderHeldCategory(framework::UpdateForm& form,
+                                                    const std::function<store::Status()>& write) {
   CAT.ClearRecord();
   CAT.CATEGORY = TAP.CATEGORY.GetString();
   auto hold_and_read = [](double wait_seconds) {
@@ -67,13 +63,10 @@ std::optional<store::Status> WriteUnderHeldCategory(const std::function<store::S
   if (!found.ok()) {
     (void)CAT.Release();  // fails only on a file that is not open
     // Gone: the user picks another. Unreadable or still held: the user may try again.
-    if (found.code() != platform::error::kRecordNotFound) {
-      framework::SetText(framework::MESSAGE_LINE,
-                         framework::ShortFileFailureText(found, framework::kMessageLineWidth),
-                         framework::kMessageLineWidth);
-    }
-    screen::SelectField(tape_field::kCategory);
-    screen::Current().Beep(kRefusedBeepHz, kRefusedBeepMs);
+    form.Refuse(found.code() != platform::error::kRecordNotFound
+                    ? framework::ShortFileFailureText(found, framework::kMessageLineWidth)
+                    : std::string(),
+                tape_field::kCategory);
     return std::nullopt;
   }
   store::Status written = write();
@@ -83,7 +76,7 @@ std::optional<store::Status> WriteUnderHeldCategory(const std::function<store::S
 
 }  // namespace
 
-void TapeForm() {
+framework::FormResult TapeForm(int16_t action) {
   HelpTopicScope help("003");
   framework::UpdateFormSetup setup;
   setup.window = TapeFormLayout();
@@ -92,19 +85,17 @@ void TapeForm() {
   setup.file = &TAP;
   setup.first_data_field = tape_field::kTitle;
   setup.delete_confirm_field = tape_field::kDeleteConfirmation;
-  setup.field_completed = [](framework::UpdateForm&, int field) {
+  setup.field_completed = [](framework::UpdateForm& form, int field) {
     if (HandleHelpOrCalendarKey(framework::LASTKEY)) return;
-    if (field == tape_field::kCategory) CheckCategory();
+    if (field == tape_field::kCategory) CheckCategory(form);
   };
   // Another station may have deleted or renamed the category since the field accepted it.
-  setup.before_write = [](framework::UpdateForm&) { return CheckCategory(); };
+  setup.before_write = [](framework::UpdateForm& form) { return CheckCategory(form); };
   // ... and until the tape is written, no station may rename or delete it.
-  setup.guard_write = [](framework::UpdateForm&, const std::function<store::Status()>& write) {
-    return WriteUnderHeldCategory(write);
-  };
+  setup.guard_write = WriteUnderHeldCategory;
   AlertHelpAndCalendarKeys();
   framework::UpdateForm form(std::move(setup));
-  form.Run();
+  return form.Run(action);
 }
 
 }  // namespace sermora

@@ -193,12 +193,11 @@ void RenameCascade(benchmark::State& state) {
     for (int i = 0; i < 20; ++i) terminal.PushKey(key::Del);
     terminal.PushText(names[1 - from]);
     terminal.PushKey(key::Enter);
-    framework::REQACTION = framework::kActionChange;
     auto start = Clock::now();
-    sermora::CategoryForm();
+    const bool renamed = sermora::CategoryForm(framework::kActionChange).done();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     screen::AttachBackend(nullptr);
-    if (framework::REQACTION != framework::kActionNone) {
+    if (!renamed) {
       state.SkipWithError("the rename was not written");
       return;
     }

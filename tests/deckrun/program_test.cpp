@@ -11,6 +11,7 @@
 #include "deckrun/deckrun_program.h"
 #include "deckrun_screen_fixture.h"
 #include "framework/cascade_intent.h"
+#include "framework/form_action.h"
 #include "framework/globals.h"
 #include "platform/control/stop_window.h"
 #include "platform/keys/keycodes.h"
@@ -175,7 +176,6 @@ TEST_F(ProgramTest, TheReportTableLeftAloneOpensNothingByItself) {
     EXPECT_EQ(DeckrunMain(), 0);
     EXPECT_TRUE(terminal.ScriptEmpty());
     EXPECT_EQ(seen, (std::vector<std::string>{"table", "table", "table"}));
-    EXPECT_EQ(framework::REQACTION, framework::kActionNone);
     RwSetupFile after;
     ASSERT_TRUE(after.Open(store::Access::kShared).ok());
     EXPECT_EQ(after.RecordCount().value, static_cast<int64_t>(c.reports.size()));

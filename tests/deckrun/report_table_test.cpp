@@ -109,7 +109,6 @@ TEST_F(ReportTableTest, ShowsTheScreenAsLaidOut) {
   Keys({key::Esc});
   ReportTable();
   EXPECT_TRUE(checked);
-  EXPECT_EQ(framework::REQACTION, framework::kActionNone);
 }
 
 TEST_F(ReportTableTest, AnEmptyFileShowsThePromptAndInsOpensTheForm) {

@@ -22,6 +22,7 @@
 #include <random>
 
 #include "framework/cascade_intent.h"
+#include "framework/form_action.h"
 #include "framework/open_files.h"
 #include "framework/rebuild_keys.h"
 #include "framework/station_check.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/center_text.h"
+#include "framework/form_action.h"
 #include "framework/globals.h"
 
 namespace framework {
@@ -45,8 +46,7 @@ TEST(FormMessageTest, WritesTheActionTextCentredInThirtyColumns) {
   };
   for (const MessageCase& c : cases) {
     ResetGlobals();
-    REQACTION = c.action;
-    SetFormActionMessage(c.name);
+    SetFormActionMessage(c.action, c.name);
     EXPECT_EQ(MESSAGE_LINE, c.expected) << "action " << c.action;
     EXPECT_EQ(MESSAGE_LINE.size(), kMessageLineWidth);
   }
@@ -56,8 +56,7 @@ TEST(FormMessageTest, OtherActionsLeaveTheMessageLineAlone) {
   for (int16_t action : {kActionNone, kActionSelect, kActionCancelled}) {
     ResetGlobals();
     SetText(MESSAGE_LINE, "CREATES DUPLICATE KEY", kMessageLineWidth);
-    REQACTION = action;
-    SetFormActionMessage("Category");
+    SetFormActionMessage(action, "Category");
     EXPECT_EQ(Trimmed(MESSAGE_LINE), "CREATES DUPLICATE KEY");
   }
 }

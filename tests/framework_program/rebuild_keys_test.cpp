@@ -2,14 +2,13 @@
 
 #include <map>
 
+#include "framework/form_action.h"
 #include "framework_fixture.h"
 #include "platform/store/data_file.h"
 #include "platform/store/os_file.h"
 
 namespace framework_test {
 namespace {
-
-using framework::REQACTION;
 
 class ChildCascade : public FrameworkTest {
  protected:
@@ -59,10 +58,9 @@ TEST_F(ChildCascade, RenamingGivesEveryChildTheNewNameOnce) {
     SCOPED_TRACE(by_key ? "by key" : "in record order");
     std::string old_name = by_key ? "Youth" : "Young Adults";
     const char* new_name = by_key ? "Young Adults" : "Youth";
-    REQACTION = framework::kActionChange;
     std::vector<int> reads;
     framework::ChildWalkCounts counts = framework::WalkChildren(
-        REQACTION, old_name, Parent(new_name).GetString(), tapes, 1,
+        framework::kActionChange, old_name, Parent(new_name).GetString(), tapes, 1,
         by_key ? std::optional<std::size_t>(0) : std::nullopt,
         [&reads](const framework::ChildWalkCounts& c) { reads.push_back(c.read); });
     EXPECT_EQ(counts.changed, 4);
@@ -80,8 +78,8 @@ TEST_F(ChildCascade, RenamingGivesEveryChildTheNewNameOnce) {
 }
 
 TEST_F(ChildCascade, DeletingRemovesExactlyTheChildren) {
-  REQACTION = framework::kActionDelete;
-  framework::CascadeToChildren("Youth", Parent("Youth"), tapes, 1, std::optional<std::size_t>(0));
+  framework::CascadeToChildren(framework::kActionDelete, "Youth", Parent("Youth"), tapes, 1,
+                               std::optional<std::size_t>(0));
   auto on_file = TapesOnFile();
   EXPECT_EQ(on_file.size(), 4u);
   for (const auto& [title, category] : on_file) EXPECT_NE(category, "Youth") << title;
@@ -98,8 +96,8 @@ TEST_F(ChildCascade, RenamingACategoryNoTapeUsesCountsWhatItRead) {
     const char* checked;
   };
   for (const Case& c : {Case{0, "Checked:  0"}, Case{std::nullopt, "Checked:  8"}}) {
-    REQACTION = framework::kActionChange;
-    framework::CascadeToChildren("Lent", Parent("Holy Week"), tapes, 1, c.key);
+    framework::CascadeToChildren(framework::kActionChange, "Lent", Parent("Holy Week"), tapes, 1,
+                                 c.key);
     EXPECT_NE(terminal.ShownRow(14).find(c.checked), std::string::npos) << terminal.ShownRow(14);
     EXPECT_NE(terminal.ShownRow(15).find("Changed:  0"), std::string::npos)
         << terminal.ShownRow(15);
@@ -113,8 +111,7 @@ TEST_F(ChildCascade, NothingHappensForAnAddOrAnUnchangedName) {
       {framework::kActionChange, "Youth   "},  // trailing blanks do not count
   };
   for (auto [action, new_name] : cases) {
-    REQACTION = action;
-    framework::CascadeToChildren("Youth", Parent(new_name), tapes, 1,
+    framework::CascadeToChildren(action, "Youth", Parent(new_name), tapes, 1,
                                  std::optional<std::size_t>(0));
   }
   EXPECT_EQ(terminal.cells_written(), 0) << "no progress window";
@@ -138,8 +135,7 @@ TEST_F(ChildCascade, AChildHeldByAnotherStationIsWaitedForAndAWaitGivenUpIsRepor
   terminal.PushCall(
       [this] { EXPECT_TRUE(Shows("1 child records not updated: RECORD IS ALREADY HELD")); });
   terminal.PushKey(key::Enter);
-  REQACTION = framework::kActionChange;
-  framework::CascadeToChildren("Youth", Parent("Young Adults"), tapes, 1,
+  framework::CascadeToChildren(framework::kActionChange, "Youth", Parent("Young Adults"), tapes, 1,
                                std::optional<std::size_t>(0));
   EXPECT_EQ(TapesOnFile()["Youth10"], "Young Adults");
   EXPECT_EQ(TapesOnFile()["Youth30"], "Youth");
@@ -199,8 +195,7 @@ TEST_F(ChildCascade, TheProgressWindowIsNeverSentWhileOtherStationsAreKeptOut) {
   platform::SetClock(&rushing);
   LockWatchingTerminal watching("TAPES.DAT");
   screen::AttachBackend(&watching);
-  REQACTION = framework::kActionChange;
-  framework::CascadeToChildren("Youth", Parent("Young Adults"), tapes, 1,
+  framework::CascadeToChildren(framework::kActionChange, "Youth", Parent("Young Adults"), tapes, 1,
                                std::optional<std::size_t>(0));
   screen::AttachBackend(&terminal);
   EXPECT_EQ(TapesOnFile()["Youth60"], "Young Adults");

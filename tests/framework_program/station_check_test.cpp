@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "framework/form_action.h"
 #include "framework_fixture.h"
 #include "platform/store/error_code.h"
 

@@ -16,8 +16,6 @@
 namespace framework_test {
 namespace {
 
-using framework::REQACTION;
-
 class UpdateFormTest : public FrameworkTest {
  protected:
   UpdateFormTest() : file("CATEGORY.DAT", CategoryDecl(unique_)) {}
@@ -68,9 +66,8 @@ class UpdateFormTest : public FrameworkTest {
       ASSERT_TRUE(file.Get(position).ok());
     else
       file.ClearRecord();
-    REQACTION = action;
     framework::UpdateForm form(std::move(setup));
-    form.Run();
+    result = form.Run(action);
   }
   void RunForm(int16_t action, int32_t position) { RunForm(action, position, CategoryForm()); }
 
@@ -107,6 +104,7 @@ class UpdateFormTest : public FrameworkTest {
   bool unique_ = false;
   store::RecordFile file;
   std::vector<int32_t> positions;
+  framework::FormResult result{framework::kActionCancelled, -1};  // what the last form handed back
 };
 
 TEST_F(UpdateFormTest, AddWritesTheRecordAndReportsCompletion) {
@@ -115,8 +113,10 @@ TEST_F(UpdateFormTest, AddWritesTheRecordAndReportsCompletion) {
       [this] { EXPECT_EQ(framework::MESSAGE_LINE, "    Category will be Added    "); });
   Type("Youth");
   RunForm(framework::kActionAdd, 0);
-  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Easter", "Youth"}));
+  ASSERT_TRUE(file.Get(result.position).ok()) << "the result names the record added";
+  EXPECT_EQ(framework::Trimmed(file.FieldAt(0).GetString()), "Youth");
 }
 
 TEST_F(UpdateFormTest, AFileThatIsNotOpenRefusesTheFormBeforeAnythingIsTyped) {
@@ -130,7 +130,7 @@ TEST_F(UpdateFormTest, AFileThatIsNotOpenRefusesTheFormBeforeAnythingIsTyped) {
   });
   terminal.PushKey(key::Enter);  // the stop window
   RunForm(framework::kActionAdd, 0);
-  EXPECT_EQ(REQACTION, framework::kActionAdd) << "nothing written";
+  EXPECT_EQ(result.action, framework::kActionAdd) << "nothing written";
   EXPECT_FALSE(form_shown);
   EXPECT_NE(stop.find("is not open"), std::string::npos) << stop;
 }
@@ -139,7 +139,8 @@ TEST_F(UpdateFormTest, EscLeavesWithTheActionItCameWith) {
   SetUpFile(false, {"Easter"});
   Type("Youth", key::Esc);
   RunForm(framework::kActionChange, positions[0]);
-  EXPECT_EQ(REQACTION, framework::kActionChange);
+  EXPECT_EQ(result.action, framework::kActionChange);
+  EXPECT_EQ(result.position, 0) << "nothing written";
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Easter"}));
 }
 
@@ -160,7 +161,7 @@ TEST_F(UpdateFormTest, TheSecondStationToCompleteSeesTheFirstStationsValues) {
     old_name_at_write = framework::Trimmed(form.old_key_value());
   };
   RunForm(framework::kActionChange, positions[0], std::move(setup));
-  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Teens"}));
   // The children now carry the other station's name, so that is the one to replace.
   EXPECT_EQ(old_name_at_write, "Young Adults");
@@ -170,7 +171,8 @@ TEST_F(UpdateFormTest, ACompletionWithoutOtherChangesWritesAtOnce) {
   SetUpFile(false, {"Youth", "Easter"});
   Type("Teens");
   RunForm(framework::kActionChange, positions[0]);
-  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(result.action, framework::kActionNone);
+  EXPECT_EQ(result.position, positions[0]);
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Easter", "Teens"}));
   EXPECT_EQ(file.HeldPosition(), 0);
 }
@@ -180,8 +182,10 @@ TEST_F(UpdateFormTest, AChangeOfARecordDeletedMeanwhileIsAddedAgain) {
   OtherStationChanges(positions[0], nullptr);
   Type("Teens");
   RunForm(framework::kActionChange, positions[0]);
-  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Easter", "Teens"}));
+  ASSERT_TRUE(file.Get(result.position).ok()) << "the result names the record added again";
+  EXPECT_EQ(framework::Trimmed(file.FieldAt(0).GetString()), "Teens");
 }
 
 // The record the form shows is deleted by another station, which may then add another record
@@ -237,10 +241,37 @@ TEST_F(UpdateFormTest, ARecordDeletedOrReplacedMeanwhileIsNeverTakenForAnother) 
     }
     RunForm(c.action, shown);
     EXPECT_TRUE(terminal.ScriptEmpty());
-    EXPECT_EQ(REQACTION, framework::kActionNone);
+    EXPECT_EQ(result.action, framework::kActionNone);
     EXPECT_EQ(NamesOnFile(), c.names_after);
     ASSERT_TRUE(file.Close().ok());
   }
+}
+
+// A before-write hook that refuses: its message, its field, the beep, and nothing written until
+// the user puts it right.
+TEST_F(UpdateFormTest, ABeforeWriteRefusalSaysWhyAtItsFieldAndWritesNothing) {
+  SetUpFile(false, {"Easter"});
+  framework::UpdateFormSetup setup = CategoryForm();
+  int refusals = 0;
+  setup.before_write = [this, &refusals](framework::UpdateForm& form) {
+    if (framework::Trimmed(file.FieldAt(0).GetString()) != "Bad") return true;
+    ++refusals;
+    form.Refuse("Not that name", 2);
+    return false;
+  };
+  Type("Bad");
+  terminal.PushCall([this] {
+    EXPECT_EQ(Stripped(framework::MESSAGE_LINE), "Not that name");
+    EXPECT_TRUE(Shows("Not that name"));
+    EXPECT_EQ(screen::CurrentField(), 2);
+    EXPECT_EQ(terminal.beeps().size(), 1u);
+    EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Easter"}));
+  });
+  Type("Good");
+  RunForm(framework::kActionAdd, 0, std::move(setup));
+  EXPECT_EQ(refusals, 1);
+  EXPECT_EQ(result.action, framework::kActionNone);
+  EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Easter", "Good"}));
 }
 
 TEST_F(UpdateFormTest, OnlyEnterOrCtrlEnterConfirmsADelete) {
@@ -252,7 +283,8 @@ TEST_F(UpdateFormTest, OnlyEnterOrCtrlEnterConfirmsADelete) {
   });
   terminal.PushKey(key::CtrlEnter);
   RunForm(framework::kActionDelete, positions[1]);
-  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(result.action, framework::kActionNone);
+  EXPECT_EQ(result.position, 0) << "a deleted record has no position";
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Youth"}));
 }
 
@@ -266,7 +298,7 @@ TEST_F(UpdateFormTest, ADuplicateKeyKeepsTheFormOpenOnTheFirstDataField) {
   });
   terminal.PushKey(key::Esc);
   RunForm(framework::kActionChange, positions[1]);
-  EXPECT_EQ(REQACTION, framework::kActionChange);
+  EXPECT_EQ(result.action, framework::kActionChange);
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Advent", "Easter"}));
 }
 
@@ -361,7 +393,7 @@ TEST_F(UpdateFormTest, ARecordHeldByAnotherStationIsWaitedForAndTheMessageLineSa
   }
   terminal.SetOnFlush(nullptr);
   EXPECT_EQ(message_while_waiting, "  Waiting for another station ");
-  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Teens"}));
 }
 
@@ -400,7 +432,7 @@ TEST_F(HeldRecordWaitEndTest, ARecordStillHeldAfterTheWaitKeepsTheUsersEditsAndW
     RunForm(framework::kActionChange, positions[0]);
   }
   EXPECT_TRUE(refusal_shown);
-  EXPECT_EQ(REQACTION, framework::kActionChange);
+  EXPECT_EQ(result.action, framework::kActionChange);
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Youth"}));
 }
 
@@ -417,7 +449,7 @@ TEST_F(HeldRecordWaitEndTest, EscGivesUpTheWaitForAHeldRecord) {
   }
   EXPECT_TRUE(refusal_shown);
   EXPECT_FALSE(keys_left_at_refusal) << "the wait ran out instead of ending at the Esc";
-  EXPECT_EQ(REQACTION, framework::kActionChange);
+  EXPECT_EQ(result.action, framework::kActionChange);
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Youth"}));
 }
 
@@ -451,7 +483,7 @@ TEST_F(RunThroughTest, CtrlEnterRunsEveryRemainingFieldsCheckBeforeWriting) {
   terminal.PushKey(key::CtrlEnter);  // on the first data field
   RunForm(framework::kActionAdd, 0, ThreeFieldForm());
   EXPECT_EQ(checked, (std::vector<int>{2, 3, 4}));
-  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(file.RecordCount().value, 1);
 }
 
@@ -468,7 +500,33 @@ TEST_F(RunThroughTest, ARequiredFieldStopsTheRunAndKeepsTheCursor) {
   terminal.PushKey(key::Enter);
   RunForm(framework::kActionAdd, 0, ThreeFieldForm());
   EXPECT_EQ(checked, (std::vector<int>{2, 3, 3, 4}));
-  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(result.action, framework::kActionNone);
+}
+
+// A check that turns the form down from a later field sends the cursor back with its message,
+// and a Ctrl-Enter run stops there instead of running on through the fields again.
+TEST_F(RunThroughTest, AHookRefusalStopsTheRunAtItsFieldWithItsMessage) {
+  SetUpFile(false, {});
+  first = third = "abc  ";
+  framework::UpdateFormSetup setup = ThreeFieldForm();
+  setup.field_completed = [this](framework::UpdateForm& form, int field) {
+    checked.push_back(field);
+    // The last field (4) wants the middle one (3, `second`) filled first.
+    if (field == 4 && framework::Trimmed(second).empty()) form.Refuse("Second one first", 3);
+  };
+  terminal.PushKey(key::CtrlEnter);
+  terminal.PushCall([this] {
+    EXPECT_EQ(screen::CurrentField(), 3);
+    EXPECT_EQ(Stripped(framework::MESSAGE_LINE), "Second one first");
+    EXPECT_EQ(terminal.beeps().size(), 1u);
+    EXPECT_EQ(file.RecordCount().value, 0);
+  });
+  Type("x");
+  terminal.PushKey(key::CtrlEnter);
+  RunForm(framework::kActionAdd, 0, std::move(setup));
+  EXPECT_EQ(checked, (std::vector<int>{2, 3, 4, 3, 4}));
+  EXPECT_EQ(result.action, framework::kActionNone);
+  EXPECT_EQ(file.RecordCount().value, 1);
 }
 
 TEST_F(RunThroughTest, RequiredAsksOnlyWhenLeavingTheFieldForward) {
@@ -482,7 +540,7 @@ TEST_F(RunThroughTest, RequiredAsksOnlyWhenLeavingTheFieldForward) {
   terminal.PushKey(key::Esc);
   terminal.PushKey(key::Esc);  // leaves the form
   RunForm(framework::kActionAdd, 0, ThreeFieldForm());
-  EXPECT_EQ(REQACTION, framework::kActionAdd);
+  EXPECT_EQ(result.action, framework::kActionAdd);
   EXPECT_EQ(file.RecordCount().value, 0);
 }
 
@@ -495,12 +553,12 @@ namespace {
 TEST_F(UpdateFormTest, GlobalHotWordsRunWithTheActionKeptAndOthersChirp) {
   SetUpFile(false, {"Youth"});
   int calendars = 0;
-  int16_t action_seen = -1;
   framework::ProgramDescription program;
   program.hot_words = {{"F9_KEY", [&] {
                           ++calendars;
-                          action_seen = REQACTION;
-                          REQACTION = framework::kActionSelect;  // a handler may use it
+                          // A handler may use the message line.
+                          framework::SetText(framework::MESSAGE_LINE, "Calendar",
+                                             framework::kMessageLineWidth);
                         }}};
   framework::SetProgram(program);
   auto click_word = [this](const char* word) {
@@ -517,12 +575,14 @@ TEST_F(UpdateFormTest, GlobalHotWordsRunWithTheActionKeptAndOthersChirp) {
     EXPECT_TRUE(terminal.beeps().empty());
   });
   click_word("SOMETHING");
-  terminal.PushCall([&] { EXPECT_EQ(terminal.beeps().size(), 1u) << "the chirp"; });
+  terminal.PushCall([&] {
+    EXPECT_EQ(terminal.beeps().size(), 1u) << "the chirp";
+    EXPECT_EQ(framework::MESSAGE_LINE, "   Category will be Changed   ") << "the form's own action";
+  });
   Type("Teens");
   RunForm(framework::kActionChange, positions[0]);
   framework::ClearProgram();
-  EXPECT_EQ(action_seen, framework::kActionChange);
-  EXPECT_EQ(REQACTION, framework::kActionNone) << "the form's own action was kept";
+  EXPECT_EQ(result.action, framework::kActionNone) << "the form's own action was kept";
   EXPECT_EQ(NamesOnFile(), (std::vector<std::string>{"Teens"}));
 }
 

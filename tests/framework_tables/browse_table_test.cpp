@@ -47,7 +47,6 @@ TEST_F(BrowseTableTest, FirstPageThenLastPageAndBack) {
   RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(checks, 4);
-  EXPECT_EQ(framework::REQACTION, 0);
 }
 
 TEST_F(BrowseTableTest, TableStartThreeOpensOnTheLastPage) {
@@ -116,11 +115,11 @@ TEST_F(BrowseTableTest, StepsScrollAndMouseScrollKeysMoveTheBarInsideThePage) {
 TEST_F(BrowseTableTest, DeleteOnRowFiveKeepsTheHighlightOnRowFive) {
   AddNames(50);
   for (int i = 1; i < 5; ++i) terminal.PushKey(key::Down);
-  form = [&] {
-    ASSERT_EQ(framework::REQACTION, framework::kActionDelete);
+  form = [&](framework::FormResult& result) {
+    ASSERT_EQ(result.action, framework::kActionDelete);
     EXPECT_EQ(BufferName(), NameNumber(4));
     ASSERT_TRUE(names->Delete().ok());
-    framework::REQACTION = 0;
+    result = framework::FormResult{framework::kActionNone, 0};
   };
   terminal.PushKey(key::Del);
   Expect([&] {
@@ -140,11 +139,11 @@ TEST_F(BrowseTableTest, AChangeThatMovesTheKeyRebuildsAtThatRecord) {
   AddNames(50);
   terminal.PushKey(key::Down);
   terminal.PushKey(key::Down);
-  form = [&] {
-    ASSERT_EQ(framework::REQACTION, framework::kActionChange);
+  form = [&](framework::FormResult& result) {
+    ASSERT_EQ(result.action, framework::kActionChange);
     names->FieldAt(0).SetString("NAME0030X");
     ASSERT_TRUE(names->Put().ok());
-    framework::REQACTION = 0;
+    result = Written();
   };
   terminal.PushKey(key::Enter);
   Expect([&] {
@@ -162,11 +161,11 @@ TEST_F(BrowseTableTest, AChangeThatMovesTheKeyRebuildsAtThatRecord) {
 TEST_F(BrowseTableTest, AddAndCopyAddCallTheFormWithTheRightBufferAndShowTheNewRecord) {
   AddNames(30);
   std::vector<std::string> buffers;
-  form = [&] {
+  form = [&](framework::FormResult& result) {
     buffers.push_back(BufferName());
     names->FieldAt(0).SetString(buffers.size() == 1 ? "NAME0020A" : "NAME0002B");
     ASSERT_TRUE(names->Add().ok());
-    framework::REQACTION = 0;
+    result = Written();
   };
   terminal.PushKey(key::Ins);
   Expect([&] {
@@ -284,16 +283,16 @@ TEST_F(BrowseTableTest, SelectModeOpensAtTheBufferValueAndEnterPicksIt) {
   AddNames(60);
   names->ClearRecord();
   names->FieldAt(0).SetString("NAME0041");
-  framework::REQACTION = framework::kActionSelect;
   Expect([&] {
     EXPECT_EQ(BarRow(), 1);
     EXPECT_EQ(Highlighted(), NameNumber(41));
   });
   terminal.PushKey(key::Down);
   terminal.PushKey(key::Enter);
-  RunTable(TableSetup());
+  const framework::FormResult picked = PickFromTable(TableSetup());
   EXPECT_TRUE(left_normally);
-  EXPECT_EQ(framework::REQACTION, 0);
+  EXPECT_EQ(picked.action, framework::kActionNone);
+  EXPECT_EQ(picked.position, positions[NameNumber(42)]);
   EXPECT_EQ(BufferName(), NameNumber(42));
   EXPECT_EQ(form_calls, 0);
 }
@@ -302,12 +301,12 @@ TEST_F(BrowseTableTest, SelectModeEscKeepsTheAction) {
   AddNames(10);
   names->ClearRecord();
   names->FieldAt(0).SetString("NAME00");  // only the beginning of a name
-  framework::REQACTION = framework::kActionSelect;
   Expect([&] { EXPECT_EQ(Highlighted(), NameNumber(0)); });
   terminal.PushKey(key::Esc);
-  RunTable(TableSetup());
+  const framework::FormResult picked = PickFromTable(TableSetup());
   EXPECT_TRUE(left_normally);
-  EXPECT_EQ(framework::REQACTION, framework::kActionSelect);
+  EXPECT_EQ(picked.action, framework::kActionSelect);
+  EXPECT_EQ(picked.position, 0);
 }
 
 TEST_F(BrowseTableTest, RecordsAddedByAnotherStationAppearAtTheNextFill) {
@@ -367,13 +366,13 @@ TEST_F(BrowseTableTest, EmptyTablePromptAddCancelledShowsThePromptAgain) {
                               20) == "This table is empty.";
   };
   Expect([&] { prompts += prompt_shown(); });
-  form = [&] {
-    EXPECT_EQ(framework::REQACTION, framework::kActionAdd);
+  form = [&](framework::FormResult& result) {
+    EXPECT_EQ(result.action, framework::kActionAdd);
     // The prompt closed before the form opened (the screen buffer, not yet sent).
     EXPECT_NE(screen::Current().Text(framework::kEmptyPromptPlace.row + 2,
                                      framework::kEmptyPromptPlace.column + 3, 20),
               "This table is empty.");
-  };  // cancelled: REQACTION stays 1
+  };  // cancelled: the result stays "add, nothing written"
   terminal.PushKey(key::Ins);
   Expect([&] { prompts += prompt_shown(); });
   terminal.PushKey('x');  // refused with the chirp, the prompt stays
@@ -384,7 +383,6 @@ TEST_F(BrowseTableTest, EmptyTablePromptAddCancelledShowsThePromptAgain) {
   EXPECT_EQ(prompts, 3);
   EXPECT_EQ(form_calls, 1);
   EXPECT_EQ(terminal.beeps().size(), 1u);
-  EXPECT_EQ(framework::REQACTION, 0);
 }
 
 TEST_F(BrowseTableTest, F1OnTheEmptyTablePromptShowsTheScreensHelp) {
@@ -415,10 +413,10 @@ TEST_F(BrowseTableTest, F1OnTheEmptyTablePromptShowsTheScreensHelp) {
 }
 
 TEST_F(BrowseTableTest, EmptyTablePromptAddThatWritesShowsTheRecord) {
-  form = [&] {
+  form = [&](framework::FormResult& result) {
     names->FieldAt(0).SetString("FIRST");
     ASSERT_TRUE(names->Add().ok());
-    framework::REQACTION = 0;
+    result = Written();
   };
   terminal.PushKey(key::Ins);
   Expect([&] {
@@ -433,7 +431,7 @@ TEST_F(BrowseTableTest, EmptyTablePromptAddThatWritesShowsTheRecord) {
 TEST_F(BrowseTableTest, AProcedureThatUnwindsPastTheTableLeavesItCleanly) {
   AddNames(20);
   control::SetHelpTopic("001");
-  form = [] { control::RestartAt([] {}); };
+  form = [](framework::FormResult&) { control::RestartAt([] {}); };
   terminal.PushKey(key::Del);
   terminal.PushHangUp();
   bool restarted = false;
@@ -444,7 +442,6 @@ TEST_F(BrowseTableTest, AProcedureThatUnwindsPastTheTableLeavesItCleanly) {
   }
   EXPECT_TRUE(restarted);
   EXPECT_EQ(control::HelpTopic(), "001");
-  EXPECT_EQ(framework::REQACTION, 0);
   EXPECT_EQ(screen::OpenForm::Top(), nullptr);  // the table's window closed on the way out
 }
 
@@ -463,7 +460,7 @@ TEST_F(BrowseTableTest, HotKeysRunTheProgramsHandlersAndAWordNobodyTakesChirps) 
   int handled = 0;
   program.hot_words = {{"F9_KEY", [&] {
                           ++handled;
-                          framework::SHOWRECORD = positions[NameNumber(40)];
+                          EXPECT_TRUE(framework::ShowRecordInTable(positions[NameNumber(40)]));
                         }}};
   framework::BrowseTableSetup setup = TableSetup();
   setup.window.decorations.push_back(screen::FixedText{23, 4, "Other", 0x1B});
@@ -482,7 +479,7 @@ TEST_F(BrowseTableTest, HotKeysRunTheProgramsHandlersAndAWordNobodyTakesChirps) 
   EXPECT_TRUE(left_normally);
   EXPECT_EQ(handled, 1);
   EXPECT_EQ(terminal.beeps().size(), beeps_before + 1);
-  EXPECT_EQ(framework::SHOWRECORD, 0);
+  EXPECT_FALSE(framework::ShowRecordInTable(positions[NameNumber(40)])) << "no table runs now";
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ class LookupTest : public TableScreenTest {
     screen::AcceptInput();
     framework::LASTKEY = static_cast<int16_t>(input::CurrentKeyCode());
   }
-  void PickTable() { RunBrowseTable(TableSetup(), *cursor); }
+  framework::FormResult PickTable() { return PickFromBrowseTable(TableSetup(), *cursor); }
 
   std::unique_ptr<store::RecordFile> tapes;
   screen::FormLayout form_layout;
@@ -72,18 +72,12 @@ TEST_F(LookupTest, WhenAPickIsNeeded) {
     ASSERT_TRUE(names->Get(2).ok());  // a record read before is current
     TypeCategory(c.typed);
     if (c.last_key != 0) framework::LASTKEY = c.last_key;
-    framework::REQACTION = framework::kActionAdd;
     framework::WINDOW_ROW = framework::WINDOW_COLUMN = 0;
-    int32_t saved = -1;
-    EXPECT_EQ(framework::LookUpRelatedRecord(LookupKey(), Category(), *names, 0, saved), c.expected)
+    EXPECT_EQ(framework::LookUpRelatedRecord(LookupKey(), Category(), *names, 0), c.expected)
         << c.typed;
     if (c.expected == 0) {
-      EXPECT_EQ(framework::REQACTION, framework::kActionAdd);
       EXPECT_EQ(BufferName(), "Youth");  // the matching record is in the buffer
-      EXPECT_EQ(saved, -1);
     } else {
-      EXPECT_EQ(framework::REQACTION, framework::kActionSelect) << c.typed;
-      EXPECT_EQ(saved, framework::kActionAdd);
       // The list opens at the field after the category field.
       EXPECT_EQ(framework::WINDOW_ROW, 10 + 5 - 1);
       EXPECT_EQ(framework::WINDOW_COLUMN, 20 + 13 - 1);
@@ -96,46 +90,47 @@ TEST_F(LookupTest, WhenAPickIsNeeded) {
 
 TEST_F(LookupTest, ThePickTableStartsAtTheTypedValueAndEnterFillsTheField) {
   TypeCategory("NAME003");
-  framework::REQACTION = framework::kActionChange;
   Expect([&] {
     EXPECT_EQ(BarRow(), 1);
     EXPECT_EQ(Highlighted(), NameNumber(30));
   });
   terminal.PushKey(key::Down);
   terminal.PushKey(key::Enter);
-  EXPECT_TRUE(framework::LookupField(LookupKey(), Category(), *names, 0, [&] { PickTable(); }));
+  EXPECT_TRUE(
+      framework::LookupField(LookupKey(), Category(), *names, 0, [&] { return PickTable(); }));
   EXPECT_EQ(Category().GetString().substr(0, 8), NameNumber(31));
-  EXPECT_EQ(framework::REQACTION, framework::kActionChange);
 }
 
 TEST_F(LookupTest, AValidValueNeedsNoTable) {
   TypeCategory("Worship");
   bool table_ran = false;
-  EXPECT_TRUE(
-      framework::LookupField(LookupKey(), Category(), *names, 0, [&] { table_ran = true; }));
+  EXPECT_TRUE(framework::LookupField(LookupKey(), Category(), *names, 0, [&] {
+    table_ran = true;
+    return framework::FormResult{framework::kActionSelect, 0};
+  }));
   EXPECT_FALSE(table_ran);
 }
 
 TEST_F(LookupTest, EscInThePickTableLeavesTheFieldAsItWas) {
   TypeCategory("Yo");
-  framework::REQACTION = framework::kActionAdd;
   terminal.PushKey(key::Esc);
-  EXPECT_FALSE(framework::LookupField(LookupKey(), Category(), *names, 0, [&] { PickTable(); }));
+  EXPECT_FALSE(
+      framework::LookupField(LookupKey(), Category(), *names, 0, [&] { return PickTable(); }));
   EXPECT_EQ(Category().GetString().substr(0, 3), "Yo ");
-  EXPECT_EQ(framework::REQACTION, framework::kActionAdd);
 }
 
 TEST_F(LookupTest, ANameAddedInsideThePickTableCanBePicked) {
   TypeCategory("");
-  form = [&] {
+  form = [&](framework::FormResult& result) {
     names->FieldAt(0).SetString("Graduation");
     ASSERT_TRUE(names->Add().ok());
-    framework::REQACTION = 0;
+    result = Written();
   };
   terminal.PushKey(key::Ins);
   Expect([&] { EXPECT_EQ(Highlighted(), "Graduation"); });
   terminal.PushKey(key::Enter);
-  EXPECT_TRUE(framework::LookupField(LookupKey(), Category(), *names, 0, [&] { PickTable(); }));
+  EXPECT_TRUE(
+      framework::LookupField(LookupKey(), Category(), *names, 0, [&] { return PickTable(); }));
   EXPECT_EQ(Category().GetString().substr(0, 11), "Graduation ");
   EXPECT_EQ(form_actions, std::vector<int16_t>{framework::kActionAdd});
 }

@@ -65,7 +65,8 @@ class TableScreenTest : public HeadlessScreenTest {
     return name.substr(0, name.find_last_not_of(' ') + 1);
   }
 
-  // The category-like table. The update form is whatever the test puts into `form`.
+  // The category-like table. The update form is whatever the test puts into `form`, which gets the
+  // result the form hands back, set to "nothing written" at first.
   framework::BrowseTableSetup TableSetup() {
     framework::BrowseTableSetup setup;
     setup.procedure_name = "NAMEST1";
@@ -97,10 +98,12 @@ class TableScreenTest : public HeadlessScreenTest {
     setup.row_text = [this] { return " " + BufferName(); };
     setup.has_scroll_bar = true;
     setup.scroll_bar_offset = -1;
-    setup.update_form = [this] {
+    setup.update_form = [this](int16_t action) {
       ++form_calls;
-      form_actions.push_back(framework::REQACTION);
-      if (form) form();
+      form_actions.push_back(action);
+      framework::FormResult result{action, 0};
+      if (form) form(result);
+      return result;
     };
     return setup;
   }
@@ -115,6 +118,23 @@ class TableScreenTest : public HeadlessScreenTest {
     } catch (const input::EndOfInput&) {
       left_normally = false;
     }
+  }
+  // The same, called to pick a record: what the table handed back ({kActionCancelled, -1} when
+  // it did not return).
+  framework::FormResult PickFromTable(const framework::BrowseTableSetup& setup) {
+    terminal.PushHangUp();
+    framework::FormResult picked{framework::kActionCancelled, -1};
+    try {
+      picked = framework::PickFromBrowseTable(setup, *cursor);
+      left_normally = true;
+    } catch (const input::EndOfInput&) {
+      left_normally = false;
+    }
+    return picked;
+  }
+  // What a form that wrote the record now in the buffer hands back.
+  framework::FormResult Written() const {
+    return framework::FormResult{framework::kActionNone, names->CurrentPosition()};
   }
 
   // What the table shows on its rows now (trailing blanks removed), and the bar's row (0 none).
@@ -152,7 +172,7 @@ class TableScreenTest : public HeadlessScreenTest {
   std::unique_ptr<store::RecordFile> names;
   std::unique_ptr<framework::RecordCursor> cursor;
   std::map<std::string, int32_t> positions;  // of the names added, by name
-  std::function<void()> form;
+  std::function<void(framework::FormResult& result)> form;
   int form_calls = 0;
   std::vector<int16_t> form_actions;
   bool left_normally = false;

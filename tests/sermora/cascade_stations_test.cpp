@@ -14,6 +14,7 @@
 #include "another_station.h"
 #include "form_fixture.h"
 #include "framework/child_cascade.h"
+#include "framework/form_action.h"
 #include "framework/station_check.h"
 #include "platform/store/data_file.h"
 #include "platform/store/file_system.h"
@@ -22,7 +23,6 @@
 namespace sermora_test {
 namespace {
 
-using framework::REQACTION;
 using sermora::CAT;
 using sermora::TAP;
 
@@ -115,8 +115,7 @@ class CascadeStationsTest : public SermoraFormTest {
     CAT.ClearRecord();
     CAT.CATEGORY = from;
     ASSERT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
-    REQACTION = framework::kActionChange;
-    sermora::CategoryForm();
+    (void)sermora::CategoryForm(framework::kActionChange);  // callers check what is on file
   }
 };
 
@@ -167,6 +166,7 @@ TEST_F(CascadeStationsTest, ATapeWrittenAsItsCategoryIsRenamedFollowsTheRename) 
     _exit(renamed.ok() ? 0 : 5);
   }
   bool met = false;
+  framework::FormResult added{framework::kActionCancelled, -1};
   {
     LockWatch watch([&](const std::string& path, const struct flock& lock, bool refused) {
       // The tape's write takes the change lock of TAPES.DAT: the other station goes first.
@@ -179,12 +179,11 @@ TEST_F(CascadeStationsTest, ATapeWrittenAsItsCategoryIsRenamedFollowsTheRename) 
     });
     TypeNewTapeUnder("Alpha");
     Keys({key::CtrlEnter, key::Esc, key::Esc});
-    REQACTION = framework::kActionAdd;
     TAP.ClearRecord();
-    sermora::TapeForm();
+    added = sermora::TapeForm(framework::kActionAdd);
   }
   EXPECT_TRUE(met) << "the tape was never written";
-  EXPECT_EQ(REQACTION, framework::kActionNone) << "the tape form did not write the tape";
+  EXPECT_EQ(added.action, framework::kActionNone) << "the tape form did not write the tape";
   int status = 0;
   ASSERT_EQ(waitpid(renamer, &status, 0), renamer);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -230,10 +229,10 @@ TEST_F(CascadeStationsTest, ATapeWhoseCategoryWasRenamedWhileItWaitedIsNotWritte
     });
     TypeNewTapeUnder("Alpha");
     Keys({key::CtrlEnter, key::Esc, key::Esc, key::Esc});
-    REQACTION = framework::kActionAdd;
     TAP.ClearRecord();
     terminal.SetIdleWhenEmpty(true);
-    sermora::TapeForm();
+    EXPECT_EQ(sermora::TapeForm(framework::kActionAdd).action, framework::kActionAdd)
+        << "nothing written";
     if (!told) Send(go[1], 'g');
   }
   int status = 0;

@@ -51,8 +51,7 @@ class DeleteWarningYesTest : public CommandWordPaddingTest {};
 TEST_P(DeleteWarningYesTest, SaysYes) {
   terminal.PushClick(GetParam().row, GetParam().column);
   terminal.PushKey(key::Esc);
-  sermora::ConfirmCategoryDelete();
-  EXPECT_EQ(sermora::CONFIRMATION, 0);
+  EXPECT_TRUE(sermora::ConfirmCategoryDelete());
 }
 INSTANTIATE_TEST_SUITE_P(Padding, DeleteWarningYesTest,
                          ::testing::Values(Click{15, 31}, Click{15, 37}));
@@ -61,8 +60,7 @@ class DeleteWarningNoTest : public CommandWordPaddingTest {};
 TEST_P(DeleteWarningNoTest, SaysNo) {
   terminal.PushClick(GetParam().row, GetParam().column);
   terminal.PushKey(key::Enter);
-  sermora::ConfirmCategoryDelete();
-  EXPECT_EQ(sermora::CONFIRMATION, 1);
+  EXPECT_FALSE(sermora::ConfirmCategoryDelete());
   EXPECT_EQ(input::CurrentKeyCode(), key::PseudoExit);
 }
 INSTANTIATE_TEST_SUITE_P(Padding, DeleteWarningNoTest,

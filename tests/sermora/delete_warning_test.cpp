@@ -38,7 +38,7 @@ class DeleteWarningTest : public SermoraFormTest {
       EXPECT_EQ(Text(15, 31, 7), "  Yes  ");
     });
     Keys({key::Esc});
-    sermora::ConfirmCategoryDelete();
+    EXPECT_FALSE(sermora::ConfirmCategoryDelete()) << "Esc confirms nothing";
     return shown;
   }
 };

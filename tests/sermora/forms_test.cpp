@@ -24,12 +24,14 @@
 namespace sermora_test {
 namespace {
 
-using framework::REQACTION;
 using sermora::CAT;
 using sermora::NAM;
 using sermora::TAP;
 
-class TapeFormTest : public SermoraFormTest {};
+class TapeFormTest : public SermoraFormTest {
+ protected:
+  framework::FormResult result{framework::kActionCancelled, -1};  // what the last form handed back
+};
 
 TEST_F(TapeFormTest, AddsATapeWithACategoryTypedInAnotherCaseAsTyped) {
   AddCategory("YOUTH");
@@ -55,10 +57,10 @@ TEST_F(TapeFormTest, AddsATapeWithACategoryTypedInAnotherCaseAsTyped) {
   });
   Type("7:00pm");
   Keys({key::Enter});
-  REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TapeForm();
-  EXPECT_EQ(REQACTION, framework::kActionNone);
+  result = sermora::TapeForm(framework::kActionAdd);
+  EXPECT_EQ(result.action, framework::kActionNone);
+  EXPECT_EQ(result.position, 1) << "the tape added";
   ASSERT_TRUE(TAP.Get(1).ok());
   EXPECT_EQ(TAP.TITLE.Trimmed(), "Easter Sunrise");
   EXPECT_EQ(TAP.SPEAKER.Trimmed(), "Jones");
@@ -76,10 +78,9 @@ TEST_F(TapeFormTest, TwoDigitYearsOfThisCenturyAreNotStoredACenturyEarly) {
   Keys({key::Enter, key::Enter, key::Enter});
   Type("Adults");
   Keys({key::Enter, key::Enter});
-  REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TapeForm();
-  ASSERT_EQ(REQACTION, framework::kActionNone);
+  result = sermora::TapeForm(framework::kActionAdd);
+  ASSERT_EQ(result.action, framework::kActionNone);
   ASSERT_TRUE(TAP.Get(1).ok());
   EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(12, 22, 2026));
 }
@@ -97,10 +98,9 @@ class TapeDateTest : public TapeFormTest {
     Keys({key::Enter, key::Enter});
   }
   int32_t RunAdd() {
-    REQACTION = framework::kActionAdd;
     TAP.ClearRecord();
-    sermora::TapeForm();
-    EXPECT_EQ(REQACTION, framework::kActionNone);
+    result = sermora::TapeForm(framework::kActionAdd);
+    EXPECT_EQ(result.action, framework::kActionNone);
     return static_cast<int32_t>(TAP.DATE);
   }
   static std::string DateField() { return Text(8, 68, 8); }
@@ -172,9 +172,8 @@ TEST_F(TapeDateTest, OnlyZerosClearsTheDateOfATape) {
   Type("000000");
   Keys({key::CtrlEnter});
   ASSERT_TRUE(TAP.Get(position).ok());
-  REQACTION = framework::kActionChange;
-  sermora::TapeForm();
-  EXPECT_EQ(REQACTION, framework::kActionNone);
+  result = sermora::TapeForm(framework::kActionChange);
+  EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(static_cast<int32_t>(TAP.DATE), 0);
 }
 
@@ -210,9 +209,8 @@ TEST_F(TapeDateTest, KeypadPlusAndMinusMoveTheDateADay) {
   Check([&] { shown = DateField(); });
   Keys({key::CtrlEnter});
   ASSERT_TRUE(TAP.Get(position).ok());
-  REQACTION = framework::kActionChange;
-  sermora::TapeForm();
-  EXPECT_EQ(REQACTION, framework::kActionNone);
+  result = sermora::TapeForm(framework::kActionChange);
+  EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(shown, " 1/02/27");
   EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(1, 2, 2027));
 }
@@ -227,9 +225,8 @@ TEST_F(TapeDateTest, PlainPlusAndMinusMoveTheDateUntilTypingBegins) {
   Type("3-4-27");
   Keys({key::CtrlEnter});
   ASSERT_TRUE(TAP.Get(position).ok());
-  REQACTION = framework::kActionChange;
-  sermora::TapeForm();
-  EXPECT_EQ(REQACTION, framework::kActionNone);
+  result = sermora::TapeForm(framework::kActionChange);
+  EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(stepped, " 1/01/27");
   EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(3, 4, 2027));
 }
@@ -242,9 +239,8 @@ TEST_F(TapeDateTest, AnUnchangedDateKeepsItsCenturyThroughTheCalendar) {
   Keys({key::Enter});  // 1920 cannot be typed as six digits: refused
   Keys({key::Esc, key::CtrlEnter});
   ASSERT_TRUE(TAP.Get(position).ok());
-  REQACTION = framework::kActionChange;
-  sermora::TapeForm();
-  EXPECT_EQ(REQACTION, framework::kActionNone);
+  result = sermora::TapeForm(framework::kActionChange);
+  EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_NE(title.find("January 1920"), std::string::npos) << title;
   ASSERT_TRUE(TAP.Get(position).ok());
   EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(1, 1, 1920));
@@ -256,9 +252,8 @@ TEST_F(TapeDateTest, TheCalendarTypesNothingIntoTheTitle) {
   Keys({key::F(9), key::Enter});  // the calendar, then Enter on today
   Check([&] { title = Text(7, 42, 35); });
   Keys({key::Esc});
-  REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TapeForm();
+  result = sermora::TapeForm(framework::kActionAdd);
   EXPECT_EQ(title.substr(0, 7), "Sunday ");
 }
 
@@ -277,10 +272,9 @@ TEST_F(TapeFormTest, ALetterTheFilesCannotHoldSaysWhatToTypeInstead) {
   Keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
   Type("Youth");
   Keys({key::Enter, key::Enter});
-  REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TapeForm();
-  EXPECT_EQ(REQACTION, framework::kActionNone);
+  result = sermora::TapeForm(framework::kActionAdd);
+  EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(message, framework::CenteredText("Accented O not stored: type O", 30));
   EXPECT_EQ(title, "J      ") << "what was typed before stays";
   EXPECT_EQ(TAP.TITLE.Trimmed(), "JVENES");
@@ -311,10 +305,9 @@ TEST(RefusedCharacterText, NamesTheLetterAndWhatToType) {
 TEST_F(TapeFormTest, EscWritesNothingAndKeepsTheAction) {
   Type("Not kept");
   Keys({key::Enter, key::Esc});
-  REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TapeForm();
-  EXPECT_EQ(REQACTION, framework::kActionAdd);
+  result = sermora::TapeForm(framework::kActionAdd);
+  EXPECT_EQ(result.action, framework::kActionAdd);
   EXPECT_EQ(TAP.RecordCount().value, 0);
 }
 
@@ -335,9 +328,8 @@ TEST_F(TapeFormTest, AChangeByAnotherStationIsNotOverwritten) {
   Check([&] { EXPECT_EQ(Text(16, 45, 30), "  Changed By Another Station  "); });
   Keys({key::Esc});
   ASSERT_TRUE(TAP.Get(position).ok());
-  REQACTION = framework::kActionChange;
-  sermora::TapeForm();
-  EXPECT_EQ(REQACTION, framework::kActionChange);
+  result = sermora::TapeForm(framework::kActionChange);
+  EXPECT_EQ(result.action, framework::kActionChange);
   sermora::TapesFile check;
   ASSERT_TRUE(check.Open(store::Access::kShared).ok());
   ASSERT_TRUE(check.Get(position).ok());
@@ -377,10 +369,9 @@ TEST_F(TapeFormTest, UnknownCategoryOpensTheTableAndEscKeepsTheTypedText) {
     EXPECT_NE(screen::Current().RowText(16).find("Label will be Added"), std::string::npos);
   });
   Keys({key::Esc});
-  REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TapeForm();
-  EXPECT_EQ(REQACTION, framework::kActionAdd);
+  result = sermora::TapeForm(framework::kActionAdd);
+  EXPECT_EQ(result.action, framework::kActionAdd);
   EXPECT_EQ(TAP.CATEGORY.Trimmed(), "Yout");
   EXPECT_EQ(TAP.RecordCount().value, 0);
 }
@@ -412,13 +403,12 @@ TEST_F(TapeFormTest, ACategoryDeletedElsewhereBeforeTheWriteOpensTheTableInstead
     back_on_category = Text(19, 43, 33).find("Enter the label's category") != std::string::npos;
   });
   Keys({key::Esc});
-  REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TapeForm();
+  result = sermora::TapeForm(framework::kActionAdd);
   EXPECT_TRUE(accepted);
   EXPECT_TRUE(table_at_write) << "the category table opens instead of the write";
   EXPECT_TRUE(back_on_category);
-  EXPECT_EQ(REQACTION, framework::kActionAdd);
+  EXPECT_EQ(result.action, framework::kActionAdd);
   sermora::TapesFile tapes;
   ASSERT_TRUE(tapes.Open(store::Access::kShared).ok());
   EXPECT_EQ(tapes.RecordCount().value, 0) << "no tape under a deleted category";
@@ -439,11 +429,10 @@ TEST_F(TapeFormTest, TheLookupKeyOpensTheTableEvenForAKnownCategory) {
     EXPECT_EQ(Text(14, 44, 20), "Youth               ");
   });
   Keys({key::Esc});
-  REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TapeForm();
+  result = sermora::TapeForm(framework::kActionAdd);
   EXPECT_TRUE(table_seen);
-  EXPECT_EQ(REQACTION, framework::kActionAdd);
+  EXPECT_EQ(result.action, framework::kActionAdd);
   EXPECT_EQ(TAP.RecordCount().value, 0);
 }
 
@@ -459,10 +448,9 @@ TEST_F(TapeFormTest, ACategoryAddedInThePickTableFillsTheTape) {
   Check([&] { EXPECT_EQ(Text(14, 44, 20), "Missions            "); });
   Type("10:30am");
   Keys({key::Enter});
-  REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TapeForm();
-  EXPECT_EQ(REQACTION, framework::kActionNone);
+  result = sermora::TapeForm(framework::kActionAdd);
+  EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(CAT.RecordCount().value, 1);
   ASSERT_TRUE(TAP.Get(1).ok());
   EXPECT_EQ(TAP.TITLE.Trimmed(), "Mission Sunday");
@@ -476,9 +464,8 @@ TEST_F(TapeFormTest, F9InTheDateFieldOpensTheCalendarAndEnterTypesTheDate) {
   Keys({key::Enter});                              // today, 22 December 2026 on the test clock
   Check([&] { EXPECT_EQ(Text(8, 68, 8), "12/22/26"); });
   Keys({key::Esc});
-  REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TapeForm();
+  result = sermora::TapeForm(framework::kActionAdd);
   EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(12, 22, 2026));
 }
 
@@ -488,13 +475,15 @@ TEST_F(TapeFormTest, F1ShowsTheTapeFormsHelp) {
   Keys({key::Enter, key::F(1)});
   Check([&] { EXPECT_TRUE(ScreenShows("Here you type or change one tape")); });
   Keys({key::Esc, key::Esc});
-  REQACTION = framework::kActionAdd;
   TAP.ClearRecord();
-  sermora::TapeForm();
-  EXPECT_EQ(REQACTION, framework::kActionAdd);
+  result = sermora::TapeForm(framework::kActionAdd);
+  EXPECT_EQ(result.action, framework::kActionAdd);
 }
 
-class CategoryFormTest : public SermoraFormTest {};
+class CategoryFormTest : public SermoraFormTest {
+ protected:
+  framework::FormResult result{framework::kActionCancelled, -1};  // what the last form handed back
+};
 
 TEST_F(CategoryFormTest, RenamingMovesEveryTapeOfTheOldNameWhateverItsCase) {
   AddCategory("Adults");
@@ -507,9 +496,8 @@ TEST_F(CategoryFormTest, RenamingMovesEveryTapeOfTheOldNameWhateverItsCase) {
   for (int i = 0; i < 20; ++i) Keys({key::Del});
   Type("Young Adults");
   Keys({key::Enter});
-  REQACTION = framework::kActionChange;
-  sermora::CategoryForm();
-  EXPECT_EQ(REQACTION, framework::kActionNone);
+  result = sermora::CategoryForm(framework::kActionChange);
+  EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(TapesByCategory(),
             (std::vector<std::string>{"Three/Adults", "One/Young Adults", "Two/Young Adults"}));
 }
@@ -523,9 +511,8 @@ TEST_F(CategoryFormTest, ConfirmingWithoutEditsTouchesNoTape) {
   CAT.CATEGORY = "Youth";
   ASSERT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
   Keys({key::Enter});
-  REQACTION = framework::kActionChange;
-  sermora::CategoryForm();
-  EXPECT_EQ(REQACTION, framework::kActionNone);
+  result = sermora::CategoryForm(framework::kActionChange);
+  EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(TapesByCategory(), (std::vector<std::string>{"One/YOUTH", "Two/Youth"}));
 }
 
@@ -537,9 +524,8 @@ TEST_F(CategoryFormTest, AddingASecondCategoryOfTheSameNameIsAllowedAndTouchesNo
   CAT.ClearRecord();
   Type("Youth");
   Keys({key::Enter});
-  REQACTION = framework::kActionAdd;
-  sermora::CategoryForm();
-  EXPECT_EQ(REQACTION, framework::kActionNone);
+  result = sermora::CategoryForm(framework::kActionAdd);
+  EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(CAT.RecordCount().value, 2);
   EXPECT_EQ(TapesByCategory(), (std::vector<std::string>{"One/", "Two/Youth"}));
 }
@@ -556,9 +542,8 @@ TEST_F(CategoryFormTest, DeletingAfterYesDeletesTheCategoryAndItsTapes) {
   Keys({key::Enter});  // "Yes" in the warning box
   Check([&] { EXPECT_TRUE(ScreenShows("Press Enter to Delete Category")); });
   Keys({key::Enter});  // the delete confirmation
-  REQACTION = framework::kActionDelete;
-  sermora::CategoryForm();
-  EXPECT_EQ(REQACTION, framework::kActionNone);
+  result = sermora::CategoryForm(framework::kActionDelete);
+  EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(TapesByCategory(), (std::vector<std::string>{"Three/Adults"}));
   EXPECT_EQ(CAT.RecordCount().value, 1);
   // The warning sounded its two tone pairs.
@@ -574,15 +559,13 @@ TEST_F(CategoryFormTest, NoInTheWarningRestartsAtTheMainScreenAndDeletesNothing)
   CAT.CATEGORY = "Youth";
   ASSERT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
   Keys({key::Esc});
-  REQACTION = framework::kActionDelete;
   bool restarted = false;
   try {
-    sermora::CategoryForm();
+    result = sermora::CategoryForm(framework::kActionDelete);
   } catch (const control::RestartRequest& request) {
     restarted = static_cast<bool>(request.procedure);
   }
   EXPECT_TRUE(restarted);
-  EXPECT_EQ(sermora::CONFIRMATION, 1);
   EXPECT_EQ(CAT.RecordCount().value, 1);
   EXPECT_EQ(TapesByCategory(), (std::vector<std::string>{"One/Youth"}));
 }
@@ -600,11 +583,10 @@ TEST_F(CategoryFormTest, F1AtTheDeleteConfirmationShowsTheHelpOfEachForm) {
   Check([&] { still_asks = ScreenShows("Press Enter to Delete Label"); });
   Keys({key::Esc});
   ASSERT_TRUE(TAP.Get(tape).ok());
-  REQACTION = framework::kActionDelete;
-  sermora::TapeForm();
+  result = sermora::TapeForm(framework::kActionDelete);
   EXPECT_TRUE(tape_help);
   EXPECT_TRUE(still_asks);
-  EXPECT_EQ(REQACTION, framework::kActionDelete) << "Esc deleted nothing";
+  EXPECT_EQ(result.action, framework::kActionDelete) << "Esc deleted nothing";
   EXPECT_EQ(TAP.RecordCount().value, 1);
 
   CAT.CATEGORY = "Youth";
@@ -612,10 +594,9 @@ TEST_F(CategoryFormTest, F1AtTheDeleteConfirmationShowsTheHelpOfEachForm) {
   Keys({key::Enter, key::F(1)});  // "Yes" in the warning box, then F1
   Check([&] { category_help = ScreenShows("Here you add, rename or delete one category"); });
   Keys({key::Esc, key::Enter});
-  REQACTION = framework::kActionDelete;
-  sermora::CategoryForm();
+  result = sermora::CategoryForm(framework::kActionDelete);
   EXPECT_TRUE(category_help);
-  EXPECT_EQ(REQACTION, framework::kActionNone);
+  EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(CAT.RecordCount().value, 0);
 }
 
@@ -636,10 +617,9 @@ TEST_F(CategoryFormTest, ABlankNameIsRefusedAndNothingIsWritten) {
     Check([&] { boxed = ScreenShows("This field is Required."); });
     Keys({key::Enter});  // the box's Ok: the cursor is back on the name
     Keys({key::Esc});
-    REQACTION = static_cast<int16_t>(action);
-    sermora::CategoryForm();
+    result = sermora::CategoryForm(static_cast<int16_t>(action));
     EXPECT_TRUE(boxed);
-    EXPECT_EQ(REQACTION, action);
+    EXPECT_EQ(result.action, action);
     EXPECT_EQ(CAT.RecordCount().value, 1);
     CAT.CATEGORY = "Youth";
     EXPECT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
@@ -764,8 +744,9 @@ TEST_F(LabelPrintingTest, TheCopiesBoxTakesAtMostTwoDigits) {
     shown = Text(10, 49, 3);
   });
   Keys({key::Enter});
-  sermora::AskCopyCount();
-  EXPECT_EQ(sermora::COPY_COUNT, 99);
+  const sermora::CopiesAnswer asked = sermora::AskCopyCount();
+  EXPECT_EQ(asked.choice, sermora::LabelChoice::kCopies);
+  EXPECT_EQ(asked.copies, 99);
   EXPECT_EQ(shown, "99 ");
   EXPECT_EQ(beeps, 1u) << "the third digit";
 }
@@ -793,15 +774,22 @@ TEST_F(LabelPrintingTest, ALabelCarriesTheChurchNameAnotherStationStoredMeanwhil
 
 TEST_F(LabelPrintingTest, EscOrZeroPrintsNothing) {
   for (bool esc : {true, false}) {
-    if (esc) {
-      Type("5");
-      Keys({key::Esc});
-    } else {
-      Type("0");
-      Keys({key::Enter});
-    }
+    SCOPED_TRACE(esc ? "Esc" : "0");
+    auto answer = [&] {
+      if (esc) {
+        Type("5");
+        Keys({key::Esc});
+      } else {
+        Type("0");
+        Keys({key::Enter});
+      }
+    };
+    answer();
+    const sermora::CopiesAnswer asked = sermora::AskCopyCount();
+    EXPECT_EQ(asked.choice, sermora::LabelChoice::kCopies);
+    EXPECT_EQ(asked.copies, 0);
+    answer();
     sermora::PrintLabels();
-    EXPECT_EQ(sermora::COPY_COUNT, 0);
     EXPECT_FALSE(folder.Exists("printer.out"));
   }
 }

@@ -8,6 +8,7 @@
 
 #include "another_station.h"
 #include "framework/cascade_intent.h"
+#include "framework/form_action.h"
 #include "platform/keys/keycodes.h"
 #include "sermora_run.h"
 

@@ -13,7 +13,6 @@
 namespace sermora_test {
 namespace {
 
-using framework::REQACTION;
 using sermora::TAP;
 
 class TapeChangedElsewhereTest : public SermoraFormTest {};
@@ -83,9 +82,8 @@ TEST_F(TapeChangedElsewhereTest, EveryFieldAnotherStationChangesStopsTheWrite) {
     });
     Keys({key::Esc});
     ASSERT_TRUE(TAP.Get(position).ok());
-    REQACTION = framework::kActionChange;
-    sermora::TapeForm();
-    EXPECT_EQ(REQACTION, framework::kActionChange) << "nothing written";
+    const framework::FormResult result = sermora::TapeForm(framework::kActionChange);
+    EXPECT_EQ(result.action, framework::kActionChange) << "nothing written";
     EXPECT_TRUE(terminal.ScriptEmpty());
 
     sermora::TapesFile stored;

@@ -44,7 +44,7 @@ TEST_F(WindowLayoutTest, EveryWindowShowsItsTextsInTheirPlacesAndColours) {
            {10, 30, Blanks(35), -1},
        }},
       {"copies box",
-       [] { sermora::AskCopyCount(); },
+       [] { (void)sermora::AskCopyCount(); },
        {
            {9, 29, "\xDA", 0x1E},
            {10, 31, "How many copies?:", 0x1B},
@@ -52,7 +52,7 @@ TEST_F(WindowLayoutTest, EveryWindowShowsItsTextsInTheirPlacesAndColours) {
            {11, 53, "\xD9", 0x1E},
        }},
       {"category delete warning",
-       [] { sermora::ConfirmCategoryDelete(); },
+       [] { (void)sermora::ConfirmCategoryDelete(); },
        {
            {8, 24, "\xDB", 0x4F},  // solid blocks, bright white on red
            {18, 58, "\xDB", 0x4F},
@@ -75,10 +75,7 @@ TEST_F(WindowLayoutTest, EveryWindowShowsItsTextsInTheirPlacesAndColours) {
            {16, 37, "   Ok   ", -1},
        }},
       {"tape form",
-       [] {
-         framework::REQACTION = framework::kActionAdd;
-         sermora::TapeForm();
-       },
+       [] { (void)sermora::TapeForm(framework::kActionAdd); },
        {
            {19, 23, "Entry Prompt =", 0x06},
            {19, 37, "\x10", -1},

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/form_action.h"
 #include "framework/globals.h"
 #include "framework/rebuild_keys.h"
 #include "framework/station_check.h"

@@ -230,7 +230,7 @@ class Station {
     char date[8];
     std::snprintf(date, sizeof date, "%02d%02d%02d", 1 + Pick(12), 1 + Pick(28), 50 + Pick(49));
     TAP.ClearRecord();
-    framework::REQACTION = framework::kActionAdd;
+    bool done = false;  // the form wrote it
     RunForm(
         [&](term::HeadlessBackend& t) {
           t.PushText(tag);
@@ -246,8 +246,8 @@ class Station {
           t.PushKey(key::CtrlEnter);
           PushTapeCheck(t, {}, tag, stamp, category);
         },
-        sermora::TapeForm);
-    if (framework::REQACTION == framework::kActionNone) Log(soak::kAddDone, {tag, stamp});
+        [&done] { done = sermora::TapeForm(framework::kActionAdd).done(); });
+    if (done) Log(soak::kAddDone, {tag, stamp});
   }
 
   void ChangeTape() {
@@ -256,7 +256,7 @@ class Station {
     const std::string tag = TAP.TITLE.Trimmed(), old_stamp = TAP.SPEAKER.Trimmed();
     const std::string category = TAP.CATEGORY.Trimmed();
     const std::string stamp = Next('c');
-    framework::REQACTION = framework::kActionChange;
+    bool done = false;  // the form wrote it
     RunForm(
         [&](term::HeadlessBackend& t) {
           t.PushKey(key::Enter);
@@ -266,8 +266,8 @@ class Station {
           t.PushKey(key::CtrlEnter);
           PushTapeCheck(t, shown, tag, old_stamp, category);
         },
-        sermora::TapeForm);
-    if (framework::REQACTION == framework::kActionNone) Log(soak::kChangeDone, {tag, stamp});
+        [&done] { done = sermora::TapeForm(framework::kActionChange).done(); });
+    if (done) Log(soak::kChangeDone, {tag, stamp});
   }
 
   void DeleteTape() {
@@ -275,15 +275,15 @@ class Station {
     const std::vector<uint8_t> shown(TAP.Record().begin(), TAP.Record().end());
     const std::string tag = TAP.TITLE.Trimmed(), stamp = TAP.SPEAKER.Trimmed();
     const std::string category = TAP.CATEGORY.Trimmed();
-    framework::REQACTION = framework::kActionDelete;
+    bool done = false;  // the form wrote it
     RunForm(
         [&](term::HeadlessBackend& t) {
           t.PushCall([=, this] { Log(soak::kDeleteIntent, {tag, stamp}); });
           t.PushKey(key::Enter);  // the delete confirmation
           PushTapeCheck(t, shown, tag, stamp, category);
         },
-        sermora::TapeForm);
-    if (framework::REQACTION == framework::kActionNone) Log(soak::kDeleteDone, {tag, stamp});
+        [&done] { done = sermora::TapeForm(framework::kActionDelete).done(); });
+    if (done) Log(soak::kDeleteDone, {tag, stamp});
   }
 
   void PushCategoryCheck(term::HeadlessBackend& terminal, const std::vector<uint8_t>& shown,
@@ -304,7 +304,7 @@ class Station {
   void AddCategory() {
     const std::string name = Next('k');
     CAT.ClearRecord();
-    framework::REQACTION = framework::kActionAdd;
+    bool done = false;  // the form wrote it
     RunForm(
         [&](term::HeadlessBackend& t) {
           t.PushText(name);
@@ -312,15 +312,15 @@ class Station {
           t.PushKey(key::Enter);
           PushCategoryCheck(t, {}, name);
         },
-        sermora::CategoryForm);
-    if (framework::REQACTION == framework::kActionNone) Log(soak::kCategoryDone, {"add", name});
+        [&done] { done = sermora::CategoryForm(framework::kActionAdd).done(); });
+    if (done) Log(soak::kCategoryDone, {"add", name});
   }
 
   void RenameCategory() {
     if (!LoadRandomCategory()) return;
     const std::vector<uint8_t> shown(CAT.Record().begin(), CAT.Record().end());
     const std::string old_name = CAT.CATEGORY.Trimmed(), new_name = Next('k');
-    framework::REQACTION = framework::kActionChange;
+    bool done = false;  // the form wrote it
     RunForm(
         [&](term::HeadlessBackend& t) {
           for (int i = 0; i < 20; ++i) t.PushKey(key::Del);
@@ -329,8 +329,8 @@ class Station {
           t.PushKey(key::Enter);
           PushCategoryCheck(t, shown, old_name);
         },
-        sermora::CategoryForm);
-    if (framework::REQACTION == framework::kActionNone) {
+        [&done] { done = sermora::CategoryForm(framework::kActionChange).done(); });
+    if (done) {
       Log(soak::kCategoryDone, {"rename", new_name});
     }
   }
@@ -340,7 +340,7 @@ class Station {
     if (!count.ok() || count.value <= kMinimumCategories || !LoadRandomCategory()) return;
     const std::vector<uint8_t> shown(CAT.Record().begin(), CAT.Record().end());
     const std::string name = CAT.CATEGORY.Trimmed();
-    framework::REQACTION = framework::kActionDelete;
+    bool done = false;  // the form wrote it
     RunForm(
         [&](term::HeadlessBackend& t) {
           t.PushKey(key::Enter);  // "Yes" in the warning box
@@ -348,8 +348,8 @@ class Station {
           t.PushKey(key::Enter);  // the delete confirmation
           PushCategoryCheck(t, shown, name);
         },
-        sermora::CategoryForm);
-    if (framework::REQACTION == framework::kActionNone) Log(soak::kCategoryDone, {"delete", name});
+        [&done] { done = sermora::CategoryForm(framework::kActionDelete).done(); });
+    if (done) Log(soak::kCategoryDone, {"delete", name});
   }
 
   std::string name_;

@@ -17,14 +17,19 @@ class E2eMousePointer : public EndToEnd {
  protected:
   // Moves the pointer to the spot and tells whether the floating arrow is drawn there: true once
   // the arrow shows, false once the block pointer shows instead (the spot's colours flipped, so
-  // that it no longer looks like the blank before it). Either way the pointer has to show.
+  // that it no longer looks like the blank before it). Either way the pointer has to show. The
+  // block verdict has to hold over a few looks in a row: a screen caught while the program is
+  // still drawing it can show the spot unlike its neighbour for a moment.
   static bool ShowsArrow(const TmuxTerminal& session) {
     session.MoveMouse(kSpotRow, kSpotColumn);
     bool arrow = false;
+    int block_looks = 0;
     bool shown = TmuxTerminal::WaitUntil([&] {
       arrow = session.TextAt(kSpotRow, kSpotColumn, 1) == kArrow;
-      return arrow ||
-             session.StyleAt(kSpotRow, kSpotColumn) != session.StyleAt(kSpotRow, kSpotColumn - 1);
+      const bool block =
+          session.StyleAt(kSpotRow, kSpotColumn) != session.StyleAt(kSpotRow, kSpotColumn - 1);
+      block_looks = block ? block_looks + 1 : 0;
+      return arrow || block_looks >= 4;
     });
     EXPECT_TRUE(shown) << "no pointer shows at the spot. " << session.ScreenWithEscapes();
     return arrow;

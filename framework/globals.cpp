@@ -17,18 +17,12 @@ std::array<char, kToggleFieldCount> BlankMarks() {
 struct Globals {
   int16_t REQACTION = 0;
   uint8_t TABLESTART = 0;
-  int16_t LASTKEY = 0;
   std::string HOTWORD = std::string(kHotWordWidth, ' ');
   int32_t SHOWRECORD = 0;
 
   int32_t LAST_KEY_TIME = 0;
   int32_t MIN_FREE_MEMORY = 1048576;
   int16_t SHIFT_HOLD_COUNT = 0;
-  std::string FORM_NAME = std::string(kFormNameWidth, ' ');
-  int16_t ACCEPT_ACTIVE = 0;
-  int16_t ACCEPT_FIELD = 0;
-  int16_t HILITE_FIELD = 0;
-  int16_t MOUSE_JUMP = 0;
   std::array<uint8_t, kToggleFieldCount> TOGGLE_FIELDS{};
   uint8_t CREATE_MISSING = 0;
   uint8_t CURSOR_KIT = 1;
@@ -46,9 +40,6 @@ struct Globals {
   std::array<char, kToggleFieldCount> CHECK_MARKS = BlankMarks();
 
   std::string MESSAGE_LINE = std::string(kMessageLineWidth, ' ');
-  int16_t WINDOW_ROW = 0;
-  int16_t WINDOW_COLUMN = 0;
-  int16_t RESTART_SIGNAL = 0;
 };
 
 Globals globals;
@@ -57,17 +48,11 @@ Globals globals;
 
 int16_t& REQACTION = globals.REQACTION;
 uint8_t& TABLESTART = globals.TABLESTART;
-int16_t& LASTKEY = globals.LASTKEY;
 std::string& HOTWORD = globals.HOTWORD;
 int32_t& SHOWRECORD = globals.SHOWRECORD;
 int32_t& LAST_KEY_TIME = globals.LAST_KEY_TIME;
 int32_t& MIN_FREE_MEMORY = globals.MIN_FREE_MEMORY;
 int16_t& SHIFT_HOLD_COUNT = globals.SHIFT_HOLD_COUNT;
-std::string& FORM_NAME = globals.FORM_NAME;
-int16_t& ACCEPT_ACTIVE = globals.ACCEPT_ACTIVE;
-int16_t& ACCEPT_FIELD = globals.ACCEPT_FIELD;
-int16_t& HILITE_FIELD = globals.HILITE_FIELD;
-int16_t& MOUSE_JUMP = globals.MOUSE_JUMP;
 std::array<uint8_t, kToggleFieldCount>& TOGGLE_FIELDS = globals.TOGGLE_FIELDS;
 uint8_t& CREATE_MISSING = globals.CREATE_MISSING;
 uint8_t& CURSOR_KIT = globals.CURSOR_KIT;
@@ -81,9 +66,6 @@ std::vector<uint8_t>& MOUSE_SETTINGS = globals.MOUSE_SETTINGS;
 uint8_t& HOT_LETTER_COLOR = globals.HOT_LETTER_COLOR;
 std::array<char, kToggleFieldCount>& CHECK_MARKS = globals.CHECK_MARKS;
 std::string& MESSAGE_LINE = globals.MESSAGE_LINE;
-int16_t& WINDOW_ROW = globals.WINDOW_ROW;
-int16_t& WINDOW_COLUMN = globals.WINDOW_COLUMN;
-int16_t& RESTART_SIGNAL = globals.RESTART_SIGNAL;
 
 std::string& RADIO_OFF_MARK = globals.MOUSE_BLOCK.radio_off_mark;
 std::string& RADIO_ON_MARK = globals.MOUSE_BLOCK.radio_on_mark;

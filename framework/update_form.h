@@ -34,9 +34,9 @@ struct UpdateFormSetup {
   std::optional<std::size_t> key_field;  // field whose value is kept as the old key value
   int first_data_field = 2;              // where the cursor goes after an error
   int delete_confirm_field = 0;          // a pause field visited only when deleting (0: none)
-  // The checks of one completed data field (AcceptedField() and LASTKEY tell which and how); they
-  // may select another field or show the required-field box.
-  std::function<void(UpdateForm& form, int field)> field_completed;
+  // The checks of one completed data field (field and key, the key that ended it, tell which and
+  // how); they may select another field or show the required-field box.
+  std::function<void(UpdateForm& form, int field, int key)> field_completed;
   // False for a field the form's rules pass over as the record buffer stands: a click on it is
   // refused. A field check never carries the cursor past a field the user clicked.
   std::function<bool(int field)> may_click;
@@ -83,9 +83,9 @@ class UpdateForm {
   // The completion field: the check, the write and what follows. True when the form is done.
   bool Complete();
   void SendBack(std::string_view message);
-  // Keypad + or - ended a date field: its date moves a day and the cursor stays. False for any
-  // other field or key.
-  bool StepDateField(int field);
+  // Keypad + or - (key) ended a date field: its date moves a day and the cursor stays. False for
+  // any other field or key.
+  bool StepDateField(int field, int key);
   // The field the next accept step edits: the current one, display fields passed over.
   int NextVisitedField() const;
 

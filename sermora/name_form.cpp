@@ -37,8 +37,8 @@ void ChurchNameForm() {
   setup.file = &NAM;
   setup.first_data_field = name_field::kName;
   framework::REQACTION = framework::kActionChange;
-  setup.field_completed = [](framework::UpdateForm&, int) {
-    HandleHelpOrCalendarKey(framework::LASTKEY);
+  setup.field_completed = [](framework::UpdateForm&, int, int key) {
+    HandleHelpOrCalendarKey(key);
   };
   AlertHelpAndCalendarKeys();
   framework::UpdateForm form(std::move(setup));

@@ -24,11 +24,11 @@ constexpr char kRecordName[] = "Label";
 constexpr int kRefusedBeepHz = 800, kRefusedBeepMs = 150;  // as the forms sound a refusal
 
 // The typed category must name a CATEGORY record (letter case aside); a blank or unknown one,
-// or the lookup key, opens the category table beside the field to pick one. True when the tape
-// names a category when it returns.
-bool CheckCategory() {
+// or the lookup key (key, the key that ended the field), opens the category table beside the field
+// to pick one. True when the tape names a category when it returns.
+bool CheckCategory(int key) {
   int32_t saved_action = framework::REQACTION;
-  if (framework::LookUpRelatedRecord(CAT.CATEGORY, TAP.CATEGORY, CAT, CategoryFile::CATEGORYK1,
+  if (framework::LookUpRelatedRecord(CAT.CATEGORY, TAP.CATEGORY, CAT, CategoryFile::CATEGORYK1, key,
                                      saved_action) == 0) {
     return true;  // accepted as typed
   }
@@ -92,12 +92,13 @@ void TapeForm() {
   setup.file = &TAP;
   setup.first_data_field = tape_field::kTitle;
   setup.delete_confirm_field = tape_field::kDeleteConfirmation;
-  setup.field_completed = [](framework::UpdateForm&, int field) {
-    if (HandleHelpOrCalendarKey(framework::LASTKEY)) return;
-    if (field == tape_field::kCategory) CheckCategory();
+  setup.field_completed = [](framework::UpdateForm&, int field, int key) {
+    if (HandleHelpOrCalendarKey(key)) return;
+    if (field == tape_field::kCategory) CheckCategory(key);
   };
-  // Another station may have deleted or renamed the category since the field accepted it.
-  setup.before_write = [](framework::UpdateForm&) { return CheckCategory(); };
+  // Another station may have deleted or renamed the category since the field accepted it. The
+  // completion field ends with no key, so only a category that is missing opens the table.
+  setup.before_write = [](framework::UpdateForm&) { return CheckCategory(0); };
   // ... and until the tape is written, no station may rename or delete it.
   setup.guard_write = [](framework::UpdateForm&, const std::function<store::Status()>& write) {
     return WriteUnderHeldCategory(write);

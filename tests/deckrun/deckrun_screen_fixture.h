@@ -13,6 +13,7 @@
 #include "deckrun/deckrun_globals.h"
 #include "deckrun/deckrun_program.h"
 #include "deckrun/records.h"
+#include "framework/accept_step.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
 #include "framework/mouse_idle.h"
@@ -44,6 +45,7 @@ class DeckrunScreenTest : public ::testing::Test {
   DeckrunScreenTest() : terminal(&clock) {
     platform::SetClock(&clock);
     framework::ResetGlobals();
+    framework::ResetAcceptState();
     ResetDeckrunGlobals();
     screen::AttachBackend(&terminal);
     input::Reset();
@@ -53,9 +55,9 @@ class DeckrunScreenTest : public ::testing::Test {
     framework::SetProgram(DeckrunDescription());
     control::SetHelpFile("DECKRUNG.HLP");
     framework::ResetMouseKit();
-    input::SetIdleProcedure(framework::IdleWhileWaiting,
-                            0);                        // the idle procedure the program runs with
-    framework::LAST_KEY_TIME = dates::TimeOfDay();     // as at start: the blanker counts from now
+    // the idle procedure the program runs with
+    input::SetIdleProcedure(framework::IdleProcedureFor(framework::AcceptStepState()), 0);
+    framework::LAST_KEY_TIME = dates::TimeOfDay();  // as at start: the blanker counts from now
     EXPECT_TRUE(RWSETUP.Create().ok());
     EXPECT_TRUE(RWSETUP.Open(store::Access::kShared).ok());
     WriteStandInRuntime();
@@ -72,6 +74,7 @@ class DeckrunScreenTest : public ::testing::Test {
     screen::ClearEndingKeys();
     platform::SetClock(nullptr);
     framework::ResetGlobals();
+    framework::ResetAcceptState();
   }
 
   int32_t Add(const Definition& d) {

@@ -10,8 +10,8 @@
 
 #include "framework/required_box.h"
 #include "framework/station_check.h"
-#include "platform/store/file_system.h"
 #include "framework_fixture.h"
+#include "platform/store/file_system.h"
 
 namespace framework_test {
 namespace {
@@ -199,7 +199,10 @@ TEST_F(UpdateFormTest, ARecordDeletedOrReplacedMeanwhileIsNeverTakenForAnother) 
       {"delete, deleted", framework::kActionDelete, false, {"Easter"}},
       {"delete, replaced", framework::kActionDelete, true, {"Easter", "Food Pantry"}},
       {"change, deleted", framework::kActionChange, false, {"Easter", "Young Adults"}},
-      {"change, replaced", framework::kActionChange, true, {"Easter", "Food Pantry", "Young Adults"}},
+      {"change, replaced",
+       framework::kActionChange,
+       true,
+       {"Easter", "Food Pantry", "Young Adults"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -435,7 +438,7 @@ class RunThroughTest : public UpdateFormTest {
         screen::HiddenField(),
     };
     setup.delete_confirm_field = 0;
-    setup.field_completed = [this](framework::UpdateForm&, int field) {
+    setup.field_completed = [this](framework::UpdateForm&, int field, int) {
       checked.push_back(field);
       if (field == 3) framework::ShowRequiredBox(std::string(1, '\x03'));
     };

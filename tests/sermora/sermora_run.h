@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "framework/accept_step.h"
 #include "framework/globals.h"
 #include "platform/clock/clock.h"
 #include "platform/dates/dates.h"
@@ -35,6 +36,7 @@ class SermoraRunTest : public ::testing::Test {
   SermoraRunTest() : terminal(&clock) {
     platform::SetClock(&clock);
     framework::ResetGlobals();
+    framework::ResetAcceptState();
     sermora::ResetSermoraGlobals();
     input::Reset();
     screen::ClearEndingKeys();

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/accept_step.h"
 #include "framework/child_cascade.h"
 #include "framework/globals.h"
 #include "platform/clock/clock.h"
@@ -379,6 +380,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   framework::ResetGlobals();
+  framework::ResetAcceptState();
   sermora::ResetSermoraGlobals();
   screen::ClearEndingKeys();
   store::SetLockWait(0);  // as the programs run once their files are open

@@ -28,7 +28,7 @@ struct UpdateFormSetup {
   screen::FormLayout window;             // field 1 hidden, the data fields, the last field hidden
   uint8_t shadow_options = 0;            // as OpenWindow takes them
   std::string record_name;               // "Category", "Label", "Church Name"
-  std::string procedure_name;            // "CATEGORYF1": FORM_NAME while it accepts
+  std::string procedure_name;            // "CATEGORYF1": the accept step's form_name
   std::string help_topic;                // "002"; empty leaves the topic alone
   store::RecordFile* file = nullptr;     // not owned
   std::optional<std::size_t> key_field;  // field whose value is kept as the old key value

@@ -438,14 +438,16 @@ class RunThroughTest : public UpdateFormTest {
         screen::HiddenField(),
     };
     setup.delete_confirm_field = 0;
-    setup.field_completed = [this](framework::UpdateForm&, int field, int) {
+    setup.field_completed = [this](framework::UpdateForm&, int field, int key) {
       checked.push_back(field);
+      keys.push_back(key);
       if (field == 3) framework::ShowRequiredBox(std::string(1, '\x03'));
     };
     return setup;
   }
   std::string first = "     ", second = "     ", third = "     ";
   std::vector<int> checked;
+  std::vector<int> keys;  // the key each check was told ended its field
 };
 
 TEST_F(RunThroughTest, CtrlEnterRunsEveryRemainingFieldsCheckBeforeWriting) {
@@ -454,6 +456,7 @@ TEST_F(RunThroughTest, CtrlEnterRunsEveryRemainingFieldsCheckBeforeWriting) {
   terminal.PushKey(key::CtrlEnter);  // on the first data field
   RunForm(framework::kActionAdd, 0, ThreeFieldForm());
   EXPECT_EQ(checked, (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(keys, (std::vector<int>{key::CtrlEnter, key::Enter, key::Enter}));
   EXPECT_EQ(REQACTION, framework::kActionNone);
   EXPECT_EQ(file.RecordCount().value, 1);
 }
@@ -461,7 +464,11 @@ TEST_F(RunThroughTest, CtrlEnterRunsEveryRemainingFieldsCheckBeforeWriting) {
 TEST_F(RunThroughTest, ARequiredFieldStopsTheRunAndKeepsTheCursor) {
   SetUpFile(false, {});
   terminal.PushKey(key::CtrlEnter);
-  terminal.PushCall([this] { EXPECT_TRUE(Shows("This field is Required.   You must enter")); });
+  terminal.PushCall([this] {
+    EXPECT_TRUE(Shows("This field is Required.   You must enter"));
+    // Beside the field (screen row 7, column 12): one row below and one column right of it.
+    EXPECT_EQ(screen::Current().Text(9, 15, 23), "This field is Required.");
+  });
   terminal.PushKey(key::Enter);  // closes the box
   terminal.PushCall([this] {
     EXPECT_FALSE(Shows("This field is Required."));

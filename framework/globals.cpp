@@ -1,5 +1,6 @@
 #include "framework/globals.h"
 
+#include "framework/accept_step.h"
 #include "framework/kit_settings.h"
 
 namespace framework {
@@ -72,7 +73,10 @@ std::string& RADIO_ON_MARK = globals.MOUSE_BLOCK.radio_on_mark;
 std::string& CHECK_OFF_MARK = globals.MOUSE_BLOCK.check_off_mark;
 std::string& CHECK_ON_MARK = globals.MOUSE_BLOCK.check_on_mark;
 
-void ResetGlobals() { globals = Globals{}; }
+void ResetGlobals() {
+  globals = Globals{};
+  ResetAcceptState();
+}
 
 void SetText(std::string& slot, std::string_view value, std::size_t width) {
   slot.assign(value.substr(0, width));

@@ -80,7 +80,8 @@ extern std::string& MESSAGE_LINE;  // 30 blanks: the action or error text shown 
 inline constexpr int32_t kBlankDelaySeconds = 300;          // idle time before the screen blanks
 inline constexpr int32_t kBoxMoveIntervalHundredths = 300;  // the moving box jumps every 3 s
 
-// Puts every variable above back to its start value.
+// Puts every variable above back to its start value, and the accept step's state
+// (ResetAcceptState), so that a test or a program run starts as the program does.
 void ResetGlobals();
 
 // Stores value into a text global of the given width: cut when longer, blank-padded when shorter.

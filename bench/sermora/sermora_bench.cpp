@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "bench/sermora/stepped_terminal.h"
-#include "framework/accept_step.h"
 #include "framework/globals.h"
 #include "framework/locator.h"
 #include "platform/clock/clock.h"
@@ -71,7 +70,6 @@ class ProgramFolder {
     fs::current_path(CatalogFolder(tapes));
     platform::SetClock(&clock);
     framework::ResetGlobals();
-    framework::ResetAcceptState();
     sermora::ResetSermoraGlobals();
     input::Reset();
     screen::ClearEndingKeys();

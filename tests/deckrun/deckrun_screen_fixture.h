@@ -13,7 +13,6 @@
 #include "deckrun/deckrun_globals.h"
 #include "deckrun/deckrun_program.h"
 #include "deckrun/records.h"
-#include "framework/accept_step.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
 #include "framework/mouse_idle.h"
@@ -45,7 +44,6 @@ class DeckrunScreenTest : public ::testing::Test {
   DeckrunScreenTest() : terminal(&clock) {
     platform::SetClock(&clock);
     framework::ResetGlobals();
-    framework::ResetAcceptState();
     ResetDeckrunGlobals();
     screen::AttachBackend(&terminal);
     input::Reset();
@@ -55,7 +53,7 @@ class DeckrunScreenTest : public ::testing::Test {
     framework::SetProgram(DeckrunDescription());
     control::SetHelpFile("DECKRUNG.HLP");
     framework::ResetMouseKit();
-    // the idle procedure the program runs with
+    // The idle procedure the program runs with.
     input::SetIdleProcedure(framework::IdleProcedureFor(framework::AcceptStepState()), 0);
     framework::LAST_KEY_TIME = dates::TimeOfDay();  // as at start: the blanker counts from now
     EXPECT_TRUE(RWSETUP.Create().ok());
@@ -74,7 +72,6 @@ class DeckrunScreenTest : public ::testing::Test {
     screen::ClearEndingKeys();
     platform::SetClock(nullptr);
     framework::ResetGlobals();
-    framework::ResetAcceptState();
   }
 
   int32_t Add(const Definition& d) {

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/accept_step.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
 #include "framework/mouse_idle.h"
@@ -38,7 +37,6 @@ class FrameworkTest : public ::testing::Test {
     screen::Current().SetColor(0x07);
     screen::Current().Clear(0x07);
     framework::ResetGlobals();
-    framework::ResetAcceptState();
     framework::ResetIdleClocks();
     framework::LAST_KEY_TIME = platform::TimeOfDayHundredths();  // as at start: no blanking yet
     framework::MOUSE_BLOCK.keep_screen = 1;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/accept_step.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
 #include "platform/clock/clock.h"
@@ -22,7 +21,6 @@ class HeadlessScreenTest : public ::testing::Test {
   HeadlessScreenTest() : terminal(&clock) {
     platform::SetClock(&clock);
     framework::ResetGlobals();
-    framework::ResetAcceptState();
     screen::AttachBackend(&terminal);
     input::Reset();
     screen::ClearEndingKeys();
@@ -36,7 +34,6 @@ class HeadlessScreenTest : public ::testing::Test {
     input::Reset();
     screen::ClearEndingKeys();
     framework::ResetGlobals();
-    framework::ResetAcceptState();
     platform::SetClock(nullptr);
   }
 

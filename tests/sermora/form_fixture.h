@@ -9,7 +9,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "framework/accept_step.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
 #include "platform/clock/clock.h"
@@ -33,7 +32,6 @@ class SermoraFormTest : public ::testing::Test {
   SermoraFormTest() : terminal(&clock) {
     platform::SetClock(&clock);
     framework::ResetGlobals();
-    framework::ResetAcceptState();
     sermora::ResetSermoraGlobals();
     input::Reset();
     screen::ClearEndingKeys();

@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "framework/accept_step.h"
 #include "framework/globals.h"
 #include "platform/clock/clock.h"
 #include "platform/dates/dates.h"
@@ -36,7 +35,6 @@ class SermoraRunTest : public ::testing::Test {
   SermoraRunTest() : terminal(&clock) {
     platform::SetClock(&clock);
     framework::ResetGlobals();
-    framework::ResetAcceptState();
     sermora::ResetSermoraGlobals();
     input::Reset();
     screen::ClearEndingKeys();

@@ -18,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include "framework/accept_step.h"
 #include "framework/child_cascade.h"
 #include "framework/globals.h"
 #include "platform/clock/clock.h"
@@ -380,7 +379,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   framework::ResetGlobals();
-  framework::ResetAcceptState();
   sermora::ResetSermoraGlobals();
   screen::ClearEndingKeys();
   store::SetLockWait(0);  // as the programs run once their files are open

@@ -71,8 +71,7 @@ void BlankDateType() {
 }
 
 // The rules that keep a definition consistent, after a data field was accepted.
-void FieldAccepted(framework::UpdateForm& form, int field) {
-  const int key = framework::LASTKEY;
+void FieldAccepted(framework::UpdateForm& form, int field, int key) {
   if (ShowHelpOnF1(key, field)) return;
   for (const ChoiceBinding& choice : ChoiceFields()) AssignChoice(choice.field, *choice.stored);
   if (IsBackward(key)) return;

@@ -33,15 +33,15 @@ void Beep() { screen::Current().Beep(800, 150); }
 
 // The steps every dialog loop takes for an event that is not its own: a clicked word that is no
 // command here, and F1. True when the event was taken.
-bool CommonEvent() {
-  if (framework::LASTKEY == key::PseudoHotWord) {
+bool CommonEvent(const framework::AcceptResult& step) {
+  if (step.key == key::PseudoHotWord) {
     int16_t handled = 0;
-    framework::HandleProgramHotWords(handled);
+    framework::HandleProgramHotWords(step.key, handled);
     kits::HandleKitHotKeys(handled);
     if (handled == 0) kits::Chirp();
     return true;
   }
-  return ShowHelpOnF1(framework::LASTKEY, screen::AcceptedField());
+  return ShowHelpOnF1(step.key, step.field);
 }
 
 void PrepareAccept(const screen::OpenForm& form) {
@@ -72,9 +72,10 @@ bool StoreRange(store::RecordIdentity shown, std::vector<uint8_t>& shown_image) 
       Beep();
       return false;
     case StationCheck::kNotRead:
-      framework::SetText(framework::MESSAGE_LINE,
-                         framework::ShortFileFailureText(check.status, framework::kMessageLineWidth),
-                         framework::kMessageLineWidth);
+      framework::SetText(
+          framework::MESSAGE_LINE,
+          framework::ShortFileFailureText(check.status, framework::kMessageLineWidth),
+          framework::kMessageLineWidth);
       Beep();
       return false;
     case StationCheck::kDeletedAlready:  // not for a change; nothing to write
@@ -103,12 +104,12 @@ void PrintDirectionDialog() {
   int16_t target = 0;
   for (;;) {
     PrepareAccept(*form);
-    int result = framework::AcceptStep(target, "REPSETUP", rect);
-    if (result == framework::kAcceptLeave) return;
-    if (result == framework::kAcceptRestart) continue;
-    if (CommonEvent()) continue;
-    int field = screen::AcceptedField();
-    if (framework::LASTKEY == key::Esc) return;
+    const framework::AcceptResult step = framework::AcceptStep(target, "REPSETUP", rect);
+    if (step.outcome == framework::AcceptOutcome::kLeave) return;
+    if (step.outcome == framework::AcceptOutcome::kRestart) continue;
+    if (CommonEvent(step)) continue;
+    int field = step.field;
+    if (step.key == key::Esc) return;
     if (field == print_field::kCompletion) {
       if (WithoutTrailingBlanks(RWSETUP.DRANGEYORN.GetString()) == "Y") {
         DateRangeDialog();
@@ -136,19 +137,19 @@ void DateRangeDialog() {
     framework::DayNumberToEntry(end_entry, date_field::kEnd, RWSETUP.END_DATE);
     PrepareAccept(*form);
     for (int day_step : framework::kDayStepKeys) screen::AddEndingKey(day_step);
-    int result = framework::AcceptStep(target, "DATEFORM", rect);
-    if (result == framework::kAcceptLeave) return cancel();
-    if (result == framework::kAcceptRestart) continue;
-    if (CommonEvent()) continue;
-    const int field = screen::AcceptedField();
-    const int key = framework::LASTKEY;
+    const framework::AcceptResult step = framework::AcceptStep(target, "DATEFORM", rect);
+    if (step.outcome == framework::AcceptOutcome::kLeave) return cancel();
+    if (step.outcome == framework::AcceptOutcome::kRestart) continue;
+    if (CommonEvent(step)) continue;
+    const int field = step.field;
+    const int key = step.key;
     if (key == key::Esc) return cancel();
     if (field == date_field::kStart || field == date_field::kEnd) {
       store::LongFieldRef& stored =
           field == date_field::kStart ? RWSETUP.START_DATE : RWSETUP.END_DATE;
       int32_t& entry = field == date_field::kStart ? start_entry : end_entry;
       int32_t day_number = stored;
-      if (!framework::EntryToDayNumber(day_number, entry)) {
+      if (!framework::EntryToDayNumber(day_number, entry, key)) {
         target = 0;  // refused: the cursor stays for the date to be typed again
         screen::SelectField(field);
         continue;

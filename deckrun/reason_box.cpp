@@ -1,10 +1,11 @@
 #include "deckrun/reason_box.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "deckrun/window_style.h"
+#include "framework/accept_step.h"
 #include "framework/block_frame.h"
-#include "framework/globals.h"
 #include "framework/main_procedure.h"
 #include "framework/open_screen.h"
 #include "platform/screen/screen.h"
@@ -46,12 +47,10 @@ void ShowNotice(std::string_view title, std::string_view message) {
   }
   box.decorations.push_back(screen::FixedText{height - 1, 3, "Press any key to go on", kBoxColour});
   box.fields = {screen::PauseField()};
-  int16_t saved_row = framework::WINDOW_ROW, saved_column = framework::WINDOW_COLUMN;
-  framework::WINDOW_ROW = 0;
-  framework::WINDOW_COLUMN = 0;
+  framework::WindowPlace& next_window = framework::AcceptStepState().next_window;
+  const framework::WindowPlace saved = std::exchange(next_window, framework::WindowPlace{});
   auto window = framework::OpenWindow(box, framework::kShadowRight | framework::kShadowBottom);
-  framework::WINDOW_ROW = saved_row;
-  framework::WINDOW_COLUMN = saved_column;
+  next_window = saved;
   screen::Current().Beep(800, 150);
   framework::WaitForKeyWithPointer();
 }

@@ -1,7 +1,5 @@
 #include "framework/accept_step.h"
 
-#include <unordered_map>
-
 #include "framework/globals.h"
 #include "framework/kit_settings.h"
 #include "framework/main_procedure.h"
@@ -16,18 +14,16 @@ namespace framework {
 
 namespace {
 
-// The field each open form completed last, so that a run towards a target stops when a field's
-// check keeps the cursor where it was (or sends it back) instead of completing it again forever.
-std::unordered_map<const screen::OpenForm*, int>& LastCompleted() {
-  static std::unordered_map<const screen::OpenForm*, int> last;
-  return last;
+AcceptState& State() {
+  static AcceptState state;
+  return state;
 }
 
 // Completes the current field by itself while the form runs towards its target.
 void AdvanceTowardsTarget(int16_t& target_field) {
   screen::OpenForm* form = screen::OpenForm::Top();
   if (form == nullptr) return;
-  auto& last = LastCompleted();
+  auto& last = State().last_completed;
   if (target_field == 0) {
     last.erase(form);
     return;
@@ -69,26 +65,24 @@ int FieldInputStartsOn() {
   return field;
 }
 
-int& ReachedClick() {
-  static int field = 0;
-  return field;
-}
-
 void NoteCompleted(int field) {
-  if (screen::OpenForm* form = screen::OpenForm::Top()) LastCompleted()[form] = field;
+  if (screen::OpenForm* form = screen::OpenForm::Top()) State().last_completed[form] = field;
 }
 
 }  // namespace
 
-int ClickedFieldReached() { return ReachedClick(); }
+AcceptState& AcceptStepState() { return State(); }
 
-int AcceptStep(int16_t& target_field, std::string_view procedure_name,
-               const screen::Rect& window_rect, const std::function<bool(int field)>& may_click) {
-  ReachedClick() = 0;
+void ResetAcceptState() { State() = AcceptState{}; }
+
+AcceptResult AcceptStep(int16_t& target_field, std::string_view procedure_name,
+                        const screen::Rect& window_rect,
+                        const std::function<bool(int field)>& may_click) {
+  AcceptState& state = State();
+  AcceptResult result;
   // Placement of the next window, and the name for diagnostics and help.
-  WINDOW_ROW = static_cast<int16_t>(window_rect.row + 2);
-  WINDOW_COLUMN = static_cast<int16_t>(window_rect.column + 2);
-  SetText(FORM_NAME, procedure_name, kFormNameWidth);
+  state.next_window = {window_rect.row + 2, window_rect.column + 2};
+  state.form_name.assign(procedure_name.substr(0, kFormNameWidth));
 
   // The keys that end input on every screen; the field input starts on.
   screen::AddEndingKey(key::CtrlEnter);
@@ -97,27 +91,35 @@ int AcceptStep(int16_t& target_field, std::string_view procedure_name,
   screen::AddEndingKey(key::PseudoHotWord);
   screen::AddEndingKey(key::PseudoRestart);
   AlertSpaceOnToggleField();
-  ACCEPT_FIELD = static_cast<int16_t>(FieldInputStartsOn());
-  HILITE_FIELD = ACCEPT_FIELD;
-  MOUSE_JUMP = 0;
+  state.start_field = FieldInputStartsOn();
+  state.highlight_field = state.start_field;
+  state.mouse_moved_cursor = false;
   HighlightMenuLetters(std::string_view());
 
   // One accept step.
   AdvanceTowardsTarget(target_field);
-  ACCEPT_ACTIVE = 1;
+  state.waiting = true;
   try {
     screen::AcceptInput();
   } catch (...) {
-    ACCEPT_ACTIVE = 0;
+    state.waiting = false;
     throw;
   }
-  ACCEPT_ACTIVE = 0;
-  int field = screen::AcceptedField();
+  state.waiting = false;
+  const int field = screen::AcceptedField();
+  result.field = field;
   NoteCompleted(field);
-  if (RESTART_SIGNAL != 0) {
-    RESTART_SIGNAL = 0;
+
+  // The key, or none when a mouse event only ended the wait.
+  const int keycode = input::CurrentKeyCode();
+  const kits::MouseEventRecord& event = kits::Shared().event;
+  result.key = keycode == kits::kMouseEventKey && !event.carried_key ? 0 : keycode;
+
+  if (state.restart_asked) {
+    state.restart_asked = false;
     screen::SelectField(screen::CurrentField());
-    return kAcceptRestart;
+    result.outcome = AcceptOutcome::kRestart;
+    return result;
   }
 
   // Menu highlight and the clicked word.
@@ -127,32 +129,29 @@ int AcceptStep(int16_t& target_field, std::string_view procedure_name,
   // A target reached.
   if (target_field != 0 && screen::CurrentField() >= target_field) {
     screen::SelectField(target_field);
-    if (target_field != kRunToCompletion) ReachedClick() = target_field;
+    if (target_field != kRunToCompletion) result.clicked_field_reached = target_field;
     target_field = 0;
   }
 
-  // The key, or none when a mouse event only ended the wait.
-  int keycode = input::CurrentKeyCode();
-  const kits::MouseEventRecord& event = kits::Shared().event;
-  LASTKEY = static_cast<int16_t>(keycode);
-  if (keycode == kits::kMouseEventKey && !event.carried_key) LASTKEY = 0;
   if (event.code == kits::kEventRestart) {
     // Taken once, so that a screen that never clears the event cannot loop on it.
     kits::Shared().event.code = kits::kEventNone;
     screen::SelectField(screen::CurrentField());
-    return kAcceptRestart;
+    result.outcome = AcceptOutcome::kRestart;
+    return result;
   }
 
   // The mouse moved the cursor to another field.
-  if (MOUSE_JUMP == -1 && keycode == key::PseudoMouseJump) {
-    MOUSE_JUMP = 0;
-    int origin = ACCEPT_FIELD;
-    int clicked = screen::CurrentField();
+  if (state.mouse_moved_cursor && keycode == key::PseudoMouseJump) {
+    state.mouse_moved_cursor = false;
+    const int origin = state.start_field;
+    const int clicked = screen::CurrentField();
+    result.outcome = AcceptOutcome::kRestart;
     screen::ReadFieldsFromScreen();
     if (may_click && !may_click(clicked)) {
       kits::Chirp();
       screen::SelectField(origin);
-      return kAcceptRestart;
+      return result;
     }
     ChooseClickedOption(clicked);
     if (clicked <= origin) {
@@ -162,9 +161,9 @@ int AcceptStep(int16_t& target_field, std::string_view procedure_name,
       // Every field on the way runs its checks before the cursor gets there.
       target_field = static_cast<int16_t>(clicked);
       screen::SelectField(origin);
-      LastCompleted().erase(screen::OpenForm::Top());
+      state.last_completed.erase(screen::OpenForm::Top());
     }
-    return kAcceptRestart;
+    return result;
   }
 
   // QUIT ends the program the normal way.
@@ -175,15 +174,15 @@ int AcceptStep(int16_t& target_field, std::string_view procedure_name,
     screen::ReadFieldsFromScreen();
     target_field = kRunToCompletion;
     screen::SelectField(field + 1);
-    return kAcceptHandle;
+    return result;
   }
 
   // Leaving.
   if (keycode == key::CtrlEsc || keycode == key::PseudoExit ||
       (keycode == key::Esc && (field == 1 || field == 2))) {
-    return kAcceptLeave;
+    result.outcome = AcceptOutcome::kLeave;
   }
-  return kAcceptHandle;
+  return result;
 }
 
 }  // namespace framework

@@ -88,11 +88,9 @@ int ShowEmptyTablePrompt(const screen::Rect& table_window, uint8_t shadow_option
     if (key == key::Ins || key == key::PseudoAdd ||
         ((key == kits::kMouseEventKey || (key == key::PseudoHotWord && blank_word)) &&
          ClickOnButton())) {
-      LASTKEY = key::PseudoAdd;
       return kEmptyGoOn;
     }
     if (key == key::PseudoHotWord && !blank_word) {
-      LASTKEY = key::PseudoHotWord;
       return kEmptyHotWord;
     }
     if (key == key::Esc || key == key::CtrlEsc || key == key::PseudoExit) return kEmptyLeave;

@@ -21,7 +21,7 @@ int ChooseTableStart(int32_t& position, BrowseCursor& cursor, bool& cache_reques
 }
 
 int ScrollTable(const screen::Rect& table, int lines, const BrowsePage& page, int& current_row,
-                bool record_read, int new_row, uint8_t attr) {
+                bool record_read, int new_row, uint8_t attr, int key) {
   screen::Screen& screen = screen::Current();
   if (record_read) {
     screen.Scroll(table, lines, attr);
@@ -33,13 +33,13 @@ int ScrollTable(const screen::Rect& table, int lines, const BrowsePage& page, in
     return 1;
   }
   int filled = static_cast<int>(page.rows().size());
-  if (LASTKEY == key::CtrlRight) {
+  if (key == key::CtrlRight) {
     if (current_row > 1) {
       --current_row;
     } else {
       screen.Beep(kEdgeBeepFrequency, kEdgeBeepDuration);
     }
-  } else if (LASTKEY == key::CtrlLeft) {
+  } else if (key == key::CtrlLeft) {
     // Within the rows that are filled, so the bar never rests on an empty row.
     if (current_row < filled) {
       ++current_row;

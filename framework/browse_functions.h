@@ -26,11 +26,11 @@ int ChooseTableStart(int32_t& position, BrowseCursor& cursor, bool& cache_reques
 
 // After a step of one row. When the step read a record (record_read), scrolls the table's
 // rectangle by lines (+1: up the screen, for a step down) in attr, writes page row new_row on its
-// screen row and returns 1. Otherwise, for the mouse-scroll keys in LASTKEY, moves current_row
+// screen row and returns 1. Otherwise, for the mouse-scroll keys in key, moves current_row
 // one row within the filled rows (Ctrl-Right up, Ctrl-Left down) or beeps when it is already at
 // the edge; returns 0.
 int ScrollTable(const screen::Rect& table, int lines, const BrowsePage& page, int& current_row,
-                bool record_read, int new_row, uint8_t attr);
+                bool record_read, int new_row, uint8_t attr, int key);
 
 // The beep of a mouse-scroll key at the edge of the page.
 inline constexpr int kEdgeBeepFrequency = 16;

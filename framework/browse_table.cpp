@@ -48,8 +48,9 @@ class BrowseTable {
   // is filled from the first record on or after it.
   void JumpToDate(int32_t day_number);
   void HotWord();
-  void TableEvent();
-  // The empty-table prompt: true when the user chose to add (LASTKEY is then ADD).
+  // An event on the table field, with the key that ended it (0: none yet).
+  void TableEvent(int accepted_key);
+  // The empty-table prompt: true when the user chose to add.
   bool EmptyPrompt();
   // The table is empty and its field is next: the prompt shows at once instead of the table
   // waiting for a key first.
@@ -66,8 +67,9 @@ class BrowseTable {
   // highlighted record (another station deleted it, or changed it): the key was meant for that
   // record, not for the one the refill highlighted. Chirps and says true when so.
   bool MeantForReplacedRow();
-  void StepDown();
-  void StepUp();
+  // A step of one row, by key (Down or Up, or the mouse scroll's Ctrl-Left or Ctrl-Right).
+  void StepDown(int key);
+  void StepUp(int key);
   void Leave();
   void SelectTable() {
     screen::SelectField(setup_.table_field);
@@ -316,7 +318,7 @@ void BrowseTable::HotWord() {
   int16_t handled = 0;
   {
     RunningKey running{this};
-    HandleProgramHotWords(handled);
+    HandleProgramHotWords(key::PseudoHotWord, handled);
     kits::HandleKitHotKeys(handled);
     if (handled == 0 && setup_.hot_words && setup_.hot_words()) handled = 1;
   }
@@ -374,18 +376,18 @@ void BrowseTable::Delete() {
   if (setup_.update_form(kActionDelete).done()) page_.Refresh(TABLESTART);
 }
 
-void BrowseTable::StepDown() {
+void BrowseTable::StepDown(int key) {
   bool read = page_.StepDown();
   int row = page_.current_row();
-  ScrollTable(table_rect_, +1, page_, row, read, static_cast<int>(page_.rows().size()),
-              table_attr_);
+  ScrollTable(table_rect_, +1, page_, row, read, static_cast<int>(page_.rows().size()), table_attr_,
+              key);
   page_.set_current_row(row);
 }
 
-void BrowseTable::StepUp() {
+void BrowseTable::StepUp(int key) {
   bool read = page_.StepUp();
   int row = page_.current_row();
-  ScrollTable(table_rect_, -1, page_, row, read, 1, table_attr_);
+  ScrollTable(table_rect_, -1, page_, row, read, 1, table_attr_, key);
   page_.set_current_row(row);
 }
 
@@ -438,16 +440,13 @@ bool BrowseTable::RefusedUnreadable() {
   return true;
 }
 
-void BrowseTable::TableEvent() {
+void BrowseTable::TableEvent(int accepted_key) {
   // A file that cannot be read is no empty table: its keys go on to be refused with the reason.
   if (page_.empty() && cursor_.Unreadable().empty()) {
-    if (!setup_.show_empty_prompt) {
-      LASTKEY = key::PseudoAdd;
-    } else if (!EmptyPrompt()) {
-      return;
-    }
+    if (setup_.show_empty_prompt && !EmptyPrompt()) return;
+    accepted_key = key::PseudoAdd;  // an empty table goes on as an add
   }
-  int key = LASTKEY == kCopyKey ? int{key::KeypadStar} : LASTKEY;
+  int key = accepted_key == kCopyKey ? int{key::KeypadStar} : accepted_key;
   LocatorPlace place;
   screen::Rect locator = form_->FieldRect(setup_.locator_field);
   place.row = locator.row;
@@ -478,10 +477,10 @@ void BrowseTable::TableEvent() {
       return Delete();
     case key::Down:
     case key::CtrlLeft:
-      return StepDown();
+      return StepDown(key);
     case key::Up:
     case key::CtrlRight:
-      return StepUp();
+      return StepUp(key);
     case key::PgDn:
       return page_.PageDown();
     case key::PgUp:
@@ -527,16 +526,16 @@ int32_t BrowseTable::Run() {
     PrepareAccept();
     if (WaitsOnEmptyTable()) {
       last_field_ = setup_.table_field;
-      TableEvent();
+      TableEvent(0);
       continue;
     }
-    int result = AcceptStep(target_field_, setup_.procedure_name, window_rect_);
-    if (result == kAcceptLeave) break;
-    if (result == kAcceptRestart) {
+    const AcceptResult step = AcceptStep(target_field_, setup_.procedure_name, window_rect_);
+    if (step.outcome == AcceptOutcome::kLeave) break;
+    if (step.outcome == AcceptOutcome::kRestart) {
       selected_ = true;
       continue;
     }
-    int field = screen::AcceptedField();
+    int field = step.field;
     last_field_ = field;
     if (field > setup_.start_field) beyond_start_ = true;
     const kits::MouseEventRecord& event = kits::Shared().event;
@@ -550,22 +549,22 @@ int32_t BrowseTable::Run() {
       SelectTable();
       continue;
     }
-    if (LASTKEY == key::PseudoHotWord) {
+    if (step.key == key::PseudoHotWord) {
       HotWord();
       continue;
     }
     int16_t handled = 0;
-    HandleProgramHotWords(handled);
+    HandleProgramHotWords(step.key, handled);
     kits::HandleKitHotKeys(handled);
     if (handled != 0) continue;
     if (field == setup_.start_field) {
       Build();
     } else if (field == setup_.locator_field) {
-      screen::SelectField(LASTKEY == key::Esc ? setup_.start_field : setup_.table_field);
+      screen::SelectField(step.key == key::Esc ? setup_.start_field : setup_.table_field);
       selected_ = true;
       RestartLocator();
     } else if (field == setup_.table_field) {
-      TableEvent();
+      TableEvent(step.key);
     }
   }
   return picked_;

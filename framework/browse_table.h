@@ -23,7 +23,7 @@ inline constexpr int kCopyKey = key::Ctrl('C');
 
 // What makes one table: its window and fields, its file's look, its form and its switches.
 struct BrowseTableSetup {
-  std::string procedure_name;  // for the help system and FORM_NAME ("CATEGORYT1")
+  std::string procedure_name;  // for the help system and the accept step ("CATEGORYT1")
   std::string help_topic;      // set when the table opens ("004"); empty keeps the current one
   // The window. Its fields must include the start field (a hidden field, the first), the locator
   // field (any field at the locator's place; the table turns it into a display of the typed

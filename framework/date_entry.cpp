@@ -81,8 +81,8 @@ void DayNumberToEntry(int32_t& entry, int field, int32_t day_number) {
   screen::ShowFieldOnScreen(field);
 }
 
-bool EntryToDayNumber(int32_t& day_number, int32_t& entry) {
-  DateEntryOutcome outcome = DecideDateEntry(day_number, entry, LASTKEY);
+bool EntryToDayNumber(int32_t& day_number, int32_t& entry, int ending_key) {
+  DateEntryOutcome outcome = DecideDateEntry(day_number, entry, ending_key);
   if (outcome.refused) {
     kits::Chirp();
     char digits[16];

@@ -52,10 +52,10 @@ bool StepDateByKeypad(int32_t& day_number, int key);
 // and redisplays screen field number `field` of the window in front.
 void DayNumberToEntry(int32_t& entry, int field, int32_t day_number);
 
-// Sets day_number from entry, or moves it by the key that ended the entry (LASTKEY): see
+// Sets day_number from entry, or moves it by the key that ended the entry (ending_key): see
 // DecideDateEntry. When a year was filled in, entry is rewritten and the screen redisplayed.
 // An entry that is no date is refused: a chirp, the entry back to day_number's six digits and
 // the reason on the message line; returns false then (the caller keeps the cursor there).
-bool EntryToDayNumber(int32_t& day_number, int32_t& entry);
+bool EntryToDayNumber(int32_t& day_number, int32_t& entry, int ending_key);
 
 }  // namespace framework

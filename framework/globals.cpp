@@ -1,5 +1,6 @@
 #include "framework/globals.h"
 
+#include "framework/accept_step.h"
 #include "framework/kit_settings.h"
 
 namespace framework {
@@ -16,17 +17,11 @@ std::array<char, kToggleFieldCount> BlankMarks() {
 // one record, and ResetGlobals puts a fresh record in its place.
 struct Globals {
   uint8_t TABLESTART = 0;
-  int16_t LASTKEY = 0;
   std::string HOTWORD = std::string(kHotWordWidth, ' ');
 
   int32_t LAST_KEY_TIME = 0;
   int32_t MIN_FREE_MEMORY = 1048576;
   int16_t SHIFT_HOLD_COUNT = 0;
-  std::string FORM_NAME = std::string(kFormNameWidth, ' ');
-  int16_t ACCEPT_ACTIVE = 0;
-  int16_t ACCEPT_FIELD = 0;
-  int16_t HILITE_FIELD = 0;
-  int16_t MOUSE_JUMP = 0;
   std::array<uint8_t, kToggleFieldCount> TOGGLE_FIELDS{};
   uint8_t CREATE_MISSING = 0;
   uint8_t CURSOR_KIT = 1;
@@ -44,9 +39,6 @@ struct Globals {
   std::array<char, kToggleFieldCount> CHECK_MARKS = BlankMarks();
 
   std::string MESSAGE_LINE = std::string(kMessageLineWidth, ' ');
-  int16_t WINDOW_ROW = 0;
-  int16_t WINDOW_COLUMN = 0;
-  int16_t RESTART_SIGNAL = 0;
 };
 
 Globals globals;
@@ -54,16 +46,10 @@ Globals globals;
 }  // namespace
 
 uint8_t& TABLESTART = globals.TABLESTART;
-int16_t& LASTKEY = globals.LASTKEY;
 std::string& HOTWORD = globals.HOTWORD;
 int32_t& LAST_KEY_TIME = globals.LAST_KEY_TIME;
 int32_t& MIN_FREE_MEMORY = globals.MIN_FREE_MEMORY;
 int16_t& SHIFT_HOLD_COUNT = globals.SHIFT_HOLD_COUNT;
-std::string& FORM_NAME = globals.FORM_NAME;
-int16_t& ACCEPT_ACTIVE = globals.ACCEPT_ACTIVE;
-int16_t& ACCEPT_FIELD = globals.ACCEPT_FIELD;
-int16_t& HILITE_FIELD = globals.HILITE_FIELD;
-int16_t& MOUSE_JUMP = globals.MOUSE_JUMP;
 std::array<uint8_t, kToggleFieldCount>& TOGGLE_FIELDS = globals.TOGGLE_FIELDS;
 uint8_t& CREATE_MISSING = globals.CREATE_MISSING;
 uint8_t& CURSOR_KIT = globals.CURSOR_KIT;
@@ -77,16 +63,16 @@ std::vector<uint8_t>& MOUSE_SETTINGS = globals.MOUSE_SETTINGS;
 uint8_t& HOT_LETTER_COLOR = globals.HOT_LETTER_COLOR;
 std::array<char, kToggleFieldCount>& CHECK_MARKS = globals.CHECK_MARKS;
 std::string& MESSAGE_LINE = globals.MESSAGE_LINE;
-int16_t& WINDOW_ROW = globals.WINDOW_ROW;
-int16_t& WINDOW_COLUMN = globals.WINDOW_COLUMN;
-int16_t& RESTART_SIGNAL = globals.RESTART_SIGNAL;
 
 std::string& RADIO_OFF_MARK = globals.MOUSE_BLOCK.radio_off_mark;
 std::string& RADIO_ON_MARK = globals.MOUSE_BLOCK.radio_on_mark;
 std::string& CHECK_OFF_MARK = globals.MOUSE_BLOCK.check_off_mark;
 std::string& CHECK_ON_MARK = globals.MOUSE_BLOCK.check_on_mark;
 
-void ResetGlobals() { globals = Globals{}; }
+void ResetGlobals() {
+  globals = Globals{};
+  ResetAcceptState();
+}
 
 void SetText(std::string& slot, std::string_view value, std::size_t width) {
   slot.assign(value.substr(0, width));

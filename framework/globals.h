@@ -16,7 +16,6 @@ namespace framework {
 
 // Widths of the text globals.
 inline constexpr std::size_t kHotWordWidth = 20;
-inline constexpr std::size_t kFormNameWidth = 12;
 inline constexpr std::size_t kMessageLineWidth = 30;
 inline constexpr std::size_t kMarkWidth = 3;
 
@@ -26,19 +25,13 @@ inline constexpr int kToggleFieldCount = 32;
 // ---- Table and form state -------------------------------------------------------------------
 
 extern uint8_t& TABLESTART;   // 0: where a table starts or how it refreshes (browse engine)
-extern int16_t& LASTKEY;      // 0: key code of the event just accepted, 0 when none
 extern std::string& HOTWORD;  // 20 blanks: last clicked word, left-justified, upper case
 
-// ---- Idle loop and accept-step state --------------------------------------------------------
+// ---- Idle loop state ------------------------------------------------------------------------
 
 extern int32_t& LAST_KEY_TIME;  // 0: time of day (hundredths) of the last key seen by the idle loop
 extern int32_t& MIN_FREE_MEMORY;   // 1048576: lowest free memory seen while a form waited
 extern int16_t& SHIFT_HOLD_COUNT;  // 0: idle seconds in a row with both Shift keys held
-extern std::string& FORM_NAME;     // 12 blanks: name of the procedure accepting input
-extern int16_t& ACCEPT_ACTIVE;     // 0: 1 while a form waits in its accept step
-extern int16_t& ACCEPT_FIELD;      // 0: field that was current when the accept step began
-extern int16_t& HILITE_FIELD;      // 0: field under the highlight as the idle loop last saw it
-extern int16_t& MOUSE_JUMP;        // 0: -1 when the mouse moved the cursor to another field
 // 0 each: TOGGLE_FIELDS[n - 1] is set when field n is a check box or radio button (Space toggles).
 extern std::array<uint8_t, kToggleFieldCount>& TOGGLE_FIELDS;
 extern uint8_t& CREATE_MISSING;  // 0: 1 lets OpenOneFile create a data file that does not exist
@@ -71,16 +64,14 @@ extern std::array<char, kToggleFieldCount>& CHECK_MARKS;
 // ---- Windows and forms ----------------------------------------------------------------------
 
 extern std::string& MESSAGE_LINE;  // 30 blanks: the action or error text shown on every form
-extern int16_t& WINDOW_ROW;        // 0: row where the next window opens (0 = its own position)
-extern int16_t& WINDOW_COLUMN;     // 0: column where the next window opens (0 = its own position)
-extern int16_t& RESTART_SIGNAL;    // 0: set by a global key handler to make the accept step restart
 
 // ---- Screen blanker -------------------------------------------------------------------------
 
 inline constexpr int32_t kBlankDelaySeconds = 300;          // idle time before the screen blanks
 inline constexpr int32_t kBoxMoveIntervalHundredths = 300;  // the moving box jumps every 3 s
 
-// Puts every variable above back to its start value.
+// Puts every variable above back to its start value, and the accept step's state
+// (ResetAcceptState), so that a test or a program run starts as the program does.
 void ResetGlobals();
 
 // Stores value into a text global of the given width: cut when longer, blank-padded when shorter.

@@ -1,5 +1,6 @@
 #include "framework/lookup.h"
 
+#include "framework/accept_step.h"
 #include "framework/globals.h"
 #include "platform/keys/keycodes.h"
 #include "platform/screen/accept.h"
@@ -18,16 +19,15 @@ void PlaceNextWindowBesideTheField() {
   int next = field < form->FieldCount() ? field + 1 : field;
   screen::Rect place = form->FieldRect(next);
   if (place.width == 0) place = form->FieldRect(field);
-  WINDOW_ROW = static_cast<int16_t>(place.row);
-  WINDOW_COLUMN = static_cast<int16_t>(place.column);
+  AcceptStepState().next_window = {place.row, place.column};
 }
 
 }  // namespace
 
 int LookUpRelatedRecord(store::Field lookup_key_field, store::Field form_field,
-                        store::RecordFile& file, size_t key) {
+                        store::RecordFile& file, size_t key, int accepted_key) {
   lookup_key_field.SetString(form_field.GetString());
-  bool pick = LASTKEY == key::PseudoLookup || IsBlank(form_field) || !file.GetByKey(key).ok();
+  bool pick = accepted_key == key::PseudoLookup || IsBlank(form_field) || !file.GetByKey(key).ok();
   if (!pick) return 0;
   // Forget the current record, keeping the typed value in the buffer for the table's start.
   file.ForgetCurrent();
@@ -36,8 +36,8 @@ int LookUpRelatedRecord(store::Field lookup_key_field, store::Field form_field,
 }
 
 bool LookupField(store::Field lookup_key_field, store::Field form_field, store::RecordFile& file,
-                 size_t key, const std::function<FormResult()>& pick_table) {
-  if (LookUpRelatedRecord(lookup_key_field, form_field, file, key) == 0) return true;
+                 size_t key, int accepted_key, const std::function<FormResult()>& pick_table) {
+  if (LookUpRelatedRecord(lookup_key_field, form_field, file, key, accepted_key) == 0) return true;
   const bool picked = pick_table && pick_table().done();
   if (picked) {
     form_field.SetString(lookup_key_field.GetString());

@@ -80,7 +80,7 @@ void MainProcedure() {
   control::SetHelpFile(program.help_file);
   OpenProgramFiles();
   LAST_KEY_TIME = dates::TimeOfDay();
-  input::SetIdleProcedure(IdleWhileWaiting, 0);
+  input::SetIdleProcedure(IdleProcedureFor(AcceptStepState()), 0);
   for (const auto& screen_procedure : program.first_screens) {
     if (screen_procedure) screen_procedure();
   }
@@ -109,9 +109,9 @@ void OpenProgramFiles(uint8_t close_only) {
   if (close_only == 0) FinishInterruptedCascades(opened);
 }
 
-void HandleProgramHotWords(int16_t& handled) {
+void HandleProgramHotWords(int key, int16_t& handled) {
   handled = 0;
-  if (LASTKEY != key::PseudoHotWord) return;
+  if (key != key::PseudoHotWord) return;
   std::string_view word = Trimmed(HOTWORD);
   for (const ProgramHotWord& hot : Program().hot_words) {
     if (hot.word == word && hot.action) {

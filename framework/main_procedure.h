@@ -58,9 +58,9 @@ void MainProcedure();
 // debug flag is set. close_only 1: closes them all. Clears USE_CACHE either way.
 void OpenProgramFiles(uint8_t close_only = 0);
 
-// The program's own global hot words: handled 1 when the event just accepted is pseudo-key 12
-// with a hot word the program knows (and its action ran), else 0.
-void HandleProgramHotWords(int16_t& handled);
+// The program's own global hot words: handled 1 when key, the key of the event just accepted, is
+// pseudo-key 12 with a hot word the program knows (and its action ran), else 0.
+void HandleProgramHotWords(int key, int16_t& handled);
 
 // Shows the mouse cursor, waits for one key (it becomes the current key code), hides the cursor.
 void WaitForKeyWithPointer();

@@ -37,11 +37,11 @@ bool BothShiftKeysDown() {
   return (flags & dos::kLeftShift) != 0 && (flags & dos::kRightShift) != 0;
 }
 
-void OnceASecond() {
+void OnceASecond(const AcceptState& accept) {
   if (BothShiftKeysDown()) {
     if (++SHIFT_HOLD_COUNT == kShiftHoldSeconds) {
       SHIFT_HOLD_COUNT = 0;
-      control::Stop(std::string(Trimmed(FORM_NAME)) +
+      control::Stop(std::string(Trimmed(accept.form_name)) +
                     "/Minimum Memory = " + std::to_string(MIN_FREE_MEMORY));
     }
   } else {
@@ -79,40 +79,44 @@ void AlertSpaceOnToggleField() {
   }
 }
 
-void IdleWhileWaiting() {
+void IdleWhileWaiting(AcceptState& accept) {
   AlertSpaceOnToggleField();
-  if (kits::Shared().highlight_field != HILITE_FIELD && HILITE_FIELD != 0) {
-    HILITE_FIELD = kits::Shared().highlight_field;
+  if (kits::Shared().highlight_field != accept.highlight_field && accept.highlight_field != 0) {
+    accept.highlight_field = kits::Shared().highlight_field;
     if (kits::Shared().rebullet != 0) kits::RedrawToggleMarks();
     HighlightMenuLetters(std::nullopt);
   }
-  if (ACCEPT_ACTIVE != 0) {
+  if (accept.waiting) {
     SHIFT_HOLD_COUNT = 0;
     int64_t free_memory = dos::FreeMemory();
     if (free_memory < MIN_FREE_MEMORY) MIN_FREE_MEMORY = static_cast<int32_t>(free_memory);
   }
   kits::ShowMousePointer();
   for (;;) {
-    if (ACCEPT_FIELD != 0 && ACCEPT_ACTIVE != 0 && screen::CurrentField() != ACCEPT_FIELD &&
-        MOUSE_JUMP != -1) {
-      MOUSE_JUMP = -1;
+    if (accept.start_field != 0 && accept.waiting && screen::CurrentField() != accept.start_field &&
+        !accept.mouse_moved_cursor) {
+      accept.mouse_moved_cursor = true;
       input::StuffKey(key::PseudoMouseJump);
     }
     int32_t now = dates::TimeOfDay();
     if (!Clocks().last_second ||
         dates::ElapsedHundredths(*Clocks().last_second, now) > kOneSecond) {
       Clocks().last_second = now;
-      OnceASecond();
+      OnceASecond(accept);
     }
     kits::TranslateMouseEvents();
     // Nothing is due before the next once-a-second step: the wait blocks until then, unless a
     // key or the mouse comes first.
     if (input::WaitForKey(UntilNextSecondMs(*Clocks().last_second))) break;
   }
-  if (ACCEPT_ACTIVE != 0) kits::HideMousePointer();
+  if (accept.waiting) kits::HideMousePointer();
   LAST_KEY_TIME = dates::TimeOfDay();
-  HILITE_FIELD = -1;
+  accept.highlight_field = -1;
   HighlightMenuLetters(std::nullopt);
+}
+
+std::function<void()> IdleProcedureFor(AcceptState& accept) {
+  return [&accept] { IdleWhileWaiting(accept); };
 }
 
 }  // namespace framework

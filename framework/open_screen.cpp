@@ -1,5 +1,6 @@
 #include "framework/open_screen.h"
 
+#include "framework/accept_step.h"
 #include "framework/center_text.h"
 #include "framework/globals.h"
 #include "framework/menus.h"
@@ -19,9 +20,10 @@ std::unique_ptr<screen::OpenForm> OpenWindow(screen::FormLayout window, uint8_t 
                                              screen::Rect* rectangle) {
   screen::Current().ShowCursor(false);
   // A window declared at a fixed place keeps it; the others open where the placement says.
-  int row = window.row != 0 ? 0 : ClampPlacement(WINDOW_ROW, window.height, screen::kRows);
+  const WindowPlace& place = AcceptStepState().next_window;
+  int row = window.row != 0 ? 0 : ClampPlacement(place.row, window.height, screen::kRows);
   int column =
-      window.column != 0 ? 0 : ClampPlacement(WINDOW_COLUMN, window.width, screen::kColumns);
+      window.column != 0 ? 0 : ClampPlacement(place.column, window.width, screen::kColumns);
   // What a field refused and why goes on the message line, for a form that shows one.
   if (!window.refused) {
     window.refused = [](int, std::string_view reason) {

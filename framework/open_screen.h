@@ -14,11 +14,11 @@ namespace framework {
 inline constexpr uint8_t kShadowRight = 1;
 inline constexpr uint8_t kShadowBottom = 2;
 
-// Opens window. A window declared without a position (row or column 0) opens at the placement
-// globals WINDOW_ROW / WINDOW_COLUMN when they are set, clamped so that it stays on the 80 by 25
-// screen; the cursor is hidden, the menu bar's hot letters are cleared and the kit draws the
-// shadow that options ask for. rectangle, when given, receives the window's row, column,
-// height (less 1 with a bottom shadow) and width (less 1 with a right shadow).
+// Opens window. A window declared without a position (row or column 0) opens at the accept
+// step's next_window place when it is set, clamped so that it stays on the 80 by 25 screen; the
+// cursor is hidden, the menu bar's hot letters are cleared and the kit draws the shadow that
+// options ask for. rectangle, when given, receives the window's row, column, height (less 1 with a
+// bottom shadow) and width (less 1 with a right shadow).
 // The window closes when the returned object is destroyed.
 std::unique_ptr<screen::OpenForm> OpenWindow(screen::FormLayout window, uint8_t options = 0,
                                              screen::Rect* rectangle = nullptr);

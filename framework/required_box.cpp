@@ -1,5 +1,6 @@
 #include "framework/required_box.h"
 
+#include "framework/accept_step.h"
 #include "framework/block_frame.h"
 #include "framework/globals.h"
 #include "framework/main_procedure.h"
@@ -58,8 +59,7 @@ int ShowRequiredBox(std::string_view fields) {
 
   screen::Current().Beep(800, 100);
   screen::Rect at = form->FieldRect(field);
-  WINDOW_ROW = static_cast<int16_t>(at.row + 1);
-  WINDOW_COLUMN = static_cast<int16_t>(at.column + 1);
+  AcceptStepState().next_window = {at.row + 1, at.column + 1};
   {
     std::unique_ptr<screen::OpenForm> box = OpenWindow(RequiredBox(), kBoxShadow);
     kits::RegisterHotSpots(box->layout().hot_spots, box->rect().row, box->rect().column);

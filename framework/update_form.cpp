@@ -72,16 +72,16 @@ FormResult UpdateForm::Run(int16_t action) {
     kits::ClearMouseEvent();
     kits::RegisterHotSpots(form_->layout().hot_spots, rect_.row, rect_.column);
     MESSAGE_LINE = CenteredText(MESSAGE_LINE, kMessageLineWidth);
-    int outcome = AcceptStep(target_, setup_.procedure_name, rect_, setup_.may_click);
-    if (outcome == kAcceptLeave) break;
-    if (outcome == kAcceptRestart) continue;
+    const AcceptResult step = AcceptStep(target_, setup_.procedure_name, rect_, setup_.may_click);
+    if (step.outcome == AcceptOutcome::kLeave) break;
+    if (step.outcome == AcceptOutcome::kRestart) continue;
     SetFormActionMessage(static_cast<int16_t>(form_result_), setup_.record_name);
-    int field = screen::AcceptedField();
+    int field = step.field;
 
     // A global hot word or a menu word.
-    if (LASTKEY == key::PseudoHotWord) {
+    if (step.key == key::PseudoHotWord) {
       int16_t handled = 0;
-      HandleProgramHotWords(handled);
+      HandleProgramHotWords(step.key, handled);
       kits::HandleKitHotKeys(handled);
       if (handled == 0) kits::Chirp();
       continue;
@@ -96,11 +96,11 @@ FormResult UpdateForm::Run(int16_t action) {
     }
     // Only Enter or Ctrl-Enter confirm a delete.
     if (setup_.delete_confirm_field != 0 && field == setup_.delete_confirm_field) {
-      if (LASTKEY == key::Enter || LASTKEY == key::CtrlEnter) {
+      if (step.key == key::Enter || step.key == key::CtrlEnter) {
         screen::SelectField(completion_field());
-      } else if (screen::IsAlerted(LASTKEY) && setup_.field_completed) {
+      } else if (screen::IsAlerted(step.key) && setup_.field_completed) {
         // The form's own keys (F1 for its help) work here as in any other field.
-        setup_.field_completed(*this, field);
+        setup_.field_completed(*this, field, step.key);
         target_ = 0;
         screen::SelectField(setup_.delete_confirm_field);
       } else {
@@ -116,9 +116,9 @@ FormResult UpdateForm::Run(int16_t action) {
       continue;
     }
     // The checks of a data field; keypad + and - in a date field move its date a day.
-    if (StepDateField(field)) continue;
-    const int clicked = ClickedFieldReached();
-    if (setup_.field_completed) setup_.field_completed(*this, field);
+    if (StepDateField(field, step.key)) continue;
+    const int clicked = step.clicked_field_reached;
+    if (setup_.field_completed) setup_.field_completed(*this, field, step.key);
     if (clicked != 0 && screen::CurrentField() > clicked) screen::SelectField(clicked);
   }
 
@@ -138,12 +138,12 @@ int UpdateForm::NextVisitedField() const {
   return n;
 }
 
-bool UpdateForm::StepDateField(int field) {
+bool UpdateForm::StepDateField(int field, int key) {
   const screen::Picture* picture = form_->FieldPicture(field);
   if (picture == nullptr || picture->kind != screen::Picture::Kind::Date) return false;
   const screen::Binding& value = form_->Layout(field)->value;
   int32_t day_number = static_cast<int32_t>(screen::ReadNumber(value));
-  if (!StepDateByKeypad(day_number, LASTKEY)) return false;
+  if (!StepDateByKeypad(day_number, key)) return false;
   screen::StoreNumber(value, day_number);
   target_ = 0;
   screen::SelectField(field);

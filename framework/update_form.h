@@ -31,16 +31,16 @@ struct UpdateFormSetup {
   screen::FormLayout window;             // field 1 hidden, the data fields, the last field hidden
   uint8_t shadow_options = 0;            // as OpenWindow takes them
   std::string record_name;               // "Category", "Label", "Church Name"
-  std::string procedure_name;            // "CATEGORYF1": FORM_NAME while it accepts
+  std::string procedure_name;            // "CATEGORYF1": the accept step's form_name
   std::string help_topic;                // "002"; empty leaves the topic alone
   store::RecordFile* file = nullptr;     // not owned
   std::optional<std::size_t> key_field;  // field whose value is kept as the old key value
   int first_data_field = 2;              // where the cursor goes after an error
   int delete_confirm_field = 0;          // a pause field visited only when deleting (0: none)
-  // The checks of one completed data field (AcceptedField() and LASTKEY tell which and how); they
-  // may select another field or show the required-field box, or refuse the field with
+  // The checks of one completed data field (field and key, the key that ended it, tell which and
+  // how); they may select another field or show the required-field box, or refuse the field with
   // UpdateForm::Refuse.
-  std::function<void(UpdateForm& form, int field)> field_completed;
+  std::function<void(UpdateForm& form, int field, int key)> field_completed;
   // False for a field the form's rules pass over as the record buffer stands: a click on it is
   // refused. A field check never carries the cursor past a field the user clicked.
   std::function<bool(int field)> may_click;
@@ -94,9 +94,9 @@ class UpdateForm {
   bool Complete();
   // Refuse without the beep (a duplicate key, which the message says).
   void SendBack(std::string_view message, int field = 0);
-  // Keypad + or - ended a date field: its date moves a day and the cursor stays. False for any
-  // other field or key.
-  bool StepDateField(int field);
+  // Keypad + or - (key) ended a date field: its date moves a day and the cursor stays. False for
+  // any other field or key.
+  bool StepDateField(int field, int key);
   // The field the next accept step edits: the current one, display fields passed over.
   int NextVisitedField() const;
 

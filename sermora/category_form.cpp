@@ -33,8 +33,8 @@ framework::FormResult CategoryForm(int16_t action) {
   setup.first_data_field = category_field::kCategory;
   setup.delete_confirm_field = category_field::kDeleteConfirmation;
   setup.cascade = CategoryTapes();
-  setup.field_completed = [](framework::UpdateForm&, int field) {
-    if (HandleHelpOrCalendarKey(framework::LASTKEY)) return;
+  setup.field_completed = [](framework::UpdateForm&, int field, int key) {
+    if (HandleHelpOrCalendarKey(key)) return;
     if (field == category_field::kCategory) framework::ShowRequiredBox(kNameField);
   };
   // However the cursor got to the completion field: a blank name would be an invisible row,

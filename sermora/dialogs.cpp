@@ -45,13 +45,13 @@ BoxAnswer RunBox(const char* procedure_name, const screen::Rect& rect) {
   for (;;) {
     screen::SelectField(1);
     screen::ShowFieldsOnScreen();
-    const int result = framework::AcceptStep(target, procedure_name, rect);
-    if (result == framework::kAcceptLeave) return BoxAnswer::kNo;
-    if (result == framework::kAcceptRestart) continue;
-    const int key = framework::LASTKEY;
+    const framework::AcceptResult step = framework::AcceptStep(target, procedure_name, rect);
+    if (step.outcome == framework::AcceptOutcome::kLeave) return BoxAnswer::kNo;
+    if (step.outcome == framework::AcceptOutcome::kRestart) continue;
+    const int key = step.key;
     if (IsConfirmKey(key)) return BoxAnswer::kYes;
     if (key == key::Esc) return BoxAnswer::kNo;
-    if (HandleHelpOrCalendarKey(key) || GlobalKeysTookEvent()) continue;
+    if (HandleHelpOrCalendarKey(key) || GlobalKeysTookEvent(key)) continue;
     if (key != 0) kits::Chirp();
   }
 }
@@ -106,21 +106,21 @@ CopiesAnswer AskCopyCount() {
   AlertedWhileOpen many_keys({kWholeSetKey, kDateRangeKey});
   for (;;) {
     screen::ShowFieldsOnScreen();
-    const int result = framework::AcceptStep(target, "HOWMANY", rect);
-    if (result == framework::kAcceptLeave) return CopiesAnswer{};
-    if (result == framework::kAcceptRestart) continue;
-    const int key = framework::LASTKEY;
+    const framework::AcceptResult step = framework::AcceptStep(target, "HOWMANY", rect);
+    if (step.outcome == framework::AcceptOutcome::kLeave) return CopiesAnswer{};
+    if (step.outcome == framework::AcceptOutcome::kRestart) continue;
+    const int key = step.key;
     if (key == key::Esc) return CopiesAnswer{};
     // Before the global keys, which would take a function key for a clicked word.
     if (const std::optional<LabelChoice> many = ManyLabelsChoice(key)) {
-      if (screen::AcceptedField() == copies_field::kCopies) {
+      if (step.field == copies_field::kCopies) {
         screen::ReadFieldFromScreen(copies_field::kCopies);
       }
       if (copies < 0 || copies > kMostCopies) copies = 0;
       return CopiesAnswer{*many, copies};
     }
-    if (HandleHelpOrCalendarKey(key) || GlobalKeysTookEvent()) continue;
-    if (screen::AcceptedField() != copies_field::kCopies) continue;
+    if (HandleHelpOrCalendarKey(key) || GlobalKeysTookEvent(key)) continue;
+    if (step.field != copies_field::kCopies) continue;
     screen::ReadFieldFromScreen(copies_field::kCopies);
     if (copies < 0 || copies > kMostCopies) {
       // More than two digits: refused, typed again.
@@ -153,19 +153,20 @@ bool AskLabelDates(int32_t& first, int32_t& last, std::string& category) {
     framework::DayNumberToEntry(first_entry, label_dates_field::kFirst, first);
     framework::DayNumberToEntry(last_entry, label_dates_field::kLast, last);
     screen::ShowFieldsOnScreen();
-    const int result = framework::AcceptStep(target, "LABELDATES", rect);
-    if (result == framework::kAcceptLeave) return false;
-    if (result == framework::kAcceptRestart) continue;
-    const int key = framework::LASTKEY;
+    const framework::AcceptResult step = framework::AcceptStep(target, "LABELDATES", rect);
+    if (step.outcome == framework::AcceptOutcome::kLeave) return false;
+    if (step.outcome == framework::AcceptOutcome::kRestart) continue;
+    const int key = step.key;
     if (key == key::Esc) return false;
-    if (HandleHelpOrCalendarKey(key) || GlobalKeysTookEvent()) continue;
-    const int field = screen::AcceptedField();
+    if (HandleHelpOrCalendarKey(key) || GlobalKeysTookEvent(key)) continue;
+    const int field = step.field;
     if (field == 0) continue;
     screen::ReadFieldFromScreen(field);
     if (field == label_dates_field::kFirst || field == label_dates_field::kLast) {
       int32_t& day_number = field == label_dates_field::kFirst ? first : last;
       int32_t& entry = field == label_dates_field::kFirst ? first_entry : last_entry;
-      if (!framework::EntryToDayNumber(day_number, entry) || framework::DayStepOfKey(key) != 0) {
+      if (!framework::EntryToDayNumber(day_number, entry, key) ||
+          framework::DayStepOfKey(key) != 0) {
         target = 0;
         screen::SelectField(field);
         continue;

@@ -82,13 +82,13 @@ void FindWindow() {
   AlertHelpAndCalendarKeys();
   for (;;) {
     screen::ShowFieldsOnScreen();
-    const int result = framework::AcceptStep(target, "FIND", rect);
-    if (result == framework::kAcceptLeave) return;
-    if (result == framework::kAcceptRestart) continue;
-    const int key = framework::LASTKEY;
+    const framework::AcceptResult step = framework::AcceptStep(target, "FIND", rect);
+    if (step.outcome == framework::AcceptOutcome::kLeave) return;
+    if (step.outcome == framework::AcceptOutcome::kRestart) continue;
+    const int key = step.key;
     if (key == key::Esc) return;
-    if (HandleHelpOrCalendarKey(key) || GlobalKeysTookEvent()) continue;
-    if (screen::AcceptedField() != kTextField) continue;
+    if (HandleHelpOrCalendarKey(key) || GlobalKeysTookEvent(key)) continue;
+    if (step.field != kTextField) continue;
     screen::ReadFieldFromScreen(kTextField);
     if (key == key::Enter || key == key::CtrlEnter || key == 0) FindNext(wanted, from, note);
     screen::SelectField(kTextField);

@@ -10,9 +10,9 @@
 
 namespace sermora {
 
-bool GlobalKeysTookEvent() {
+bool GlobalKeysTookEvent(int key) {
   int16_t handled = 0;
-  framework::HandleProgramHotWords(handled);
+  framework::HandleProgramHotWords(key, handled);
   kits::HandleKitHotKeys(handled);
   return handled == 1;
 }
@@ -28,7 +28,7 @@ bool HandleHelpOrCalendarKey(int key) {
     return true;
   }
   if (key == key::F(9)) {
-    GlobalKeysTookEvent();
+    GlobalKeysTookEvent(key);
     return true;
   }
   return false;

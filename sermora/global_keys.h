@@ -3,9 +3,9 @@
 
 namespace sermora {
 
-// Runs the program's own hot words and then the mouse kit's; true when one of them took the
-// event, which the screen then ignores.
-bool GlobalKeysTookEvent();
+// Runs the program's own hot words and then the mouse kit's for the event just accepted (key, its
+// key); true when one of them took the event, which the screen then ignores.
+bool GlobalKeysTookEvent(int key);
 
 // Makes F1 (help) and F9 (calendar) end the accept step in entry fields too, where other
 // function keys are ignored, so that forms can honour them. A table clears its ending keys at

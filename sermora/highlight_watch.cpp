@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "framework/globals.h"
 #include "framework/mouse_idle.h"
 #include "platform/input/input.h"
 #include "platform/keys/keycodes.h"
@@ -10,26 +9,28 @@
 namespace sermora {
 namespace {
 
-std::function<bool()>& Watch() {
-  static std::function<bool()> watch;
+HighlightWatch::Moved& Watch() {
+  static HighlightWatch::Moved watch;
   return watch;
 }
 
-void GuardedIdle() {
+void GuardedIdle(framework::AcceptState& accept) {
   // No look-ahead wait here: that would show the moved highlight first and the label one wait
   // later. A key already there (a held-down key) still moves on before the label is drawn.
-  if (framework::ACCEPT_ACTIVE != 0 && Watch() && !input::KeyPending() && Watch()()) {
-    framework::RESTART_SIGNAL = 1;
+  if (accept.waiting && Watch() && !input::KeyPending() && Watch()(accept)) {
+    accept.restart_asked = true;
     input::StuffKey(key::PseudoRestart);
   }
-  framework::IdleWhileWaiting();
+  framework::IdleWhileWaiting(accept);
 }
 
 }  // namespace
 
-void InstallIdleGuard() { input::SetIdleProcedure(GuardedIdle, 0); }
+void InstallIdleGuard(framework::AcceptState& accept) {
+  input::SetIdleProcedure([&accept] { GuardedIdle(accept); }, 0);
+}
 
-HighlightWatch::HighlightWatch(std::function<bool()> moved) : previous_(std::move(Watch())) {
+HighlightWatch::HighlightWatch(Moved moved) : previous_(std::move(Watch())) {
   Watch() = std::move(moved);
 }
 

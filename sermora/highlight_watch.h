@@ -8,21 +8,26 @@
 
 #include <functional>
 
+#include "framework/accept_step.h"
+
 namespace sermora {
 
-// Installs the guard around IdleWhileWaiting as the idle procedure (interval 0). Idempotent.
-void InstallIdleGuard();
+// Installs the guard around IdleWhileWaiting as the idle procedure (interval 0), for the accept
+// step whose state it is handed. Idempotent.
+void InstallIdleGuard(framework::AcceptState& accept);
 
-// While a screen is open: moved() says whether the highlight left the record last shown.
+// While a screen is open: moved(accept) says whether the highlight left the record last shown,
+// while a form waits in the accept step described by accept.
 class HighlightWatch {
  public:
-  explicit HighlightWatch(std::function<bool()> moved);
+  using Moved = std::function<bool(const framework::AcceptState& accept)>;
+  explicit HighlightWatch(Moved moved);
   ~HighlightWatch();
   HighlightWatch(const HighlightWatch&) = delete;
   HighlightWatch& operator=(const HighlightWatch&) = delete;
 
  private:
-  std::function<bool()> previous_;
+  Moved previous_;
 };
 
 }  // namespace sermora

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "framework/accept_step.h"
 #include "framework/browse_record_cursor.h"
 #include "framework/browse_table.h"
 #include "framework/globals.h"
@@ -51,8 +52,8 @@ int BarRow() {
 }
 
 // Only while the main screen itself waits for input (not a table or form opened over it).
-bool HighlightMoved() {
-  if (framework::Trimmed(framework::FORM_NAME) != "MTMAIN") return false;
+bool HighlightMoved(const framework::AcceptState& accept) {
+  if (accept.form_name != "MTMAIN") return false;
   const int row = BarRow();
   if (row == -1 || previewed_row == -1 || row == previewed_row || row == asked_for_row) {
     return false;
@@ -130,7 +131,7 @@ screen::FormLayout MainScreenWindow(int32_t& locator_date) {
 }  // namespace
 
 void MainScreen() {
-  InstallIdleGuard();
+  InstallIdleGuard(framework::AcceptStepState());
   HighlightWatch watch(HighlightMoved);
   previewed_row = -1;
   asked_for_row = -1;

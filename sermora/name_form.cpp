@@ -36,8 +36,8 @@ void ChurchNameForm() {
   setup.procedure_name = "NAMEF1";
   setup.file = &NAM;
   setup.first_data_field = name_field::kName;
-  setup.field_completed = [](framework::UpdateForm&, int) {
-    HandleHelpOrCalendarKey(framework::LASTKEY);
+  setup.field_completed = [](framework::UpdateForm&, int, int key) {
+    HandleHelpOrCalendarKey(key);
   };
   AlertHelpAndCalendarKeys();
   framework::UpdateForm form(std::move(setup));

@@ -22,11 +22,11 @@ namespace {
 constexpr char kRecordName[] = "Label";
 
 // The typed category must name a CATEGORY record (letter case aside); a blank or unknown one,
-// or the lookup key, opens the category table beside the field to pick one. True when the tape
-// names a category when it returns.
-bool CheckCategory(const framework::UpdateForm& form) {
-  if (framework::LookUpRelatedRecord(CAT.CATEGORY, TAP.CATEGORY, CAT, CategoryFile::CATEGORYK1) ==
-      0) {
+// or the lookup key (key, the key that ended the field), opens the category table beside the field
+// to pick one. True when the tape names a category when it returns.
+bool CheckCategory(const framework::UpdateForm& form, int key) {
+  if (framework::LookUpRelatedRecord(CAT.CATEGORY, TAP.CATEGORY, CAT, CategoryFile::CATEGORYK1,
+                                     key) == 0) {
     return true;  // accepted as typed
   }
   screen::SelectField(tape_field::kCategory);
@@ -85,12 +85,13 @@ framework::FormResult TapeForm(int16_t action) {
   setup.file = &TAP;
   setup.first_data_field = tape_field::kTitle;
   setup.delete_confirm_field = tape_field::kDeleteConfirmation;
-  setup.field_completed = [](framework::UpdateForm& form, int field) {
-    if (HandleHelpOrCalendarKey(framework::LASTKEY)) return;
-    if (field == tape_field::kCategory) CheckCategory(form);
+  setup.field_completed = [](framework::UpdateForm& form, int field, int key) {
+    if (HandleHelpOrCalendarKey(key)) return;
+    if (field == tape_field::kCategory) CheckCategory(form, key);
   };
-  // Another station may have deleted or renamed the category since the field accepted it.
-  setup.before_write = [](framework::UpdateForm& form) { return CheckCategory(form); };
+  // Another station may have deleted or renamed the category since the field accepted it. The
+  // completion field ends with no key, so only a category that is missing opens the table.
+  setup.before_write = [](framework::UpdateForm& form) { return CheckCategory(form, 0); };
   // ... and until the tape is written, no station may rename or delete it.
   setup.guard_write = WriteUnderHeldCategory;
   AlertHelpAndCalendarKeys();

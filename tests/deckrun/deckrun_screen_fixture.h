@@ -44,7 +44,7 @@ class DeckrunScreenTest : public test_support::HeadlessTerminalTest {
     control::SetHelpFile("DECKRUNG.HLP");
     framework::ResetMouseKit();
     // The idle procedure the program runs with.
-    input::SetIdleProcedure(framework::IdleWhileWaiting, 0);
+    input::SetIdleProcedure(framework::IdleProcedureFor(framework::AcceptStepState()), 0);
     framework::LAST_KEY_TIME = dates::TimeOfDay();  // as at start: the blanker counts from now
     EXPECT_TRUE(RWSETUP.Create().ok());
     EXPECT_TRUE(RWSETUP.Open(store::Access::kShared).ok());

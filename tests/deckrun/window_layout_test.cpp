@@ -7,7 +7,9 @@
 
 #include "deckrun/definition_form.h"
 #include "deckrun/dialog_layouts.h"
+#include "deckrun/reason_box.h"
 #include "deckrun_screen_fixture.h"
+#include "platform/keys/keycodes.h"
 
 namespace deckrun {
 namespace {
@@ -142,6 +144,22 @@ TEST_F(WindowLayoutTest, TheDateRangeDialog) {
   };
   for (const Cell& frame : BlockFrame(8, 32, kBody)) cells.push_back(frame);
   ExpectWindow(DateRangeLayout(start, end), 8, 32, kBody, cells);
+}
+
+// The notice stands at its own place over whatever window is open, and the place that window
+// gives the next one it opens is kept for that one.
+TEST_F(WindowLayoutTest, TheNoticeOpensAtItsOwnPlaceOverAnyWindow) {
+  std::vector<screen::Rect> seen;
+  for (const framework::WindowPlace place :
+       {framework::WindowPlace{}, framework::WindowPlace{20, 60}}) {
+    framework::AcceptStepState().next_window = place;
+    terminal.PushCall([&seen] { seen.push_back(screen::OpenForm::Top()->rect()); });
+    terminal.PushKey(key::Enter);
+    ShowNotice("Not Sent", "The report could not be sent.");
+    EXPECT_EQ(framework::AcceptStepState().next_window, place);
+  }
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], seen[1]);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 class AcceptStepTest : public FrameworkTest {
  protected:
   AcceptStepTest() {
-    input::SetIdleProcedure(framework::IdleWhileWaiting, 0);
+    input::SetIdleProcedure(framework::IdleProcedureFor(state), 0);
     layout.row = 5;
     layout.column = 10;
     layout.height = 8;
@@ -20,9 +20,11 @@ class AcceptStepTest : public FrameworkTest {
       layout.fields.push_back(screen::EntryField(2 + i, 3, "@S5", screen::BindText(values[i], 5)));
     }
   }
-  // Runs accept steps until one returns leave, noting (field, key, result) of each.
+  // Runs accept steps until one returns leave, noting (field, key, outcome) of each, and the
+  // clicked field each reached.
   struct Step {
-    int field, key, result;
+    int field, key;
+    framework::AcceptOutcome result;
     bool operator==(const Step&) const = default;
   };
   std::vector<Step> RunSteps(int limit = 20) {
@@ -30,9 +32,11 @@ class AcceptStepTest : public FrameworkTest {
     std::vector<Step> steps;
     int16_t target = 0;
     for (int i = 0; i < limit; ++i) {
-      int result = framework::AcceptStep(target, "TESTFORM", rect);
-      steps.push_back({screen::AcceptedField(), framework::LASTKEY, result});
-      if (result == framework::kAcceptLeave) break;
+      const framework::AcceptResult step = framework::AcceptStep(target, "TESTFORM", rect);
+      EXPECT_EQ(step.field, screen::AcceptedField());
+      steps.push_back({step.field, step.key, step.outcome});
+      reached.push_back(step.clicked_field_reached);
+      if (step.outcome == framework::AcceptOutcome::kLeave) break;
     }
     return steps;
   }
@@ -47,12 +51,14 @@ class AcceptStepTest : public FrameworkTest {
     }
   }
 
+  framework::AcceptState& state = framework::AcceptStepState();
   screen::FormLayout layout;
   screen::Rect rect;
   std::string values[4] = {"     ", "     ", "     ", "     "};
+  std::vector<int> reached;
 };
 
-TEST_F(AcceptStepTest, LeavingKeysAndTheGlobalsEachStepSets) {
+TEST_F(AcceptStepTest, LeavingKeysAndTheStateEachStepLeaves) {
   struct Case {
     int key;
     int field;
@@ -62,14 +68,59 @@ TEST_F(AcceptStepTest, LeavingKeysAndTheGlobalsEachStepSets) {
     Press(leave_key);
     std::vector<Step> steps = RunSteps();
     ASSERT_EQ(steps.size(), 2u);
-    EXPECT_EQ(steps[0], (Step{1, key::Enter, framework::kAcceptHandle}));
-    EXPECT_EQ(steps[1].result, framework::kAcceptLeave) << leave_key;
+    EXPECT_EQ(steps[0], (Step{1, key::Enter, framework::AcceptOutcome::kHandle}));
+    EXPECT_EQ(steps[1].result, framework::AcceptOutcome::kLeave) << leave_key;
     EXPECT_EQ(steps[1].key, leave_key);
   }
-  EXPECT_EQ(framework::WINDOW_ROW, rect.row + 2);
-  EXPECT_EQ(framework::WINDOW_COLUMN, rect.column + 2);
-  EXPECT_EQ(framework::Trimmed(framework::FORM_NAME), "TESTFORM");
-  EXPECT_EQ(framework::ACCEPT_ACTIVE, 0);
+  EXPECT_EQ(state.next_window, (framework::WindowPlace{rect.row + 2, rect.column + 2}));
+  EXPECT_EQ(state.form_name, "TESTFORM");
+  EXPECT_FALSE(state.waiting);
+}
+
+TEST_F(AcceptStepTest, TheStateShowsAFormWaitingWhileTheStepWaits) {
+  terminal.PushWait(1);
+  terminal.PushCall([this] {
+    EXPECT_TRUE(state.waiting);
+    EXPECT_EQ(state.start_field, 1);
+    EXPECT_EQ(state.form_name, "TESTFORM");
+  });
+  terminal.PushKey(key::Esc);
+  std::vector<Step> steps = RunSteps();
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_FALSE(state.waiting);
+  EXPECT_EQ(state.highlight_field, -1) << "the idle loop saw the wait end";
+}
+
+TEST_F(AcceptStepTest, TheProcedureNameIsKeptToTwelveCharacters) {
+  terminal.PushKey(key::Esc);
+  std::unique_ptr<screen::OpenForm> form = framework::OpenWindow(layout, 0, &rect);
+  int16_t target = 0;
+  (void)framework::AcceptStep(target, "VERIFYDELETEBOX", rect);
+  EXPECT_EQ(state.form_name, "VERIFYDELETE");
+}
+
+TEST_F(AcceptStepTest, ARestartAskedWhileTheFormWaitsRestartsTheStepOnce) {
+  bool asked = false;
+  // A global key handler in front of the idle loop, as the main screen's preview has one.
+  input::SetIdleProcedure(
+      [this, &asked] {
+        if (state.waiting && !asked) {
+          asked = true;
+          state.restart_asked = true;
+          input::StuffKey(key::PseudoRestart);
+        }
+        framework::IdleWhileWaiting(state);
+      },
+      0);
+  terminal.PushWait(1);
+  terminal.PushKey(key::Enter);
+  terminal.PushKey(key::Esc);
+  std::vector<Step> steps = RunSteps();
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].result, framework::AcceptOutcome::kRestart);
+  EXPECT_FALSE(state.restart_asked) << "taken once";
+  EXPECT_EQ(steps[1], (Step{1, key::Enter, framework::AcceptOutcome::kHandle}));
+  EXPECT_EQ(steps[2].result, framework::AcceptOutcome::kLeave);
 }
 
 TEST_F(AcceptStepTest, QuitEndsTheProgram) {
@@ -102,11 +153,13 @@ TEST_F(AcceptStepTest, AClickOnALaterFieldRunsTheFieldsBetween) {
   std::vector<Step> steps = RunSteps();
   ASSERT_GE(steps.size(), 5u);
   EXPECT_EQ(steps[0].key, key::PseudoMouseJump);
-  EXPECT_EQ(steps[0].result, framework::kAcceptRestart);
-  EXPECT_EQ(steps[1], (Step{1, key::Enter, framework::kAcceptHandle}));
-  EXPECT_EQ(steps[2], (Step{2, key::Enter, framework::kAcceptHandle}));
-  EXPECT_EQ(steps[3], (Step{3, key::Enter, framework::kAcceptHandle}));
-  EXPECT_EQ(steps[4].result, framework::kAcceptLeave);
+  EXPECT_EQ(steps[0].result, framework::AcceptOutcome::kRestart);
+  EXPECT_EQ(steps[1], (Step{1, key::Enter, framework::AcceptOutcome::kHandle}));
+  EXPECT_EQ(steps[2], (Step{2, key::Enter, framework::AcceptOutcome::kHandle}));
+  EXPECT_EQ(steps[3], (Step{3, key::Enter, framework::AcceptOutcome::kHandle}));
+  EXPECT_EQ(steps[4].result, framework::AcceptOutcome::kLeave);
+  // The step that brought the cursor to the clicked field says so, and only that one.
+  EXPECT_EQ(reached, (std::vector<int>{0, 0, 0, 4, 0}));
 }
 
 TEST_F(AcceptStepTest, AStepThatStartsOnADisplayFieldIsNoMouseMove) {
@@ -116,8 +169,8 @@ TEST_F(AcceptStepTest, AStepThatStartsOnADisplayFieldIsNoMouseMove) {
   terminal.PushKey(key::Esc);
   std::vector<Step> steps = RunSteps();
   ASSERT_EQ(steps.size(), 2u);
-  EXPECT_EQ(steps[0], (Step{2, key::Enter, framework::kAcceptHandle}));
-  EXPECT_EQ(framework::ACCEPT_FIELD, 3);
+  EXPECT_EQ(steps[0], (Step{2, key::Enter, framework::AcceptOutcome::kHandle}));
+  EXPECT_EQ(state.start_field, 3);
 }
 
 TEST_F(AcceptStepTest, AClickOnAnEarlierFieldMovesThereAtOnce) {
@@ -131,8 +184,9 @@ TEST_F(AcceptStepTest, AClickOnAnEarlierFieldMovesThereAtOnce) {
   std::vector<Step> steps = RunSteps();
   ASSERT_EQ(steps.size(), 4u);
   EXPECT_EQ(steps[2].key, key::PseudoMouseJump);
-  EXPECT_EQ(steps[2].result, framework::kAcceptRestart);
-  EXPECT_EQ(framework::MOUSE_JUMP, 0);
+  EXPECT_EQ(steps[2].result, framework::AcceptOutcome::kRestart);
+  EXPECT_FALSE(state.mouse_moved_cursor);
+  EXPECT_EQ(reached, (std::vector<int>{0, 0, 0, 0})) << "no run towards a target";
 }
 
 TEST(Placement, WindowsStayOnTheScreen) {
@@ -161,8 +215,7 @@ TEST_F(OpenScreen, PlacementAppliesToWindowsWithoutAPlaceOfTheirOwn) {
   screen::FormLayout fixed = floating;
   fixed.row = 3;
   fixed.column = 4;
-  framework::WINDOW_ROW = 22;
-  framework::WINDOW_COLUMN = 7;
+  framework::AcceptStepState().next_window = {22, 7};
   screen::Rect rect;
   {
     auto form =
@@ -178,7 +231,7 @@ TEST_F(OpenScreen, PlacementAppliesToWindowsWithoutAPlaceOfTheirOwn) {
 class Menus : public FrameworkTest {
  protected:
   Menus() {
-    input::SetIdleProcedure(framework::IdleWhileWaiting, 0);
+    input::SetIdleProcedure(framework::IdleProcedureFor(framework::AcceptStepState()), 0);
     layout.row = 4;
     layout.column = 10;
     layout.height = 8;
@@ -201,9 +254,9 @@ class Menus : public FrameworkTest {
     int16_t target = 0;
     for (int i = 0; i < 12; ++i) {
       kits::ClearMouseEvent();
-      int result = framework::AcceptStep(target, "MENUFORM", rect);
-      if (result == framework::kAcceptLeave) break;
-      if (result == framework::kAcceptRestart) continue;
+      const framework::AcceptResult step = framework::AcceptStep(target, "MENUFORM", rect);
+      if (step.outcome == framework::AcceptOutcome::kLeave) break;
+      if (step.outcome == framework::AcceptOutcome::kRestart) continue;
       framework::BindMenuField(2, tick);
       framework::BindMenuField(3, choice);
       framework::BindMenuField(40, far_field);

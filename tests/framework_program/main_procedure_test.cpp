@@ -137,20 +137,18 @@ TEST_F(MainProcedure, GlobalHotWordsAreTheProgramsOwn) {
       {key::F(9), "F9_KEY", 0},  // only the pseudo-key of a clicked word counts
   };
   for (const Case& c : cases) {
-    framework::LASTKEY = c.key;
     framework::SetText(framework::HOTWORD, c.word, framework::kHotWordWidth);
     int16_t handled = 7;
-    framework::HandleProgramHotWords(handled);
+    framework::HandleProgramHotWords(c.key, handled);
     EXPECT_EQ(handled, c.handled) << c.word;
   }
   EXPECT_EQ(calendar_opened, 1);
 
   framework::ProgramDescription deckrun;  // handles nothing
   framework::SetProgram(deckrun);
-  framework::LASTKEY = key::PseudoHotWord;
   framework::SetText(framework::HOTWORD, "F9_KEY", framework::kHotWordWidth);
   int16_t handled = 7;
-  framework::HandleProgramHotWords(handled);
+  framework::HandleProgramHotWords(key::PseudoHotWord, handled);
   EXPECT_EQ(handled, 0);
 }
 

@@ -173,7 +173,7 @@ TEST_F(MouseCheck, TheRightButtonStillAnswersAfterTheScreenWasBlanked) {
   framework::ProgramDescription program;
   program.blanker_title = "Sermora!";
   framework::SetProgram(program);
-  input::SetIdleProcedure(framework::IdleWhileWaiting, 0);
+  input::SetIdleProcedure(framework::IdleProcedureFor(framework::AcceptStepState()), 0);
   terminal.PushWait(301 * 1000);
   terminal.PushCall([this] { EXPECT_FALSE(Shows("Some Monitors")) << "blanked"; });
   terminal.PushClick(5, 5);  // a button ends the blanking only

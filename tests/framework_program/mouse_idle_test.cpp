@@ -16,7 +16,7 @@ class IdleLoop : public FrameworkTest {
     program.blanker_title = "Sermora!";
     framework::SetProgram(program);
     framework::SetBlankerRandom([](int low, int) { return low; });
-    input::SetIdleProcedure(framework::IdleWhileWaiting, 0);
+    input::SetIdleProcedure(framework::IdleProcedureFor(accept), 0);
     screen::Current().Write(3, 10, "Sunday sermons", 0x1F);
   }
   ~IdleLoop() override {
@@ -31,6 +31,7 @@ class IdleLoop : public FrameworkTest {
   }
 
   framework::ProgramDescription program;
+  framework::AcceptState accept;  // what the idle loop is told of the accept step
 };
 
 TEST_F(IdleLoop, TheScreenBlanksAfterFiveMinutesAndTheBoxComesThreeSecondsLater) {
@@ -148,11 +149,12 @@ TEST_F(IdleLoop, EachKeyRestartsTheIdleTime) {
   EXPECT_EQ(input::AskKey(), 'a');
   EXPECT_EQ(input::AskKey(), 'b');
   EXPECT_EQ(framework::LAST_KEY_TIME, dates::TimeOfDay());
+  EXPECT_EQ(accept.highlight_field, -1);
 }
 
 TEST_F(IdleLoop, BothShiftKeysForThreeSecondsShowTheFormAndItsLowestMemory) {
-  framework::ACCEPT_ACTIVE = 1;
-  framework::SetText(framework::FORM_NAME, "TAPEF1", framework::kFormNameWidth);
+  accept.waiting = true;
+  accept.form_name = "TAPEF1";
   framework::MIN_FREE_MEMORY = 4000;  // lower than any free memory the machine reports
   KeyJustPressed();
   terminal.SetBothShiftKeysDown(true);
@@ -184,18 +186,18 @@ class IdleHost : public IdleLoop {
 
 TEST_F(IdleHost, TheLowestFreeMemoryIsKeptWhileAFormWaits) {
   struct Case {
-    int16_t accepting;
+    bool accepting;
     int64_t free_memory;
     int32_t expected;
   };
   const Case cases[] = {
-      {1, 600000, 600000},    // lower while a form waits: kept
-      {1, 2000000, 1048576},  // higher: the lowest stays
-      {0, 300000, 1048576},   // no form waiting: not looked at
+      {true, 600000, 600000},    // lower while a form waits: kept
+      {true, 2000000, 1048576},  // higher: the lowest stays
+      {false, 300000, 1048576},  // no form waiting: not looked at
   };
   for (const Case& c : cases) {
     framework::MIN_FREE_MEMORY = 1048576;
-    framework::ACCEPT_ACTIVE = c.accepting;
+    accept.waiting = c.accepting;
     environment.SetFreeMemory(c.free_memory);
     terminal.PushWait(20);
     terminal.PushKey('a');

@@ -10,8 +10,8 @@
 
 #include "framework/required_box.h"
 #include "framework/station_check.h"
-#include "platform/store/file_system.h"
 #include "framework_fixture.h"
+#include "platform/store/file_system.h"
 
 namespace framework_test {
 namespace {
@@ -203,7 +203,10 @@ TEST_F(UpdateFormTest, ARecordDeletedOrReplacedMeanwhileIsNeverTakenForAnother) 
       {"delete, deleted", framework::kActionDelete, false, {"Easter"}},
       {"delete, replaced", framework::kActionDelete, true, {"Easter", "Food Pantry"}},
       {"change, deleted", framework::kActionChange, false, {"Easter", "Young Adults"}},
-      {"change, replaced", framework::kActionChange, true, {"Easter", "Food Pantry", "Young Adults"}},
+      {"change, replaced",
+       framework::kActionChange,
+       true,
+       {"Easter", "Food Pantry", "Young Adults"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -467,14 +470,16 @@ class RunThroughTest : public UpdateFormTest {
         screen::HiddenField(),
     };
     setup.delete_confirm_field = 0;
-    setup.field_completed = [this](framework::UpdateForm&, int field) {
+    setup.field_completed = [this](framework::UpdateForm&, int field, int key) {
       checked.push_back(field);
+      keys.push_back(key);
       if (field == 3) framework::ShowRequiredBox(std::string(1, '\x03'));
     };
     return setup;
   }
   std::string first = "     ", second = "     ", third = "     ";
   std::vector<int> checked;
+  std::vector<int> keys;  // the key each check was told ended its field
 };
 
 TEST_F(RunThroughTest, CtrlEnterRunsEveryRemainingFieldsCheckBeforeWriting) {
@@ -483,6 +488,7 @@ TEST_F(RunThroughTest, CtrlEnterRunsEveryRemainingFieldsCheckBeforeWriting) {
   terminal.PushKey(key::CtrlEnter);  // on the first data field
   RunForm(framework::kActionAdd, 0, ThreeFieldForm());
   EXPECT_EQ(checked, (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(keys, (std::vector<int>{key::CtrlEnter, key::Enter, key::Enter}));
   EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(file.RecordCount().value, 1);
 }
@@ -490,7 +496,11 @@ TEST_F(RunThroughTest, CtrlEnterRunsEveryRemainingFieldsCheckBeforeWriting) {
 TEST_F(RunThroughTest, ARequiredFieldStopsTheRunAndKeepsTheCursor) {
   SetUpFile(false, {});
   terminal.PushKey(key::CtrlEnter);
-  terminal.PushCall([this] { EXPECT_TRUE(Shows("This field is Required.   You must enter")); });
+  terminal.PushCall([this] {
+    EXPECT_TRUE(Shows("This field is Required.   You must enter"));
+    // Beside the field (screen row 7, column 12): one row below and one column right of it.
+    EXPECT_EQ(screen::Current().Text(9, 15, 23), "This field is Required.");
+  });
   terminal.PushKey(key::Enter);  // closes the box
   terminal.PushCall([this] {
     EXPECT_FALSE(Shows("This field is Required."));
@@ -509,7 +519,7 @@ TEST_F(RunThroughTest, AHookRefusalStopsTheRunAtItsFieldWithItsMessage) {
   SetUpFile(false, {});
   first = third = "abc  ";
   framework::UpdateFormSetup setup = ThreeFieldForm();
-  setup.field_completed = [this](framework::UpdateForm& form, int field) {
+  setup.field_completed = [this](framework::UpdateForm& form, int field, int) {
     checked.push_back(field);
     // The last field (4) wants the middle one (3, `second`) filled first.
     if (field == 4 && framework::Trimmed(second).empty()) form.Refuse("Second one first", 3);

@@ -31,8 +31,7 @@ class DateEntryScreen : public browse_test::HeadlessScreenTest {
     screen::AddEndingKey(key::KeypadPlus);
     screen::AddEndingKey(key::KeypadMinus);
     screen::AcceptInput();
-    framework::LASTKEY = static_cast<int16_t>(input::CurrentKeyCode());
-    framework::EntryToDayNumber(day_number, entry);
+    framework::EntryToDayNumber(day_number, entry, input::CurrentKeyCode());
   }
   std::string Shown() { return screen::Current().Text(6, 12, 8); }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/accept_step.h"
 #include "platform/keys/keycodes.h"
 #include "platform/screen/open_form.h"
 #include "table_screen_fixture.h"
@@ -44,13 +45,14 @@ class LookupTest : public TableScreenTest {
     form_->Display();
     terminal.PushKey(key::Enter);
     screen::AcceptInput();
-    framework::LASTKEY = static_cast<int16_t>(input::CurrentKeyCode());
+    accepted_key = input::CurrentKeyCode();
   }
   framework::FormResult PickTable() { return PickFromBrowseTable(TableSetup(), *cursor); }
 
   std::unique_ptr<store::RecordFile> tapes;
   screen::FormLayout form_layout;
   std::string category, time;
+  int accepted_key = 0;  // the key that ended the category field
   std::optional<screen::OpenForm> form_;
 };
 
@@ -71,16 +73,18 @@ TEST_F(LookupTest, WhenAPickIsNeeded) {
   for (const Case& c : cases) {
     ASSERT_TRUE(names->Get(2).ok());  // a record read before is current
     TypeCategory(c.typed);
-    if (c.last_key != 0) framework::LASTKEY = c.last_key;
-    framework::WINDOW_ROW = framework::WINDOW_COLUMN = 0;
-    EXPECT_EQ(framework::LookUpRelatedRecord(LookupKey(), Category(), *names, 0), c.expected)
+    if (c.last_key != 0) accepted_key = c.last_key;
+    framework::AcceptStepState().next_window = {};
+    EXPECT_EQ(framework::LookUpRelatedRecord(LookupKey(), Category(), *names, 0, accepted_key),
+              c.expected)
         << c.typed;
     if (c.expected == 0) {
       EXPECT_EQ(BufferName(), "Youth");  // the matching record is in the buffer
+      EXPECT_EQ(framework::AcceptStepState().next_window, framework::WindowPlace{});
     } else {
       // The list opens at the field after the category field.
-      EXPECT_EQ(framework::WINDOW_ROW, 10 + 5 - 1);
-      EXPECT_EQ(framework::WINDOW_COLUMN, 20 + 13 - 1);
+      EXPECT_EQ(framework::AcceptStepState().next_window,
+                (framework::WindowPlace{10 + 5 - 1, 20 + 13 - 1}));
       EXPECT_EQ(LookupKey().GetString().substr(0, c.typed.size()), c.typed);
       EXPECT_EQ(names->CurrentPosition(), 0) << c.typed << ": the record read before is forgotten";
     }
@@ -96,15 +100,15 @@ TEST_F(LookupTest, ThePickTableStartsAtTheTypedValueAndEnterFillsTheField) {
   });
   terminal.PushKey(key::Down);
   terminal.PushKey(key::Enter);
-  EXPECT_TRUE(
-      framework::LookupField(LookupKey(), Category(), *names, 0, [&] { return PickTable(); }));
+  EXPECT_TRUE(framework::LookupField(LookupKey(), Category(), *names, 0, accepted_key,
+                                     [&] { return PickTable(); }));
   EXPECT_EQ(Category().GetString().substr(0, 8), NameNumber(31));
 }
 
 TEST_F(LookupTest, AValidValueNeedsNoTable) {
   TypeCategory("Worship");
   bool table_ran = false;
-  EXPECT_TRUE(framework::LookupField(LookupKey(), Category(), *names, 0, [&] {
+  EXPECT_TRUE(framework::LookupField(LookupKey(), Category(), *names, 0, accepted_key, [&] {
     table_ran = true;
     return framework::FormResult{framework::kActionSelect, 0};
   }));
@@ -114,8 +118,8 @@ TEST_F(LookupTest, AValidValueNeedsNoTable) {
 TEST_F(LookupTest, EscInThePickTableLeavesTheFieldAsItWas) {
   TypeCategory("Yo");
   terminal.PushKey(key::Esc);
-  EXPECT_FALSE(
-      framework::LookupField(LookupKey(), Category(), *names, 0, [&] { return PickTable(); }));
+  EXPECT_FALSE(framework::LookupField(LookupKey(), Category(), *names, 0, accepted_key,
+                                      [&] { return PickTable(); }));
   EXPECT_EQ(Category().GetString().substr(0, 3), "Yo ");
 }
 
@@ -129,8 +133,8 @@ TEST_F(LookupTest, ANameAddedInsideThePickTableCanBePicked) {
   terminal.PushKey(key::Ins);
   Expect([&] { EXPECT_EQ(Highlighted(), "Graduation"); });
   terminal.PushKey(key::Enter);
-  EXPECT_TRUE(
-      framework::LookupField(LookupKey(), Category(), *names, 0, [&] { return PickTable(); }));
+  EXPECT_TRUE(framework::LookupField(LookupKey(), Category(), *names, 0, accepted_key,
+                                     [&] { return PickTable(); }));
   EXPECT_EQ(Category().GetString().substr(0, 11), "Graduation ");
   EXPECT_EQ(form_actions, std::vector<int16_t>{framework::kActionAdd});
 }

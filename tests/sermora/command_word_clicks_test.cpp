@@ -21,8 +21,9 @@ class CommandWordClicksTest : public SermoraFormTest {
   CommandWordClicksTest() {
     terminal.SetHasMouse(true);
     framework::ResetMouseKit();
-    input::SetIdleProcedure(framework::IdleWhileWaiting, 0);  // as the program runs
-    framework::LAST_KEY_TIME = dates::TimeOfDay();     // as at start: the blanker counts from now
+    // as the program runs
+    input::SetIdleProcedure(framework::IdleProcedureFor(framework::AcceptStepState()), 0);
+    framework::LAST_KEY_TIME = dates::TimeOfDay();  // as at start: the blanker counts from now
   }
 };
 

@@ -134,6 +134,26 @@ TEST_F(ManyLabelsTest, F6PrintsARangeOfDatesInTheTablesOrderOnPdfPages) {
   EXPECT_EQ(church_lines[1], 3);
 }
 
+TEST_F(ManyLabelsTest, KeypadPlusAndMinusMoveARangeDateADay) {
+  Add("Palm Sunday", easter - 7, "10:00am", "", "");
+  Add("Easter Sunrise", easter, "6:00am", "", "");
+  Add("Youth Night", easter + 2, "7:00pm", "", "", "Youth");  // a day after the range
+  setenv("PRN", ("pdf:" + folder.File("labels.pdf")).c_str(), 1);
+  Keys({sermora::kDateRangeKey});
+  Type("040493");
+  Keys({key::Enter});  // the last date starts as the first
+  for (int day = 0; day < 9; ++day) Keys({key::KeypadPlus});
+  Keys({key::KeypadMinus, key::Enter, key::Enter});  // to Easter Monday; no category
+  sermora::PrintLabels();
+  const std::string pdf = folder.File("labels.pdf");
+  ASSERT_EQ(pdf_test::PagesOf(pdf), 2);
+  std::vector<std::string> firsts(2);
+  for (const pdf_test::PdfWord& word : pdf_test::WordsOf(pdf)) {
+    if (firsts[word.page].empty()) firsts[word.page] = word.text;
+  }
+  EXPECT_EQ(firsts, (std::vector<std::string>{"Palm", "Easter"}));
+}
+
 TEST_F(ManyLabelsTest, ARangeWithoutItsDatesOrWithNoTapePrintsNothing) {
   Add("Easter Sunrise", easter, "6:00am", "", "");
   // Esc in the range box; then a range in which no tape falls (it chirps).

@@ -41,11 +41,11 @@ struct ChoiceBinding {
 };
 
 std::vector<ChoiceBinding> ChoiceFields() {
-  return {{f::kPortName, &RWS.PARPORT},   {f::kOutputPortType, &RWS.OUTPUTPORT},
-          {f::kSerialPort, &RWS.SERPORT}, {f::kBaudRate, &RWS.BAUDRATE},
-          {f::kDataBits, &RWS.DATABITS},  {f::kParity, &RWS.PARITY},
-          {f::kStopBits, &RWS.STOPBITS},  {f::kDateRange, &RWS.DRANGEYORN},
-          {f::kDateType, &RWS.DATETYPE}};
+  return {{f::kPortName, &RWSETUP.PARPORT},   {f::kOutputPortType, &RWSETUP.OUTPUTPORT},
+          {f::kSerialPort, &RWSETUP.SERPORT}, {f::kBaudRate, &RWSETUP.BAUDRATE},
+          {f::kDataBits, &RWSETUP.DATABITS},  {f::kParity, &RWSETUP.PARITY},
+          {f::kStopBits, &RWSETUP.STOPBITS},  {f::kDateRange, &RWSETUP.ASKS_DATE_RANGE},
+          {f::kDateType, &RWSETUP.DATE_FORMAT}};
 }
 
 bool IsBackward(int key) { return key == key::Up; }
@@ -54,19 +54,19 @@ std::string Stored(const store::Field& field) {
   return std::string(WithoutTrailingBlanks(field.GetString()));
 }
 
-bool IsParallel() { return Stored(RWS.OUTPUTPORT) == "PAR"; }
-bool HasNoDateRange() { return Stored(RWS.DRANGEYORN) == "N"; }
+bool IsParallel() { return Stored(RWSETUP.OUTPUTPORT) == "PAR"; }
+bool HasNoDateRange() { return Stored(RWSETUP.ASKS_DATE_RANGE) == "N"; }
 
 void BlankSerialFields() {
   for (store::StringFieldRef* serial :
-       {&RWS.SERPORT, &RWS.BAUDRATE, &RWS.DATABITS, &RWS.PARITY, &RWS.STOPBITS}) {
+       {&RWSETUP.SERPORT, &RWSETUP.BAUDRATE, &RWSETUP.DATABITS, &RWSETUP.PARITY, &RWSETUP.STOPBITS}) {
     serial->Clear();
   }
   for (int n = f::kSerialPort; n <= f::kStopBits; ++n) screen::ShowFieldOnScreen(n);
 }
 
 void BlankDateType() {
-  RWS.DATETYPE.Clear();
+  RWSETUP.DATE_FORMAT.Clear();
   screen::ShowFieldOnScreen(f::kDateType);
 }
 
@@ -77,7 +77,7 @@ void FieldAccepted(framework::UpdateForm& form, int field, int key) {
   if (IsBackward(key)) return;
   switch (field) {
     case f::kReportName:
-      screen::SelectField(Stored(RWS.REPDEF).empty() ? f::kDefinitionFile : f::kPortName);
+      screen::SelectField(Stored(RWSETUP.REPDEF).empty() ? f::kDefinitionFile : f::kPortName);
       break;
     case f::kOutputPortType:
       if (IsParallel()) {
@@ -140,17 +140,17 @@ screen::FormLayout DefinitionFormLayout() {
   const uint8_t text = style::kFormValueColour, editing = style::kEditingColour;
   layout.fields = {
       screen::HiddenField(),
-      screen::EntryField(4, 29, "@S40", framework::BindStringField(RWS.REPDESC), text, editing),
-      screen::EntryField(5, 29, "@S12", framework::BindStringField(RWS.REPDEF), text, editing),
-      Choice(7, {{"LPT1", 33}, {"LPT2", 41}, {"LPT3", 49}}, RWS.PARPORT),
-      Choice(8, {{"PAR", 33}, {"SER", 41}}, RWS.OUTPUTPORT),
-      Choice(9, {{"COM1", 33}, {"COM2", 41}}, RWS.SERPORT),
-      Choice(10, {{"1200", 33}, {"2400", 41}, {"4800", 49}, {"9600", 57}}, RWS.BAUDRATE),
-      Choice(11, {{"8", 33}, {"7", 38}, {"6", 43}, {"5", 48}}, RWS.DATABITS),
-      Choice(12, {{"N", 33}, {"E", 38}, {"O", 43}}, RWS.PARITY),
-      Choice(12, {{"1", 61}, {"2", 66}}, RWS.STOPBITS),
-      Choice(13, {{"N", 33}, {"Y", 38}}, RWS.DRANGEYORN),
-      Choice(14, {{"D1", 33}, {"D2", 40}, {"D5", 47}, {"D6", 54}}, RWS.DATETYPE),
+      screen::EntryField(4, 29, "@S40", framework::BindStringField(RWSETUP.REPDESC), text, editing),
+      screen::EntryField(5, 29, "@S12", framework::BindStringField(RWSETUP.REPDEF), text, editing),
+      Choice(7, {{"LPT1", 33}, {"LPT2", 41}, {"LPT3", 49}}, RWSETUP.PARPORT),
+      Choice(8, {{"PAR", 33}, {"SER", 41}}, RWSETUP.OUTPUTPORT),
+      Choice(9, {{"COM1", 33}, {"COM2", 41}}, RWSETUP.SERPORT),
+      Choice(10, {{"1200", 33}, {"2400", 41}, {"4800", 49}, {"9600", 57}}, RWSETUP.BAUDRATE),
+      Choice(11, {{"8", 33}, {"7", 38}, {"6", 43}, {"5", 48}}, RWSETUP.DATABITS),
+      Choice(12, {{"N", 33}, {"E", 38}, {"O", 43}}, RWSETUP.PARITY),
+      Choice(12, {{"1", 61}, {"2", 66}}, RWSETUP.STOPBITS),
+      Choice(13, {{"N", 33}, {"Y", 38}}, RWSETUP.ASKS_DATE_RANGE),
+      Choice(14, {{"D1", 33}, {"D2", 40}, {"D5", 47}, {"D6", 54}}, RWSETUP.DATE_FORMAT),
       style::MessageLineField(2, 21, style::kFormMessageColour),
       screen::PauseField(16, 18),
       screen::HiddenField(),
@@ -166,7 +166,7 @@ framework::FormResult DefinitionForm(int16_t action) {
   setup.record_name = "Report";
   setup.procedure_name = "RWSETUPF1";
   setup.file = &RWSETUP;
-  setup.key_field = RWS.FieldIndex("REPDESC");
+  setup.key_field = RWSETUP.FieldIndex("REPDESC");
   setup.first_data_field = f::kReportName;
   setup.delete_confirm_field = f::kCommands;
   setup.field_completed = FieldAccepted;
@@ -174,7 +174,7 @@ framework::FormResult DefinitionForm(int16_t action) {
   setup.before_write = ApplyRulesToRecord;
   AlertHelpKey();
   // A new definition never carries the reserved field, not even one added as a copy.
-  if (action == framework::kActionAdd) RWS.GIVERNAME.Clear();
+  if (action == framework::kActionAdd) RWSETUP.GIVERNAME.Clear();
   framework::UpdateForm form(std::move(setup));
   return form.Run(action);
 }

@@ -111,7 +111,7 @@ void PrintDirectionDialog() {
     int field = step.field;
     if (step.key == key::Esc) return;
     if (field == print_field::kCompletion) {
-      if (WithoutTrailingBlanks(RWSETUP.DRANGEYORN.GetString()) == "Y") {
+      if (WithoutTrailingBlanks(RWSETUP.ASKS_DATE_RANGE.GetString()) == "Y") {
         DateRangeDialog();
       } else {
         SendChosenReport();

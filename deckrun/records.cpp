@@ -24,6 +24,5 @@ store::FileDecl RwSetupDecl() {
 RwSetupFile::RwSetupFile(std::string path) : store::RecordFile(std::move(path), RwSetupDecl()) {}
 
 RwSetupFile RWSETUP;
-RwSetupFile& RWS = RWSETUP;
 
 }  // namespace deckrun

@@ -30,16 +30,15 @@ class RwSetupFile : public store::RecordFile {
   store::StringFieldRef DATABITS{*this, 7};     // "8", "7", "6", "5"
   store::StringFieldRef PARITY{*this, 8};       // "N", "E", "O"
   store::StringFieldRef STOPBITS{*this, 9};     // "1", "2"
-  store::StringFieldRef DRANGEYORN{*this, 10};  // "Y": a run asks for a date range
+  store::StringFieldRef ASKS_DATE_RANGE{*this, 10};  // "Y": a run asks for a date range
   store::LongFieldRef START_DATE{*this, 11};    // day number of the last range entered; 0 none
   store::LongFieldRef END_DATE{*this, 12};
-  store::StringFieldRef DATETYPE{*this, 13};  // "D1", "D2", "D5", "D6"; blank with range "N"
+  store::StringFieldRef DATE_FORMAT{*this, 13};  // "D1", "D2", "D5", "D6"; blank with range "N"
 
   static constexpr std::size_t BY_DESC = 0;
 };
 
 // The program's file, opened by OpenProgramFiles and shared by every procedure.
 extern RwSetupFile RWSETUP;
-extern RwSetupFile& RWS;
 
 }  // namespace deckrun

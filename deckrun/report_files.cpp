@@ -50,8 +50,8 @@ ReportSettings SettingsFromBuffer(RwSetupFile& file) {
   settings.databits = file.DATABITS;
   settings.parity = file.PARITY;
   settings.stopbits = file.STOPBITS;
-  settings.drangeyorn = file.DRANGEYORN;
-  settings.datetype = file.DATETYPE;
+  settings.asks_date_range = file.ASKS_DATE_RANGE;
+  settings.date_format = file.DATE_FORMAT;
   settings.start_date = file.START_DATE;
   settings.end_date = file.END_DATE;
   return settings;
@@ -74,10 +74,10 @@ std::vector<std::string> ParameterLines(const ReportSettings& settings,
   } else {
     lines.push_back("O=P-" + Trim(settings.parport));
   }
-  if (Trim(settings.drangeyorn) == "Y" && PictureOf(settings.datetype) != 0) {
-    lines.push_back("V=\"Start Date\" \"" + DateText(settings.start_date, settings.datetype) +
+  if (Trim(settings.asks_date_range) == "Y" && PictureOf(settings.date_format) != 0) {
+    lines.push_back("V=\"Start Date\" \"" + DateText(settings.start_date, settings.date_format) +
                     "\"");
-    lines.push_back("V=\"End Date\" \"" + DateText(settings.end_date, settings.datetype) + "\"");
+    lines.push_back("V=\"End Date\" \"" + DateText(settings.end_date, settings.date_format) + "\"");
   }
   return lines;
 }

@@ -22,7 +22,7 @@ inline constexpr std::string_view kRuntimeCommand = "RRUN A=RWARF.ARF";
 // The definition fields a run reads, as stored (blank-padded to their widths).
 struct ReportSettings {
   std::string repdef, parport, outputport, serport, baudrate, databits, parity, stopbits;
-  std::string drangeyorn, datetype;
+  std::string asks_date_range, date_format;
   int32_t start_date = 0, end_date = 0;
 };
 

@@ -106,7 +106,7 @@ framework::BrowseTableSetup ReportTableSetup() {
   setup.help_topic = "REPMNU";
   setup.window = Window();
   setup.locator_picture = "@S40";
-  setup.row_text = [] { return RWS.REPDESC.GetString(); };
+  setup.row_text = [] { return RWSETUP.REPDESC.GetString(); };
   setup.has_scroll_bar = true;
   setup.scroll_bar_offset = -15;
   setup.update_form = DefinitionForm;

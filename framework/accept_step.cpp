@@ -41,7 +41,7 @@ void AdvanceTowardsTarget(int16_t& target_field) {
 // A click that landed on an option of a choice field chooses that option at once.
 void ChooseClickedOption(int field) {
   screen::OpenForm* form = screen::OpenForm::Top();
-  const kits::MouseEventRecord& event = kits::Shared().event;
+  const kits::MouseEventRecord& event = kits::Exchange().event;
   if (form == nullptr || event.option_position < 1) return;
   const screen::Field* layout = form->Layout(field);
   if (layout == nullptr || layout->kind != screen::FieldKind::Choice || !layout->value.set_text)
@@ -112,7 +112,7 @@ AcceptResult AcceptStep(int16_t& target_field, std::string_view procedure_name,
 
   // The key, or none when a mouse event only ended the wait.
   const int keycode = input::CurrentKeyCode();
-  const kits::MouseEventRecord& event = kits::Shared().event;
+  const kits::MouseEventRecord& event = kits::Exchange().event;
   result.key = keycode == kits::kMouseEventKey && !event.carried_key ? 0 : keycode;
 
   if (state.restart_asked) {
@@ -124,7 +124,7 @@ AcceptResult AcceptStep(int16_t& target_field, std::string_view procedure_name,
 
   // Menu highlight and the clicked word.
   HighlightMenuLetters(std::nullopt, nullptr, true);
-  SetText(HOTWORD, kits::Shared().hot_word, kHotWordWidth);
+  SetText(HOTWORD, kits::Exchange().report.hot_word, kHotWordWidth);
 
   // A target reached.
   if (target_field != 0 && screen::CurrentField() >= target_field) {
@@ -135,7 +135,7 @@ AcceptResult AcceptStep(int16_t& target_field, std::string_view procedure_name,
 
   if (event.code == kits::kEventRestart) {
     // Taken once, so that a screen that never clears the event cannot loop on it.
-    kits::Shared().event.code = kits::kEventNone;
+    kits::Exchange().event.code = kits::kEventNone;
     screen::SelectField(screen::CurrentField());
     result.outcome = AcceptOutcome::kRestart;
     return result;

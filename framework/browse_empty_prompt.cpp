@@ -50,7 +50,7 @@ std::vector<screen::HotSpot> SpotsWhilePrompting(const screen::Rect& table_windo
 }
 
 bool ClickOnButton() {
-  const kits::TwoWordArea& click = kits::LastClick();
+  const kits::ClickPlace& click = kits::LastClick();
   return kEmptyPromptButtonArea.Contains(click.row, click.column);
 }
 
@@ -80,7 +80,7 @@ int ShowEmptyTablePrompt(const screen::Rect& table_window, uint8_t shadow_option
       int16_t handled = 0;
       if (key >= key::Alt('A') && key <= key::Alt('Z')) kits::HandleKitHotKeys(handled);
       if (handled == 1) key = input::AskKey();
-      SetText(HOTWORD, kits::Shared().hot_word, kHotWordWidth);
+      SetText(HOTWORD, kits::Exchange().report.hot_word, kHotWordWidth);
     }
     kits::DrawShadow(table_window.row, table_window.column, table_window.height, table_window.width,
                      shadow_options);

@@ -12,12 +12,12 @@ int ChooseTableStart(int32_t& position, BrowseCursor& cursor, bool& cache_reques
     cursor.RequestCache(kTableCacheFraction);
     cache_requested = true;
   }
-  if (TABLESTART == 0 && picking) {
+  if (NEXT_TABLE_FILL == 0 && picking) {
     cursor.SeekBufferKey();
     position = cursor.Next();
     return kBuildAtPosition;
   }
-  return TABLESTART == 3 ? kBuildLastPage : kBuildFirstPage;
+  return NEXT_TABLE_FILL == 3 ? kBuildLastPage : kBuildFirstPage;
 }
 
 int ScrollTable(const screen::Rect& table, int lines, const BrowsePage& page, int& current_row,

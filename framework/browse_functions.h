@@ -18,9 +18,9 @@ inline constexpr int kBuildFirstPage = 3;
 inline constexpr double kTableCacheFraction = 0.25;
 
 // Asks for the key's read cache when USE_CACHE is on (cache_requested tells whether it did).
-// Then: with TABLESTART 0 for a table called to pick a record (picking), positions the key at
+// Then: with NEXT_TABLE_FILL 0 for a table called to pick a record (picking), positions the key at
 // the key value in the record buffer, reads the next record, sets position to it (0 when there
-// is none) and returns kBuildAtPosition; else kBuildLastPage when TABLESTART is 3, and
+// is none) and returns kBuildAtPosition; else kBuildLastPage when NEXT_TABLE_FILL is 3, and
 // kBuildFirstPage otherwise.
 int ChooseTableStart(int32_t& position, BrowseCursor& cursor, bool& cache_requested, bool picking);
 

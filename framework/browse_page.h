@@ -18,7 +18,7 @@ struct PageRow {
   uint32_t generation = 0;  // which record: one that took a deleted record's slot has another
 };
 
-// Where a refresh puts the table (the TABLESTART values of a refresh).
+// Where a refresh puts the table (the NEXT_TABLE_FILL values of a refresh).
 inline constexpr uint8_t kRefreshCurrentRow = 1;
 inline constexpr uint8_t kRefreshLastPage = 3;
 

@@ -94,29 +94,29 @@ void RecordCursor::LowestAfterFirst() {
 
 void RecordCursor::TakeCurrent() { current_ = {KeyBytes(), file_.CurrentPosition()}; }
 
-void RecordCursor::SeekStart() { SeekDone(file_.SetKeyStart(key_)); }
+void RecordCursor::SeekStart() { KeepSeekStatus(file_.SetKeyStart(key_)); }
 
-void RecordCursor::SeekEnd() { SeekDone(file_.SetKeyEnd(key_)); }
+void RecordCursor::SeekEnd() { KeepSeekStatus(file_.SetKeyEnd(key_)); }
 
 void RecordCursor::SeekEntry(const CursorEntry& entry) {
   BufferKeeper keep(file_);
   PutKeyBytes(entry.key);
-  SeekDone(file_.SetKeyToValue(key_, entry.position));
+  KeepSeekStatus(file_.SetKeyToValue(key_, entry.position));
 }
 
-void RecordCursor::SeekBufferKey() { SeekDone(file_.SetKeyToValue(key_)); }
+void RecordCursor::SeekBufferKey() { KeepSeekStatus(file_.SetKeyToValue(key_)); }
 
 void RecordCursor::SeekFirstComponent(std::string_view value) {
   if (components_.empty()) return SeekStart();
   BufferKeeper keep(file_);
   file_.FieldAt(components_[0]).SetString(value);
   LowestAfterFirst();
-  SeekDone(file_.SetKeyToValue(key_));
+  KeepSeekStatus(file_.SetKeyToValue(key_));
 }
 
-void RecordCursor::SeekOrdinal(int64_t ordinal) { SeekDone(file_.SetKeyToOrdinal(key_, ordinal)); }
+void RecordCursor::SeekOrdinal(int64_t ordinal) { KeepSeekStatus(file_.SetKeyToOrdinal(key_, ordinal)); }
 
-int32_t RecordCursor::StepDone(const store::Status& status) {
+int32_t RecordCursor::EndStep(const store::Status& status) {
   if (walk_starts_failure_afresh_) {
     walk_starts_failure_afresh_ = false;
     step_failure_ = store::Status();
@@ -138,13 +138,13 @@ int32_t RecordCursor::StepDone(const store::Status& status) {
 }
 
 int32_t RecordCursor::Next() {
-  if (!seek_failure_.ok()) return StepDone(seek_failure_);
-  return StepDone(file_.Next());
+  if (!seek_failure_.ok()) return EndStep(seek_failure_);
+  return EndStep(file_.Next());
 }
 
 int32_t RecordCursor::Previous() {
-  if (!seek_failure_.ok()) return StepDone(seek_failure_);
-  return StepDone(file_.Previous());
+  if (!seek_failure_.ok()) return EndStep(seek_failure_);
+  return EndStep(file_.Previous());
 }
 
 std::string RecordCursor::Unreadable() {

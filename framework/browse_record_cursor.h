@@ -54,10 +54,10 @@ class RecordCursor : public BrowseCursor {
   void LowestAfterFirst();
   void TakeCurrent();
   // The end of a walk step: a record read, the end of the key, or a failure that is kept.
-  int32_t StepDone(const store::Status& status);
+  int32_t EndStep(const store::Status& status);
   // Keeps a positioning call's failure: the walk is not where the table asked, so the steps
   // after it fail with that cause instead of reading from the old place.
-  void SeekDone(const store::Status& status) { seek_failure_ = status; }
+  void KeepSeekStatus(const store::Status& status) { seek_failure_ = status; }
 
   store::RecordFile& file_;
   size_t key_;

@@ -220,7 +220,7 @@ void BrowseTable::PrepareAccept() {
   kits::ClearMouseEvent();
   if (locator_.waiting_click) {
     // A click that ended the locator's pause is still to be taken.
-    kits::Shared().event = *locator_.waiting_click;
+    kits::Exchange().event = *locator_.waiting_click;
     locator_.waiting_click.reset();
   }
   kits::RegisterHotSpots(setup_.window.hot_spots, form_->rect().row, form_->rect().column);
@@ -232,7 +232,7 @@ void BrowseTable::PrepareAccept() {
   selected_ = false;
   if (last_field_ == setup_.start_field || last_field_ == setup_.table_field)
     screen::ReadFieldsFromScreen();
-  if (beyond_start_) TABLESTART = 0;
+  if (beyond_start_) NEXT_TABLE_FILL = 0;
 }
 
 void BrowseTable::DragThumbTo(int thumb_row) {
@@ -291,7 +291,7 @@ void BrowseTable::Build() {
       break;
   }
   start_completed_ = true;
-  beyond_start_ = true;  // the cursor goes on to the table field; later turns reset TABLESTART
+  beyond_start_ = true;  // the cursor goes on to the table field; later turns reset NEXT_TABLE_FILL
   RestartLocator();
 }
 
@@ -304,7 +304,7 @@ bool BrowseTable::MeantForReplacedRow() {
 
 void BrowseTable::HotWord() {
   if (Trimmed(HOTWORD).empty()) return;
-  TABLESTART = 0;
+  NEXT_TABLE_FILL = 0;
   show_after_hot_word_ = 0;
   screen::ReadFieldsFromScreen();
   if (MeantForReplacedRow()) return;
@@ -323,14 +323,14 @@ void BrowseTable::HotWord() {
     if (handled == 0 && setup_.hot_words && setup_.hot_words()) handled = 1;
   }
   if (handled == 0) {
-    TABLESTART = kRefreshCurrentRow;
+    NEXT_TABLE_FILL = kRefreshCurrentRow;
     kits::Chirp();
   }
   if (show_after_hot_word_ != 0) {
     page_.FillAt(show_after_hot_word_);
     show_after_hot_word_ = 0;
   } else {
-    page_.Refresh(TABLESTART);
+    page_.Refresh(NEXT_TABLE_FILL);
   }
 }
 
@@ -373,7 +373,7 @@ void BrowseTable::Delete() {
   bool read = page_.ReadHighlighted();
   if (!setup_.may_delete || !setup_.update_form) return kits::Chirp();
   if (!read) return page_.Refresh(0);
-  if (setup_.update_form(kActionDelete).done()) page_.Refresh(TABLESTART);
+  if (setup_.update_form(kActionDelete).done()) page_.Refresh(NEXT_TABLE_FILL);
 }
 
 void BrowseTable::StepDown(int key) {
@@ -538,7 +538,7 @@ int32_t BrowseTable::Run() {
     int field = step.field;
     last_field_ = field;
     if (field > setup_.start_field) beyond_start_ = true;
-    const kits::MouseEventRecord& event = kits::Shared().event;
+    const kits::MouseEventRecord& event = kits::Exchange().event;
     if (setup_.has_scroll_bar && event.code == kits::kEventScrollBar) {
       DragThumbTo(event.thumb_row);
       SelectTable();

@@ -62,14 +62,14 @@ struct BrowseTableSetup {
 // or the record is not there any more.
 bool ShowRecordInTable(int32_t position);
 
-// Runs the table until the user leaves it (Esc, EXIT). TABLESTART chooses where the first build
+// Runs the table until the user leaves it (Esc, EXIT). NEXT_TABLE_FILL chooses where the first build
 // starts (3 the last page; else the first page) and is 0 again once the table field has been
 // reached.
 void RunBrowseTable(const BrowseTableSetup& setup, BrowseCursor& cursor);
 
 // Runs the table to pick a record: Enter on a row picks it and leaves. Hands back kActionNone and
 // the picked record's position, with the record in the file's buffer; kActionSelect when the user
-// left without picking. With TABLESTART 0 the first build starts at the record matching the key
+// left without picking. With NEXT_TABLE_FILL 0 the first build starts at the record matching the key
 // value in the buffer.
 [[nodiscard]] FormResult PickFromBrowseTable(const BrowseTableSetup& setup, BrowseCursor& cursor);
 

@@ -139,7 +139,7 @@ int DayAt(int32_t current, int screen_row, int screen_column) {
 }
 
 bool ClickedAt(int row, int column) {
-  const kits::TwoWordArea& click = kits::LastClick();
+  const kits::ClickPlace& click = kits::LastClick();
   return click.row == kCalendarRow + row - 1 && click.column == kCalendarColumn + column - 1;
 }
 
@@ -252,7 +252,7 @@ Outcome Calendar::Handle(int key) {
 }
 
 Outcome Calendar::HandleWord() {
-  const kits::TwoWordArea& click = kits::LastClick();
+  const kits::ClickPlace& click = kits::LastClick();
   int day = DayAt(current_, click.row, click.column);
   if (day >= 0) return ClickDay(day);
   std::string_view word = Trimmed(HOTWORD);
@@ -318,7 +318,7 @@ void ShowCalendar(int32_t& date) {
       kits::RegisterHotSpots({}, place.row, place.column);
       kits::ClearMouseEvent();
       WaitForKeyWithPointer();
-      SetText(HOTWORD, kits::Shared().hot_word, kHotWordWidth);
+      SetText(HOTWORD, kits::Exchange().report.hot_word, kHotWordWidth);
       outcome = calendar.Handle(input::CurrentKeyCode());
       // Only six digits reach a date field; a date they would not stand for is refused, not
       // typed, and the calendar says why.

@@ -16,22 +16,22 @@ std::array<char, kToggleFieldCount> BlankMarks() {
 // Every global with its start value, written once: the globals are names for the parts of this
 // one record, and ResetGlobals puts a fresh record in its place.
 struct Globals {
-  uint8_t TABLESTART = 0;
+  uint8_t NEXT_TABLE_FILL = 0;
   std::string HOTWORD = std::string(kHotWordWidth, ' ');
 
   int32_t LAST_KEY_TIME = 0;
-  int32_t MIN_FREE_MEMORY = 1048576;
-  int16_t SHIFT_HOLD_COUNT = 0;
+  int32_t LOWEST_FREE_MEMORY = 1048576;
+  int16_t BOTH_SHIFTS_HELD_SECONDS = 0;
   std::array<uint8_t, kToggleFieldCount> TOGGLE_FIELDS{};
   uint8_t CREATE_MISSING = 0;
   uint8_t CURSOR_KIT = 1;
   uint8_t CURSOR_ARROW = 1;
   uint8_t USE_CACHE = 1;
 
-  kits::SharedBlock MOUSE_BLOCK;  // plain marks, debug flag non-zero
+  kits::KitExchange MOUSE_KIT_EXCHANGE;  // plain marks, debug flag non-zero
   std::vector<uint8_t> MOUSE_HOT_WORDS = HotWordBlock();
-  kits::TwoWordArea MOUSE_TWO_WORDS;
-  kits::TextArea MOUSE_TEXT;
+  kits::ClickPlace LAST_CLICK_PLACE;
+  kits::ClickedWord LAST_CLICKED_WORD;
   std::vector<uint8_t> MOUSE_SETTINGS =
       std::vector<uint8_t>(DisplaySettingsBlock().begin(), DisplaySettingsBlock().end());
 
@@ -45,29 +45,29 @@ Globals globals;
 
 }  // namespace
 
-uint8_t& TABLESTART = globals.TABLESTART;
+uint8_t& NEXT_TABLE_FILL = globals.NEXT_TABLE_FILL;
 std::string& HOTWORD = globals.HOTWORD;
 int32_t& LAST_KEY_TIME = globals.LAST_KEY_TIME;
-int32_t& MIN_FREE_MEMORY = globals.MIN_FREE_MEMORY;
-int16_t& SHIFT_HOLD_COUNT = globals.SHIFT_HOLD_COUNT;
+int32_t& LOWEST_FREE_MEMORY = globals.LOWEST_FREE_MEMORY;
+int16_t& BOTH_SHIFTS_HELD_SECONDS = globals.BOTH_SHIFTS_HELD_SECONDS;
 std::array<uint8_t, kToggleFieldCount>& TOGGLE_FIELDS = globals.TOGGLE_FIELDS;
 uint8_t& CREATE_MISSING = globals.CREATE_MISSING;
 uint8_t& CURSOR_KIT = globals.CURSOR_KIT;
 uint8_t& CURSOR_ARROW = globals.CURSOR_ARROW;
 uint8_t& USE_CACHE = globals.USE_CACHE;
-kits::SharedBlock& MOUSE_BLOCK = globals.MOUSE_BLOCK;
+kits::KitExchange& MOUSE_KIT_EXCHANGE = globals.MOUSE_KIT_EXCHANGE;
 std::vector<uint8_t>& MOUSE_HOT_WORDS = globals.MOUSE_HOT_WORDS;
-kits::TwoWordArea& MOUSE_TWO_WORDS = globals.MOUSE_TWO_WORDS;
-kits::TextArea& MOUSE_TEXT = globals.MOUSE_TEXT;
+kits::ClickPlace& LAST_CLICK_PLACE = globals.LAST_CLICK_PLACE;
+kits::ClickedWord& LAST_CLICKED_WORD = globals.LAST_CLICKED_WORD;
 std::vector<uint8_t>& MOUSE_SETTINGS = globals.MOUSE_SETTINGS;
 uint8_t& HOT_LETTER_COLOR = globals.HOT_LETTER_COLOR;
 std::array<char, kToggleFieldCount>& CHECK_MARKS = globals.CHECK_MARKS;
 std::string& MESSAGE_LINE = globals.MESSAGE_LINE;
 
-std::string& RADIO_OFF_MARK = globals.MOUSE_BLOCK.radio_off_mark;
-std::string& RADIO_ON_MARK = globals.MOUSE_BLOCK.radio_on_mark;
-std::string& CHECK_OFF_MARK = globals.MOUSE_BLOCK.check_off_mark;
-std::string& CHECK_ON_MARK = globals.MOUSE_BLOCK.check_on_mark;
+std::string& RADIO_OFF_MARK = globals.MOUSE_KIT_EXCHANGE.marks.radio_off;
+std::string& RADIO_ON_MARK = globals.MOUSE_KIT_EXCHANGE.marks.radio_on;
+std::string& CHECK_OFF_MARK = globals.MOUSE_KIT_EXCHANGE.marks.check_off;
+std::string& CHECK_ON_MARK = globals.MOUSE_KIT_EXCHANGE.marks.check_on;
 
 void ResetGlobals() {
   globals = Globals{};

@@ -41,7 +41,7 @@ int TakeLocatorKey(std::optional<kits::MouseEventRecord>& waiting_click) {
   }
   for (int waiting : ahead) {
     input::StuffKey(waiting);
-    if (waiting == kits::kMouseEventKey) waiting_click = kits::Shared().event;
+    if (waiting == kits::kMouseEventKey) waiting_click = kits::Exchange().event;
   }
   return 0;
 }

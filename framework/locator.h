@@ -10,7 +10,7 @@
 #include <string>
 
 #include "framework/browse_cursor.h"
-#include "platform/kits/reset_blocks.h"
+#include "platform/kits/kit_exchange.h"
 
 namespace framework {
 

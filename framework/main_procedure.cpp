@@ -10,7 +10,7 @@
 #include "platform/control/program_control.h"
 #include "platform/dates/time_of_day.h"
 #include "platform/input/input.h"
-#include "platform/kits/akamouse.h"
+#include "platform/kits/floating_pointer.h"
 #include "platform/kits/mouse_trap.h"
 
 namespace framework {
@@ -42,7 +42,7 @@ const ProgramDescription& Program() {
 }
 
 void ResetMouseKit() {
-  kits::ResetMouseTrap(MOUSE_BLOCK, MOUSE_HOT_WORDS, MOUSE_TWO_WORDS, MOUSE_TEXT, MOUSE_SETTINGS);
+  kits::ResetMouseTrap(MOUSE_KIT_EXCHANGE, MOUSE_HOT_WORDS, LAST_CLICK_PLACE, LAST_CLICKED_WORD, MOUSE_SETTINGS);
   // Besides the kit's chirp, the message line says which character was refused and why.
   input::SetRefusedKeyHandler(TellRefusedCharacter);
 }
@@ -50,10 +50,10 @@ void ResetMouseKit() {
 void SetUpMouse() {
   ResetMouseKit();
   // Decided afresh each time: the marker files may have come or gone while another program ran.
-  CURSOR_KIT = (kits::Shared().mouse_present == 0 || kits::MarkerFileExists("NOAKA") == 1) ? 0 : 1;
+  CURSOR_KIT = (kits::Exchange().report.mouse_present == 0 || kits::MarkerFileExists("NOAKA") == 1) ? 0 : 1;
   CURSOR_ARROW = kits::MarkerFileExists("NOAKAM") == 1 ? 0 : 1;
   if (CURSOR_KIT == 1 && kits::SwitchFloatingPointerOn(CursorCharacterSet()) == 1) {
-    kits::Shared().cursor_style = CURSOR_ARROW;
+    kits::Exchange().requests.floating_arrow = CURSOR_ARROW;
     RADIO_OFF_MARK = std::string(kFloatingRadioOff);
     RADIO_ON_MARK = std::string(kFloatingRadioOn);
     CHECK_OFF_MARK = std::string(kFloatingCheckOff);
@@ -74,7 +74,7 @@ void MainProcedure() {
   input::SetAlias(key::Tab, key::Down);
   input::SetAlias(key::ShiftTab, key::Up);
   control::SetExitProcedure(ShutDownKits);
-  if (program.keep_screen_on_reset) MOUSE_BLOCK.keep_screen = 1;
+  if (program.keep_screen_on_reset) MOUSE_KIT_EXCHANGE.requests.keep_screen = 1;
   kits::SetToggleFieldTest(IsToggleField);
   SetUpMouse();
   control::SetHelpFile(program.help_file);
@@ -94,7 +94,7 @@ int RunProgram(const ProgramDescription& description) {
 
 void OpenProgramFiles(uint8_t close_only) {
   USE_CACHE = 0;
-  if (kits::Shared().debug_flag != 0) return;
+  if (kits::Exchange().report.debug_mode != 0) return;
   std::vector<store::RecordFile*> opened;
   {
     LockWaitWhileOpening lock_wait;

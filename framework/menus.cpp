@@ -64,7 +64,7 @@ void HighlightMenuLetters(std::optional<std::string_view> list, const screen::Re
 }
 
 void BindMenuField(int field, std::string& variable) {
-  const kits::MouseEventRecord& click = kits::Shared().event;
+  const kits::MouseEventRecord& click = kits::Exchange().event;
   bool clicked_here = click.clicked_field == field;
   if (!IsToggleField(field)) {
     screen::OpenForm* form = screen::OpenForm::Top();

@@ -39,13 +39,13 @@ bool BothShiftKeysDown() {
 
 void OnceASecond(const AcceptState& accept) {
   if (BothShiftKeysDown()) {
-    if (++SHIFT_HOLD_COUNT == kShiftHoldSeconds) {
-      SHIFT_HOLD_COUNT = 0;
+    if (++BOTH_SHIFTS_HELD_SECONDS == kShiftHoldSeconds) {
+      BOTH_SHIFTS_HELD_SECONDS = 0;
       control::Stop(std::string(Trimmed(accept.form_name)) +
-                    "/Minimum Memory = " + std::to_string(MIN_FREE_MEMORY));
+                    "/Minimum Memory = " + std::to_string(LOWEST_FREE_MEMORY));
     }
   } else {
-    SHIFT_HOLD_COUNT = 0;
+    BOTH_SHIFTS_HELD_SECONDS = 0;
   }
   kits::OnEachSecond();
   RunScreenBlanker(Program().blanker_title);
@@ -81,15 +81,15 @@ void AlertSpaceOnToggleField() {
 
 void IdleWhileWaiting(AcceptState& accept) {
   AlertSpaceOnToggleField();
-  if (kits::Shared().highlight_field != accept.highlight_field && accept.highlight_field != 0) {
-    accept.highlight_field = kits::Shared().highlight_field;
-    if (kits::Shared().rebullet != 0) kits::RedrawToggleMarks();
+  if (kits::Exchange().report.highlight_field != accept.highlight_field && accept.highlight_field != 0) {
+    accept.highlight_field = kits::Exchange().report.highlight_field;
+    if (kits::Exchange().report.marks_need_redraw != 0) kits::RedrawToggleMarks();
     HighlightMenuLetters(std::nullopt);
   }
   if (accept.waiting) {
-    SHIFT_HOLD_COUNT = 0;
+    BOTH_SHIFTS_HELD_SECONDS = 0;
     int64_t free_memory = dos::FreeMemory();
-    if (free_memory < MIN_FREE_MEMORY) MIN_FREE_MEMORY = static_cast<int32_t>(free_memory);
+    if (free_memory < LOWEST_FREE_MEMORY) LOWEST_FREE_MEMORY = static_cast<int32_t>(free_memory);
   }
   kits::ShowMousePointer();
   for (;;) {

@@ -9,7 +9,7 @@
 #include "platform/help/framed_notice.h"
 #include "platform/help/help_file.h"
 #include "platform/input/input.h"
-#include "platform/kits/akamouse.h"
+#include "platform/kits/floating_pointer.h"
 #include "platform/kits/mouse_trap.h"
 #include "platform/screen/window.h"
 
@@ -80,7 +80,7 @@ dos::CommandOutcome RunProgramCommand(std::string_view command_line,
     // the floating arrow back for a user who chose the block cursor (or runs under a host that
     // cannot show the arrow) after every run.
     int on = kits::SwitchFloatingPointerOn(CursorCharacterSet());
-    kits::Shared().cursor_style = on == 1 ? CURSOR_ARROW : 0;
+    kits::Exchange().requests.floating_arrow = on == 1 ? CURSOR_ARROW : 0;
   }
   OpenProgramFiles();
   LAST_KEY_TIME = dates::TimeOfDay();

@@ -14,7 +14,7 @@
 namespace sermora {
 namespace {
 
-constexpr std::size_t kCategoryFieldIndex = 0;  // CAT.CATEGORY
+constexpr std::size_t kCategoryFieldIndex = 0;  // CATEGORY.CATEGORY
 constexpr char kNameField[] = {static_cast<char>(category_field::kCategory), '\0'};
 
 }  // namespace
@@ -28,7 +28,7 @@ framework::FormResult CategoryForm(int16_t action) {
   setup.window = CategoryFormLayout();
   setup.record_name = "Category";
   setup.procedure_name = "CATEGORYF1";
-  setup.file = &CAT;
+  setup.file = &CATEGORY;
   setup.key_field = kCategoryFieldIndex;
   setup.first_data_field = category_field::kCategory;
   setup.delete_confirm_field = category_field::kDeleteConfirmation;
@@ -40,7 +40,7 @@ framework::FormResult CategoryForm(int16_t action) {
   // However the cursor got to the completion field: a blank name would be an invisible row,
   // and deleting it would take every tape without a category with it.
   setup.before_write = [](framework::UpdateForm& form) {
-    if (!framework::Trimmed(CAT.CATEGORY.GetString()).empty()) return true;
+    if (!framework::Trimmed(CATEGORY.CATEGORY.GetString()).empty()) return true;
     form.Refuse("", category_field::kCategory);
     return false;
   };

@@ -62,7 +62,7 @@ framework::BrowseTableSetup CategoryTableSetup(std::string& locator_text) {
   setup.procedure_name = "CATEGORYT1";
   setup.window = CategoryTableWindow(locator_text);
   setup.locator_picture = "@S20";
-  setup.row_text = [] { return " " + CAT.CATEGORY.GetString() + " "; };
+  setup.row_text = [] { return " " + CATEGORY.CATEGORY.GetString() + " "; };
   setup.has_scroll_bar = true;
   setup.scroll_bar_offset = -1;
   setup.update_form = CategoryForm;
@@ -75,14 +75,14 @@ framework::BrowseTableSetup CategoryTableSetup(std::string& locator_text) {
 void CategoryTable() {
   HelpTopicScope help("004");
   std::string locator_text(20, ' ');
-  framework::RecordCursor cursor(CAT, CategoryFile::CATEGORYK1);
+  framework::RecordCursor cursor(CATEGORY, CategoryFile::CATEGORYK1);
   framework::RunBrowseTable(CategoryTableSetup(locator_text), cursor);
 }
 
 framework::FormResult PickCategory() {
   HelpTopicScope help("004");
   std::string locator_text(20, ' ');
-  framework::RecordCursor cursor(CAT, CategoryFile::CATEGORYK1);
+  framework::RecordCursor cursor(CATEGORY, CategoryFile::CATEGORYK1);
   return framework::PickFromBrowseTable(CategoryTableSetup(locator_text), cursor);
 }
 

@@ -6,8 +6,8 @@
 namespace sermora {
 namespace {
 
-constexpr std::size_t kCategoryFieldIndex = 0;      // CAT.CATEGORY
-constexpr std::size_t kTapeCategoryFieldIndex = 4;  // TAP.CATEGORY
+constexpr std::size_t kCategoryFieldIndex = 0;      // CATEGORY.CATEGORY
+constexpr std::size_t kTapeCategoryFieldIndex = 4;  // TAPES.CATEGORY
 
 }  // namespace
 
@@ -27,7 +27,7 @@ std::optional<int64_t> TapesInCategory(const std::string& name) {
 
 std::string TapesDeletedLine() {
   const std::optional<int64_t> count =
-      framework::WhatDeleteTakes(CAT, kCategoryFieldIndex, CategoryTapes()).children;
+      framework::WhatDeleteTakes(CATEGORY, kCategoryFieldIndex, CategoryTapes()).children;
   if (!count) return "";
   if (*count == 0) return "No tape will be deleted";
   if (*count == 1) return "1 tape will be deleted";

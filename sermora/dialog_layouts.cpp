@@ -79,7 +79,7 @@ screen::FormLayout NameFormLayout() {
       screen::FixedText{4, 4, "Church Name:", colour::Attr(colour::LightCyan, colour::Blue)});
   layout.fields = {
       screen::HiddenField(),
-      screen::EntryField(4, 16, "@S35", framework::BindStringField(NAM.NAME)),
+      screen::EntryField(4, 16, "@S35", framework::BindStringField(NAME.NAME)),
       screen::DisplayField(2, 13, "@S30", MessageBinding(),
                            colour::Attr(colour::Yellow, colour::Blue)),
       screen::HiddenField(),
@@ -95,7 +95,7 @@ screen::FormLayout CategoryFormLayout() {
   layout.decorations.push_back(screen::FixedText{4, 4, "Category:", 0});
   layout.fields = {
       screen::HiddenField(),
-      screen::EntryField(4, 13, "@S20", framework::BindStringField(CAT.CATEGORY)),
+      screen::EntryField(4, 13, "@S20", framework::BindStringField(CATEGORY.CATEGORY)),
       screen::DisplayField(2, 4, "@S30", MessageBinding(),
                            colour::Attr(colour::Yellow, colour::Red)),
       screen::PauseField(),

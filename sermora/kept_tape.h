@@ -12,11 +12,11 @@ namespace sermora {
 
 class KeptTape {
  public:
-  KeptTape() : record_(TAP.Record().begin(), TAP.Record().end()), current_(TAP.CurrentPosition()) {}
+  KeptTape() : record_(TAPES.Record().begin(), TAPES.Record().end()), current_(TAPES.CurrentPosition()) {}
   ~KeptTape() {
     // The reads made another record current: the one before comes back, or none if it has gone.
-    if (current_ == 0 || !TAP.Get(current_).ok()) TAP.ForgetCurrent();
-    std::copy(record_.begin(), record_.end(), TAP.Record().begin());
+    if (current_ == 0 || !TAPES.Get(current_).ok()) TAPES.ForgetCurrent();
+    std::copy(record_.begin(), record_.end(), TAPES.Record().begin());
   }
   KeptTape(const KeptTape&) = delete;
   KeptTape& operator=(const KeptTape&) = delete;

@@ -11,24 +11,24 @@ namespace sermora {
 
 std::string StoredChurchName() {
   // Another station may have changed the name since this one read it.
-  if (NAM.IsOpen()) {
-    const std::vector<uint8_t> kept(NAM.Record().begin(), NAM.Record().end());
-    if (!NAM.Get(kChurchNameRecord).ok()) std::copy(kept.begin(), kept.end(), NAM.Record().begin());
+  if (NAME.IsOpen()) {
+    const std::vector<uint8_t> kept(NAME.Record().begin(), NAME.Record().end());
+    if (!NAME.Get(kChurchNameRecord).ok()) std::copy(kept.begin(), kept.end(), NAME.Record().begin());
   }
-  return NAM.NAME.GetString();
+  return NAME.NAME.GetString();
 }
 
 LabelFields CurrentLabelFields() { return TapeLabelFields(StoredChurchName()); }
 
 LabelFields TapeLabelFields(const std::string& church) {
   LabelFields fields;
-  fields.title = TAP.TITLE.GetString();
-  fields.speaker = TAP.SPEAKER.GetString();
-  fields.date = TAP.DATE;
-  fields.time = TAP.TIME.GetString();
-  fields.set_number = TAP.SETNO1.GetString();
-  fields.set_total = TAP.SETNO2.GetString();
-  fields.category = TAP.CATEGORY.GetString();
+  fields.title = TAPES.TITLE.GetString();
+  fields.speaker = TAPES.SPEAKER.GetString();
+  fields.date = TAPES.DATE;
+  fields.time = TAPES.TIME.GetString();
+  fields.set_number = TAPES.SETNO1.GetString();
+  fields.set_total = TAPES.SETNO2.GetString();
+  fields.category = TAPES.CATEGORY.GetString();
   fields.church = church;
   return fields;
 }

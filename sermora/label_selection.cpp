@@ -24,11 +24,11 @@ template <typename GoOn, typename Keep>
 std::vector<LabelFields> ReadLabels(int32_t date, const std::string& time, GoOn go_on, Keep keep,
                                     const std::string& church) {
   std::vector<LabelFields> labels;
-  TAP.ClearRecord();
-  TAP.DATE = date;
-  TAP.TIME = time;
-  if (!TAP.SetKeyToValue(TapesFile::DATEK1).ok()) return labels;
-  while (TAP.Next().ok() && go_on()) {
+  TAPES.ClearRecord();
+  TAPES.DATE = date;
+  TAPES.TIME = time;
+  if (!TAPES.SetKeyToValue(TapesFile::DATEK1).ok()) return labels;
+  while (TAPES.Next().ok() && go_on()) {
     if (keep()) labels.push_back(TapeLabelFields(church));
   }
   return labels;
@@ -44,12 +44,12 @@ std::vector<LabelFields> LabelsOfSet(const std::string& church) {
   return ReadLabels(
       tape.date, tape.time,
       [&] {
-        return TAP.DATE == tape.date && framework::SameKeyValue(TAP.TIME.GetString(), tape.time);
+        return TAPES.DATE == tape.date && framework::SameKeyValue(TAPES.TIME.GetString(), tape.time);
       },
       [&] {
-        const int number = SetNumber(TAP.SETNO1.GetString());
+        const int number = SetNumber(TAPES.SETNO1.GetString());
         return number >= 1 && number <= total &&
-               framework::SameKeyValue(TAP.TITLE.GetString(), tape.title);
+               framework::SameKeyValue(TAPES.TITLE.GetString(), tape.title);
       },
       church);
 }
@@ -60,8 +60,8 @@ std::vector<LabelFields> LabelsOfDates(int32_t first, int32_t last, const std::s
   KeptTape kept;
   const bool any_category = framework::Trimmed(category).empty();
   return ReadLabels(
-      first, "", [&] { return TAP.DATE <= last; },
-      [&] { return any_category || framework::SameKeyValue(TAP.CATEGORY.GetString(), category); },
+      first, "", [&] { return TAPES.DATE <= last; },
+      [&] { return any_category || framework::SameKeyValue(TAPES.CATEGORY.GetString(), category); },
       church);
 }
 

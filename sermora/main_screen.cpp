@@ -25,15 +25,15 @@ constexpr uint8_t kOpenOnLastPage = 3;
 constexpr int kTableField = 3;
 
 // The table row: the date at column 3 and the time at column 13 of the screen.
-std::string TapeRow() { return " " + LabelDate(TAP.DATE) + "  " + TAP.TIME.GetString() + " "; }
+std::string TapeRow() { return " " + LabelDate(TAPES.DATE) + "  " + TAPES.TIME.GetString() + " "; }
 
 // The table hands over a cleared buffer when nothing is highlighted (an empty catalog).
 bool NothingHighlighted() {
   constexpr std::size_t kAfterDate = 4;
-  for (uint8_t byte : TAP.Record().subspan(kAfterDate)) {
+  for (uint8_t byte : TAPES.Record().subspan(kAfterDate)) {
     if (byte != ' ') return false;
   }
-  return static_cast<int32_t>(TAP.DATE) == 0;
+  return static_cast<int32_t>(TAPES.DATE) == 0;
 }
 
 // The bar row whose tape the cassette shows; -1 before the first preview.
@@ -137,7 +137,7 @@ void MainScreen() {
   asked_for_row = -1;
   HelpTopicScope help("001");
   DrawMainScreen(screen::Current());
-  if (!NAM.Get(kChurchNameRecord).ok()) NAM.ClearRecord();
+  if (!NAME.Get(kChurchNameRecord).ok()) NAME.ClearRecord();
   int32_t locator_date = 0;
   framework::BrowseTableSetup setup;
   setup.procedure_name = "MTMAIN";
@@ -148,7 +148,7 @@ void MainScreen() {
   setup.hot_words = MenuWord;
   setup.extra_keys = MainScreenKey;
   setup.on_highlight = RefreshPreview;
-  framework::TABLESTART = kOpenOnLastPage;
+  framework::NEXT_TABLE_FILL = kOpenOnLastPage;
   framework::RecordCursor cursor(TAPES, TapesFile::DATEK1);
   framework::RunBrowseTable(setup, cursor);
 }

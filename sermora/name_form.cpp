@@ -14,7 +14,7 @@
 namespace sermora {
 
 void ChurchNameForm() {
-  const store::Status found = NAM.Get(kChurchNameRecord);
+  const store::Status found = NAME.Get(kChurchNameRecord);
   if (!found.ok() && found.code() != platform::error::kRecordNotFound) {
     // A name that is there but cannot be read (a damaged slot) is not replaced by a second record
     // that the main screen would never read.
@@ -23,7 +23,7 @@ void ChurchNameForm() {
   }
   if (!found.ok()) {
     // First use: the single record is made from the buffer (blank when nothing was read).
-    const store::Status added = NAM.Add();
+    const store::Status added = NAME.Add();
     if (!added.ok()) {
       control::Stop(framework::FileFailureText(added, "Name"));
       return;
@@ -34,7 +34,7 @@ void ChurchNameForm() {
   setup.window = NameFormLayout();
   setup.record_name = "Church Name";
   setup.procedure_name = "NAMEF1";
-  setup.file = &NAM;
+  setup.file = &NAME;
   setup.first_data_field = name_field::kName;
   setup.field_completed = [](framework::UpdateForm&, int, int key) {
     HandleHelpOrCalendarKey(key);
@@ -44,9 +44,9 @@ void ChurchNameForm() {
   // Whatever happened in the form, the buffer shows the name as it is stored now; when that
   // cannot be read, a blank name rather than one that was never stored, and the user is told.
   if (form.Run(framework::kActionChange).done()) return;
-  const store::Status read = NAM.Get(kChurchNameRecord);
+  const store::Status read = NAME.Get(kChurchNameRecord);
   if (!read.ok()) {
-    NAM.ClearRecord();
+    NAME.ClearRecord();
     control::Stop(framework::FileFailureText(read, "Name"));
   }
 }

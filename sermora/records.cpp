@@ -46,10 +46,7 @@ CategoryFile::CategoryFile(std::string path) : store::RecordFile(std::move(path)
 NameFile::NameFile(std::string path) : store::RecordFile(std::move(path), NameDecl()) {}
 
 TapesFile TAPES;
-TapesFile& TAP = TAPES;
 CategoryFile CATEGORY;
-CategoryFile& CAT = CATEGORY;
 NameFile NAME;
-NameFile& NAM = NAME;
 
 }  // namespace sermora

@@ -56,10 +56,7 @@ inline constexpr int32_t kChurchNameRecord = 1;
 
 // The program's files, opened by OpenProgramFiles and shared by every procedure.
 extern TapesFile TAPES;
-extern TapesFile& TAP;
 extern CategoryFile CATEGORY;
-extern CategoryFile& CAT;
 extern NameFile NAME;
-extern NameFile& NAM;
 
 }  // namespace sermora

@@ -25,7 +25,7 @@ constexpr char kRecordName[] = "Label";
 // or the lookup key (key, the key that ended the field), opens the category table beside the field
 // to pick one. True when the tape names a category when it returns.
 bool CheckCategory(const framework::UpdateForm& form, int key) {
-  if (framework::LookUpRelatedRecord(CAT.CATEGORY, TAP.CATEGORY, CAT, CategoryFile::CATEGORYK1,
+  if (framework::LookUpRelatedRecord(CATEGORY.CATEGORY, TAPES.CATEGORY, CATEGORY, CategoryFile::CATEGORYK1,
                                      key) == 0) {
     return true;  // accepted as typed
   }
@@ -33,7 +33,7 @@ bool CheckCategory(const framework::UpdateForm& form, int key) {
   const bool picked = PickCategory().done();
   AlertHelpAndCalendarKeys();
   if (picked) {
-    TAP.CATEGORY = CAT.CATEGORY.GetString();
+    TAPES.CATEGORY = CATEGORY.CATEGORY.GetString();
     screen::ShowFieldsOnScreen();
     screen::SelectField(tape_field::kTime);
   }
@@ -50,18 +50,18 @@ bool CheckCategory(const framework::UpdateForm& form, int key) {
 // to the category.
 std::optional<store::Status> WriteUnderHeldCategory(framework::UpdateForm& form,
                                                     const std::function<store::Status()>& write) {
-  CAT.ClearRecord();
-  CAT.CATEGORY = TAP.CATEGORY.GetString();
+  CATEGORY.ClearRecord();
+  CATEGORY.CATEGORY = TAPES.CATEGORY.GetString();
   auto hold_and_read = [](double wait_seconds) {
-    (void)CAT.Hold(wait_seconds);  // a file that cannot be held refuses the read with its cause
-    return CAT.GetByKey(CategoryFile::CATEGORYK1);
+    (void)CATEGORY.Hold(wait_seconds);  // a file that cannot be held refuses the read with its cause
+    return CATEGORY.GetByKey(CategoryFile::CATEGORYK1);
   };
   store::Status found = hold_and_read(framework::kFirstHoldWaitSeconds);
   if (found.code() == platform::error::kRecordIsAlreadyHeld) {
     framework::WaitForHeldRead([&] { return hold_and_read(0); }, found);
   }
   if (!found.ok()) {
-    (void)CAT.Release();  // fails only on a file that is not open
+    (void)CATEGORY.Release();  // fails only on a file that is not open
     // Gone: the user picks another. Unreadable or still held: the user may try again.
     form.Refuse(found.code() != platform::error::kRecordNotFound
                     ? framework::ShortFileFailureText(found, framework::kMessageLineWidth)
@@ -70,7 +70,7 @@ std::optional<store::Status> WriteUnderHeldCategory(framework::UpdateForm& form,
     return std::nullopt;
   }
   store::Status written = write();
-  (void)CAT.Release();  // fails only on a file that is not open
+  (void)CATEGORY.Release();  // fails only on a file that is not open
   return written;
 }
 
@@ -82,7 +82,7 @@ framework::FormResult TapeForm(int16_t action) {
   setup.window = TapeFormLayout();
   setup.record_name = kRecordName;
   setup.procedure_name = "TAPEF1";
-  setup.file = &TAP;
+  setup.file = &TAPES;
   setup.first_data_field = tape_field::kTitle;
   setup.delete_confirm_field = tape_field::kDeleteConfirmation;
   setup.field_completed = [](framework::UpdateForm& form, int field, int key) {

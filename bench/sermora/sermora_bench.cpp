@@ -184,9 +184,9 @@ void RenameCascade(benchmark::State& state) {
     term::HeadlessBackend terminal(&clock);
     terminal.SetHasMouse(false);
     screen::AttachBackend(&terminal);
-    sermora::CAT.ClearRecord();
-    sermora::CAT.CATEGORY = names[from];
-    if (!sermora::CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok()) {
+    sermora::CATEGORY.ClearRecord();
+    sermora::CATEGORY.CATEGORY = names[from];
+    if (!sermora::CATEGORY.GetByKey(sermora::CategoryFile::CATEGORYK1).ok()) {
       state.SkipWithError("the category to rename is missing");
       return;
     }

@@ -16,7 +16,7 @@ constexpr int kLongestWaitMs = 250;
 // More than any field holds; the rest of a longer paste is cut.
 constexpr size_t kLongestPaste = 4096;
 
-struct State {
+struct InputState {
   term::Backend* backend = nullptr;
   std::function<void()> before_wait;
   std::deque<int> stuffed;  // program-side keyboard buffer
@@ -35,15 +35,15 @@ struct State {
   int keycode = 0;
 };
 
-State& S() {
-  static State state;
+InputState& ProgramInput() {
+  static InputState state;
   return state;
 }
 
 // Takes in what the terminal has, waiting up to timeout_ms for the first event and not at all for
 // the ones after it. Returns true when a key arrived.
 bool PollTerminal(int timeout_ms) {
-  State& s = S();
+  InputState& s = ProgramInput();
   if (s.backend == nullptr) {
     return false;
   }
@@ -100,17 +100,17 @@ bool PollTerminal(int timeout_ms) {
   if (got_mouse && s.mouse_pump && !s.in_pump) {
     s.in_pump = true;
     struct Reset {
-      ~Reset() { S().in_pump = false; }
+      ~Reset() { ProgramInput().in_pump = false; }
     } reset;
     s.mouse_pump();
   }
   return got_key;
 }
 
-bool KeyReady() { return !S().stuffed.empty() || !S().typed.empty(); }
+bool KeyReady() { return !ProgramInput().stuffed.empty() || !ProgramInput().typed.empty(); }
 
 int TakeKey() {
-  State& s = S();
+  InputState& s = ProgramInput();
   int key;
   if (!s.stuffed.empty()) {
     key = s.stuffed.front();
@@ -123,7 +123,7 @@ int TakeKey() {
 }
 
 bool IdleDue() {
-  State& s = S();
+  InputState& s = ProgramInput();
   if (!s.idle || s.in_idle) {
     return false;
   }
@@ -134,10 +134,10 @@ bool IdleDue() {
 }
 
 void RunIdle() {
-  State& s = S();
+  InputState& s = ProgramInput();
   s.in_idle = true;
   struct Reset {
-    ~Reset() { S().in_idle = false; }
+    ~Reset() { ProgramInput().in_idle = false; }
   } reset;
   s.idle_ran = true;
   s.idle_last_ms = platform::CurrentClock().MonotonicMs();
@@ -147,13 +147,13 @@ void RunIdle() {
 
 }  // namespace
 
-void AttachBackend(term::Backend* backend) { S().backend = backend; }
-term::Backend* AttachedBackend() { return S().backend; }
+void AttachBackend(term::Backend* backend) { ProgramInput().backend = backend; }
+term::Backend* AttachedBackend() { return ProgramInput().backend; }
 
-void SetBeforeWait(std::function<void()> hook) { S().before_wait = std::move(hook); }
+void SetBeforeWait(std::function<void()> hook) { ProgramInput().before_wait = std::move(hook); }
 
 bool StuffKey(int code) {
-  State& s = S();
+  InputState& s = ProgramInput();
   if (code <= 0 || static_cast<int>(s.stuffed.size()) >= kKeyBufferSize) {
     return false;
   }
@@ -162,12 +162,12 @@ bool StuffKey(int code) {
 }
 
 void ClearKeyboard() {
-  S().stuffed.clear();
-  S().typed.clear();
-  S().pasted.clear();
+  ProgramInput().stuffed.clear();
+  ProgramInput().typed.clear();
+  ProgramInput().pasted.clear();
 }
 
-std::string TakePaste() { return std::exchange(S().pasted, std::string()); }
+std::string TakePaste() { return std::exchange(ProgramInput().pasted, std::string()); }
 
 bool KeyWaiting() { return WaitForKey(kLookAheadWaitMs); }
 
@@ -181,7 +181,7 @@ bool WaitForKey(int timeout_ms) {
 }
 
 int AskKey() {
-  State& s = S();
+  InputState& s = ProgramInput();
   for (;;) {
     if (KeyReady()) {
       s.keycode = TakeKey();
@@ -211,24 +211,24 @@ int AskKey() {
   }
 }
 
-int CurrentKeyCode() { return S().keycode; }
-void SetKeyCode(int code) { S().keycode = code; }
+int CurrentKeyCode() { return ProgramInput().keycode; }
+void SetKeyCode(int code) { ProgramInput().keycode = code; }
 
-void SetAlias(int from, int to) { S().aliases[from] = to; }
-void ClearAlias(int from) { S().aliases.erase(from); }
-void ClearAliases() { S().aliases.clear(); }
+void SetAlias(int from, int to) { ProgramInput().aliases[from] = to; }
+void ClearAlias(int from) { ProgramInput().aliases.erase(from); }
+void ClearAliases() { ProgramInput().aliases.clear(); }
 
 void SetIdleProcedure(std::function<void()> procedure, int interval_seconds) {
-  State& s = S();
+  InputState& s = ProgramInput();
   s.idle = std::move(procedure);
   s.idle_interval_ms = interval_seconds > 0 ? interval_seconds * 1000 : 0;
   s.idle_ran = false;
 }
 
-bool MouseEventWaiting() { return !S().mouse.empty(); }
+bool MouseEventWaiting() { return !ProgramInput().mouse.empty(); }
 
 std::optional<term::MouseEvent> TakeMouseEvent() {
-  State& s = S();
+  InputState& s = ProgramInput();
   if (s.mouse.empty()) {
     return std::nullopt;
   }
@@ -237,20 +237,20 @@ std::optional<term::MouseEvent> TakeMouseEvent() {
   return event;
 }
 
-void SetMousePump(std::function<void()> pump) { S().mouse_pump = std::move(pump); }
+void SetMousePump(std::function<void()> pump) { ProgramInput().mouse_pump = std::move(pump); }
 
 void SetRefusedKeyHandler(std::function<void(char32_t)> handler) {
-  S().refused_key = std::move(handler);
+  ProgramInput().refused_key = std::move(handler);
 }
 
-bool HasMouse() { return S().backend != nullptr && S().backend->HasMouse(); }
+bool HasMouse() { return ProgramInput().backend != nullptr && ProgramInput().backend->HasMouse(); }
 
 void Reset() {
-  term::Backend* backend = S().backend;
-  std::function<void()> before_wait = std::move(S().before_wait);
-  S() = State{};
-  S().backend = backend;
-  S().before_wait = std::move(before_wait);
+  term::Backend* backend = ProgramInput().backend;
+  std::function<void()> before_wait = std::move(ProgramInput().before_wait);
+  ProgramInput() = InputState{};
+  ProgramInput().backend = backend;
+  ProgramInput().before_wait = std::move(before_wait);
 }
 
 }  // namespace input

@@ -45,9 +45,9 @@ const screen::HotSpot* SpotAt(const std::vector<screen::HotSpot>& spots, int row
 }
 
 void StoreShownWord(const std::string& word) {
-  std::string& text = Kit().text->text;
-  text = word.substr(0, kTextAreaWidth);
-  text.resize(kTextAreaWidth, ' ');
+  std::string& text = MouseKitState().clicked_word->text;
+  text = word.substr(0, kClickedWordWidth);
+  text.resize(kClickedWordWidth, ' ');
 }
 
 void StartDrag(KitState& kit, int thumb_row) {
@@ -150,12 +150,12 @@ void ClickOnField(KitState& kit, screen::OpenForm& form, int field, int row, int
     if (option >= 1 && layout && option <= static_cast<int>(layout->options.size())) {
       const std::string& text = layout->options[option - 1].text;
       StoreShownWord(text);
-      kit.shared->hot_word = UpperCase(text).substr(0, kHotWordWidth);
+      kit.shared->report.hot_word = UpperCase(text).substr(0, kHotWordWidth);
     }
   }
   if (field != form.CurrentField()) {
     form.Select(field);  // the idle loop sees the move and ends the accept step
-    kit.shared->highlight_field = static_cast<int16_t>(field);
+    kit.shared->report.highlight_field = static_cast<int16_t>(field);
     return;
   }
   const bool toggles = kit.is_toggle_field && kit.is_toggle_field(field);
@@ -170,8 +170,8 @@ bool BarTakesClicks(const KitState& kit, int row, int column) {
 void LeftPress(KitState& kit, int row, int column) {
   const int64_t now = NowMs();
   const bool is_double = IsDoubleClick(kit, row, column, now);
-  kit.two_words->row = static_cast<int16_t>(row);
-  kit.two_words->column = static_cast<int16_t>(column);
+  kit.click_place->row = static_cast<int16_t>(row);
+  kit.click_place->column = static_cast<int16_t>(column);
   kit.shared->event.double_click = is_double;
 
   if (BarTakesClicks(kit, row, column)) {
@@ -223,27 +223,27 @@ void LeftPress(KitState& kit, int row, int column) {
 }  // namespace
 
 void DeliverKey(int key_code, bool carried) {
-  Kit().shared->event.carried_key = carried;
-  Kit().stuffed_by_press = true;
+  MouseKitState().shared->event.carried_key = carried;
+  MouseKitState().stuffed_by_press = true;
   input::StuffKey(key_code);
 }
 
 void DeliverWord(const std::string& shown_word) {
-  KitState& kit = Kit();
+  KitState& kit = MouseKitState();
   StoreShownWord(shown_word);
   const WordOutcome outcome = ResolveWord(kit.hot_words, UpperCase(shown_word));
-  kit.shared->hot_word = outcome.hot_word;
+  kit.shared->report.hot_word = outcome.hot_word;
   DeliverKey(outcome.key, true);
 }
 
 screen::Rect InputArea() {
-  if (Kit().clicks_reach_beneath > 0) return screen::Rect{1, 1, screen::kRows, screen::kColumns};
+  if (MouseKitState().clicks_reach_beneath > 0) return screen::Rect{1, 1, screen::kRows, screen::kColumns};
   if (const screen::Window* top = screen::Window::Top()) return screen::ClipToScreen(top->rect());
   return screen::Rect{1, 1, screen::kRows, screen::kColumns};
 }
 
 std::vector<screen::HotSpot> ActiveSpots() {
-  const KitState& kit = Kit();
+  const KitState& kit = MouseKitState();
   std::vector<screen::HotSpot> spots;
   // Spots count while the window that was on top when they were registered still is.
   if (InputArea() == kit.spots_window) spots = kit.spots;
@@ -254,7 +254,7 @@ std::vector<screen::HotSpot> ActiveSpots() {
 }
 
 void HandleMouseEvent(const term::MouseEvent& event) {
-  KitState& kit = Kit();
+  KitState& kit = MouseKitState();
   kit.pointer_row = event.row;
   kit.pointer_column = event.column;
   kit.mouse_used = true;
@@ -280,8 +280,8 @@ void HandleMouseEvent(const term::MouseEvent& event) {
       break;
   }
   if (event.button == 2) {
-    if (kit.shared->click_as_key) {
-      kit.shared->click_as_key = 0;
+    if (kit.shared->requests.click_as_key) {
+      kit.shared->requests.click_as_key = 0;
       DeliverKey(key::Esc, true);
     }
     return;
@@ -291,8 +291,8 @@ void HandleMouseEvent(const term::MouseEvent& event) {
   kit.shared->event = MouseEventRecord{};
   kit.stuffed_by_press = false;
   LeftPress(kit, event.row, event.column);
-  if (kit.shared->click_as_key) {
-    kit.shared->click_as_key = 0;
+  if (kit.shared->requests.click_as_key) {
+    kit.shared->requests.click_as_key = 0;
     // Any press ends a wait for a key; one that meant nothing ends it as a click on nothing.
     if (!kit.stuffed_by_press) DeliverWord("");
   }

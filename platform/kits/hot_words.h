@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kits/reset_blocks.h"
+#include "platform/kits/kit_exchange.h"
 
 namespace kits {
 

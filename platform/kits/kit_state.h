@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/kits/reset_blocks.h"
+#include "platform/kits/kit_exchange.h"
 #include "platform/kits/scroll_bar.h"
 #include "platform/screen/form.h"
 
@@ -23,13 +23,13 @@ struct DrawnPointer {
 
 struct KitState {
   // The kit's own blocks, used until a program hands over its own at ResetMouseTrap.
-  SharedBlock own_shared;
-  TwoWordArea own_two_words;
-  TextArea own_text;
+  KitExchange own_shared;
+  ClickPlace own_click_place;
+  ClickedWord own_clicked_word;
   // The blocks in force (not owned: the program's, alive while it runs, or the ones above).
-  SharedBlock* shared = &own_shared;
-  TwoWordArea* two_words = &own_two_words;
-  TextArea* text = &own_text;
+  KitExchange* shared = &own_shared;
+  ClickPlace* click_place = &own_click_place;
+  ClickedWord* clicked_word = &own_clicked_word;
 
   std::vector<HotWord> hot_words;
   DisplaySettings display;
@@ -68,7 +68,7 @@ struct KitState {
   std::array<uint8_t, 15> character_set{};
 };
 
-KitState& Kit();
+KitState& MouseKitState();
 
 // Stuffs key for a mouse event (carried: the key is what the click means).
 void DeliverKey(int key, bool carried);

@@ -1,4 +1,4 @@
-#include "platform/kits/akamouse.h"
+#include "platform/kits/floating_pointer.h"
 #include "platform/kits/kit_state.h"
 #include "platform/screen/screen.h"
 
@@ -14,14 +14,14 @@ std::size_t ArrowPosition(const KitState& kit) {
 }
 
 bool DrawsArrow(const KitState& kit) {
-  return kit.floating_on && kit.character_set[14] != 0 && kit.shared->cursor_style != 0;
+  return kit.floating_on && kit.character_set[14] != 0 && kit.shared->requests.floating_arrow != 0;
 }
 
 }  // namespace
 
 void RefreshPointer() {
   screen::Screen& screen = screen::Current();
-  KitState& kit = Kit();
+  KitState& kit = MouseKitState();
   DrawnPointer wanted;
   if (kit.pointer_visible && kit.pointer_row >= 1 && kit.pointer_column >= 1) {
     const screen::Cell under = screen.CellAt(kit.pointer_row, kit.pointer_column);

@@ -13,7 +13,7 @@
 
 namespace kits {
 
-KitState& Kit() {
+KitState& MouseKitState() {
   static KitState kit;
   return kit;
 }
@@ -45,7 +45,7 @@ std::string MenuWordWithHotLetter(char letter) {
     if (HotLetter(text) == letter) return text;
   }
   const screen::Window* top = screen::Window::Top();
-  if (Kit().clicks_reach_beneath == 0 && top != nullptr &&
+  if (MouseKitState().clicks_reach_beneath == 0 && top != nullptr &&
       (top->row() != 1 || top->width() < screen::kColumns)) {
     return {};
   }
@@ -63,25 +63,25 @@ void Stuff(int key_code) { DeliverKey(key_code, true); }
 
 }  // namespace
 
-void ResetMouseTrap(SharedBlock& shared, std::span<const uint8_t> hot_words, TwoWordArea& two_words,
-                    TextArea& text, std::span<const uint8_t> display_settings) {
-  KitState& kit = Kit();
+void ResetMouseTrap(KitExchange& shared, std::span<const uint8_t> hot_words, ClickPlace& click_place,
+                    ClickedWord& text, std::span<const uint8_t> display_settings) {
+  KitState& kit = MouseKitState();
   kit.shared = &shared;
-  kit.two_words = &two_words;
-  kit.text = &text;
+  kit.click_place = &click_place;
+  kit.clicked_word = &text;
   kit.hot_words = ReadHotWordBlock(hot_words);
   kit.display = ReadDisplaySettings(display_settings);
 
-  shared.debug_flag = static_cast<int16_t>(MarkerFileExists("DEBUG"));
-  shared.mouse_present = input::HasMouse() ? 1 : 0;
-  shared.highlight_field = 0;
-  shared.hot_word.clear();
-  shared.rebullet = 0;
-  shared.click_as_key = 0;
-  shared.blanking_suppressed = 0;
+  shared.report.debug_mode = static_cast<int16_t>(MarkerFileExists("DEBUG"));
+  shared.report.mouse_present = input::HasMouse() ? 1 : 0;
+  shared.report.highlight_field = 0;
+  shared.report.hot_word.clear();
+  shared.report.marks_need_redraw = 0;
+  shared.requests.click_as_key = 0;
+  shared.report.blanking_suppressed = 0;
   shared.event = MouseEventRecord{};
-  two_words = TwoWordArea{};
-  text = TextArea{};
+  click_place = ClickPlace{};
+  text = ClickedWord{};
 
   kit.spots.clear();
   kit.bar.reset();
@@ -92,13 +92,13 @@ void ResetMouseTrap(SharedBlock& shared, std::span<const uint8_t> hot_words, Two
   }
   kit.drawn_pointer.reset();
   RefreshPointer();
-  if (shared.keep_screen == 0) PaintBackground(kit.display);
+  if (shared.requests.keep_screen == 0) PaintBackground(kit.display);
   input::SetMousePump([] { TranslateMouseEvents(); });
   input::SetRefusedKeyHandler([](char32_t) { Chirp(); });
 }
 
 void ReleaseMouse() {
-  KitState& kit = Kit();
+  KitState& kit = MouseKitState();
   ForgetMouseActivity(kit);
   kit.pointer_visible = false;
   while (input::TakeMouseEvent()) {
@@ -109,25 +109,25 @@ void ReleaseMouse() {
 void EndMouseTrap() {
   ReleaseMouse();
   input::SetMousePump(nullptr);
-  KitState& kit = Kit();
+  KitState& kit = MouseKitState();
   kit.spots.clear();
   kit.bar.reset();
   // The program's blocks are not used again before the next reset hands them over.
   kit.shared = &kit.own_shared;
-  kit.two_words = &kit.own_two_words;
-  kit.text = &kit.own_text;
+  kit.click_place = &kit.own_click_place;
+  kit.clicked_word = &kit.own_clicked_word;
 }
 
 void ShowMousePointer() {
-  Kit().pointer_visible = true;
+  MouseKitState().pointer_visible = true;
   RefreshPointer();
 }
 
 void HideMousePointer() {
-  KitState& kit = Kit();
+  KitState& kit = MouseKitState();
   kit.pointer_visible = false;
   // A wait that asked for clicks as keys is over once the pointer is put away.
-  kit.shared->click_as_key = 0;
+  kit.shared->requests.click_as_key = 0;
   RefreshPointer();
 }
 
@@ -135,27 +135,27 @@ void TranslateMouseEvents() {
   while (std::optional<term::MouseEvent> event = input::TakeMouseEvent()) {
     HandleMouseEvent(*event);
   }
-  KitState& kit = Kit();
+  KitState& kit = MouseKitState();
   if (const screen::OpenForm* form = screen::OpenForm::Top()) {
-    kit.shared->highlight_field = static_cast<int16_t>(form->CurrentField());
+    kit.shared->report.highlight_field = static_cast<int16_t>(form->CurrentField());
   }
   RefreshPointer();
 }
 
 void OnEachSecond() {
-  KitState& kit = Kit();
+  KitState& kit = MouseKitState();
   const int64_t now = NowMs();
   if (kit.held_arrow != BarPart::None && kit.left_down && now - kit.held_since_ms >= 500) {
     Stuff(kit.held_arrow == BarPart::UpArrow ? key::CtrlRight : key::CtrlLeft);
   }
-  kit.shared->blanking_suppressed =
+  kit.shared->report.blanking_suppressed =
       (kit.mouse_used && now - kit.last_mouse_use_ms < kMouseActivityHoldsScreenMs) ? 1 : 0;
 }
 
-void OnEachMinute() { Kit().shared->mouse_present = input::HasMouse() ? 1 : 0; }
+void OnEachMinute() { MouseKitState().shared->report.mouse_present = input::HasMouse() ? 1 : 0; }
 
-ClicksReachBeneath::ClicksReachBeneath() { ++Kit().clicks_reach_beneath; }
-ClicksReachBeneath::~ClicksReachBeneath() { --Kit().clicks_reach_beneath; }
+ClicksReachBeneath::ClicksReachBeneath() { ++MouseKitState().clicks_reach_beneath; }
+ClicksReachBeneath::~ClicksReachBeneath() { --MouseKitState().clicks_reach_beneath; }
 
 void HandleKitHotKeys(int16_t& handled) {
   if (handled == 1) return;
@@ -171,13 +171,13 @@ void HandleKitHotKeys(int16_t& handled) {
   }
   const std::string name = KeyName(pressed);
   if (name.empty()) return;
-  KitState& kit = Kit();
+  KitState& kit = MouseKitState();
   if (const HotWord* entry = FindHotWord(kit.hot_words, name)) {
     if (entry->key == pressed) return;  // the name stands for the key itself
-    kit.shared->hot_word = name;
+    kit.shared->report.hot_word = name;
     Stuff(entry->key);
   } else {
-    kit.shared->hot_word = name;
+    kit.shared->report.hot_word = name;
     Stuff(key::PseudoHotWord);
   }
   handled = 1;
@@ -185,7 +185,7 @@ void HandleKitHotKeys(int16_t& handled) {
 
 void RegisterHotSpots(const std::vector<screen::HotSpot>& spots, int window_row,
                       int window_column) {
-  KitState& kit = Kit();
+  KitState& kit = MouseKitState();
   kit.spots_window = InputArea();
   std::vector<screen::HotSpot>& registered = kit.spots;
   registered.clear();
@@ -213,7 +213,7 @@ std::vector<screen::HotSpot> HotSpotsFromBytes(std::span<const uint8_t> bytes) {
 void DrawShadow(int row, int column, int height, int width, uint8_t options,
                 const std::vector<screen::HotSpot>& spots) {
   screen::Screen& shown = screen::Current();
-  const DisplaySettings& display = Kit().display;
+  const DisplaySettings& display = MouseKitState().display;
   const int right_columns = (options & kShadowRight) ? ((options & kShadowWideRight) ? 2 : 1) : 0;
   std::vector<screen::Rect> areas;
   if (right_columns > 0) {
@@ -232,7 +232,7 @@ void DrawShadow(int row, int column, int height, int width, uint8_t options,
 }
 
 void ShowScrollBar(const ScrollBarGroup& group) {
-  KitState& kit = Kit();
+  KitState& kit = MouseKitState();
   kit.bar = group;
   kit.bar->thumb_row = static_cast<int16_t>(ClampThumbRow(group, group.thumb_row));
   kit.bar_window = InputArea();
@@ -240,25 +240,25 @@ void ShowScrollBar(const ScrollBarGroup& group) {
 }
 
 void DropScrollBar() {
-  KitState& kit = Kit();
+  KitState& kit = MouseKitState();
   kit.bar.reset();
   kit.dragging = false;
   kit.held_arrow = BarPart::None;
 }
 
 void Chirp() {
-  if (Kit().display.sound_on) screen::Current().Beep(kChirpFrequency, kChirpMs);
+  if (MouseKitState().display.sound_on) screen::Current().Beep(kChirpFrequency, kChirpMs);
 }
 
-SharedBlock& Shared() { return *Kit().shared; }
-const TwoWordArea& LastClick() { return *Kit().two_words; }
-const TextArea& ClickedText() { return *Kit().text; }
-void ClearMouseEvent() { Kit().shared->event = MouseEventRecord{}; }
+KitExchange& Exchange() { return *MouseKitState().shared; }
+const ClickPlace& LastClick() { return *MouseKitState().click_place; }
+const ClickedWord& ClickedText() { return *MouseKitState().clicked_word; }
+void ClearMouseEvent() { MouseKitState().shared->event = MouseEventRecord{}; }
 void SetToggleFieldTest(std::function<bool(int field)> is_toggle) {
-  Kit().is_toggle_field = std::move(is_toggle);
+  MouseKitState().is_toggle_field = std::move(is_toggle);
 }
-bool PointerVisible() { return Kit().pointer_visible; }
-int PointerRow() { return Kit().pointer_row; }
-int PointerColumn() { return Kit().pointer_column; }
+bool PointerVisible() { return MouseKitState().pointer_visible; }
+int PointerRow() { return MouseKitState().pointer_row; }
+int PointerColumn() { return MouseKitState().pointer_column; }
 
 }  // namespace kits

@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/kits/reset_blocks.h"
+#include "platform/kits/kit_exchange.h"
 #include "platform/kits/scroll_bar.h"
 #include "platform/screen/form.h"
 
@@ -43,8 +43,8 @@ namespace kits {
 // the hot word, click-as-key, the re-bullet byte, hot spots and scroll bar; hides the pointer;
 // paints the kit's background over the whole screen unless the keep-screen byte is set. From
 // now on mouse events arriving during any key wait are translated.
-void ResetMouseTrap(SharedBlock& shared, std::span<const uint8_t> hot_words, TwoWordArea& two_words,
-                    TextArea& text, std::span<const uint8_t> display_settings);
+void ResetMouseTrap(KitExchange& shared, std::span<const uint8_t> hot_words, ClickPlace& click_place,
+                    ClickedWord& text, std::span<const uint8_t> display_settings);
 
 // Lets go of the mouse: hides the pointer, forgets a drag or a held arrow and drops the mouse
 // events not yet translated.
@@ -132,10 +132,10 @@ inline constexpr int kChirpMs = 25;
 // ---- State the framework reads -------------------------------------------------------------
 
 // The shared block in force (the one given to the last ResetMouseTrap; the kit's own before).
-SharedBlock& Shared();
+KitExchange& Exchange();
 // Where the last click was (screen row and column) and its word as shown.
-const TwoWordArea& LastClick();
-const TextArea& ClickedText();
+const ClickPlace& LastClick();
+const ClickedWord& ClickedText();
 // Clears the event record (a screen does this before each accept step).
 void ClearMouseEvent();
 // Tells the kit which fields are check boxes or radio buttons: a click on such a field that is

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/kits/reset_blocks.h"
+#include "platform/kits/kit_exchange.h"
 #include "platform/screen/screen.h"
 
 namespace kits {

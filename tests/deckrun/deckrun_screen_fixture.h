@@ -19,7 +19,7 @@
 #include "platform/control/help_context.h"
 #include "platform/dates/time_of_day.h"
 #include "platform/dos/environment.h"
-#include "platform/kits/akamouse.h"
+#include "platform/kits/floating_pointer.h"
 #include "platform/screen/open_form.h"
 #include "platform/store/record_file.h"
 #include "tests/support/headless_terminal_test.h"
@@ -31,7 +31,7 @@ namespace deckrun::testing {
 struct Definition {
   std::string name{}, file = "DEPOSIT.RPT", parport = "LPT1", output = "PAR";
   std::string serport{}, baud{}, databits{}, parity{}, stopbits{};
-  std::string range = "N", datetype{};
+  std::string range = "N", date_format{};
   int32_t start = 0, end = 0;
 };
 
@@ -62,19 +62,19 @@ class DeckrunScreenTest : public test_support::HeadlessTerminalTest {
 
   int32_t Add(const Definition& d) {
     RWSETUP.ClearRecord();
-    RWS.REPDESC = d.name;
-    RWS.REPDEF = d.file;
-    RWS.PARPORT = d.parport;
-    RWS.OUTPUTPORT = d.output;
-    RWS.SERPORT = d.serport;
-    RWS.BAUDRATE = d.baud;
-    RWS.DATABITS = d.databits;
-    RWS.PARITY = d.parity;
-    RWS.STOPBITS = d.stopbits;
-    RWS.DRANGEYORN = d.range;
-    RWS.DATETYPE = d.datetype;
-    RWS.START_DATE = d.start;
-    RWS.END_DATE = d.end;
+    RWSETUP.REPDESC = d.name;
+    RWSETUP.REPDEF = d.file;
+    RWSETUP.PARPORT = d.parport;
+    RWSETUP.OUTPUTPORT = d.output;
+    RWSETUP.SERPORT = d.serport;
+    RWSETUP.BAUDRATE = d.baud;
+    RWSETUP.DATABITS = d.databits;
+    RWSETUP.PARITY = d.parity;
+    RWSETUP.STOPBITS = d.stopbits;
+    RWSETUP.ASKS_DATE_RANGE = d.range;
+    RWSETUP.DATE_FORMAT = d.date_format;
+    RWSETUP.START_DATE = d.start;
+    RWSETUP.END_DATE = d.end;
     EXPECT_TRUE(RWSETUP.Add().ok());
     return RWSETUP.CurrentPosition();
   }
@@ -98,8 +98,8 @@ class DeckrunScreenTest : public test_support::HeadlessTerminalTest {
       records.push_back({other.REPDESC.Trimmed(), other.REPDEF.Trimmed(), other.PARPORT.Trimmed(),
                          other.OUTPUTPORT.Trimmed(), other.SERPORT.Trimmed(),
                          other.BAUDRATE.Trimmed(), other.DATABITS.Trimmed(), other.PARITY.Trimmed(),
-                         other.STOPBITS.Trimmed(), other.DRANGEYORN.Trimmed(),
-                         other.DATETYPE.Trimmed(),
+                         other.STOPBITS.Trimmed(), other.ASKS_DATE_RANGE.Trimmed(),
+                         other.DATE_FORMAT.Trimmed(),
                          std::to_string(static_cast<int32_t>(other.START_DATE)),
                          std::to_string(static_cast<int32_t>(other.END_DATE))});
     }

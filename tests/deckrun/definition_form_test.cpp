@@ -41,7 +41,7 @@ class DefinitionFormTest : public DeckrunScreenTest {
             .parity = "E",
             .stopbits = "2",
             .range = "Y",
-            .datetype = "D6",
+            .date_format = "D6",
             .start = 70000,
             .end = 70010};
   }
@@ -162,7 +162,7 @@ TEST_F(DefinitionFormTest, ACopyStartsFromTheHighlightedRecordWithoutTheReserved
   ASSERT_TRUE(RWSETUP.Get(1).ok());
   ASSERT_TRUE(RWSETUP.Hold(0).ok());
   ASSERT_TRUE(RWSETUP.Get(1).ok());
-  RWS.GIVERNAME = "kept by another program";
+  RWSETUP.GIVERNAME = "kept by another program";
   ASSERT_TRUE(RWSETUP.Put().ok());
   Keys({key::KeypadStar});
   terminal.PushText("Copy");
@@ -245,7 +245,7 @@ TEST_F(DefinitionFormTest, AClickOnAFieldTheRulesPassOverIsRefusedAndChoosesNoth
       // A date type while the date range is N: it used to save and close the form.
       {"D2 while N", {.name = "Plain", .output = "PAR", .range = "N"}, "", 2, 14, 40},
       {"D2 after N typed",
-       {.name = "Ranged", .output = "PAR", .range = "Y", .datetype = "D1"},
+       {.name = "Ranged", .output = "PAR", .range = "Y", .date_format = "D1"},
        "N",
        11,
        14,
@@ -275,7 +275,7 @@ TEST_F(DefinitionFormTest, AClickOnAFieldTheRulesPassOverIsRefusedAndChoosesNoth
     EXPECT_GT(beeps_after_click, beeps_before) << "the chirp";
     ASSERT_EQ(Stored().size(), 1u);
     EXPECT_EQ(Stored()[0][5], "") << "no baud rate chosen";
-    EXPECT_EQ(Stored()[0][10], c.stored.datetype) << "the date type as it was";
+    EXPECT_EQ(Stored()[0][10], c.stored.date_format) << "the date type as it was";
   }
 }
 

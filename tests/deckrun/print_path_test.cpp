@@ -12,7 +12,7 @@
 #include "other_station_lock.h"
 #include "platform/dates/dates.h"
 #include "platform/keys/keycodes.h"
-#include "platform/kits/akamouse.h"
+#include "platform/kits/floating_pointer.h"
 
 namespace deckrun {
 namespace {
@@ -69,7 +69,7 @@ class PrintPathTest : public DeckrunScreenTest {
   }
 
   Definition Ranged(const char* type) {
-    return {.name = "Offering", .file = "OFFER.RPT", .range = "Y", .datetype = type};
+    return {.name = "Offering", .file = "OFFER.RPT", .range = "Y", .date_format = type};
   }
 };
 
@@ -524,7 +524,7 @@ TEST_F(PrintPathTest, AfterTheRunTheMouseIsSetUpAsAtStartWithTheMarkerFilesAsThe
     EXPECT_EQ(framework::CURSOR_ARROW, c.cursor_arrow);
     EXPECT_EQ(kits::FloatingPointerOn(), c.floating);
     if (c.floating) {
-      EXPECT_EQ(framework::MOUSE_BLOCK.cursor_style, c.cursor_arrow);
+      EXPECT_EQ(framework::MOUSE_KIT_EXCHANGE.requests.floating_arrow, c.cursor_arrow);
       EXPECT_EQ(framework::RADIO_ON_MARK, framework::kFloatingRadioOn);
       EXPECT_EQ(framework::CHECK_OFF_MARK, framework::kFloatingCheckOff);
     } else {
@@ -690,7 +690,7 @@ TEST_F(PrintPathTest, AReportWhoseSlotAnotherStationReusedIsNotPrinted) {
     other.REPDEF = "ZAKAT.RPT";
     other.PARPORT = "LPT1";
     other.OUTPUTPORT = "PAR";
-    other.DRANGEYORN = "N";
+    other.ASKS_DATE_RANGE = "N";
     ASSERT_TRUE(other.Add().ok());
     ASSERT_EQ(other.CurrentPosition(), 1) << "the new report takes the freed slot";
   });

@@ -39,7 +39,7 @@ TEST(RwSetupRecord, NamedFieldsWriteTheirOwnBytes) {
   file.ClearRecord();
   file.REPDESC = "Monthly Giving";
   file.START_DATE = 0x01020304;
-  file.DATETYPE = "D6";
+  file.DATE_FORMAT = "D6";
   auto bytes = file.Record();
   EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 26), "Monthly Giving");
   EXPECT_EQ(bytes[106], 0x04);

@@ -70,15 +70,15 @@ TEST(ReportFiles, OutputLineFollowsTheDestination) {
 
 TEST(ReportFiles, DateRangeNWritesThreeLines) {
   ReportSettings s = ParallelSettings();
-  s.datetype = "D1 ";  // even with a date type left over, "N" writes no dates
+  s.date_format = "D1 ";  // even with a date type left over, "N" writes no dates
   s.start_date = dates::DayNumber(1, 1, 1993);
   EXPECT_EQ(ParameterLines(s, Pad("", 12)).size(), 3u);
 }
 
 TEST(ReportFiles, TheDepositExampleLineByLine) {
   ReportSettings s = ParallelSettings();
-  s.drangeyorn = "Y";
-  s.datetype = "D1 ";
+  s.asks_date_range = "Y";
+  s.date_format = "D1 ";
   s.start_date = dates::DayNumber(1, 1, 1993);
   s.end_date = dates::DayNumber(1, 31, 1993);
   EXPECT_EQ(LineFileBytes(ParameterLines(s, Pad("", 12))),
@@ -114,8 +114,8 @@ TEST(ReportFiles, DateFormatsOfEachDateType) {
 
 TEST(ReportFiles, D6RangeOfMarch1994) {
   ReportSettings s = ParallelSettings();
-  s.drangeyorn = "Y";
-  s.datetype = "D6 ";
+  s.asks_date_range = "Y";
+  s.date_format = "D6 ";
   s.start_date = dates::DayNumber(3, 5, 1994);
   s.end_date = dates::DayNumber(3, 20, 1994);
   std::vector<std::string> lines = ParameterLines(s, Pad("S", 12));
@@ -135,16 +135,16 @@ TEST(ReportFiles, DateLinesNeedRangeYAndAKnownType) {
   };
   for (const Case& c : cases) {
     ReportSettings s = ParallelSettings();
-    s.drangeyorn = c.yorn;
-    s.datetype = c.type;
+    s.asks_date_range = c.yorn;
+    s.date_format = c.type;
     EXPECT_EQ(ParameterLines(s, Pad("", 12)).size(), c.lines) << c.yorn << c.type;
   }
 }
 
 TEST(ReportFiles, StoredRangeOfZeroWritesBlankDates) {
   ReportSettings s = ParallelSettings();
-  s.drangeyorn = "Y";
-  s.datetype = "D2 ";
+  s.asks_date_range = "Y";
+  s.date_format = "D2 ";
   std::vector<std::string> lines = ParameterLines(s, Pad("", 12));
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[3], "V=\"Start Date\" \"          \"");

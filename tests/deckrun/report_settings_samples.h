@@ -17,8 +17,8 @@ inline ReportSettings ParallelSettings() {
   s.databits = " ";
   s.parity = " ";
   s.stopbits = " ";
-  s.drangeyorn = "N";
-  s.datetype = "   ";
+  s.asks_date_range = "N";
+  s.date_format = "   ";
   return s;
 }
 

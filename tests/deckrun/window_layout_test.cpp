@@ -62,8 +62,8 @@ class WindowLayoutTest : public DeckrunScreenTest {
 
 TEST_F(WindowLayoutTest, TheDefinitionForm) {
   RWSETUP.ClearRecord();
-  RWS.REPDESC = "Deposit";
-  RWS.REPDEF = "DEPOSIT.RPT";
+  RWSETUP.REPDESC = "Deposit";
+  RWSETUP.REPDEF = "DEPOSIT.RPT";
   framework::SetText(framework::MESSAGE_LINE, "Report will be Changed",
                      framework::kMessageLineWidth);
   constexpr uint8_t kBody = 0x3F, kOption = 0x70;

@@ -12,7 +12,7 @@
 #include "framework/main_procedure.h"
 #include "framework/mouse_idle.h"
 #include "platform/control/program_control.h"
-#include "platform/kits/akamouse.h"
+#include "platform/kits/floating_pointer.h"
 #include "platform/kits/mouse_trap.h"
 #include "platform/store/record_file.h"
 #include "tests/support/headless_terminal_test.h"
@@ -29,9 +29,9 @@ class FrameworkTest : public test_support::HeadlessTerminalTest {
     framework::ResetGlobals();
     framework::ResetIdleClocks();
     framework::LAST_KEY_TIME = platform::TimeOfDayHundredths();  // as at start: no blanking yet
-    framework::MOUSE_BLOCK.keep_screen = 1;
+    framework::MOUSE_KIT_EXCHANGE.requests.keep_screen = 1;
     framework::ResetMouseKit();
-    framework::MOUSE_BLOCK.debug_flag = 0;
+    framework::MOUSE_KIT_EXCHANGE.report.debug_mode = 0;
     store::SetLockWait(0);
   }
   ~FrameworkTest() override {

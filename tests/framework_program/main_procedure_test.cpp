@@ -81,7 +81,7 @@ TEST_F(MainProcedure, MarkerFilesAndTheMouseDecideTheFloatingCursor) {
   for (const CursorCase& c : cases) {
     SCOPED_TRACE(c.name);
     framework::ResetGlobals();
-    framework::MOUSE_BLOCK.keep_screen = 1;
+    framework::MOUSE_KIT_EXCHANGE.requests.keep_screen = 1;
     std::filesystem::remove("NOAKA");
     std::filesystem::remove("NOAKAM");
     if (c.marker) Touch(c.marker);
@@ -92,7 +92,7 @@ TEST_F(MainProcedure, MarkerFilesAndTheMouseDecideTheFloatingCursor) {
     if (c.floating_marks) {
       EXPECT_EQ(framework::CHECK_ON_MARK, framework::kFloatingCheckOn);
       EXPECT_EQ(framework::RADIO_OFF_MARK, framework::kFloatingRadioOff);
-      EXPECT_EQ(framework::MOUSE_BLOCK.cursor_style, c.cursor_arrow);
+      EXPECT_EQ(framework::MOUSE_KIT_EXCHANGE.requests.floating_arrow, c.cursor_arrow);
       EXPECT_TRUE(floating_on) << "on while the program ran";
       EXPECT_FALSE(kits::FloatingPointerOn()) << "the exit procedure switched it off";
     } else {

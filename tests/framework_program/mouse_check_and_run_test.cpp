@@ -189,7 +189,7 @@ TEST_F(MouseCheck, TheRightButtonStillAnswersAfterTheScreenWasBlanked) {
 }
 
 TEST_F(MouseCheck, WithoutAMouseNothingIsShownOrCreated) {
-  framework::MOUSE_BLOCK.mouse_present = 0;
+  framework::MOUSE_KIT_EXCHANGE.report.mouse_present = 0;
   terminal.PushKey('k');
   ASSERT_TRUE(input::KeyWaiting());  // the key is in the keyboard buffer: it is thrown away
   terminal.PushWait(10);
@@ -250,7 +250,7 @@ TEST_F(RunProgram, TheFloatingCursorIsSwitchedOffAndOnOnlyWhenInUse) {
     framework::RunProgramCommand("true");
     EXPECT_EQ(kits::FloatingPointerOn(), kit == 1);
     if (kit) {
-      EXPECT_EQ(framework::MOUSE_BLOCK.cursor_style, 1);
+      EXPECT_EQ(framework::MOUSE_KIT_EXCHANGE.requests.floating_arrow, 1);
     }
     kits::SwitchFloatingPointerOff();
   }
@@ -263,10 +263,10 @@ TEST_F(RunProgram, TheBlockCursorChosenAtStartStaysAfterTheRun) {
     framework::CURSOR_KIT = 1;
     framework::CURSOR_ARROW = arrow;
     ASSERT_EQ(kits::SwitchFloatingPointerOn(framework::CursorCharacterSet()), 1);
-    framework::MOUSE_BLOCK.cursor_style = arrow;
+    framework::MOUSE_KIT_EXCHANGE.requests.floating_arrow = arrow;
     framework::RunProgramCommand("true");
     EXPECT_TRUE(kits::FloatingPointerOn());
-    EXPECT_EQ(framework::MOUSE_BLOCK.cursor_style, arrow);
+    EXPECT_EQ(framework::MOUSE_KIT_EXCHANGE.requests.floating_arrow, arrow);
     kits::SwitchFloatingPointerOff();
   }
 }
@@ -318,7 +318,7 @@ TEST_F(RunProgram, AHangUpWhileTheCommandRunsEndsTheProgram) {
 // Deckrun's kit paints its background whenever it is reset: the screen the user saw still stands
 // after the run, under anything RunProgramCommand says, until the caller redraws.
 TEST_F(RunProgram, AKitThatPaintsItsBackgroundDoesNotTakeTheScreenAway) {
-  framework::MOUSE_BLOCK.keep_screen = 0;
+  framework::MOUSE_KIT_EXCHANGE.requests.keep_screen = 0;
   screen::Current().Write(5, 10, "the caller's screen", 0x1E);
   screen::Current().Present();
   std::string under_box;

@@ -119,7 +119,7 @@ TEST_F(IdleLoop, ARefusedCharacterChirpsAndIsNotTaken) {
 }
 
 TEST_F(IdleLoop, TheDebugMarkerKeepsTheBlankerOff) {
-  framework::MOUSE_BLOCK.debug_flag = 1;
+  framework::MOUSE_KIT_EXCHANGE.report.debug_mode = 1;
   KeyJustPressed();
   terminal.PushWait(600 * kSecond);
   ExpectScreen(false, "after ten minutes");
@@ -155,7 +155,7 @@ TEST_F(IdleLoop, EachKeyRestartsTheIdleTime) {
 TEST_F(IdleLoop, BothShiftKeysForThreeSecondsShowTheFormAndItsLowestMemory) {
   accept.waiting = true;
   accept.form_name = "TAPEF1";
-  framework::MIN_FREE_MEMORY = 4000;  // lower than any free memory the machine reports
+  framework::LOWEST_FREE_MEMORY = 4000;  // lower than any free memory the machine reports
   KeyJustPressed();
   terminal.SetBothShiftKeysDown(true);
   terminal.PushWait(1500);
@@ -196,13 +196,13 @@ TEST_F(IdleHost, TheLowestFreeMemoryIsKeptWhileAFormWaits) {
       {false, 300000, 1048576},  // no form waiting: not looked at
   };
   for (const Case& c : cases) {
-    framework::MIN_FREE_MEMORY = 1048576;
+    framework::LOWEST_FREE_MEMORY = 1048576;
     accept.waiting = c.accepting;
     environment.SetFreeMemory(c.free_memory);
     terminal.PushWait(20);
     terminal.PushKey('a');
     EXPECT_EQ(input::AskKey(), 'a');
-    EXPECT_EQ(framework::MIN_FREE_MEMORY, c.expected) << c.free_memory;
+    EXPECT_EQ(framework::LOWEST_FREE_MEMORY, c.expected) << c.free_memory;
   }
 }
 

@@ -574,7 +574,7 @@ TEST_F(UpdateFormTest, GlobalHotWordsRunWithTheActionKeptAndOthersChirp) {
   auto click_word = [this](const char* word) {
     terminal.PushWait(1);
     terminal.PushCall([word] {
-      framework::MOUSE_BLOCK.hot_word = word;
+      framework::MOUSE_KIT_EXCHANGE.report.hot_word = word;
       input::StuffKey(key::PseudoHotWord);
     });
     terminal.PushWait(1);

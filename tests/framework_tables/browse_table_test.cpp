@@ -51,7 +51,7 @@ TEST_F(BrowseTableTest, FirstPageThenLastPageAndBack) {
 
 TEST_F(BrowseTableTest, TableStartThreeOpensOnTheLastPage) {
   AddNames(40);
-  framework::TABLESTART = 3;
+  framework::NEXT_TABLE_FILL = 3;
   Expect([&] {
     EXPECT_EQ(ShownRows(), Range(40 - kPageRows, kPageRows));
     EXPECT_EQ(Highlighted(), NameNumber(39));
@@ -59,7 +59,7 @@ TEST_F(BrowseTableTest, TableStartThreeOpensOnTheLastPage) {
   terminal.PushKey(key::Esc);
   RunTable(TableSetup());
   EXPECT_TRUE(left_normally);
-  EXPECT_EQ(framework::TABLESTART, 0);  // reset once the table field was reached
+  EXPECT_EQ(framework::NEXT_TABLE_FILL, 0);  // reset once the table field was reached
 }
 
 TEST_F(BrowseTableTest, PageDownWithExactlyOnePageKeepsIt) {

@@ -67,10 +67,10 @@ TEST_F(FloatingPointerTest, MarksAndThePointerAreDrawnAsGlyphsAndTextWithTheirCo
   screen::OpenForm form(layout);
   form.Display();
   ASSERT_EQ(SwitchFloatingPointerOn(CursorSet(1)), 1);
-  Shared().check_on_mark = " \xD5\xE4";
-  Shared().radio_off_mark = " \xC6\xE7";
+  Exchange().marks.check_on = " \xD5\xE4";
+  Exchange().marks.radio_off = " \xC6\xE7";
   RedrawToggleMarks();
-  Shared().cursor_style = 1;
+  Exchange().requests.floating_arrow = 1;
   ShowMousePointer();
   MoveTo(9, 9);
   // Again, as the idle loop does: the marks it put up stay as they are.
@@ -93,14 +93,14 @@ TEST_F(FloatingPointerTest, MarksAndThePointerAreDrawnAsGlyphsAndTextWithTheirCo
   // The program reads back what the cells hold.
   EXPECT_EQ(screen::Current().Text(3, 3, 12), text);
   EXPECT_EQ(screen::Current().Text(4, 3, 3), " \xD5\xE4");
-  EXPECT_EQ(Shared().rebullet, 1);
+  EXPECT_EQ(Exchange().report.marks_need_redraw, 1);
 
   // Off: the pointer is a block again, and the plain marks the program puts back show plain.
   SwitchFloatingPointerOff();
-  EXPECT_EQ(Shared().rebullet, 0);
+  EXPECT_EQ(Exchange().report.marks_need_redraw, 0);
   EXPECT_EQ(MarkGlyph(0xD5), 0U);
-  Shared().check_on_mark = "[X]";
-  Shared().radio_off_mark = "( )";
+  Exchange().marks.check_on = "[X]";
+  Exchange().marks.radio_off = "( )";
   RedrawToggleMarks();
   screen::Current().Present();
   for (int row = 1; row <= term::kRows; ++row) {
@@ -128,7 +128,7 @@ TEST_F(FloatingPointerTest, ThePointerIsDrawnOverTheScreenWithoutChangingIt) {
     if (c.floating) {
       ASSERT_EQ(SwitchFloatingPointerOn(CursorSet(c.arrow_switch)), 1);
     }
-    Shared().cursor_style = c.cursor_style;
+    Exchange().requests.floating_arrow = c.cursor_style;
     ShowMousePointer();
     MoveTo(10, 21);
     EXPECT_EQ(terminal.Shown(10, 21).ch, c.shown_char) << c.floating << +c.arrow_switch;
@@ -143,7 +143,7 @@ TEST_F(FloatingPointerTest, ThePointerIsDrawnOverTheScreenWithoutChangingIt) {
 
 TEST_F(FloatingPointerTest, ThePointerFollowsTheMouseAndShowsAHeldButton) {
   ASSERT_EQ(SwitchFloatingPointerOn(CursorSet(1)), 1);
-  Shared().cursor_style = 1;
+  Exchange().requests.floating_arrow = 1;
   ShowMousePointer();
   MoveTo(5, 5);
   EXPECT_EQ(terminal.Shown(5, 5).ch, 0xCF);
@@ -192,10 +192,10 @@ TEST_F(FloatingPointerTest, RebulletBringsTheMarksInTheFormsFieldsUpToTheBlock) 
   form.Display();
   screen::Current().Write(7, 10, outside, 0x07);  // text of the window, no field
   ASSERT_EQ(SwitchFloatingPointerOn(CursorSet(1)), 1);
-  Shared().radio_off_mark = " \xC6\xE7";
-  Shared().radio_on_mark = " \xD1\xE6";
-  Shared().check_off_mark = " \xD3\xE5";
-  Shared().check_on_mark = " \xD5\xE4";
+  Exchange().marks.radio_off = " \xC6\xE7";
+  Exchange().marks.radio_on = " \xD1\xE6";
+  Exchange().marks.check_off = " \xD3\xE5";
+  Exchange().marks.check_on = " \xD5\xE4";
   RedrawToggleMarks();
   EXPECT_EQ(screen::Current().Text(3, 3, 3), " \xC6\xE7");
   EXPECT_EQ(screen::Current().Text(4, 3, 3), " \xD1\xE6");
@@ -203,8 +203,8 @@ TEST_F(FloatingPointerTest, RebulletBringsTheMarksInTheFormsFieldsUpToTheBlock) 
   EXPECT_EQ(screen::Current().Text(7, 10, 3), "[X]");
   // And back to the plain marks once the program has put them back.
   SwitchFloatingPointerOff();
-  Shared().radio_off_mark = "( )";
-  Shared().check_on_mark = "[X]";
+  Exchange().marks.radio_off = "( )";
+  Exchange().marks.check_on = "[X]";
   RedrawToggleMarks();
   EXPECT_EQ(screen::Current().Text(3, 3, 3), "( )");
   EXPECT_EQ(screen::Current().Text(5, 3, 3), "[X]");

@@ -53,10 +53,10 @@ TEST_F(FormClicksTest, AClickOnATableRowGivesEvent91WithTheRow) {
     Click(3 + 4 - 1 + row - 1, 10);
     terminal.PushWait(600);  // apart, so no two make a double click
     EXPECT_EQ(KeysAfterInput(), std::vector<int>{kMouseEventKey}) << row;
-    EXPECT_EQ(Shared().event.code, kEventTableRow);
-    EXPECT_EQ(Shared().event.table_row, row);
-    EXPECT_EQ(Shared().event.clicked_field, 2);
-    EXPECT_FALSE(Shared().event.carried_key);
+    EXPECT_EQ(Exchange().event.code, kEventTableRow);
+    EXPECT_EQ(Exchange().event.table_row, row);
+    EXPECT_EQ(Exchange().event.clicked_field, 2);
+    EXPECT_FALSE(Exchange().event.carried_key);
   }
 }
 
@@ -65,7 +65,7 @@ TEST_F(FormClicksTest, AClickOnAnEmptyRowOfThePageIsRefused) {
   form.Display();
   Click(3 + 3 + 4, 10);  // table row 5 of 5, only 3 filled
   EXPECT_TRUE(KeysAfterInput().empty());
-  EXPECT_EQ(Shared().event.code, kEventNone);
+  EXPECT_EQ(Exchange().event.code, kEventNone);
   EXPECT_EQ(terminal.beeps().size(), 1u);
 }
 
@@ -97,8 +97,8 @@ TEST_F(FormClicksTest, ClicksOnDifferentRowsAreNoDoubleClick) {
   Click(6, 10);
   Click(7, 10);
   EXPECT_EQ(KeysAfterInput(), (std::vector<int>{kMouseEventKey, kMouseEventKey}));
-  EXPECT_EQ(Shared().event.table_row, 2);
-  EXPECT_FALSE(Shared().event.double_click);
+  EXPECT_EQ(Exchange().event.table_row, 2);
+  EXPECT_FALSE(Exchange().event.double_click);
 }
 
 TEST_F(FormClicksTest, AClickOnAnotherFieldMakesItCurrentWithoutAKey) {
@@ -108,9 +108,9 @@ TEST_F(FormClicksTest, AClickOnAnotherFieldMakesItCurrentWithoutAKey) {
   Click(13, 8);  // field 4
   EXPECT_TRUE(KeysAfterInput().empty());
   EXPECT_EQ(form.CurrentField(), 4);
-  EXPECT_EQ(Shared().event.clicked_field, 4);
+  EXPECT_EQ(Exchange().event.clicked_field, 4);
   TranslateMouseEvents();
-  EXPECT_EQ(Shared().highlight_field, 4);
+  EXPECT_EQ(Exchange().report.highlight_field, 4);
   // A spot that names a field moves there from anywhere inside it.
   Click(4, 28);
   EXPECT_TRUE(KeysAfterInput().empty());
@@ -123,9 +123,9 @@ TEST_F(FormClicksTest, AClickOnAChoiceOptionReportsTheOptionAndItsWord) {
   form.Select(3);
   Click(12, 18);  // "Screen", the current field's second option
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{kMouseEventKey});
-  EXPECT_EQ(Shared().event.clicked_field, 3);
-  EXPECT_EQ(Shared().event.option_position, 2);
-  EXPECT_EQ(Shared().hot_word, "SCREEN");
+  EXPECT_EQ(Exchange().event.clicked_field, 3);
+  EXPECT_EQ(Exchange().event.option_position, 2);
+  EXPECT_EQ(Exchange().report.hot_word, "SCREEN");
   EXPECT_EQ(ClickedText().text.substr(0, 7), "Screen ");
 }
 
@@ -138,7 +138,7 @@ TEST_F(FormClicksTest, AClickInsideTheCurrentEntryFieldStaysThereUnlessItIsAChec
   SetToggleFieldTest([](int field) { return field == 4; });
   Click(13, 9);
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{kMouseEventKey});
-  EXPECT_EQ(Shared().event.clicked_field, 4);
+  EXPECT_EQ(Exchange().event.clicked_field, 4);
 }
 
 TEST_F(FormClicksTest, APlainWindowOverTheFormShieldsItsFields) {
@@ -147,7 +147,7 @@ TEST_F(FormClicksTest, APlainWindowOverTheFormShieldsItsFields) {
   screen::Window box(screen::Rect{5, 8, 6, 30});
   Click(7, 10);  // a table row beneath the box
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoHotWord});
-  EXPECT_EQ(Shared().event.code, kEventNone);
+  EXPECT_EQ(Exchange().event.code, kEventNone);
 }
 
 TEST_F(FormClicksTest, ClickingMovesTheCursorWhileTheAcceptStepWaits) {

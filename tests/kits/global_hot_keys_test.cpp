@@ -23,10 +23,10 @@ class GlobalHotKeysTest : public KitTest {
     std::string hot_word;
   };
   Outcome Run(int accepted_key, int16_t handled = 0) {
-    Shared().hot_word = "BEFORE";
+    Exchange().report.hot_word = "BEFORE";
     input::SetKeyCode(accepted_key);
     HandleKitHotKeys(handled);
-    return {handled, KeysAfterInput(), Shared().hot_word};
+    return {handled, KeysAfterInput(), Exchange().report.hot_word};
   }
 
   // Sermora's main screen menu bar, each item a spot of the screen's table.

@@ -7,7 +7,7 @@
 #include "platform/keys/keycodes.h"
 #include "platform/kits/bios_keystroke.h"
 #include "platform/kits/hot_words.h"
-#include "platform/kits/reset_blocks.h"
+#include "platform/kits/kit_exchange.h"
 #include "tests/kits/kit_fixture.h"
 
 namespace kits {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kits/akamouse.h"
+#include "platform/kits/floating_pointer.h"
 #include "platform/kits/mouse_trap.h"
 #include "tests/support/headless_terminal_test.h"
 
@@ -54,7 +54,7 @@ inline std::array<uint8_t, 15> CursorSet(uint8_t arrow) {
 class KitTest : public test_support::HeadlessTerminalTest {
  protected:
   KitTest() {
-    shared.keep_screen = 1;
+    shared.requests.keep_screen = 1;
     Reset();
   }
   ~KitTest() override {
@@ -63,7 +63,7 @@ class KitTest : public test_support::HeadlessTerminalTest {
     kits::SetToggleFieldTest(nullptr);
   }
 
-  void Reset() { kits::ResetMouseTrap(shared, hot_words, two_words, text, display_settings); }
+  void Reset() { kits::ResetMouseTrap(shared, hot_words, click_place, text, display_settings); }
 
   // Runs the terminal script through the input layer (the kit translates clicks as they arrive)
   // and returns every key taken, in order, until the script is used up.
@@ -83,9 +83,9 @@ class KitTest : public test_support::HeadlessTerminalTest {
     terminal.PushMouse(term::MouseEvent{action, button, row, column});
   }
 
-  kits::SharedBlock shared;
-  kits::TwoWordArea two_words;
-  kits::TextArea text;
+  kits::KitExchange shared;
+  kits::ClickPlace click_place;
+  kits::ClickedWord text;
   std::vector<uint8_t> hot_words = ProgramHotWords();
   std::vector<uint8_t> display_settings = ProgramDisplaySettings();
 };

@@ -27,18 +27,18 @@ class ResetTest : public KitTest {
 };
 
 TEST_F(ResetTest, TheDebugFlagFollowsTheDebugMarkerAtEachReset) {
-  SharedBlock fresh;
-  EXPECT_NE(fresh.debug_flag, 0);  // non-zero until a reset has looked
-  EXPECT_EQ(Shared().debug_flag, 0);
+  KitExchange fresh;
+  EXPECT_NE(fresh.report.debug_mode, 0);  // non-zero until a reset has looked
+  EXPECT_EQ(Exchange().report.debug_mode, 0);
   Touch("DEBUG");
   Reset();
-  EXPECT_NE(Shared().debug_flag, 0);
+  EXPECT_NE(Exchange().report.debug_mode, 0);
   fs::remove("DEBUG");
   Reset();
-  EXPECT_EQ(Shared().debug_flag, 0);
+  EXPECT_EQ(Exchange().report.debug_mode, 0);
   Touch("debug");  // copied in from elsewhere in lower case
   Reset();
-  EXPECT_NE(Shared().debug_flag, 0);
+  EXPECT_NE(Exchange().report.debug_mode, 0);
 }
 
 TEST_F(ResetTest, ExistFileFindsMarkerFilesInEitherCaseAndNothingElse) {
@@ -58,21 +58,21 @@ TEST_F(ResetTest, ExistFileFindsMarkerFilesInEitherCaseAndNothingElse) {
 }
 
 TEST_F(ResetTest, TheMousePresentWordFollowsTheTerminal) {
-  EXPECT_EQ(Shared().mouse_present, 1);
+  EXPECT_EQ(Exchange().report.mouse_present, 1);
   terminal.SetHasMouse(false);
   Reset();
-  EXPECT_EQ(Shared().mouse_present, 0);
+  EXPECT_EQ(Exchange().report.mouse_present, 0);
   terminal.SetHasMouse(true);
   OnEachMinute();
-  EXPECT_EQ(Shared().mouse_present, 1);
+  EXPECT_EQ(Exchange().report.mouse_present, 1);
 }
 
 TEST_F(ResetTest, KeepScreenDecidesWhetherTheKitPaintsItsBackground) {
   screen::Current().Write(10, 10, "Sermora", 0x1E);
-  shared.keep_screen = 1;
+  shared.requests.keep_screen = 1;
   Reset();
   EXPECT_EQ(screen::Current().Text(10, 10, 7), "Sermora");
-  shared.keep_screen = 0;
+  shared.requests.keep_screen = 0;
   Reset();
   for (int row : {1, 10, 25}) {
     for (int column : {1, 10, 80}) {
@@ -93,32 +93,32 @@ TEST_F(ResetTest, AResetClearsWhatTheLastClicksLeftButKeepsWhatTheProgramSet) {
   ShowScrollBar(ScrollBarGroup{6, 18, 60, 7, 40});
   Click(3, 4);
   KeysAfterInput();
-  ASSERT_EQ(Shared().hot_word, "ADD");
-  shared.click_as_key = 1;
-  shared.cursor_style = 1;
-  shared.radio_on_mark = " \xD1\xE6";
+  ASSERT_EQ(Exchange().report.hot_word, "ADD");
+  shared.requests.click_as_key = 1;
+  shared.requests.floating_arrow = 1;
+  shared.marks.radio_on = " \xD1\xE6";
   Reset();
-  EXPECT_EQ(Shared().hot_word, "");
-  EXPECT_EQ(Shared().click_as_key, 0);
+  EXPECT_EQ(Exchange().report.hot_word, "");
+  EXPECT_EQ(Exchange().requests.click_as_key, 0);
   EXPECT_EQ(LastClick().row, 0);
   EXPECT_EQ(ClickedText().text, std::string(30, ' '));
-  EXPECT_EQ(Shared().cursor_style, 1);
-  EXPECT_EQ(Shared().radio_on_mark, " \xD1\xE6");
+  EXPECT_EQ(Exchange().requests.floating_arrow, 1);
+  EXPECT_EQ(Exchange().marks.radio_on, " \xD1\xE6");
   Click(12, 60);  // where the scroll bar was
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoHotWord});
 }
 
 TEST_F(ResetTest, TheKitWorksOnTheProgramsBlocksUntilItEnds) {
-  EXPECT_EQ(&Shared(), &shared);
-  EXPECT_EQ(&LastClick(), &two_words);
+  EXPECT_EQ(&Exchange(), &shared);
+  EXPECT_EQ(&LastClick(), &click_place);
   EndMouseTrap();
-  EXPECT_NE(&Shared(), &shared);
+  EXPECT_NE(&Exchange(), &shared);
   // After the end mouse events are no longer translated.
   screen::Current().Write(3, 3, "Add", 0x07);
   Click(3, 4);
   EXPECT_TRUE(KeysAfterInput().empty());
   Reset();
-  EXPECT_EQ(&Shared(), &shared);
+  EXPECT_EQ(&Exchange(), &shared);
 }
 
 TEST_F(ResetTest, LettingGoOfTheMouseDropsEventsNotYetTranslated) {

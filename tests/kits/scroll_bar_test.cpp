@@ -46,9 +46,9 @@ TEST_F(ScrollBarTest, AClickOnTheTrackMovesTheThumbThereWithEvent90) {
   ShowScrollBar(group);
   Click(12, 60);
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{kMouseEventKey});
-  EXPECT_EQ(Shared().event.code, kEventScrollBar);
-  EXPECT_EQ(Shared().event.thumb_row, 12);
-  EXPECT_FALSE(Shared().event.carried_key);
+  EXPECT_EQ(Exchange().event.code, kEventScrollBar);
+  EXPECT_EQ(Exchange().event.thumb_row, 12);
+  EXPECT_FALSE(Exchange().event.carried_key);
   EXPECT_EQ(screen::Current().CharAt(12, 60), kThumbChar);
   EXPECT_EQ(screen::Current().CharAt(7, 60), 0xB1);
 }
@@ -58,7 +58,7 @@ TEST_F(ScrollBarTest, TheBarOfAnEmptyFileTakesNoTrackClicks) {
   ShowScrollBar(group);
   Click(12, 60);
   EXPECT_TRUE(KeysAfterInput().empty());
-  EXPECT_EQ(Shared().event.code, kEventNone);
+  EXPECT_EQ(Exchange().event.code, kEventNone);
 }
 
 TEST_F(ScrollBarTest, DraggingTheThumbGivesEvent90WithTheRowWhereItIsLetGo) {
@@ -83,11 +83,11 @@ TEST_F(ScrollBarTest, DraggingTheThumbGivesEvent90WithTheRowWhereItIsLetGo) {
     const std::vector<int> keys = KeysAfterInput();
     if (c.thumb_row == 0 || c.thumb_row == 7) {
       EXPECT_TRUE(keys.empty()) << c.release_row;
-      EXPECT_EQ(Shared().event.code, kEventNone);
+      EXPECT_EQ(Exchange().event.code, kEventNone);
     } else {
       EXPECT_EQ(keys, std::vector<int>{kMouseEventKey}) << c.release_row;
-      EXPECT_EQ(Shared().event.code, kEventScrollBar);
-      EXPECT_EQ(Shared().event.thumb_row, c.thumb_row);
+      EXPECT_EQ(Exchange().event.code, kEventScrollBar);
+      EXPECT_EQ(Exchange().event.thumb_row, c.thumb_row);
       EXPECT_EQ(screen::Current().CharAt(c.thumb_row, 60), kThumbChar);
     }
   }
@@ -128,8 +128,8 @@ TEST_F(ScrollBarTest, APressOnTheTrackGrabsTheThumbItMovedThere) {
     Mouse(Action::Press, c.press_row, 60);
     terminal.PushWait(1);
     terminal.PushCall([&] {
-      EXPECT_EQ(Shared().event.code, kEventScrollBar) << c.press_row;
-      EXPECT_EQ(Shared().event.thumb_row, c.press_row);
+      EXPECT_EQ(Exchange().event.code, kEventScrollBar) << c.press_row;
+      EXPECT_EQ(Exchange().event.thumb_row, c.press_row);
       EXPECT_EQ(screen::Current().CharAt(c.press_row, 60), kThumbChar);
     });
     for (int row : c.moves) Mouse(Action::Move, row, 60, 0);
@@ -137,10 +137,10 @@ TEST_F(ScrollBarTest, APressOnTheTrackGrabsTheThumbItMovedThere) {
     const std::vector<int> keys = KeysAfterInput();
     if (c.let_go_row == 0) {
       EXPECT_EQ(keys, std::vector<int>{kMouseEventKey}) << c.press_row;
-      EXPECT_EQ(Shared().event.thumb_row, c.press_row);
+      EXPECT_EQ(Exchange().event.thumb_row, c.press_row);
     } else {
       EXPECT_EQ(keys, (std::vector<int>{kMouseEventKey, kMouseEventKey})) << c.press_row;
-      EXPECT_EQ(Shared().event.thumb_row, c.let_go_row);
+      EXPECT_EQ(Exchange().event.thumb_row, c.let_go_row);
       EXPECT_EQ(screen::Current().CharAt(c.let_go_row, 60), kThumbChar);
     }
   }
@@ -160,8 +160,8 @@ TEST_F(ScrollBarTest, TheRowLetGoOnIsReportedWhenTheBarWasRedrawnDuringTheDrag) 
   terminal.PushCall([&] { ShowScrollBar(group); });
   Mouse(Action::Release, 10, 60);
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{kMouseEventKey});
-  EXPECT_EQ(Shared().event.code, kEventScrollBar);
-  EXPECT_EQ(Shared().event.thumb_row, 10);
+  EXPECT_EQ(Exchange().event.code, kEventScrollBar);
+  EXPECT_EQ(Exchange().event.thumb_row, 10);
 }
 
 TEST_F(ScrollBarTest, ArrowsStuffTheMouseScrollKeysAndRepeatWhileHeld) {
@@ -197,7 +197,7 @@ TEST_F(ScrollBarTest, ABarUnderAnotherWindowTakesNoClicks) {
   screen::Window form(screen::Rect{5, 40, 15, 30});
   Click(12, 60);
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoHotWord});
-  EXPECT_EQ(Shared().event.code, kEventNone);
+  EXPECT_EQ(Exchange().event.code, kEventNone);
   DropScrollBar();
 }
 
@@ -206,7 +206,7 @@ TEST_F(ScrollBarTest, ADroppedBarTakesNoClicks) {
   DropScrollBar();
   Click(12, 60);
   KeysAfterInput();
-  EXPECT_EQ(Shared().event.code, kEventNone);
+  EXPECT_EQ(Exchange().event.code, kEventNone);
 }
 
 }  // namespace

@@ -79,17 +79,17 @@ TEST_F(ShadowTest, AShadowWithSpotsRegistersThemAtTheWindow) {
 
 TEST_F(ShadowTest, MouseUseKeepsTheScreenFromBlankingForFiveMinutes) {
   OnEachSecond();
-  EXPECT_EQ(Shared().blanking_suppressed, 0);  // no mouse use yet
+  EXPECT_EQ(Exchange().report.blanking_suppressed, 0);  // no mouse use yet
   Mouse(Action::Move, 3, 3);
   KeysAfterInput();
   OnEachSecond();
-  EXPECT_NE(Shared().blanking_suppressed, 0);
+  EXPECT_NE(Exchange().report.blanking_suppressed, 0);
   clock.AdvanceMs(kMouseActivityHoldsScreenMs - 10);
   OnEachSecond();
-  EXPECT_NE(Shared().blanking_suppressed, 0);
+  EXPECT_NE(Exchange().report.blanking_suppressed, 0);
   clock.AdvanceMs(20);
   OnEachSecond();
-  EXPECT_EQ(Shared().blanking_suppressed, 0);
+  EXPECT_EQ(Exchange().report.blanking_suppressed, 0);
 }
 
 }  // namespace

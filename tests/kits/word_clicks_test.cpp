@@ -69,11 +69,11 @@ TEST_F(WordClicksTest, AClickedWordStuffsWhatTheHotWordTableSays) {
   for (const Case& c : cases) {
     Click(c.row, c.column);
     EXPECT_EQ(KeysAfterInput(), std::vector<int>{c.key}) << c.row << "," << c.column;
-    EXPECT_EQ(Shared().hot_word, c.hot_word) << c.row << "," << c.column;
+    EXPECT_EQ(Exchange().report.hot_word, c.hot_word) << c.row << "," << c.column;
     EXPECT_EQ(ClickedText().text, c.shown_word + std::string(30 - c.shown_word.size(), ' '));
     EXPECT_EQ(LastClick().row, c.row);
     EXPECT_EQ(LastClick().column, c.column);
-    EXPECT_TRUE(Shared().event.carried_key);
+    EXPECT_TRUE(Exchange().event.carried_key);
   }
 }
 
@@ -82,14 +82,14 @@ TEST_F(WordClicksTest, ADoubleClickedButtonGivesItsCommandOnceButOtherWordsTwice
   terminal.PushWait(200);
   Click(5, 7);
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::CtrlEnter});  // "Ok"
-  EXPECT_TRUE(Shared().event.double_click);
+  EXPECT_TRUE(Exchange().event.double_click);
   terminal.PushWait(1000);
   Click(9, 6);
   terminal.PushWait(200);
   Click(9, 6);
   EXPECT_EQ(KeysAfterInput(), (std::vector<int>{key::PseudoHotWord, key::PseudoHotWord}));
-  EXPECT_TRUE(Shared().event.double_click);
-  EXPECT_EQ(Shared().hot_word, "NEXT MONTH");
+  EXPECT_TRUE(Exchange().event.double_click);
+  EXPECT_EQ(Exchange().report.hot_word, "NEXT MONTH");
   // Slower clicks on a button are two commands.
   terminal.PushWait(1000);
   Click(5, 6);
@@ -103,7 +103,7 @@ TEST_F(WordClicksTest, AHotSpotMakesItsWholeButtonClickable) {
   // (two rows here) are the button.
   Click(6, 4);
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoHotWord});
-  EXPECT_EQ(Shared().hot_word, "");
+  EXPECT_EQ(Exchange().report.hot_word, "");
 
   // The mouse check window's spot table: the "Ok" button two rows high at window row 4,
   // column 1 of a window at screen row 2, column 3.
@@ -114,7 +114,7 @@ TEST_F(WordClicksTest, AHotSpotMakesItsWholeButtonClickable) {
       terminal.PushWait(600);  // apart, so that no two clicks make a double click
       Click(row, column);
       EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::CtrlEnter}) << row << "," << column;
-      EXPECT_EQ(Shared().hot_word, "OK");
+      EXPECT_EQ(Exchange().report.hot_word, "OK");
     }
   }
 }
@@ -130,7 +130,7 @@ TEST_F(WordClicksTest, SpotsOfAClosedWindowNoLongerCount) {
   // The screen beneath has nothing at the same place: the spot is gone with its window.
   Click(6, 12);
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoHotWord});
-  EXPECT_EQ(Shared().hot_word, "");
+  EXPECT_EQ(Exchange().report.hot_word, "");
 }
 
 // Words beneath the window on top still answer as words (the "F9" hint under a form); the
@@ -140,7 +140,7 @@ TEST_F(WordClicksTest, WordsBeneathTheTopWindowStillAnswer) {
   dialog.Write(2, 2, "   Ok   ", 0x70);
   Click(24, 2);  // "F9" beneath the dialog
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoHotWord});
-  EXPECT_EQ(Shared().hot_word, "F9_KEY");
+  EXPECT_EQ(Exchange().report.hot_word, "F9_KEY");
   EXPECT_TRUE(terminal.beeps().empty());
   Click(5, 6);
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::CtrlEnter});
@@ -160,11 +160,11 @@ TEST_F(WordClicksTest, APromptStandingInForTheScreenLetsAltHotLettersThrough) {
     ClicksReachBeneath menu_words_stay;
     EXPECT_EQ(alt_u(), 1);
     EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoHotWord});
-    EXPECT_EQ(Shared().hot_word, "LAUNCHER");
+    EXPECT_EQ(Exchange().report.hot_word, "LAUNCHER");
   }
   EXPECT_EQ(alt_u(), 1);  // only named now, as "ALT_U"
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoHotWord});
-  EXPECT_EQ(Shared().hot_word, "ALT_U");
+  EXPECT_EQ(Exchange().report.hot_word, "ALT_U");
 }
 
 TEST_F(WordClicksTest, TheChirpIsSilentWhenTheDisplaySettingsTurnSoundOff) {
@@ -181,16 +181,16 @@ TEST_F(WordClicksTest, TheChirpIsSilentWhenTheDisplaySettingsTurnSoundOff) {
 TEST_F(WordClicksTest, TheRightButtonIsEscOnlyWhereAWaitTakesClicksAsKeys) {
   Click(12, 40, 2);
   EXPECT_TRUE(KeysAfterInput().empty());
-  Shared().click_as_key = 1;
+  Exchange().requests.click_as_key = 1;
   Click(12, 40, 2);
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::Esc});
-  EXPECT_EQ(Shared().click_as_key, 0);  // the wait it was set for is over
+  EXPECT_EQ(Exchange().requests.click_as_key, 0);  // the wait it was set for is over
   Click(12, 40, 2);
   EXPECT_TRUE(KeysAfterInput().empty());
 }
 
 TEST_F(WordClicksTest, ClickAsKeyIsClearedWhenThePointerIsPutAway) {
-  Shared().click_as_key = 1;
+  Exchange().requests.click_as_key = 1;
   ShowMousePointer();
   HideMousePointer();
   Click(12, 40, 2);
@@ -198,10 +198,10 @@ TEST_F(WordClicksTest, ClickAsKeyIsClearedWhenThePointerIsPutAway) {
 }
 
 TEST_F(WordClicksTest, AWordClickStillEndsAWaitForClicksAsKeysOnce) {
-  Shared().click_as_key = 1;
+  Exchange().requests.click_as_key = 1;
   Click(5, 7);
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::CtrlEnter});  // "Ok", not an extra key
-  EXPECT_EQ(Shared().click_as_key, 0);
+  EXPECT_EQ(Exchange().requests.click_as_key, 0);
 }
 
 }  // namespace

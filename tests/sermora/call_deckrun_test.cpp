@@ -8,7 +8,7 @@
 #include "framework/kit_settings.h"
 #include "framework/main_procedure.h"
 #include "platform/dos/environment.h"
-#include "platform/kits/akamouse.h"
+#include "platform/kits/floating_pointer.h"
 #include "sermora/screens.h"
 
 namespace sermora_test {
@@ -72,8 +72,8 @@ TEST_F(CallDeckrunTest, ARecordBufferKeepsItsTapeAcrossTheRun) {
   AddTape("Kept", "Adults", 0);
   StandIn("true");
   sermora::RunDeckrun();
-  EXPECT_EQ(sermora::TAP.TITLE.Trimmed(), "Kept");
-  EXPECT_EQ(sermora::TAP.RecordCount().value, 1);
+  EXPECT_EQ(sermora::TAPES.TITLE.Trimmed(), "Kept");
+  EXPECT_EQ(sermora::TAPES.RecordCount().value, 1);
 }
 
 TEST_F(CallDeckrunTest, ADeckrunThatCannotStartOrFailsIsReported) {

@@ -23,8 +23,8 @@
 namespace sermora_test {
 namespace {
 
-using sermora::CAT;
-using sermora::TAP;
+using sermora::CATEGORY;
+using sermora::TAPES;
 
 void Send(int fd, char c) { ASSERT_EQ(write(fd, &c, 1), 1); }
 char Receive(int fd) {
@@ -112,9 +112,9 @@ class CascadeStationsTest : public SermoraFormTest {
     Type(to);
     Keys({key::Enter});
     if (keys_after) keys_after();
-    CAT.ClearRecord();
-    CAT.CATEGORY = from;
-    ASSERT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
+    CATEGORY.ClearRecord();
+    CATEGORY.CATEGORY = from;
+    ASSERT_TRUE(CATEGORY.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
     (void)sermora::CategoryForm(framework::kActionChange);  // callers check what is on file
   }
 };
@@ -179,7 +179,7 @@ TEST_F(CascadeStationsTest, ATapeWrittenAsItsCategoryIsRenamedFollowsTheRename) 
     });
     TypeNewTapeUnder("Alpha");
     Keys({key::CtrlEnter, key::Esc, key::Esc});
-    TAP.ClearRecord();
+    TAPES.ClearRecord();
     added = sermora::TapeForm(framework::kActionAdd);
   }
   EXPECT_TRUE(met) << "the tape was never written";
@@ -229,7 +229,7 @@ TEST_F(CascadeStationsTest, ATapeWhoseCategoryWasRenamedWhileItWaitedIsNotWritte
     });
     TypeNewTapeUnder("Alpha");
     Keys({key::CtrlEnter, key::Esc, key::Esc, key::Esc});
-    TAP.ClearRecord();
+    TAPES.ClearRecord();
     terminal.SetIdleWhenEmpty(true);
     EXPECT_EQ(sermora::TapeForm(framework::kActionAdd).action, framework::kActionAdd)
         << "nothing written";

@@ -16,8 +16,8 @@
 namespace sermora_test {
 namespace {
 
-using sermora::CAT;
-using sermora::TAP;
+using sermora::CATEGORY;
+using sermora::TAPES;
 
 // The free line of the box: row 10 of the window at row 8, column 24, inside the block frames.
 constexpr int kTapesRow = 17, kTapesColumn = 25, kTapesWidth = 33;
@@ -26,9 +26,9 @@ class DeleteWarningTest : public SermoraFormTest {
  protected:
   // The warning opened for that category as the category table opens it: read by position.
   std::string WarningFor(const std::string& name) {
-    CAT.CATEGORY = name;
-    EXPECT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
-    EXPECT_TRUE(CAT.Get(CAT.CurrentPosition()).ok());
+    CATEGORY.CATEGORY = name;
+    EXPECT_TRUE(CATEGORY.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
+    EXPECT_TRUE(CATEGORY.Get(CATEGORY.CurrentPosition()).ok());
     std::string shown;
     Check([&] {
       shown = Text(kTapesRow, kTapesColumn, kTapesWidth);
@@ -73,10 +73,10 @@ TEST_F(DeleteWarningTest, TheWarningSaysHowManyTapesGo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.category);
-    ASSERT_TRUE(TAP.Get(highlighted).ok());
+    ASSERT_TRUE(TAPES.Get(highlighted).ok());
     EXPECT_EQ(WarningFor(c.category), framework::CenteredText(c.says, kTapesWidth));
-    EXPECT_EQ(TAP.CurrentPosition(), highlighted);
-    EXPECT_EQ(TAP.TITLE.Trimmed(), "Highlighted");
+    EXPECT_EQ(TAPES.CurrentPosition(), highlighted);
+    EXPECT_EQ(TAPES.TITLE.Trimmed(), "Highlighted");
   }
 }
 
@@ -99,8 +99,8 @@ class DataReadCounter : public store::ForwardingFileSystem {
 TEST_F(DeleteWarningTest, TheCountReadsTheKeyNotTheTapes) {
   DataReadCounter files;
   store::SetFileSystem(&files);
-  ASSERT_TRUE(TAP.Close().ok());
-  ASSERT_TRUE(TAP.Open(store::Access::kShared).ok());
+  ASSERT_TRUE(TAPES.Close().ok());
+  ASSERT_TRUE(TAPES.Open(store::Access::kShared).ok());
   constexpr int kTapes = 300;
   const int32_t day = dates::DayNumber(1, 1, 1995);
   AddTape("Before", "Adults", day);
@@ -113,11 +113,11 @@ TEST_F(DeleteWarningTest, TheCountReadsTheKeyNotTheTapes) {
 
   // The same tapes read one by one, as a walk over the category would.
   files.data_reads = 0;
-  TAP.ClearRecord();
-  TAP.CATEGORY = "Youth";
-  ASSERT_TRUE(TAP.SetKeyToValue(sermora::TapesFile::CATEGORYK1).ok());
+  TAPES.ClearRecord();
+  TAPES.CATEGORY = "Youth";
+  ASSERT_TRUE(TAPES.SetKeyToValue(sermora::TapesFile::CATEGORYK1).ok());
   int walked = 0;
-  while (TAP.Next().ok() && TAP.CATEGORY.Trimmed() == "Youth") ++walked;
+  while (TAPES.Next().ok() && TAPES.CATEGORY.Trimmed() == "Youth") ++walked;
   EXPECT_EQ(walked, kTapes);
   const int walked_with = files.data_reads;
 

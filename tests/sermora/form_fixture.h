@@ -30,7 +30,7 @@ class SermoraFormTest : public test_support::HeadlessTerminalTest {
     sermora::ResetSermoraGlobals();
     terminal.SetHasMouse(false);
     framework::SetProgram(sermora::SermoraProgram());  // its hot words: F9 opens the calendar
-    framework::MOUSE_BLOCK.keep_screen = 1;
+    framework::MOUSE_KIT_EXCHANGE.requests.keep_screen = 1;
     framework::ResetMouseKit();  // the kit reads the program's blocks, as at start
     for (store::RecordFile* file : Files()) {
       EXPECT_TRUE(file->Close().ok());
@@ -58,17 +58,17 @@ class SermoraFormTest : public test_support::HeadlessTerminalTest {
 
   // Adds records through the program's own file objects.
   static void AddCategory(const std::string& name) {
-    sermora::CAT.ClearRecord();
-    sermora::CAT.CATEGORY = name;
-    ASSERT_TRUE(sermora::CAT.Add().ok());
+    sermora::CATEGORY.ClearRecord();
+    sermora::CATEGORY.CATEGORY = name;
+    ASSERT_TRUE(sermora::CATEGORY.Add().ok());
   }
   static int32_t AddTape(const std::string& title, const std::string& category, int32_t date) {
-    sermora::TAP.ClearRecord();
-    sermora::TAP.TITLE = title;
-    sermora::TAP.CATEGORY = category;
-    sermora::TAP.DATE = date;
-    EXPECT_TRUE(sermora::TAP.Add().ok());
-    return sermora::TAP.CurrentPosition();
+    sermora::TAPES.ClearRecord();
+    sermora::TAPES.TITLE = title;
+    sermora::TAPES.CATEGORY = category;
+    sermora::TAPES.DATE = date;
+    EXPECT_TRUE(sermora::TAPES.Add().ok());
+    return sermora::TAPES.CurrentPosition();
   }
   // Every tape as "title/category" in category order.
   static std::vector<std::string> TapesByCategory() {

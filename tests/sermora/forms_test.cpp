@@ -24,9 +24,9 @@
 namespace sermora_test {
 namespace {
 
-using sermora::CAT;
-using sermora::NAM;
-using sermora::TAP;
+using sermora::CATEGORY;
+using sermora::NAME;
+using sermora::TAPES;
 
 class TapeFormTest : public SermoraFormTest {
  protected:
@@ -57,18 +57,18 @@ TEST_F(TapeFormTest, AddsATapeWithACategoryTypedInAnotherCaseAsTyped) {
   });
   Type("7:00pm");
   Keys({key::Enter});
-  TAP.ClearRecord();
+  TAPES.ClearRecord();
   result = sermora::TapeForm(framework::kActionAdd);
   EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(result.position, 1) << "the tape added";
-  ASSERT_TRUE(TAP.Get(1).ok());
-  EXPECT_EQ(TAP.TITLE.Trimmed(), "Easter Sunrise");
-  EXPECT_EQ(TAP.SPEAKER.Trimmed(), "Jones");
-  EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(1, 5, 1993));
-  EXPECT_EQ(TAP.SETNO1.Trimmed(), "1");
-  EXPECT_EQ(TAP.SETNO2.Trimmed(), "2");
-  EXPECT_EQ(TAP.CATEGORY.Trimmed(), "youth");
-  EXPECT_EQ(TAP.TIME.Trimmed(), "7:00pm");
+  ASSERT_TRUE(TAPES.Get(1).ok());
+  EXPECT_EQ(TAPES.TITLE.Trimmed(), "Easter Sunrise");
+  EXPECT_EQ(TAPES.SPEAKER.Trimmed(), "Jones");
+  EXPECT_EQ(static_cast<int32_t>(TAPES.DATE), dates::DayNumber(1, 5, 1993));
+  EXPECT_EQ(TAPES.SETNO1.Trimmed(), "1");
+  EXPECT_EQ(TAPES.SETNO2.Trimmed(), "2");
+  EXPECT_EQ(TAPES.CATEGORY.Trimmed(), "youth");
+  EXPECT_EQ(TAPES.TIME.Trimmed(), "7:00pm");
 }
 
 TEST_F(TapeFormTest, TwoDigitYearsOfThisCenturyAreNotStoredACenturyEarly) {
@@ -78,11 +78,11 @@ TEST_F(TapeFormTest, TwoDigitYearsOfThisCenturyAreNotStoredACenturyEarly) {
   Keys({key::Enter, key::Enter, key::Enter});
   Type("Adults");
   Keys({key::Enter, key::Enter});
-  TAP.ClearRecord();
+  TAPES.ClearRecord();
   result = sermora::TapeForm(framework::kActionAdd);
   ASSERT_EQ(result.action, framework::kActionNone);
-  ASSERT_TRUE(TAP.Get(1).ok());
-  EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(12, 22, 2026));
+  ASSERT_TRUE(TAPES.Get(1).ok());
+  EXPECT_EQ(static_cast<int32_t>(TAPES.DATE), dates::DayNumber(12, 22, 2026));
 }
 
 // The date field of a tape being added: what is typed there, stored by completing the form.
@@ -98,10 +98,10 @@ class TapeDateTest : public TapeFormTest {
     Keys({key::Enter, key::Enter});
   }
   int32_t RunAdd() {
-    TAP.ClearRecord();
+    TAPES.ClearRecord();
     result = sermora::TapeForm(framework::kActionAdd);
     EXPECT_EQ(result.action, framework::kActionNone);
-    return static_cast<int32_t>(TAP.DATE);
+    return static_cast<int32_t>(TAPES.DATE);
   }
   static std::string DateField() { return Text(8, 68, 8); }
   static std::string MessageLine() { return Text(16, 45, 30); }
@@ -171,10 +171,10 @@ TEST_F(TapeDateTest, OnlyZerosClearsTheDateOfATape) {
   Keys({key::Enter, key::Enter});
   Type("000000");
   Keys({key::CtrlEnter});
-  ASSERT_TRUE(TAP.Get(position).ok());
+  ASSERT_TRUE(TAPES.Get(position).ok());
   result = sermora::TapeForm(framework::kActionChange);
   EXPECT_EQ(result.action, framework::kActionNone);
-  EXPECT_EQ(static_cast<int32_t>(TAP.DATE), 0);
+  EXPECT_EQ(static_cast<int32_t>(TAPES.DATE), 0);
 }
 
 TEST_F(TapeDateTest, ARefusedDateChirpsClearsTheTypingAndSaysWhy) {
@@ -208,11 +208,11 @@ TEST_F(TapeDateTest, KeypadPlusAndMinusMoveTheDateADay) {
         key::KeypadPlus});
   Check([&] { shown = DateField(); });
   Keys({key::CtrlEnter});
-  ASSERT_TRUE(TAP.Get(position).ok());
+  ASSERT_TRUE(TAPES.Get(position).ok());
   result = sermora::TapeForm(framework::kActionChange);
   EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(shown, " 1/02/27");
-  EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(1, 2, 2027));
+  EXPECT_EQ(static_cast<int32_t>(TAPES.DATE), dates::DayNumber(1, 2, 2027));
 }
 
 // Without a keypad: + moves the date forward, - back while nothing is typed in the field; once
@@ -224,11 +224,11 @@ TEST_F(TapeDateTest, PlainPlusAndMinusMoveTheDateUntilTypingBegins) {
   Check([&] { stepped = DateField(); });
   Type("3-4-27");
   Keys({key::CtrlEnter});
-  ASSERT_TRUE(TAP.Get(position).ok());
+  ASSERT_TRUE(TAPES.Get(position).ok());
   result = sermora::TapeForm(framework::kActionChange);
   EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(stepped, " 1/01/27");
-  EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(3, 4, 2027));
+  EXPECT_EQ(static_cast<int32_t>(TAPES.DATE), dates::DayNumber(3, 4, 2027));
 }
 
 TEST_F(TapeDateTest, AnUnchangedDateKeepsItsCenturyThroughTheCalendar) {
@@ -238,12 +238,12 @@ TEST_F(TapeDateTest, AnUnchangedDateKeepsItsCenturyThroughTheCalendar) {
   Check([&] { title = Text(3, 22, 38); });
   Keys({key::Enter});  // 1920 cannot be typed as six digits: refused
   Keys({key::Esc, key::CtrlEnter});
-  ASSERT_TRUE(TAP.Get(position).ok());
+  ASSERT_TRUE(TAPES.Get(position).ok());
   result = sermora::TapeForm(framework::kActionChange);
   EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_NE(title.find("January 1920"), std::string::npos) << title;
-  ASSERT_TRUE(TAP.Get(position).ok());
-  EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(1, 1, 1920));
+  ASSERT_TRUE(TAPES.Get(position).ok());
+  EXPECT_EQ(static_cast<int32_t>(TAPES.DATE), dates::DayNumber(1, 1, 1920));
 }
 
 TEST_F(TapeDateTest, TheCalendarTypesNothingIntoTheTitle) {
@@ -252,7 +252,7 @@ TEST_F(TapeDateTest, TheCalendarTypesNothingIntoTheTitle) {
   Keys({key::F(9), key::Enter});  // the calendar, then Enter on today
   Check([&] { title = Text(7, 42, 35); });
   Keys({key::Esc});
-  TAP.ClearRecord();
+  TAPES.ClearRecord();
   result = sermora::TapeForm(framework::kActionAdd);
   EXPECT_EQ(title.substr(0, 7), "Sunday ");
 }
@@ -272,12 +272,12 @@ TEST_F(TapeFormTest, ALetterTheFilesCannotHoldSaysWhatToTypeInstead) {
   Keys({key::Enter, key::Enter, key::Enter, key::Enter, key::Enter});
   Type("Youth");
   Keys({key::Enter, key::Enter});
-  TAP.ClearRecord();
+  TAPES.ClearRecord();
   result = sermora::TapeForm(framework::kActionAdd);
   EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(message, framework::CenteredText("Accented O not stored: type O", 30));
   EXPECT_EQ(title, "J      ") << "what was typed before stays";
-  EXPECT_EQ(TAP.TITLE.Trimmed(), "JVENES");
+  EXPECT_EQ(TAPES.TITLE.Trimmed(), "JVENES");
 }
 
 TEST(RefusedCharacterText, NamesTheLetterAndWhatToType) {
@@ -305,10 +305,10 @@ TEST(RefusedCharacterText, NamesTheLetterAndWhatToType) {
 TEST_F(TapeFormTest, EscWritesNothingAndKeepsTheAction) {
   Type("Not kept");
   Keys({key::Enter, key::Esc});
-  TAP.ClearRecord();
+  TAPES.ClearRecord();
   result = sermora::TapeForm(framework::kActionAdd);
   EXPECT_EQ(result.action, framework::kActionAdd);
-  EXPECT_EQ(TAP.RecordCount().value, 0);
+  EXPECT_EQ(TAPES.RecordCount().value, 0);
 }
 
 TEST_F(TapeFormTest, AChangeByAnotherStationIsNotOverwritten) {
@@ -327,7 +327,7 @@ TEST_F(TapeFormTest, AChangeByAnotherStationIsNotOverwritten) {
   // Centred on the message line, as every message there is.
   Check([&] { EXPECT_EQ(Text(16, 45, 30), "  Changed By Another Station  "); });
   Keys({key::Esc});
-  ASSERT_TRUE(TAP.Get(position).ok());
+  ASSERT_TRUE(TAPES.Get(position).ok());
   result = sermora::TapeForm(framework::kActionChange);
   EXPECT_EQ(result.action, framework::kActionChange);
   sermora::TapesFile check;
@@ -369,11 +369,11 @@ TEST_F(TapeFormTest, UnknownCategoryOpensTheTableAndEscKeepsTheTypedText) {
     EXPECT_NE(screen::Current().RowText(16).find("Label will be Added"), std::string::npos);
   });
   Keys({key::Esc});
-  TAP.ClearRecord();
+  TAPES.ClearRecord();
   result = sermora::TapeForm(framework::kActionAdd);
   EXPECT_EQ(result.action, framework::kActionAdd);
-  EXPECT_EQ(TAP.CATEGORY.Trimmed(), "Yout");
-  EXPECT_EQ(TAP.RecordCount().value, 0);
+  EXPECT_EQ(TAPES.CATEGORY.Trimmed(), "Yout");
+  EXPECT_EQ(TAPES.RecordCount().value, 0);
 }
 
 // Another station deletes the category after it was accepted in the field and before the tape is
@@ -403,7 +403,7 @@ TEST_F(TapeFormTest, ACategoryDeletedElsewhereBeforeTheWriteOpensTheTableInstead
     back_on_category = Text(19, 43, 33).find("Enter the label's category") != std::string::npos;
   });
   Keys({key::Esc});
-  TAP.ClearRecord();
+  TAPES.ClearRecord();
   result = sermora::TapeForm(framework::kActionAdd);
   EXPECT_TRUE(accepted);
   EXPECT_TRUE(table_at_write) << "the category table opens instead of the write";
@@ -429,11 +429,11 @@ TEST_F(TapeFormTest, TheLookupKeyOpensTheTableEvenForAKnownCategory) {
     EXPECT_EQ(Text(14, 44, 20), "Youth               ");
   });
   Keys({key::Esc});
-  TAP.ClearRecord();
+  TAPES.ClearRecord();
   result = sermora::TapeForm(framework::kActionAdd);
   EXPECT_TRUE(table_seen);
   EXPECT_EQ(result.action, framework::kActionAdd);
-  EXPECT_EQ(TAP.RecordCount().value, 0);
+  EXPECT_EQ(TAPES.RecordCount().value, 0);
 }
 
 TEST_F(TapeFormTest, ACategoryAddedInThePickTableFillsTheTape) {
@@ -448,14 +448,14 @@ TEST_F(TapeFormTest, ACategoryAddedInThePickTableFillsTheTape) {
   Check([&] { EXPECT_EQ(Text(14, 44, 20), "Missions            "); });
   Type("10:30am");
   Keys({key::Enter});
-  TAP.ClearRecord();
+  TAPES.ClearRecord();
   result = sermora::TapeForm(framework::kActionAdd);
   EXPECT_EQ(result.action, framework::kActionNone);
-  EXPECT_EQ(CAT.RecordCount().value, 1);
-  ASSERT_TRUE(TAP.Get(1).ok());
-  EXPECT_EQ(TAP.TITLE.Trimmed(), "Mission Sunday");
-  EXPECT_EQ(TAP.CATEGORY.Trimmed(), "Missions");
-  EXPECT_EQ(TAP.TIME.Trimmed(), "10:30am");
+  EXPECT_EQ(CATEGORY.RecordCount().value, 1);
+  ASSERT_TRUE(TAPES.Get(1).ok());
+  EXPECT_EQ(TAPES.TITLE.Trimmed(), "Mission Sunday");
+  EXPECT_EQ(TAPES.CATEGORY.Trimmed(), "Missions");
+  EXPECT_EQ(TAPES.TIME.Trimmed(), "10:30am");
 }
 
 TEST_F(TapeFormTest, F9InTheDateFieldOpensTheCalendarAndEnterTypesTheDate) {
@@ -464,9 +464,9 @@ TEST_F(TapeFormTest, F9InTheDateFieldOpensTheCalendarAndEnterTypesTheDate) {
   Keys({key::Enter});                              // today, 22 December 2026 on the test clock
   Check([&] { EXPECT_EQ(Text(8, 68, 8), "12/22/26"); });
   Keys({key::Esc});
-  TAP.ClearRecord();
+  TAPES.ClearRecord();
   result = sermora::TapeForm(framework::kActionAdd);
-  EXPECT_EQ(static_cast<int32_t>(TAP.DATE), dates::DayNumber(12, 22, 2026));
+  EXPECT_EQ(static_cast<int32_t>(TAPES.DATE), dates::DayNumber(12, 22, 2026));
 }
 
 TEST_F(TapeFormTest, F1ShowsTheTapeFormsHelp) {
@@ -475,7 +475,7 @@ TEST_F(TapeFormTest, F1ShowsTheTapeFormsHelp) {
   Keys({key::Enter, key::F(1)});
   Check([&] { EXPECT_TRUE(ScreenShows("Here you type or change one tape")); });
   Keys({key::Esc, key::Esc});
-  TAP.ClearRecord();
+  TAPES.ClearRecord();
   result = sermora::TapeForm(framework::kActionAdd);
   EXPECT_EQ(result.action, framework::kActionAdd);
 }
@@ -491,8 +491,8 @@ TEST_F(CategoryFormTest, RenamingMovesEveryTapeOfTheOldNameWhateverItsCase) {
   AddTape("One", "Youth", dates::DayNumber(1, 1, 1995));
   AddTape("Two", "youth", dates::DayNumber(2, 1, 1995));
   AddTape("Three", "Adults", dates::DayNumber(3, 1, 1995));
-  CAT.CATEGORY = "Youth";
-  ASSERT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
+  CATEGORY.CATEGORY = "Youth";
+  ASSERT_TRUE(CATEGORY.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
   for (int i = 0; i < 20; ++i) Keys({key::Del});
   Type("Young Adults");
   Keys({key::Enter});
@@ -508,8 +508,8 @@ TEST_F(CategoryFormTest, ConfirmingWithoutEditsTouchesNoTape) {
   AddCategory("Youth");
   AddTape("One", "YOUTH", dates::DayNumber(1, 1, 1995));
   AddTape("Two", "Youth", dates::DayNumber(2, 1, 1995));
-  CAT.CATEGORY = "Youth";
-  ASSERT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
+  CATEGORY.CATEGORY = "Youth";
+  ASSERT_TRUE(CATEGORY.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
   Keys({key::Enter});
   result = sermora::CategoryForm(framework::kActionChange);
   EXPECT_EQ(result.action, framework::kActionNone);
@@ -521,12 +521,12 @@ TEST_F(CategoryFormTest, AddingASecondCategoryOfTheSameNameIsAllowedAndTouchesNo
   AddCategory("Youth");
   AddTape("One", "", dates::DayNumber(1, 1, 1995));
   AddTape("Two", "Youth", dates::DayNumber(2, 1, 1995));
-  CAT.ClearRecord();
+  CATEGORY.ClearRecord();
   Type("Youth");
   Keys({key::Enter});
   result = sermora::CategoryForm(framework::kActionAdd);
   EXPECT_EQ(result.action, framework::kActionNone);
-  EXPECT_EQ(CAT.RecordCount().value, 2);
+  EXPECT_EQ(CATEGORY.RecordCount().value, 2);
   EXPECT_EQ(TapesByCategory(), (std::vector<std::string>{"One/", "Two/Youth"}));
 }
 
@@ -536,8 +536,8 @@ TEST_F(CategoryFormTest, DeletingAfterYesDeletesTheCategoryAndItsTapes) {
   AddTape("One", "Youth", dates::DayNumber(1, 1, 1995));
   AddTape("Two", "YOUTH", dates::DayNumber(2, 1, 1995));
   AddTape("Three", "Adults", dates::DayNumber(3, 1, 1995));
-  CAT.CATEGORY = "Youth";
-  ASSERT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
+  CATEGORY.CATEGORY = "Youth";
+  ASSERT_TRUE(CATEGORY.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
   Check([&] { EXPECT_EQ(Text(8, 27, 15), "Be Very Careful"); });
   Keys({key::Enter});  // "Yes" in the warning box
   Check([&] { EXPECT_TRUE(ScreenShows("Press Enter to Delete Category")); });
@@ -545,7 +545,7 @@ TEST_F(CategoryFormTest, DeletingAfterYesDeletesTheCategoryAndItsTapes) {
   result = sermora::CategoryForm(framework::kActionDelete);
   EXPECT_EQ(result.action, framework::kActionNone);
   EXPECT_EQ(TapesByCategory(), (std::vector<std::string>{"Three/Adults"}));
-  EXPECT_EQ(CAT.RecordCount().value, 1);
+  EXPECT_EQ(CATEGORY.RecordCount().value, 1);
   // The warning sounded its two tone pairs.
   int tones = 0;
   for (const auto& beep : terminal.beeps())
@@ -556,8 +556,8 @@ TEST_F(CategoryFormTest, DeletingAfterYesDeletesTheCategoryAndItsTapes) {
 TEST_F(CategoryFormTest, NoInTheWarningRestartsAtTheMainScreenAndDeletesNothing) {
   AddCategory("Youth");
   AddTape("One", "Youth", dates::DayNumber(1, 1, 1995));
-  CAT.CATEGORY = "Youth";
-  ASSERT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
+  CATEGORY.CATEGORY = "Youth";
+  ASSERT_TRUE(CATEGORY.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
   Keys({key::Esc});
   bool restarted = false;
   try {
@@ -566,7 +566,7 @@ TEST_F(CategoryFormTest, NoInTheWarningRestartsAtTheMainScreenAndDeletesNothing)
     restarted = static_cast<bool>(request.procedure);
   }
   EXPECT_TRUE(restarted);
-  EXPECT_EQ(CAT.RecordCount().value, 1);
+  EXPECT_EQ(CATEGORY.RecordCount().value, 1);
   EXPECT_EQ(TapesByCategory(), (std::vector<std::string>{"One/Youth"}));
 }
 
@@ -582,22 +582,22 @@ TEST_F(CategoryFormTest, F1AtTheDeleteConfirmationShowsTheHelpOfEachForm) {
   Keys({key::Esc});
   Check([&] { still_asks = ScreenShows("Press Enter to Delete Label"); });
   Keys({key::Esc});
-  ASSERT_TRUE(TAP.Get(tape).ok());
+  ASSERT_TRUE(TAPES.Get(tape).ok());
   result = sermora::TapeForm(framework::kActionDelete);
   EXPECT_TRUE(tape_help);
   EXPECT_TRUE(still_asks);
   EXPECT_EQ(result.action, framework::kActionDelete) << "Esc deleted nothing";
-  EXPECT_EQ(TAP.RecordCount().value, 1);
+  EXPECT_EQ(TAPES.RecordCount().value, 1);
 
-  CAT.CATEGORY = "Youth";
-  ASSERT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
+  CATEGORY.CATEGORY = "Youth";
+  ASSERT_TRUE(CATEGORY.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
   Keys({key::Enter, key::F(1)});  // "Yes" in the warning box, then F1
   Check([&] { category_help = ScreenShows("Here you add, rename or delete one category"); });
   Keys({key::Esc, key::Enter});
   result = sermora::CategoryForm(framework::kActionDelete);
   EXPECT_TRUE(category_help);
   EXPECT_EQ(result.action, framework::kActionNone);
-  EXPECT_EQ(CAT.RecordCount().value, 0);
+  EXPECT_EQ(CATEGORY.RecordCount().value, 0);
 }
 
 // A blank name is refused as a required field is, whether the category is added or renamed:
@@ -608,9 +608,9 @@ TEST_F(CategoryFormTest, ABlankNameIsRefusedAndNothingIsWritten) {
     AddCategory("Youth");
     AddTape("One", "", dates::DayNumber(1, 1, 1995));
     AddTape("Two", "Youth", dates::DayNumber(2, 1, 1995));
-    CAT.CATEGORY = "Youth";
-    ASSERT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
-    if (action == framework::kActionAdd) CAT.ClearRecord();
+    CATEGORY.CATEGORY = "Youth";
+    ASSERT_TRUE(CATEGORY.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
+    if (action == framework::kActionAdd) CATEGORY.ClearRecord();
     for (int i = 0; i < 20; ++i) Keys({key::Del});
     bool boxed = false;
     Keys({key::Enter});
@@ -620,9 +620,9 @@ TEST_F(CategoryFormTest, ABlankNameIsRefusedAndNothingIsWritten) {
     result = sermora::CategoryForm(static_cast<int16_t>(action));
     EXPECT_TRUE(boxed);
     EXPECT_EQ(result.action, action);
-    EXPECT_EQ(CAT.RecordCount().value, 1);
-    CAT.CATEGORY = "Youth";
-    EXPECT_TRUE(CAT.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
+    EXPECT_EQ(CATEGORY.RecordCount().value, 1);
+    CATEGORY.CATEGORY = "Youth";
+    EXPECT_TRUE(CATEGORY.GetByKey(sermora::CategoryFile::CATEGORYK1).ok());
     EXPECT_EQ(TapesByCategory(), (std::vector<std::string>{"One/", "Two/Youth"}));
     for (store::RecordFile* file : Files()) {  // empty files for the next case
       std::vector<int32_t> positions;
@@ -641,16 +641,16 @@ class ChurchNameFormTest : public SermoraFormTest {};
 TEST_F(ChurchNameFormTest, FirstUseLeavesOneBlankRecordEvenAfterEsc) {
   Keys({key::Esc});
   sermora::ChurchNameForm();
-  EXPECT_EQ(NAM.RecordCount().value, 1);
-  ASSERT_TRUE(NAM.Get(1).ok());
-  EXPECT_EQ(NAM.NAME.Trimmed(), "");
+  EXPECT_EQ(NAME.RecordCount().value, 1);
+  ASSERT_TRUE(NAME.Get(1).ok());
+  EXPECT_EQ(NAME.NAME.Trimmed(), "");
 }
 
 TEST_F(ChurchNameFormTest, TypedNameIsStoredInRecordOneAndLeftInTheBuffer) {
   Type("First Baptist Church of Springfield");
   Keys({key::Enter});
   sermora::ChurchNameForm();
-  EXPECT_EQ(NAM.NAME.Trimmed(), "First Baptist Church of Springfield");
+  EXPECT_EQ(NAME.NAME.Trimmed(), "First Baptist Church of Springfield");
   sermora::NameFile other;
   ASSERT_TRUE(other.Open(store::Access::kShared).ok());
   ASSERT_TRUE(other.Get(1).ok());
@@ -676,14 +676,14 @@ TEST_F(ChurchNameFormTest, ANameThatCannotBeReadAgainAfterEscIsNotLeftAsIfStored
   });
   Keys({key::Enter});
   sermora::ChurchNameForm();
-  EXPECT_EQ(NAM.NAME.Trimmed(), "");
+  EXPECT_EQ(NAME.NAME.Trimmed(), "");
   EXPECT_NE(stop.find("RECORD NOT FOUND in Name"), std::string::npos) << stop;
 }
 
 TEST_F(ChurchNameFormTest, ANameThatCannotBeReadIsReportedAndNotReplacedByASecondRecord) {
   Keys({key::Esc});
   sermora::ChurchNameForm();  // the record is there
-  ASSERT_TRUE(NAM.Close().ok());
+  ASSERT_TRUE(NAME.Close().ok());
   {
     // Damage the status byte of slot 1, where the name lives.
     std::fstream data(folder.File("NAME.DAT"), std::ios::in | std::ios::out | std::ios::binary);
@@ -693,7 +693,7 @@ TEST_F(ChurchNameFormTest, ANameThatCannotBeReadIsReportedAndNotReplacedByASecon
     data.seekp(first_slot);
     data.put('?');
   }
-  ASSERT_TRUE(NAM.Open(store::Access::kShared).ok());
+  ASSERT_TRUE(NAME.Open(store::Access::kShared).ok());
   std::string stop;
   Check([&] {
     for (int row = 1; row <= screen::kRows; ++row) stop += screen::Current().RowText(row);
@@ -701,7 +701,7 @@ TEST_F(ChurchNameFormTest, ANameThatCannotBeReadIsReportedAndNotReplacedByASecon
   Keys({key::Enter});
   sermora::ChurchNameForm();
   EXPECT_NE(stop.find("INVALID DATA FILE"), std::string::npos) << stop;
-  EXPECT_EQ(NAM.RecordCount().value, 1) << "a second name record was added";
+  EXPECT_EQ(NAME.RecordCount().value, 1) << "a second name record was added";
 }
 
 class LabelPrintingTest : public SermoraFormTest {
@@ -722,10 +722,10 @@ class LabelPrintingTest : public SermoraFormTest {
 };
 
 TEST_F(LabelPrintingTest, CopiesTypedInTheBoxArePrinted) {
-  TAP.TITLE = "Easter Sunrise";
-  TAP.SETNO1 = "1";
-  TAP.SETNO2 = "2";
-  NAM.NAME = "Grace Chapel";
+  TAPES.TITLE = "Easter Sunrise";
+  TAPES.SETNO1 = "1";
+  TAPES.SETNO2 = "2";
+  NAME.NAME = "Grace Chapel";
   Check([&] { EXPECT_EQ(Text(10, 31, 17), "How many copies?:"); });
   Type("3");
   Keys({key::Enter});
@@ -753,9 +753,9 @@ TEST_F(LabelPrintingTest, TheCopiesBoxTakesAtMostTwoDigits) {
 
 // The name another station stored after this one read it is the one printed.
 TEST_F(LabelPrintingTest, ALabelCarriesTheChurchNameAnotherStationStoredMeanwhile) {
-  NAM.ClearRecord();
-  NAM.NAME = "Grace Chapel";
-  ASSERT_TRUE(NAM.Add().ok());
+  NAME.ClearRecord();
+  NAME.NAME = "Grace Chapel";
+  ASSERT_TRUE(NAME.Add().ok());
   InAnotherProcess([] {
     sermora::NameFile name;
     if (!name.Open(store::Access::kShared).ok() || !name.Get(sermora::kChurchNameRecord).ok()) {
@@ -795,9 +795,9 @@ TEST_F(LabelPrintingTest, EscOrZeroPrintsNothing) {
 }
 
 TEST_F(LabelPrintingTest, AnEmptyCatalogSendsNothingAndChirps) {
-  ASSERT_TRUE(TAP.Get(1).ok());
-  ASSERT_TRUE(TAP.Delete().ok());
-  TAP.ClearRecord();  // what the table hands over when nothing is highlighted
+  ASSERT_TRUE(TAPES.Get(1).ok());
+  ASSERT_TRUE(TAPES.Delete().ok());
+  TAPES.ClearRecord();  // what the table hands over when nothing is highlighted
   const int chirps = Chirps();
   sermora::PrintLabels();  // no box opens: the empty script would end the test with a hang-up
   EXPECT_EQ(Chirps(), chirps + 1);

@@ -53,15 +53,15 @@ TEST(SendLabels, APrinterThatRefusesIsNotCountedAsPrinted) {
 }
 
 TEST(CurrentLabelFields, TakesTheTapeAndChurchNameFromTheRecordBuffers) {
-  TAP.ClearRecord();
-  TAP.TITLE = "Harvest Praise";
-  TAP.SPEAKER = "Jones";
-  TAP.DATE = dates::DayNumber(1, 5, 1993);
-  TAP.TIME = "7:00pm";
-  TAP.SETNO1 = "1";
-  TAP.SETNO2 = "3";
-  TAP.CATEGORY = "Youth";
-  NAM.NAME = "Grace Chapel";
+  TAPES.ClearRecord();
+  TAPES.TITLE = "Harvest Praise";
+  TAPES.SPEAKER = "Jones";
+  TAPES.DATE = dates::DayNumber(1, 5, 1993);
+  TAPES.TIME = "7:00pm";
+  TAPES.SETNO1 = "1";
+  TAPES.SETNO2 = "3";
+  TAPES.CATEGORY = "Youth";
+  NAME.NAME = "Grace Chapel";
 
   const LabelFields fields = CurrentLabelFields();
   EXPECT_EQ(fields.title, "Harvest Praise" + std::string(21, ' '));

@@ -19,31 +19,31 @@
 namespace sermora_test {
 namespace {
 
-using sermora::TAP;
+using sermora::TAPES;
 
 class ManyLabelsTest : public SermoraFormTest {
  protected:
   ManyLabelsTest() {
     setenv("PRN", folder.File("printer.out").c_str(), 1);
-    sermora::NAM.NAME = "Grace Chapel";
+    sermora::NAME.NAME = "Grace Chapel";
   }
   ~ManyLabelsTest() override { unsetenv("PRN"); }
 
   int32_t Add(const char* title, int32_t date, const char* time, const char* number,
               const char* total, const char* category = "Worship") {
-    TAP.ClearRecord();
-    TAP.TITLE = title;
-    TAP.DATE = date;
-    TAP.TIME = time;
-    TAP.SETNO1 = number;
-    TAP.SETNO2 = total;
-    TAP.CATEGORY = category;
-    EXPECT_TRUE(TAP.Add().ok());
-    return TAP.CurrentPosition();
+    TAPES.ClearRecord();
+    TAPES.TITLE = title;
+    TAPES.DATE = date;
+    TAPES.TIME = time;
+    TAPES.SETNO1 = number;
+    TAPES.SETNO2 = total;
+    TAPES.CATEGORY = category;
+    EXPECT_TRUE(TAPES.Add().ok());
+    return TAPES.CurrentPosition();
   }
   // The single label of the tape at that position, as "Labels" prints it.
   std::string CopyOf(int32_t position) {
-    EXPECT_TRUE(TAP.Get(position).ok());
+    EXPECT_TRUE(TAPES.Get(position).ok());
     return sermora::LabelCopy(sermora::CurrentLabelFields());
   }
 
@@ -60,14 +60,14 @@ TEST_F(ManyLabelsTest, F5PrintsEveryTapeOfTheSetAsSingleLabelsWould) {
   const std::string expected = CopyOf(one) + CopyOf(two) + CopyOf(three);
   EXPECT_EQ(expected.size(), 3 * sermora::kLabelCopySize);
 
-  ASSERT_TRUE(TAP.Get(two).ok());  // the highlighted tape
+  ASSERT_TRUE(TAPES.Get(two).ok());  // the highlighted tape
   Check([&] { EXPECT_EQ(Text(11, 32, 18), " F5 Set  F6 Dates "); });
   Keys({sermora::kWholeSetKey});
   sermora::PrintLabels();
   EXPECT_EQ(folder.Read("printer.out"), expected);
   // The main screen still has its highlighted tape.
-  EXPECT_EQ(TAP.CurrentPosition(), two);
-  EXPECT_EQ(TAP.SETNO1.Trimmed(), "2");
+  EXPECT_EQ(TAPES.CurrentPosition(), two);
+  EXPECT_EQ(TAPES.SETNO1.Trimmed(), "2");
 
   // A number typed first is the copies of each; a tape of no set is a set of itself.
   std::filesystem::remove(folder.File("printer.out"));

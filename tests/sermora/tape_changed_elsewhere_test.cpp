@@ -13,7 +13,7 @@
 namespace sermora_test {
 namespace {
 
-using sermora::TAP;
+using sermora::TAPES;
 
 class TapeChangedElsewhereTest : public SermoraFormTest {};
 
@@ -48,16 +48,16 @@ TEST_F(TapeChangedElsewhereTest, EveryFieldAnotherStationChangesStopsTheWrite) {
   AddCategory("Youth");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
-    TAP.ClearRecord();
-    TAP.DATE = dates::DayNumber(3, 1, 1995);
-    TAP.TIME = "9:00am";
-    TAP.SPEAKER = "Smith";
-    TAP.TITLE = "Sunday Morning Service, Part Eleven";
-    TAP.CATEGORY = "Adults";
-    TAP.SETNO1 = "1";
-    TAP.SETNO2 = "2";
-    ASSERT_TRUE(TAP.Add().ok());
-    const int32_t position = TAP.CurrentPosition();
+    TAPES.ClearRecord();
+    TAPES.DATE = dates::DayNumber(3, 1, 1995);
+    TAPES.TIME = "9:00am";
+    TAPES.SPEAKER = "Smith";
+    TAPES.TITLE = "Sunday Morning Service, Part Eleven";
+    TAPES.CATEGORY = "Adults";
+    TAPES.SETNO1 = "1";
+    TAPES.SETNO2 = "2";
+    ASSERT_TRUE(TAPES.Add().ok());
+    const int32_t position = TAPES.CurrentPosition();
 
     // Another station changes one field of the tape while this one has the form open.
     Check([&] {
@@ -71,9 +71,9 @@ TEST_F(TapeChangedElsewhereTest, EveryFieldAnotherStationChangesStopsTheWrite) {
     Keys({key::CtrlEnter});
     Check([&] {
       EXPECT_EQ(Text(16, 45, 30), "  Changed By Another Station  ");
-      EXPECT_TRUE(c.theirs(TAP)) << "their version is the one now shown";
+      EXPECT_TRUE(c.theirs(TAPES)) << "their version is the one now shown";
       // While the user reads the news, the tape is free for the other station.
-      EXPECT_EQ(TAP.HeldPosition(), 0);
+      EXPECT_EQ(TAPES.HeldPosition(), 0);
       sermora::TapesFile other;
       ASSERT_TRUE(other.Open(store::Access::kShared).ok());
       ASSERT_TRUE(other.Hold(0).ok());
@@ -81,7 +81,7 @@ TEST_F(TapeChangedElsewhereTest, EveryFieldAnotherStationChangesStopsTheWrite) {
       EXPECT_TRUE(other.Put().ok()) << "the other station may write the tape again";
     });
     Keys({key::Esc});
-    ASSERT_TRUE(TAP.Get(position).ok());
+    ASSERT_TRUE(TAPES.Get(position).ok());
     const framework::FormResult result = sermora::TapeForm(framework::kActionChange);
     EXPECT_EQ(result.action, framework::kActionChange) << "nothing written";
     EXPECT_TRUE(terminal.ScriptEmpty());

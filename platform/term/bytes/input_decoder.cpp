@@ -9,20 +9,20 @@
 namespace term {
 
 struct InputDecoder::Step {
-  enum class Kind { Done, NeedMore, NoMatch };
-  Kind kind = Kind::Done;
+  enum class Kind { Decoded, NeedMore, NoMatch };
+  Kind kind = Kind::Decoded;
   size_t used = 0;
   std::optional<InputEvent> event;
   // Set when the wait cut a sequence off: what its late rest would look like.
   LateRest late_rest = LateRest::kNone;
 
-  static Step Done(size_t used, std::optional<InputEvent> event = std::nullopt) {
-    return {Kind::Done, used, std::move(event), LateRest::kNone};
+  static Step Decoded(size_t used, std::optional<InputEvent> event = std::nullopt) {
+    return {Kind::Decoded, used, std::move(event), LateRest::kNone};
   }
   // The wait ran out inside a sequence: used bytes go, event (if any) is delivered, and the rest
   // of the sequence is expected.
   static Step CutOff(size_t used, LateRest rest, std::optional<InputEvent> event = std::nullopt) {
-    return {Kind::Done, used, std::move(event), rest};
+    return {Kind::Decoded, used, std::move(event), rest};
   }
   static Step NeedMore() { return {Kind::NeedMore, 0, std::nullopt, LateRest::kNone}; }
   static Step NoMatch() { return {Kind::NoMatch, 0, std::nullopt, LateRest::kNone}; }
@@ -417,7 +417,7 @@ size_t InputDecoder::Decode(std::string_view bytes, bool timed_out,
     Step step = inside == StringKind::kString  ? DecodeStringBody(bytes.substr(position), timed_out)
                 : inside == StringKind::kPaste ? DecodePasteBody(bytes.substr(position), timed_out)
                                                : DecodeOne(bytes.substr(position), timed_out);
-    if (step.kind != Step::Kind::Done) break;
+    if (step.kind != Step::Kind::Decoded) break;
     // A string that ends before a byte of its own: that byte is decoded next.
     if (step.used == 0 && !(inside != StringKind::kNone && string_ == StringKind::kNone)) break;
     position += step.used;
@@ -432,26 +432,26 @@ InputDecoder::Step InputDecoder::DecodeStringBody(std::string_view bytes, bool t
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c == 0x07 || c == 0x18 || c == 0x1A) {  // BEL ends it, CAN and SUB cancel it
       string_ = StringKind::kNone;
-      return Step::Done(i + 1);
+      return Step::Decoded(i + 1);
     }
     if (c == kEsc) {
       if (i + 1 == bytes.size()) {
         if (timed_out) {  // the start of its ST, whose rest is late
           string_ = StringKind::kNone;
-          return Step::Done(i + 1);
+          return Step::Decoded(i + 1);
         }
-        return i == 0 ? Step::NeedMore() : Step::Done(i);
+        return i == 0 ? Step::NeedMore() : Step::Decoded(i);
       }
       string_ = StringKind::kNone;
       // ESC \ is its end; any other escape ends it too and is a sequence of its own.
-      return Step::Done(bytes[i + 1] == '\\' ? i + 2 : i);
+      return Step::Decoded(bytes[i + 1] == '\\' ? i + 2 : i);
     }
     if (c < 0x20) {  // no string holds controls: it was cut short, and this is a key
       string_ = StringKind::kNone;
-      return Step::Done(i);
+      return Step::Decoded(i);
     }
   }
-  return Step::Done(bytes.size());
+  return Step::Decoded(bytes.size());
 }
 
 InputDecoder::Step InputDecoder::DecodePasteBody(std::string_view bytes, bool timed_out) {
@@ -459,7 +459,7 @@ InputDecoder::Step InputDecoder::DecodePasteBody(std::string_view bytes, bool ti
   if (first == kEsc) {
     if (bytes.starts_with(kPasteEnd)) {
       string_ = StringKind::kNone;
-      return Step::Done(kPasteEnd.size());
+      return Step::Decoded(kPasteEnd.size());
     }
     if (kPasteEnd.starts_with(bytes)) {
       if (!timed_out) return Step::NeedMore();
@@ -469,11 +469,11 @@ InputDecoder::Step InputDecoder::DecodePasteBody(std::string_view bytes, bool ti
                                         : bytes.size() == 2 ? LateRest::kAfterIntroducer
                                                             : LateRest::kControlSequenceBody);
     }
-    return Step::Done(1);  // an Esc in pasted text is no text
+    return Step::Decoded(1);  // an Esc in pasted text is no text
   }
-  if (first == '\r' || first == '\n' || first == '\t') return Step::Done(1, PasteEvent(first));
-  if (first < 0x20 || first == 0x7F) return Step::Done(1);
-  if (first < 0x7F) return Step::Done(1, PasteEvent(first));
+  if (first == '\r' || first == '\n' || first == '\t') return Step::Decoded(1, PasteEvent(first));
+  if (first < 0x20 || first == 0x7F) return Step::Decoded(1);
+  if (first < 0x7F) return Step::Decoded(1, PasteEvent(first));
   Step step = DecodeCharacter(bytes, timed_out);
   if (step.event && step.event->type == InputEvent::Type::Key)
     step.event = PasteEvent(step.event->key);
@@ -490,12 +490,12 @@ InputDecoder::Step InputDecoder::DecodeLateRest(std::string_view bytes, bool tim
     size_t missing = late_bytes_;
     while (i < size && missing > 0) {
       const unsigned char next = static_cast<unsigned char>(bytes[i]);
-      if ((next & 0xC0) != 0x80) return i == 0 ? Step::NoMatch() : Step::Done(i);  // broken
+      if ((next & 0xC0) != 0x80) return i == 0 ? Step::NoMatch() : Step::Decoded(i);  // broken
       character = (character << 6) | (next & 0x3F);
       ++i;
       --missing;
     }
-    if (missing == 0) return Step::Done(i, CharacterEvent(character));
+    if (missing == 0) return Step::Decoded(i, CharacterEvent(character));
     if (!timed_out) return Step::NeedMore();
     late_character_ = character;
     late_bytes_ = missing;
@@ -524,7 +524,7 @@ InputDecoder::Step InputDecoder::DecodeLateRest(std::string_view bytes, bool tim
   }
   if (kind == LateRest::kX10Bytes) {
     const size_t have = std::min(size - i, late_bytes_);
-    if (have == late_bytes_) return Step::Done(i + have);
+    if (have == late_bytes_) return Step::Decoded(i + have);
     if (!timed_out) return Step::NeedMore();
     late_bytes_ -= have;
     return Step::CutOff(size, kind);
@@ -532,8 +532,8 @@ InputDecoder::Step InputDecoder::DecodeLateRest(std::string_view bytes, bool tim
   if (kind == LateRest::kSingleShiftBody) {
     while (i < size && i <= kLongestSequence && (IsDigit(bytes[i]) || bytes[i] == ';')) ++i;
     if (i == size) return timed_out ? Step::CutOff(size, kind) : Step::NeedMore();
-    if (i > kLongestSequence) return Step::Done(i);
-    return IsSingleShiftFinal(bytes[i]) ? Step::Done(i + 1) : Step::NoMatch();
+    if (i > kLongestSequence) return Step::Decoded(i);
+    return IsSingleShiftFinal(bytes[i]) ? Step::Decoded(i + 1) : Step::NoMatch();
   }
   // The body of a control sequence: a private marker, parameters, intermediates, a final byte.
   const size_t start = i;
@@ -544,12 +544,12 @@ InputDecoder::Step InputDecoder::DecodeLateRest(std::string_view bytes, bool tim
   while (i < size && i <= kLongestSequence && IsParameterByte(bytes[i])) ++i;
   while (i < size && i <= kLongestSequence && IsIntermediateByte(bytes[i])) ++i;
   if (i == size) {
-    if (i > kLongestSequence) return Step::Done(i);
+    if (i > kLongestSequence) return Step::Decoded(i);
     return timed_out ? Step::CutOff(size, LateRest::kControlSequenceBody) : Step::NeedMore();
   }
-  if (i > kLongestSequence) return Step::Done(i);
-  if (IsFinalByte(bytes[i])) return Step::Done(i + 1);
-  return i == start ? Step::NoMatch() : Step::Done(i);  // a stray byte ends what came before it
+  if (i > kLongestSequence) return Step::Decoded(i);
+  if (IsFinalByte(bytes[i])) return Step::Decoded(i + 1);
+  return i == start ? Step::NoMatch() : Step::Decoded(i);  // a stray byte ends what came before it
 }
 
 InputDecoder::Step InputDecoder::DecodeOne(std::string_view bytes, bool timed_out) {
@@ -571,7 +571,7 @@ InputDecoder::Step InputDecoder::DecodeTerminalKey(std::string_view bytes, bool 
       longer_one_possible = true;
     }
   }
-  if (best) return Step::Done(best->bytes.size(), KeyEvent(best->key));
+  if (best) return Step::Decoded(best->bytes.size(), KeyEvent(best->key));
   if (longer_one_possible && !timed_out) return Step::NeedMore();
   return Step::NoMatch();
 }
@@ -586,10 +586,10 @@ InputDecoder::Step InputDecoder::DecodeEscape(std::string_view bytes, bool timed
   if (next == 'O') return DecodeSingleShift(bytes, timed_out);
   if (next == kEsc) {
     // ESC ESC [ ... is Alt with a cursor or function key (rxvt, Alt-sends-escape).
-    if (bytes.size() == 2) return timed_out ? Step::Done(1, KeyEvent(key::Esc)) : Step::NeedMore();
-    if (bytes[2] != '[' && bytes[2] != 'O') return Step::Done(1, KeyEvent(key::Esc));
+    if (bytes.size() == 2) return timed_out ? Step::Decoded(1, KeyEvent(key::Esc)) : Step::NeedMore();
+    if (bytes[2] != '[' && bytes[2] != 'O') return Step::Decoded(1, KeyEvent(key::Esc));
     Step inner = DecodeEscape(bytes.substr(1), timed_out);
-    if (inner.kind != Step::Kind::Done) return inner;
+    if (inner.kind != Step::Kind::Decoded) return inner;
     if (inner.event && inner.event->type == InputEvent::Type::Key) {
       inner.event->key = WithModifiers(inner.event->key, {.alt = true});
     }
@@ -599,29 +599,29 @@ InputDecoder::Step InputDecoder::DecodeEscape(std::string_view bytes, bool timed
   // The terminal's strings: OSC, APC and PM; a stray ST on its own.
   if (next == ']' || next == '_' || next == '^') {
     string_ = StringKind::kString;
-    return Step::Done(2);
+    return Step::Decoded(2);
   }
-  if (next == '\\') return Step::Done(2);
+  if (next == '\\') return Step::Decoded(2);
   if (next == 'P') {
     // ESC P on its own is Alt-Shift-P; with more behind it at once it starts a DCS string (a
     // terminal's reply), which no hand types that fast.
     if (bytes.size() == 2)
-      return timed_out ? Step::Done(2, KeyEvent(key::Alt('P'))) : Step::NeedMore();
+      return timed_out ? Step::Decoded(2, KeyEvent(key::Alt('P'))) : Step::NeedMore();
     const unsigned char third = static_cast<unsigned char>(bytes[2]);
     if (third == kEsc) {
       if (bytes.size() == 3 && !timed_out) return Step::NeedMore();
-      if (bytes.size() > 3 && bytes[3] == '\\') return Step::Done(4);  // an empty string
-      return Step::Done(2, KeyEvent(key::Alt('P')));
+      if (bytes.size() > 3 && bytes[3] == '\\') return Step::Decoded(4);  // an empty string
+      return Step::Decoded(2, KeyEvent(key::Alt('P')));
     }
-    if (third < 0x20 || third == 0x7F) return Step::Done(2, KeyEvent(key::Alt('P')));
+    if (third < 0x20 || third == 0x7F) return Step::Decoded(2, KeyEvent(key::Alt('P')));
     string_ = StringKind::kString;
-    return Step::Done(2);
+    return Step::Decoded(2);
   }
   if (IsLetter(static_cast<unsigned char>(next))) {
-    return Step::Done(2, KeyEvent(key::Alt(next)));
+    return Step::Decoded(2, KeyEvent(key::Alt(next)));
   }
   // Esc followed by anything else: the Esc key, then that byte on its own.
-  return Step::Done(1, KeyEvent(key::Esc));
+  return Step::Decoded(1, KeyEvent(key::Esc));
 }
 
 InputDecoder::Step InputDecoder::DecodeControlSequence(std::string_view bytes, bool timed_out) {
@@ -634,7 +634,7 @@ InputDecoder::Step InputDecoder::DecodeControlSequence(std::string_view bytes, b
   if (bytes[i] == '[') {  // Linux console F1..F5: ESC [ [ A .. E
     if (size < 4) return timed_out ? cut_off : Step::NeedMore();
     char letter = bytes[3];
-    return Step::Done(4, KeyEvent(letter >= 'A' && letter <= 'E' ? key::F(letter - 'A' + 1) : 0));
+    return Step::Decoded(4, KeyEvent(letter >= 'A' && letter <= 'E' ? key::F(letter - 'A' + 1) : 0));
   }
   if (bytes[i] == 'M') return DecodeX10Mouse(bytes, timed_out);
   char prefix = 0;
@@ -650,74 +650,74 @@ InputDecoder::Step InputDecoder::DecodeControlSequence(std::string_view bytes, b
     if (overlong) {
       // the rest of it, up to its final byte, goes too
       discarding_ = has_intermediate ? Discarding::kIntermediates : Discarding::kParameters;
-      return Step::Done(size);
+      return Step::Decoded(size);
     }
     return timed_out ? cut_off : Step::NeedMore();
   }
   char final_byte = bytes[i];
   if ((final_byte < 0x40 || final_byte > 0x7E) && final_byte != '$') {
-    return Step::Done(i);  // malformed: drop what came before the stray byte
+    return Step::Decoded(i);  // malformed: drop what came before the stray byte
   }
   const size_t used = i + 1;
-  if (has_intermediate || overlong) return Step::Done(used);
+  if (has_intermediate || overlong) return Step::Decoded(used);
   std::vector<int> numbers =
       ParseParameters(bytes.substr(parameters_start, parameters_end - parameters_start));
 
   if (prefix == '<') {
-    if (final_byte != 'M' && final_byte != 'm') return Step::Done(used);
-    return Step::Done(
+    if (final_byte != 'M' && final_byte != 'm') return Step::Decoded(used);
+    return Step::Decoded(
         used, MouseFromButtonCode(Parameter(numbers, 0, 0), final_byte == 'm',
                                   Parameter(numbers, 1, 0), Parameter(numbers, 2, 0), x10_button_));
   }
   if (prefix == '?' && final_byte == 'c') ++attribute_replies_;
-  if (prefix != 0) return Step::Done(used);
+  if (prefix != 0) return Step::Decoded(used);
 
   Modifiers modifiers = ModifiersFromParameter(Parameter(numbers, 1, 1));
   switch (final_byte) {
     case 'Z':
-      return Step::Done(used, KeyEvent(key::ShiftTab));
+      return Step::Decoded(used, KeyEvent(key::ShiftTab));
     case '~': {
       int first = Parameter(numbers, 0, 0);
       if (first == 27) {
-        return Step::Done(
+        return Step::Decoded(
             used, KeyEvent(ModifiedCharacterKey(Parameter(numbers, 2, 0),
                                                 ModifiersFromParameter(Parameter(numbers, 1, 1)))));
       }
       if (first == 200 && numbers.size() == 1) {  // a pasted text follows, up to CSI 201~
         string_ = StringKind::kPaste;
-        return Step::Done(used);
+        return Step::Decoded(used);
       }
       int plain = TildeKey(first);
-      return Step::Done(used, KeyEvent(plain ? WithModifiers(plain, modifiers) : 0));
+      return Step::Decoded(used, KeyEvent(plain ? WithModifiers(plain, modifiers) : 0));
     }
     case '$':
     case '^':
     case '@': {  // rxvt: Shift, Ctrl, Ctrl-Shift forms of the "CSI n ~" keys
       int plain = TildeKey(Parameter(numbers, 0, 0));
       Modifiers rxvt{.shift = final_byte != '^', .ctrl = final_byte != '$'};
-      return Step::Done(used, KeyEvent(plain ? WithModifiers(plain, rxvt) : 0));
+      return Step::Decoded(used, KeyEvent(plain ? WithModifiers(plain, rxvt) : 0));
     }
     case 'u':
-      return Step::Done(used, KeyEvent(ModifiedCharacterKey(Parameter(numbers, 0, 0), modifiers)));
+      return Step::Decoded(used, KeyEvent(ModifiedCharacterKey(Parameter(numbers, 0, 0), modifiers)));
     case 'a':
     case 'b':
     case 'c':
     case 'd':  // rxvt Shift-arrows; the key codes have no Shift forms of them
-      return Step::Done(used, KeyEvent(CursorKey("ABCD"[final_byte - 'a'])));
+      return Step::Decoded(used, KeyEvent(CursorKey("ABCD"[final_byte - 'a'])));
     case 'j':
     case 'k':
     case 'm':
-      return Step::Done(used, KeyEvent(WithModifiers(KeypadKey(final_byte), modifiers)));
+      return Step::Decoded(used, KeyEvent(WithModifiers(KeypadKey(final_byte), modifiers)));
     case 'M':
       if (numbers.size() >= 3) {  // urxvt mouse: button code + 32, column, row
         int code = Parameter(numbers, 0, 32) - 32;
-        return Step::Done(used, MouseFromButtonCode(code, false, Parameter(numbers, 1, 0),
+        return Step::Decoded(used, MouseFromButtonCode(code, false, Parameter(numbers, 1, 0),
                                                     Parameter(numbers, 2, 0), x10_button_));
       }
-      return Step::Done(used);
+      return Step::Decoded(used);
     default: {
       int plain = CursorKey(final_byte);
-      return Step::Done(used, KeyEvent(plain ? WithModifiers(plain, modifiers) : 0));
+      return Step::Decoded(used, KeyEvent(plain ? WithModifiers(plain, modifiers) : 0));
     }
   }
 }
@@ -735,26 +735,26 @@ InputDecoder::Step InputDecoder::DecodeSingleShift(std::string_view bytes, bool 
   if (i == size) {
     if (overlong) {
       discarding_ = Discarding::kSingleShiftParameters;  // the rest of it goes too
-      return Step::Done(size);
+      return Step::Decoded(size);
     }
     return timed_out ? Step::CutOff(size, LateRest::kSingleShiftBody) : Step::NeedMore();
   }
   char final_byte = bytes[i];
-  if (final_byte < 0x40 || final_byte > 0x7E) return Step::Done(i);
+  if (final_byte < 0x40 || final_byte > 0x7E) return Step::Decoded(i);
   const size_t used = i + 1;
-  if (overlong) return Step::Done(used);
+  if (overlong) return Step::Decoded(used);
   std::vector<int> numbers = ParseParameters(bytes.substr(2, i - 2));
   // Old xterms and konsole put the modifier straight after the O (ESC O 5 P).
   int modifier = numbers.size() >= 2 ? Parameter(numbers, 1, 1) : Parameter(numbers, 0, 1);
   Modifiers modifiers = ModifiersFromParameter(modifier);
   if (final_byte >= 'a' && final_byte <= 'd') {  // rxvt Ctrl-arrows
-    return Step::Done(used,
+    return Step::Decoded(used,
                       KeyEvent(WithModifiers(CursorKey("ABCD"[final_byte - 'a']), {.ctrl = true})));
   }
   int plain = CursorKey(final_byte);
   if (!plain) plain = KeypadDigitKey(final_byte);
   if (!plain) plain = KeypadKey(final_byte);
-  return Step::Done(used, KeyEvent(plain ? WithModifiers(plain, modifiers) : 0));
+  return Step::Decoded(used, KeyEvent(plain ? WithModifiers(plain, modifiers) : 0));
 }
 
 int InputDecoder::KeypadDigitKey(char final_byte) const {
@@ -770,7 +770,7 @@ InputDecoder::Step InputDecoder::DecodeX10Mouse(std::string_view bytes, bool tim
     return Step::CutOff(bytes.size(), LateRest::kX10Bytes);
   }
   auto value = [&](size_t index) { return static_cast<unsigned char>(bytes[index]) - 32; };
-  return Step::Done(6, MouseFromButtonCode(value(3), false, value(4), value(5), x10_button_));
+  return Step::Decoded(6, MouseFromButtonCode(value(3), false, value(4), value(5), x10_button_));
 }
 
 InputDecoder::Step InputDecoder::DecodeText(std::string_view bytes, bool timed_out) {
@@ -778,28 +778,28 @@ InputDecoder::Step InputDecoder::DecodeText(std::string_view bytes, bool timed_o
   if (first < 0x20) {
     switch (first) {
       case 0x00:
-        return Step::Done(1, KeyEvent(key::CtrlSpace));
+        return Step::Decoded(1, KeyEvent(key::CtrlSpace));
       case 0x08:
-        return Step::Done(
+        return Step::Decoded(
             1, KeyEvent(options_.ctrl_h_is_backspace ? key::Backspace : key::CtrlBackspace));
       case 0x09:
-        return Step::Done(1, KeyEvent(key::Tab));
+        return Step::Decoded(1, KeyEvent(key::Tab));
       case 0x0A:  // Ctrl-J; several terminals send it for Ctrl-Enter
-        return Step::Done(1, KeyEvent(key::CtrlEnter));
+        return Step::Decoded(1, KeyEvent(key::CtrlEnter));
       case 0x0D:
-        return Step::Done(1, KeyEvent(key::Enter));
+        return Step::Decoded(1, KeyEvent(key::Enter));
       default:
         if (first <= 0x1A)
-          return Step::Done(1, KeyEvent(key::Ctrl(static_cast<char>('A' + first - 1))));
-        return Step::Done(1);  // Ctrl-\ ] ^ _ have no key codes
+          return Step::Decoded(1, KeyEvent(key::Ctrl(static_cast<char>('A' + first - 1))));
+        return Step::Decoded(1);  // Ctrl-\ ] ^ _ have no key codes
     }
   }
-  if (first < 0x7F) return Step::Done(1, KeyEvent(first));
-  if (first == 0x7F) return Step::Done(1, KeyEvent(key::Backspace));
+  if (first < 0x7F) return Step::Decoded(1, KeyEvent(first));
+  if (first == 0x7F) return Step::Decoded(1, KeyEvent(key::Backspace));
   if (options_.high_bytes == HighBytes::kMeta) {
     // 8-bit meta: Alt sets the top bit of the character typed.
     char plain = static_cast<char>(first & 0x7F);
-    return Step::Done(1, KeyEvent(IsLetter(plain) ? key::Alt(plain) : 0));
+    return Step::Decoded(1, KeyEvent(IsLetter(plain) ? key::Alt(plain) : 0));
   }
   return DecodeCharacter(bytes, timed_out);
 }
@@ -808,13 +808,13 @@ InputDecoder::Step InputDecoder::DecodeCharacter(std::string_view bytes, bool ti
   unsigned char first = static_cast<unsigned char>(bytes[0]);
   if (options_.high_bytes != HighBytes::kUtf8) {
     // The locale's 8-bit set (the C locale's bytes are Latin-1, as xterm sends them there).
-    return Step::Done(1, CharacterEvent(options_.eight_bit_set[first - 0x80]));
+    return Step::Decoded(1, CharacterEvent(options_.eight_bit_set[first - 0x80]));
   }
   size_t length = first >= 0xC2 && first <= 0xDF   ? 2
                   : first >= 0xE0 && first <= 0xEF ? 3
                   : first >= 0xF0 && first <= 0xF4 ? 4
                                                    : 0;
-  if (length == 0) return Step::Done(1);
+  if (length == 0) return Step::Decoded(1);
   char32_t character = first & (0x7F >> length);
   for (size_t i = 1; i < length; ++i) {
     if (i >= bytes.size()) {
@@ -825,10 +825,10 @@ InputDecoder::Step InputDecoder::DecodeCharacter(std::string_view bytes, bool ti
       return Step::CutOff(i, LateRest::kUtf8Continuation);
     }
     unsigned char next = static_cast<unsigned char>(bytes[i]);
-    if ((next & 0xC0) != 0x80) return Step::Done(i);  // broken character: drop its start
+    if ((next & 0xC0) != 0x80) return Step::Decoded(i);  // broken character: drop its start
     character = (character << 6) | (next & 0x3F);
   }
-  return Step::Done(length, CharacterEvent(character));
+  return Step::Decoded(length, CharacterEvent(character));
 }
 
 }  // namespace term

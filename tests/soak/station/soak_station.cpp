@@ -36,8 +36,8 @@
 
 namespace {
 
-using sermora::CAT;
-using sermora::TAP;
+using sermora::CATEGORY;
+using sermora::TAPES;
 
 constexpr int kMinimumCategories = 6;
 
@@ -192,20 +192,20 @@ class Station {
 
   // A random tape into the TAPES buffer; false when there is none.
   bool LoadRandomTape() {
-    store::Result<int64_t> count = TAP.RecordCount();
+    store::Result<int64_t> count = TAPES.RecordCount();
     if (!count.ok() || count.value == 0) return false;
-    if (!TAP.SetKeyToOrdinal(sermora::TapesFile::DATEK1, 1 + Pick(int(count.value))).ok()) {
+    if (!TAPES.SetKeyToOrdinal(sermora::TapesFile::DATEK1, 1 + Pick(int(count.value))).ok()) {
       return false;
     }
-    return TAP.Next().ok();
+    return TAPES.Next().ok();
   }
   bool LoadRandomCategory() {
-    store::Result<int64_t> count = CAT.RecordCount();
+    store::Result<int64_t> count = CATEGORY.RecordCount();
     if (!count.ok() || count.value == 0) return false;
-    if (!CAT.SetKeyToOrdinal(sermora::CategoryFile::CATEGORYK1, 1 + Pick(int(count.value))).ok()) {
+    if (!CATEGORY.SetKeyToOrdinal(sermora::CategoryFile::CATEGORYK1, 1 + Pick(int(count.value))).ok()) {
       return false;
     }
-    return CAT.Next().ok();
+    return CATEGORY.Next().ok();
   }
 
   // After the completion key: whether the form said the record was changed by another station,
@@ -214,9 +214,9 @@ class Station {
                      std::string tag, std::string stamp, std::string category) {
     terminal.PushCall([this, shown, tag, stamp, category] {
       if (!ScreenShows("Changed By Another Station")) return;
-      std::vector<uint8_t> seen(TAP.Record().begin(), TAP.Record().end());
+      std::vector<uint8_t> seen(TAPES.Record().begin(), TAPES.Record().end());
       Log(soak::kTapeChangedByOther,
-          {tag, stamp, category, TAP.TITLE.Trimmed(), TAP.SPEAKER.Trimmed(), TAP.CATEGORY.Trimmed(),
+          {tag, stamp, category, TAPES.TITLE.Trimmed(), TAPES.SPEAKER.Trimmed(), TAPES.CATEGORY.Trimmed(),
            seen == shown ? "1" : "0"});
     });
     terminal.PushKey(key::Esc);
@@ -225,11 +225,11 @@ class Station {
 
   void AddTape() {
     if (!LoadRandomCategory()) return;
-    const std::string category = CAT.CATEGORY.Trimmed();
+    const std::string category = CATEGORY.CATEGORY.Trimmed();
     const std::string tag = Next('t'), stamp = Next('a');
     char date[8];
     std::snprintf(date, sizeof date, "%02d%02d%02d", 1 + Pick(12), 1 + Pick(28), 50 + Pick(49));
-    TAP.ClearRecord();
+    TAPES.ClearRecord();
     bool done = false;  // the form wrote it
     RunForm(
         [&](term::HeadlessBackend& t) {
@@ -252,9 +252,9 @@ class Station {
 
   void ChangeTape() {
     if (!LoadRandomTape()) return;
-    const std::vector<uint8_t> shown(TAP.Record().begin(), TAP.Record().end());
-    const std::string tag = TAP.TITLE.Trimmed(), old_stamp = TAP.SPEAKER.Trimmed();
-    const std::string category = TAP.CATEGORY.Trimmed();
+    const std::vector<uint8_t> shown(TAPES.Record().begin(), TAPES.Record().end());
+    const std::string tag = TAPES.TITLE.Trimmed(), old_stamp = TAPES.SPEAKER.Trimmed();
+    const std::string category = TAPES.CATEGORY.Trimmed();
     const std::string stamp = Next('c');
     bool done = false;  // the form wrote it
     RunForm(
@@ -272,9 +272,9 @@ class Station {
 
   void DeleteTape() {
     if (!LoadRandomTape()) return;
-    const std::vector<uint8_t> shown(TAP.Record().begin(), TAP.Record().end());
-    const std::string tag = TAP.TITLE.Trimmed(), stamp = TAP.SPEAKER.Trimmed();
-    const std::string category = TAP.CATEGORY.Trimmed();
+    const std::vector<uint8_t> shown(TAPES.Record().begin(), TAPES.Record().end());
+    const std::string tag = TAPES.TITLE.Trimmed(), stamp = TAPES.SPEAKER.Trimmed();
+    const std::string category = TAPES.CATEGORY.Trimmed();
     bool done = false;  // the form wrote it
     RunForm(
         [&](term::HeadlessBackend& t) {
@@ -290,8 +290,8 @@ class Station {
                          std::string name) {
     terminal.PushCall([this, shown, name] {
       if (!ScreenShows("Changed By Another Station")) return;
-      std::vector<uint8_t> seen(CAT.Record().begin(), CAT.Record().end());
-      Log(soak::kCategoryChangedByOther, {name, CAT.CATEGORY.Trimmed(), seen == shown ? "1" : "0"});
+      std::vector<uint8_t> seen(CATEGORY.Record().begin(), CATEGORY.Record().end());
+      Log(soak::kCategoryChangedByOther, {name, CATEGORY.CATEGORY.Trimmed(), seen == shown ? "1" : "0"});
     });
     // A cascade that could not rewrite every tape ends in the stop window: Esc ends it there.
     terminal.PushCall([this, name] {
@@ -303,7 +303,7 @@ class Station {
 
   void AddCategory() {
     const std::string name = Next('k');
-    CAT.ClearRecord();
+    CATEGORY.ClearRecord();
     bool done = false;  // the form wrote it
     RunForm(
         [&](term::HeadlessBackend& t) {
@@ -318,8 +318,8 @@ class Station {
 
   void RenameCategory() {
     if (!LoadRandomCategory()) return;
-    const std::vector<uint8_t> shown(CAT.Record().begin(), CAT.Record().end());
-    const std::string old_name = CAT.CATEGORY.Trimmed(), new_name = Next('k');
+    const std::vector<uint8_t> shown(CATEGORY.Record().begin(), CATEGORY.Record().end());
+    const std::string old_name = CATEGORY.CATEGORY.Trimmed(), new_name = Next('k');
     bool done = false;  // the form wrote it
     RunForm(
         [&](term::HeadlessBackend& t) {
@@ -336,10 +336,10 @@ class Station {
   }
 
   void DeleteCategory() {
-    store::Result<int64_t> count = CAT.RecordCount();
+    store::Result<int64_t> count = CATEGORY.RecordCount();
     if (!count.ok() || count.value <= kMinimumCategories || !LoadRandomCategory()) return;
-    const std::vector<uint8_t> shown(CAT.Record().begin(), CAT.Record().end());
-    const std::string name = CAT.CATEGORY.Trimmed();
+    const std::vector<uint8_t> shown(CATEGORY.Record().begin(), CATEGORY.Record().end());
+    const std::string name = CATEGORY.CATEGORY.Trimmed();
     bool done = false;  // the form wrote it
     RunForm(
         [&](term::HeadlessBackend& t) {

@@ -1,4 +1,4 @@
-#include "platform/kits/reset_blocks.h"
+#include "platform/kits/kit_exchange.h"
 
 #include <cctype>
 

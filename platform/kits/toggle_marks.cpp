@@ -2,7 +2,7 @@
 #include <array>
 #include <string>
 
-#include "platform/kits/akamouse.h"
+#include "platform/kits/floating_pointer.h"
 #include "platform/kits/kit_state.h"
 #include "platform/kits/mouse_trap.h"
 #include "platform/screen/open_form.h"
@@ -21,12 +21,12 @@ std::array<MarkForms, 4> Marks(KitState& kit) {
   auto floating = [&](std::size_t left) {
     return std::string{' ', static_cast<char>(set[left]), static_cast<char>(set[left + 1])};
   };
-  SharedBlock& shared = *kit.shared;
+  KitExchange& shared = *kit.shared;
   return {{
-      {{"( )", floating(12)}, &shared.radio_off_mark},
-      {{std::string("(") + '\x07' + ")", floating(10)}, &shared.radio_on_mark},
-      {{"[ ]", floating(8)}, &shared.check_off_mark},
-      {{"[X]", floating(6)}, &shared.check_on_mark},
+      {{"( )", floating(12)}, &shared.marks.radio_off},
+      {{std::string("(") + '\x07' + ")", floating(10)}, &shared.marks.radio_on},
+      {{"[ ]", floating(8)}, &shared.marks.check_off},
+      {{"[X]", floating(6)}, &shared.marks.check_on},
   }};
 }
 
@@ -44,7 +44,7 @@ bool ShowsFloatingAt(const screen::Screen& shown, int row, int column, const std
 void RedrawToggleMarks() {
   screen::OpenForm* form = screen::OpenForm::Top();
   if (form == nullptr) return;
-  KitState& kit = Kit();
+  KitState& kit = MouseKitState();
   const std::array<MarkForms, 4> marks = Marks(kit);
   screen::Screen& shown = screen::Current();
   for (int field = 1; field <= form->FieldCount(); ++field) {

@@ -1,4 +1,4 @@
-#include "platform/kits/akamouse.h"
+#include "platform/kits/floating_pointer.h"
 
 #include <algorithm>
 
@@ -30,26 +30,26 @@ bool FloatingPointerPossible() {
 int SwitchFloatingPointerOn(std::span<const uint8_t> character_set) {
   if (character_set.size() < kCursorCharacterSetBytes) return 0;
   if (!FloatingPointerPossible()) return 0;
-  KitState& kit = Kit();
+  KitState& kit = MouseKitState();
   std::copy_n(character_set.begin(), kCursorCharacterSetBytes, kit.character_set.begin());
   kit.floating_on = true;
-  kit.shared->rebullet = 1;
+  kit.shared->report.marks_need_redraw = 1;
   RefreshPointer();
   return 1;
 }
 
 void SwitchFloatingPointerOff() {
-  KitState& kit = Kit();
+  KitState& kit = MouseKitState();
   if (!kit.floating_on) return;
   kit.floating_on = false;
-  kit.shared->rebullet = 0;
+  kit.shared->report.marks_need_redraw = 0;
   RefreshPointer();
 }
 
-bool FloatingPointerOn() { return Kit().floating_on; }
+bool FloatingPointerOn() { return MouseKitState().floating_on; }
 
 char32_t MarkGlyph(uint8_t code) {
-  const KitState& kit = Kit();
+  const KitState& kit = MouseKitState();
   if (!kit.floating_on) return 0;
   for (std::size_t i = kFirstMarkCode; i < kCursorCodes; ++i) {
     if (kit.character_set[i] == code) return FloatingGlyph(i);

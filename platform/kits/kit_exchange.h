@@ -35,13 +35,13 @@ struct MouseEventRecord {
 };
 
 // Block 1: the shared block.
-struct SharedBlock {
+struct KitExchange {
   // Non-zero when the kit was last reset while a file "DEBUG" existed; non-zero before any reset.
-  int16_t debug_flag = 1;
+  int16_t debug_mode = 1;
   int16_t mouse_present = 0;        // 1 when the terminal reports the mouse
   int16_t highlight_field = 0;      // the field that has the highlight in the accepting form
   std::string hot_word;             // last clicked or named word, upper case, at most 20 characters
-  uint8_t rebullet = 0;             // 1 while RedrawToggleMarks has marks to bring up to date
+  uint8_t marks_need_redraw = 0;             // 1 while RedrawToggleMarks has marks to bring up to date
   uint8_t keep_screen = 0;          // 0: a reset paints the kit's background over the whole screen
   uint8_t cursor_style = 0;         // 1: floating arrow pointer, 0: block pointer
   int16_t blanking_suppressed = 0;  // non-zero while mouse activity keeps the screen from blanking
@@ -55,16 +55,16 @@ struct SharedBlock {
 };
 
 // Block 3: the two-word area. The kit keeps the screen row and column of the last click here.
-struct TwoWordArea {
+struct ClickPlace {
   int16_t row = 0, column = 0;
 };
 
 // Block 4: the text area. The kit keeps the last clicked word here as it stood on the screen
 // (upper and lower case as shown), blank-padded to 30 characters.
-struct TextArea {
+struct ClickedWord {
   std::string text = std::string(30, ' ');
 };
-inline constexpr std::size_t kTextAreaWidth = 30;
+inline constexpr std::size_t kClickedWordWidth = 30;
 inline constexpr std::size_t kHotWordWidth = 20;
 
 // Block 2, read: one word and the key code its click stuffs (a pseudo-key 1..31 or a key code).

@@ -14,7 +14,7 @@ namespace sermora {
 framework::ChildCascade CategoryTapes();
 
 // The tapes whose category the key finds under name (letter case and trailing blanks do not
-// count), from the places of the category's first and last entries in TAP:CATEGORYK1: a few
+// count), from the places of the category's first and last entries in TAPES.CATEGORYK1: a few
 // key lookups, never a walk over the tapes. The TAPES record buffer and current record are as
 // they were afterwards. nullopt when the key cannot be read.
 std::optional<int64_t> TapesInCategory(const std::string& name);

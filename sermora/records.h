@@ -1,6 +1,7 @@
 // Sermora's three record files: the tapes, the categories and the church name. Each object is the
-// program's view of one file, with its record buffer, named fields and key numbers; the file is
-// named as the program text names it (TAPES) and its prefix (TAP) refers to the same object.
+// program's view of one file, with its record buffer, named fields and key numbers. Each object
+// has its file's name (TAPES) and no other: the short prefix ("TAP") is only what the declaration
+// stores in the files.
 #pragma once
 
 #include <cstddef>

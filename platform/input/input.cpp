@@ -16,6 +16,8 @@ constexpr int kLongestWaitMs = 250;
 // More than any field holds; the rest of a longer paste is cut.
 constexpr size_t kLongestPaste = 4096;
 
+// What the input layer keeps for the program: the terminal it reads, the key queues, the mouse
+// events not yet translated, the aliases and the hooks it runs while waiting.
 struct InputState {
   term::Backend* backend = nullptr;
   std::function<void()> before_wait;

@@ -68,6 +68,7 @@ struct KitState {
   std::array<uint8_t, 15> character_set{};
 };
 
+// The kits' state in this program, made on first use.
 KitState& MouseKitState();
 
 // Stuffs key for a mouse event (carried: the key is what the click means).

@@ -69,21 +69,21 @@ void SetBlankDelaySeconds(int32_t seconds) {
 }
 
 void RunScreenBlanker(std::string_view title) {
-  if (kits::Exchange().report.debug_mode != 0) return;
+  if (kits::Exchange().report.debug_mode) return;
   int32_t idle = dates::ElapsedHundredths(LAST_KEY_TIME, dates::TimeOfDay());
   if (idle / 100 < BlankDelaySeconds()) return;
-  if (kits::Exchange().report.blanking_suppressed != 0) return;
+  if (kits::Exchange().report.blanking_suppressed) return;
 
   // A wait underneath (the mouse check, the required box) may have asked for clicks as keys;
   // hiding the pointer and the blanking's own click take that away, so it is given back after.
-  uint8_t caller_click_as_key = kits::Exchange().requests.click_as_key;
+  bool caller_click_as_key = kits::Exchange().requests.click_as_key;
   kits::HideMousePointer();
   screen::Screen& screen = screen::Current();
   bool cursor_was_visible = screen.CursorVisible();
   screen::Window blank(screen::Rect{1, 1, screen::kRows, screen::kColumns});
   blank.Clear(0x00);
   screen.ShowCursor(false);
-  kits::Exchange().requests.click_as_key = 1;
+  kits::Exchange().requests.click_as_key = true;
   int32_t last_move = dates::TimeOfDay();
   std::unique_ptr<screen::Window> box;
   for (;;) {

@@ -11,10 +11,10 @@ namespace framework {
 
 // Called once a second by the idle loop. Returns at once unless the blank delay (300 seconds
 // unless changed below) or more has passed since LAST_KEY_TIME (counted across midnight), the
-// kit's debug flag is clear and the kit does not suppress blanking. When it blanks it returns
+// kit's debug mode is off and the kit does not suppress blanking. When it blanks it returns
 // after the key (or button) that ended the blanking, which it takes so that the screen
 // underneath never sees it; LAST_KEY_TIME is then the time it returned, and the screen is as it
-// was, the kit's click-as-key byte included.
+// was, the kit's click-as-key request included.
 void RunScreenBlanker(std::string_view title = {});
 
 // The random whole numbers the box placement uses: a number from low to high inclusive. Tests

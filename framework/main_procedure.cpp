@@ -42,7 +42,8 @@ const ProgramDescription& Program() {
 }
 
 void ResetMouseKit() {
-  kits::ResetMouseTrap(MOUSE_KIT_EXCHANGE, MOUSE_HOT_WORDS, LAST_CLICK_PLACE, LAST_CLICKED_WORD, MOUSE_SETTINGS);
+  kits::ResetMouseTrap(MOUSE_KIT_EXCHANGE, MOUSE_HOT_WORDS, LAST_CLICK_PLACE, LAST_CLICKED_WORD,
+                       MOUSE_SETTINGS);
   // Besides the kit's chirp, the message line says which character was refused and why.
   input::SetRefusedKeyHandler(TellRefusedCharacter);
 }
@@ -50,10 +51,11 @@ void ResetMouseKit() {
 void SetUpMouse() {
   ResetMouseKit();
   // Decided afresh each time: the marker files may have come or gone while another program ran.
-  CURSOR_KIT = (kits::Exchange().report.mouse_present == 0 || kits::MarkerFileExists("NOAKA") == 1) ? 0 : 1;
+  CURSOR_KIT =
+      (!kits::Exchange().report.mouse_present || kits::MarkerFileExists("NOAKA") == 1) ? 0 : 1;
   CURSOR_ARROW = kits::MarkerFileExists("NOAKAM") == 1 ? 0 : 1;
   if (CURSOR_KIT == 1 && kits::SwitchFloatingPointerOn(CursorCharacterSet()) == 1) {
-    kits::Exchange().requests.floating_arrow = CURSOR_ARROW;
+    kits::Exchange().requests.floating_arrow = CURSOR_ARROW == 1;
     RADIO_OFF_MARK = std::string(kFloatingRadioOff);
     RADIO_ON_MARK = std::string(kFloatingRadioOn);
     CHECK_OFF_MARK = std::string(kFloatingCheckOff);
@@ -74,7 +76,7 @@ void MainProcedure() {
   input::SetAlias(key::Tab, key::Down);
   input::SetAlias(key::ShiftTab, key::Up);
   control::SetExitProcedure(ShutDownKits);
-  if (program.keep_screen_on_reset) MOUSE_KIT_EXCHANGE.requests.keep_screen = 1;
+  if (program.keep_screen_on_reset) MOUSE_KIT_EXCHANGE.requests.keep_screen = true;
   kits::SetToggleFieldTest(IsToggleField);
   SetUpMouse();
   control::SetHelpFile(program.help_file);
@@ -94,7 +96,7 @@ int RunProgram(const ProgramDescription& description) {
 
 void OpenProgramFiles(uint8_t close_only) {
   USE_CACHE = 0;
-  if (kits::Exchange().report.debug_mode != 0) return;
+  if (kits::Exchange().report.debug_mode) return;
   std::vector<store::RecordFile*> opened;
   {
     LockWaitWhileOpening lock_wait;

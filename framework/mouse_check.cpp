@@ -85,7 +85,7 @@ screen::FormLayout CheckWindow() {
 
 void ShowMouseCheck() {
   input::ClearKeyboard();
-  if (kits::Exchange().report.mouse_present == 0) return;
+  if (!kits::Exchange().report.mouse_present) return;
   // Where no floating arrow can be drawn (a locale without UTF-8) there is nothing to ask about:
   // the pointer is the block, and the question waits for a start where the arrow can show.
   if (!kits::FloatingPointerPossible()) return;
@@ -100,7 +100,7 @@ void ShowMouseCheck() {
     // is no answer, is that trying. Only Enter or "Ok" (the arrow works) and Esc or the right
     // button (it does not) answer.
     for (;;) {
-      kits::Exchange().requests.click_as_key = 1;
+      kits::Exchange().requests.click_as_key = true;
       WaitForKeyWithPointer();
       key = input::CurrentKeyCode();
       if (key == key::Enter || key == key::CtrlEnter || key == key::Esc) break;

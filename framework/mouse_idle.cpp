@@ -81,9 +81,10 @@ void AlertSpaceOnToggleField() {
 
 void IdleWhileWaiting(AcceptState& accept) {
   AlertSpaceOnToggleField();
-  if (kits::Exchange().report.highlight_field != accept.highlight_field && accept.highlight_field != 0) {
+  if (kits::Exchange().report.highlight_field != accept.highlight_field &&
+      accept.highlight_field != 0) {
     accept.highlight_field = kits::Exchange().report.highlight_field;
-    if (kits::Exchange().report.marks_need_redraw != 0) kits::RedrawToggleMarks();
+    if (kits::Exchange().report.marks_need_redraw) kits::RedrawToggleMarks();
     HighlightMenuLetters(std::nullopt);
   }
   if (accept.waiting) {

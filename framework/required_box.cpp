@@ -63,7 +63,7 @@ int ShowRequiredBox(std::string_view fields) {
   {
     std::unique_ptr<screen::OpenForm> box = OpenWindow(RequiredBox(), kBoxShadow);
     kits::RegisterHotSpots(box->layout().hot_spots, box->rect().row, box->rect().column);
-    kits::Exchange().requests.click_as_key = 1;
+    kits::Exchange().requests.click_as_key = true;
     WaitForKeyWithPointer();
   }
   screen::SelectField(field);

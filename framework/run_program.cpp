@@ -80,7 +80,7 @@ dos::CommandOutcome RunProgramCommand(std::string_view command_line,
     // the floating arrow back for a user who chose the block cursor (or runs under a host that
     // cannot show the arrow) after every run.
     int on = kits::SwitchFloatingPointerOn(CursorCharacterSet());
-    kits::Exchange().requests.floating_arrow = on == 1 ? CURSOR_ARROW : 0;
+    kits::Exchange().requests.floating_arrow = on == 1 && CURSOR_ARROW == 1;
   }
   OpenProgramFiles();
   LAST_KEY_TIME = dates::TimeOfDay();

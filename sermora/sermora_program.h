@@ -8,7 +8,7 @@
 namespace sermora {
 
 // What sets Sermora apart from Deckrun at start-up: SERMORA with "SERMORA.HLP", the kit's
-// keep-screen byte set, the files TAPES, CATEGORY and NAME, the hot word "F9_KEY" for the
+// keep-screen request set, the files TAPES, CATEGORY and NAME, the hot word "F9_KEY" for the
 // calendar, "Sermora!" for the screen blanker, and ShowMouseCheck then MainScreen as the first
 // screens.
 const framework::ProgramDescription& SermoraProgram();

@@ -237,7 +237,8 @@ void DeliverWord(const std::string& shown_word) {
 }
 
 screen::Rect InputArea() {
-  if (MouseKitState().clicks_reach_beneath > 0) return screen::Rect{1, 1, screen::kRows, screen::kColumns};
+  if (MouseKitState().clicks_reach_beneath > 0)
+    return screen::Rect{1, 1, screen::kRows, screen::kColumns};
   if (const screen::Window* top = screen::Window::Top()) return screen::ClipToScreen(top->rect());
   return screen::Rect{1, 1, screen::kRows, screen::kColumns};
 }
@@ -281,7 +282,7 @@ void HandleMouseEvent(const term::MouseEvent& event) {
   }
   if (event.button == 2) {
     if (kit.shared->requests.click_as_key) {
-      kit.shared->requests.click_as_key = 0;
+      kit.shared->requests.click_as_key = false;
       DeliverKey(key::Esc, true);
     }
     return;
@@ -292,7 +293,7 @@ void HandleMouseEvent(const term::MouseEvent& event) {
   kit.stuffed_by_press = false;
   LeftPress(kit, event.row, event.column);
   if (kit.shared->requests.click_as_key) {
-    kit.shared->requests.click_as_key = 0;
+    kit.shared->requests.click_as_key = false;
     // Any press ends a wait for a key; one that meant nothing ends it as a click on nothing.
     if (!kit.stuffed_by_press) DeliverWord("");
   }

@@ -33,7 +33,7 @@ int SwitchFloatingPointerOn(std::span<const uint8_t> character_set) {
   KitState& kit = MouseKitState();
   std::copy_n(character_set.begin(), kCursorCharacterSetBytes, kit.character_set.begin());
   kit.floating_on = true;
-  kit.shared->report.marks_need_redraw = 1;
+  kit.shared->report.marks_need_redraw = true;
   RefreshPointer();
   return 1;
 }
@@ -42,7 +42,7 @@ void SwitchFloatingPointerOff() {
   KitState& kit = MouseKitState();
   if (!kit.floating_on) return;
   kit.floating_on = false;
-  kit.shared->report.marks_need_redraw = 0;
+  kit.shared->report.marks_need_redraw = false;
   RefreshPointer();
 }
 

@@ -22,7 +22,7 @@ inline constexpr std::size_t kCursorCharacterSetBytes = 15;
 char32_t FloatingGlyph(std::size_t position);
 
 // Switches the floating pointer on: 1 when there is a mouse and the terminal draws UTF-8 (the
-// pointer is then drawn as the set says, and the re-bullet byte set);
+// pointer is then drawn as the set says, and the marks reported as needing a redraw);
 // 0 otherwise, and nothing changes. A set shorter than 15 bytes is refused (0).
 int SwitchFloatingPointerOn(std::span<const uint8_t> character_set);
 

@@ -1,9 +1,11 @@
-// The five blocks a program hands to the mouse kit's reset, and the kit's reading of them.
+// What a program and the mouse kit exchange: the five blocks a program hands to the kit's reset,
+// and the kit's reading of them.
 //
-// The program owns the blocks and passes the same ones at every reset. The shared block is the
-// kit's window into the program: the kit fills it and reads it, the program reads the fields
-// named below (and sets the keep-screen, cursor-style, click-as-key and mark fields). The
-// hot-word table and the display settings are read at each reset and kept by the kit.
+// The program owns the blocks and passes the same ones at every reset. The kit exchange is the
+// kit's window into the program: the program's requests, the kit's report, the check-box and
+// radio marks both draw, and the last mouse event. The click place and the clicked word are
+// filled by the kit. The hot-word table and the display settings are read at each reset and kept
+// by the kit.
 #pragma once
 
 #include <array>
@@ -34,32 +36,46 @@ struct MouseEventRecord {
   bool double_click = false;    // the click was the second of a double click
 };
 
-// Block 1: the shared block.
+// What the program asks of the kit; the kit reads them when it needs them.
+struct KitRequests {
+  bool keep_screen = false;     // false: a reset paints the kit's background over the whole screen
+  bool floating_arrow = false;  // the floating pointer is an arrow (false: the block pointer)
+  bool click_as_key = false;    // the next button press ends a wait (right button = Esc); cleared
+                                // by the press that does so
+};
+
+// What the kit tells the program.
+struct KitReport {
+  bool debug_mode = true;       // a file "DEBUG" existed at the last reset; true before any reset
+  bool mouse_present = false;   // the terminal reports the mouse
+  int16_t highlight_field = 0;  // the field that has the highlight in the accepting form
+  std::string hot_word;         // last clicked or named word, upper case, at most 20 characters
+  bool marks_need_redraw = false;    // RedrawToggleMarks has marks to bring up to date
+  bool blanking_suppressed = false;  // mouse activity keeps the screen from blanking
+};
+
+// Check box and radio marks, 3 characters each, as forms show them and the kit redraws them.
+struct ToggleMarks {
+  std::string radio_off = "( )";
+  std::string radio_on = std::string("(") + '\x07' + ")";
+  std::string check_off = "[ ]";
+  std::string check_on = "[X]";
+};
+
+// Block 1: the kit exchange.
 struct KitExchange {
-  // Non-zero when the kit was last reset while a file "DEBUG" existed; non-zero before any reset.
-  int16_t debug_mode = 1;
-  int16_t mouse_present = 0;        // 1 when the terminal reports the mouse
-  int16_t highlight_field = 0;      // the field that has the highlight in the accepting form
-  std::string hot_word;             // last clicked or named word, upper case, at most 20 characters
-  uint8_t marks_need_redraw = 0;             // 1 while RedrawToggleMarks has marks to bring up to date
-  uint8_t keep_screen = 0;          // 0: a reset paints the kit's background over the whole screen
-  uint8_t cursor_style = 0;         // 1: floating arrow pointer, 0: block pointer
-  int16_t blanking_suppressed = 0;  // non-zero while mouse activity keeps the screen from blanking
-  uint8_t click_as_key = 0;         // 1: the next button press ends a wait (right button = Esc)
-  // Check box and radio marks, 3 characters each.
-  std::string radio_off_mark = "( )";
-  std::string radio_on_mark = std::string("(") + '\x07' + ")";
-  std::string check_off_mark = "[ ]";
-  std::string check_on_mark = "[X]";
+  KitRequests requests;
+  KitReport report;
+  ToggleMarks marks;
   MouseEventRecord event;
 };
 
-// Block 3: the two-word area. The kit keeps the screen row and column of the last click here.
+// Block 3: the click place. The kit keeps the screen row and column of the last click here.
 struct ClickPlace {
   int16_t row = 0, column = 0;
 };
 
-// Block 4: the text area. The kit keeps the last clicked word here as it stood on the screen
+// Block 4: the clicked word. The kit keeps the last clicked word here as it stood on the screen
 // (upper and lower case as shown), blank-padded to 30 characters.
 struct ClickedWord {
   std::string text = std::string(30, ' ');
@@ -83,7 +99,7 @@ std::vector<HotWord> ReadHotWordBlock(std::span<const uint8_t> block);
 // Block 5, read: the display settings (30 bytes). Bytes this kit does not use are kept for the
 // program and listed as such.
 struct DisplaySettings {
-  uint8_t background_char = 0xB0;   // byte 1: painted over the screen at a reset (keep-screen 0)
+  uint8_t background_char = 0xB0;   // byte 1: painted over the screen at a reset (keep-screen off)
   uint8_t background_attr = 0x07;   // byte 3
   uint8_t shadow_attr = 0x07;       // byte 4: colour of a window's shadow
   uint8_t track_char = 0xB1;        // byte 5: the scroll bar's track

@@ -14,7 +14,7 @@ std::size_t ArrowPosition(const KitState& kit) {
 }
 
 bool DrawsArrow(const KitState& kit) {
-  return kit.floating_on && kit.character_set[14] != 0 && kit.shared->requests.floating_arrow != 0;
+  return kit.floating_on && kit.character_set[14] != 0 && kit.shared->requests.floating_arrow;
 }
 
 }  // namespace

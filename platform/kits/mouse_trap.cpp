@@ -63,8 +63,9 @@ void Stuff(int key_code) { DeliverKey(key_code, true); }
 
 }  // namespace
 
-void ResetMouseTrap(KitExchange& shared, std::span<const uint8_t> hot_words, ClickPlace& click_place,
-                    ClickedWord& text, std::span<const uint8_t> display_settings) {
+void ResetMouseTrap(KitExchange& shared, std::span<const uint8_t> hot_words,
+                    ClickPlace& click_place, ClickedWord& text,
+                    std::span<const uint8_t> display_settings) {
   KitState& kit = MouseKitState();
   kit.shared = &shared;
   kit.click_place = &click_place;
@@ -72,13 +73,13 @@ void ResetMouseTrap(KitExchange& shared, std::span<const uint8_t> hot_words, Cli
   kit.hot_words = ReadHotWordBlock(hot_words);
   kit.display = ReadDisplaySettings(display_settings);
 
-  shared.report.debug_mode = static_cast<int16_t>(MarkerFileExists("DEBUG"));
-  shared.report.mouse_present = input::HasMouse() ? 1 : 0;
+  shared.report.debug_mode = MarkerFileExists("DEBUG") == 1;
+  shared.report.mouse_present = input::HasMouse();
   shared.report.highlight_field = 0;
   shared.report.hot_word.clear();
-  shared.report.marks_need_redraw = 0;
-  shared.requests.click_as_key = 0;
-  shared.report.blanking_suppressed = 0;
+  shared.report.marks_need_redraw = false;
+  shared.requests.click_as_key = false;
+  shared.report.blanking_suppressed = false;
   shared.event = MouseEventRecord{};
   click_place = ClickPlace{};
   text = ClickedWord{};
@@ -92,7 +93,7 @@ void ResetMouseTrap(KitExchange& shared, std::span<const uint8_t> hot_words, Cli
   }
   kit.drawn_pointer.reset();
   RefreshPointer();
-  if (shared.requests.keep_screen == 0) PaintBackground(kit.display);
+  if (!shared.requests.keep_screen) PaintBackground(kit.display);
   input::SetMousePump([] { TranslateMouseEvents(); });
   input::SetRefusedKeyHandler([](char32_t) { Chirp(); });
 }
@@ -127,7 +128,7 @@ void HideMousePointer() {
   KitState& kit = MouseKitState();
   kit.pointer_visible = false;
   // A wait that asked for clicks as keys is over once the pointer is put away.
-  kit.shared->requests.click_as_key = 0;
+  kit.shared->requests.click_as_key = false;
   RefreshPointer();
 }
 
@@ -152,7 +153,7 @@ void OnEachSecond() {
       (kit.mouse_used && now - kit.last_mouse_use_ms < kMouseActivityHoldsScreenMs) ? 1 : 0;
 }
 
-void OnEachMinute() { MouseKitState().shared->report.mouse_present = input::HasMouse() ? 1 : 0; }
+void OnEachMinute() { MouseKitState().shared->report.mouse_present = input::HasMouse(); }
 
 ClicksReachBeneath::ClicksReachBeneath() { ++MouseKitState().clicks_reach_beneath; }
 ClicksReachBeneath::~ClicksReachBeneath() { --MouseKitState().clicks_reach_beneath; }

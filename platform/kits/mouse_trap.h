@@ -19,7 +19,7 @@
 //    click of a double click on a word of the table stuffs nothing more (a button gives its
 //    command once); other words get it again with the double-click flag set;
 //  - outside the window that has the input: refused with the chirp.
-// The right button stuffs Esc, and any press ends the wait, while the click-as-key byte is set;
+// The right button stuffs Esc, and any press ends the wait, while click-as-key is requested;
 // a press that does so clears the byte.
 // Events that carry no key stuff kMouseEventKey; the event record says what happened.
 #pragma once
@@ -37,14 +37,15 @@
 namespace kits {
 
 // Resets the kit with the program's five blocks (the program keeps them for as long as it runs;
-// the kit refers to the shared block, the two-word area and the text area from now on and reads
-// the hot-word table and the display settings now). Sets the debug flag from the file "DEBUG" in
-// the current directory and the mouse-present word from the terminal; clears the event record,
-// the hot word, click-as-key, the re-bullet byte, hot spots and scroll bar; hides the pointer;
-// paints the kit's background over the whole screen unless the keep-screen byte is set. From
+// the kit refers to the exchange, the click place and the clicked word from now on and reads
+// the hot-word table and the display settings now). Reports debug mode from the file "DEBUG" in
+// the current directory and whether the terminal has a mouse; clears the event record, the hot
+// word, click-as-key, marks-need-redraw, hot spots and scroll bar; hides the pointer; paints the
+// kit's background over the whole screen unless keep-screen is requested. From
 // now on mouse events arriving during any key wait are translated.
-void ResetMouseTrap(KitExchange& shared, std::span<const uint8_t> hot_words, ClickPlace& click_place,
-                    ClickedWord& text, std::span<const uint8_t> display_settings);
+void ResetMouseTrap(KitExchange& shared, std::span<const uint8_t> hot_words,
+                    ClickPlace& click_place, ClickedWord& text,
+                    std::span<const uint8_t> display_settings);
 
 // Lets go of the mouse: hides the pointer, forgets a drag or a held arrow and drops the mouse
 // events not yet translated.
@@ -66,11 +67,11 @@ void TranslateMouseEvents();
 int MarkerFileExists(std::string_view name);
 
 // Brings the check-box and radio marks shown in the accepting form's fields up to the marks of
-// the shared block (a form drawn with the plain marks shows the floating cursor's boxes after).
+// the exchange (a form drawn with the plain marks shows the floating cursor's boxes after).
 void RedrawToggleMarks();
 
 // Clock-driven work, called by the idle loop: once a second repeats a held scroll-bar arrow and
-// sets the blanking-suppressed word while the mouse was used within the last five minutes; once
+// reports blanking suppressed while the mouse was used within the last five minutes; once
 // a minute checks again whether the terminal reports the mouse.
 void OnEachSecond();
 void OnEachMinute();
@@ -131,7 +132,7 @@ inline constexpr int kChirpMs = 25;
 
 // ---- State the framework reads -------------------------------------------------------------
 
-// The shared block in force (the one given to the last ResetMouseTrap; the kit's own before).
+// The exchange in force (the one given to the last ResetMouseTrap; the kit's own before).
 KitExchange& Exchange();
 // Where the last click was (screen row and column) and its word as shown.
 const ClickPlace& LastClick();

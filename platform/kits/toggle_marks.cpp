@@ -1,4 +1,4 @@
-// Bringing the marks shown in a form's fields up to the marks of the shared block.
+// Bringing the marks shown in a form's fields up to the marks of the kit exchange.
 #include <array>
 #include <string>
 

@@ -29,9 +29,9 @@ class FrameworkTest : public test_support::HeadlessTerminalTest {
     framework::ResetGlobals();
     framework::ResetIdleClocks();
     framework::LAST_KEY_TIME = platform::TimeOfDayHundredths();  // as at start: no blanking yet
-    framework::MOUSE_KIT_EXCHANGE.requests.keep_screen = 1;
+    framework::MOUSE_KIT_EXCHANGE.requests.keep_screen = true;
     framework::ResetMouseKit();
-    framework::MOUSE_KIT_EXCHANGE.report.debug_mode = 0;
+    framework::MOUSE_KIT_EXCHANGE.report.debug_mode = false;
     store::SetLockWait(0);
   }
   ~FrameworkTest() override {

@@ -81,7 +81,7 @@ TEST_F(MainProcedure, MarkerFilesAndTheMouseDecideTheFloatingCursor) {
   for (const CursorCase& c : cases) {
     SCOPED_TRACE(c.name);
     framework::ResetGlobals();
-    framework::MOUSE_KIT_EXCHANGE.requests.keep_screen = 1;
+    framework::MOUSE_KIT_EXCHANGE.requests.keep_screen = true;
     std::filesystem::remove("NOAKA");
     std::filesystem::remove("NOAKAM");
     if (c.marker) Touch(c.marker);

@@ -189,7 +189,7 @@ TEST_F(MouseCheck, TheRightButtonStillAnswersAfterTheScreenWasBlanked) {
 }
 
 TEST_F(MouseCheck, WithoutAMouseNothingIsShownOrCreated) {
-  framework::MOUSE_KIT_EXCHANGE.report.mouse_present = 0;
+  framework::MOUSE_KIT_EXCHANGE.report.mouse_present = false;
   terminal.PushKey('k');
   ASSERT_TRUE(input::KeyWaiting());  // the key is in the keyboard buffer: it is thrown away
   terminal.PushWait(10);
@@ -250,7 +250,7 @@ TEST_F(RunProgram, TheFloatingCursorIsSwitchedOffAndOnOnlyWhenInUse) {
     framework::RunProgramCommand("true");
     EXPECT_EQ(kits::FloatingPointerOn(), kit == 1);
     if (kit) {
-      EXPECT_EQ(framework::MOUSE_KIT_EXCHANGE.requests.floating_arrow, 1);
+      EXPECT_TRUE(framework::MOUSE_KIT_EXCHANGE.requests.floating_arrow);
     }
     kits::SwitchFloatingPointerOff();
   }
@@ -318,7 +318,7 @@ TEST_F(RunProgram, AHangUpWhileTheCommandRunsEndsTheProgram) {
 // Deckrun's kit paints its background whenever it is reset: the screen the user saw still stands
 // after the run, under anything RunProgramCommand says, until the caller redraws.
 TEST_F(RunProgram, AKitThatPaintsItsBackgroundDoesNotTakeTheScreenAway) {
-  framework::MOUSE_KIT_EXCHANGE.requests.keep_screen = 0;
+  framework::MOUSE_KIT_EXCHANGE.requests.keep_screen = false;
   screen::Current().Write(5, 10, "the caller's screen", 0x1E);
   screen::Current().Present();
   std::string under_box;

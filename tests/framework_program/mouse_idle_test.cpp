@@ -119,7 +119,7 @@ TEST_F(IdleLoop, ARefusedCharacterChirpsAndIsNotTaken) {
 }
 
 TEST_F(IdleLoop, TheDebugMarkerKeepsTheBlankerOff) {
-  framework::MOUSE_KIT_EXCHANGE.report.debug_mode = 1;
+  framework::MOUSE_KIT_EXCHANGE.report.debug_mode = true;
   KeyJustPressed();
   terminal.PushWait(600 * kSecond);
   ExpectScreen(false, "after ten minutes");

@@ -378,13 +378,13 @@ TEST_F(OpenFiles, ProgramFilesOpenAndCloseTogetherUnlessTheDebugMarkerWasThere) 
   program.files = {{&tapes, "Tapes"}, {&categories, "Category"}};
   framework::SetProgram(program);
 
-  framework::MOUSE_KIT_EXCHANGE.report.debug_mode = 1;
+  framework::MOUSE_KIT_EXCHANGE.report.debug_mode = true;
   framework::OpenProgramFiles();
   EXPECT_EQ(framework::USE_CACHE, 0);
   EXPECT_FALSE(tapes.IsOpen());
   EXPECT_FALSE(std::filesystem::exists("TAPES.DAT"));
 
-  framework::MOUSE_KIT_EXCHANGE.report.debug_mode = 0;
+  framework::MOUSE_KIT_EXCHANGE.report.debug_mode = false;
   framework::OpenProgramFiles();
   EXPECT_TRUE(tapes.IsOpen());
   EXPECT_TRUE(categories.IsOpen());

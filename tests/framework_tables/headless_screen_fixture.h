@@ -14,7 +14,7 @@ class HeadlessScreenTest : public test_support::HeadlessTerminalTest {
  protected:
   HeadlessScreenTest() {
     framework::ResetGlobals();
-    framework::MOUSE_KIT_EXCHANGE.requests.keep_screen = 1;
+    framework::MOUSE_KIT_EXCHANGE.requests.keep_screen = true;
     framework::ResetMouseKit();
   }
   ~HeadlessScreenTest() override {

@@ -70,7 +70,7 @@ TEST_F(FloatingPointerTest, MarksAndThePointerAreDrawnAsGlyphsAndTextWithTheirCo
   Exchange().marks.check_on = " \xD5\xE4";
   Exchange().marks.radio_off = " \xC6\xE7";
   RedrawToggleMarks();
-  Exchange().requests.floating_arrow = 1;
+  Exchange().requests.floating_arrow = true;
   ShowMousePointer();
   MoveTo(9, 9);
   // Again, as the idle loop does: the marks it put up stay as they are.
@@ -93,11 +93,11 @@ TEST_F(FloatingPointerTest, MarksAndThePointerAreDrawnAsGlyphsAndTextWithTheirCo
   // The program reads back what the cells hold.
   EXPECT_EQ(screen::Current().Text(3, 3, 12), text);
   EXPECT_EQ(screen::Current().Text(4, 3, 3), " \xD5\xE4");
-  EXPECT_EQ(Exchange().report.marks_need_redraw, 1);
+  EXPECT_TRUE(Exchange().report.marks_need_redraw);
 
   // Off: the pointer is a block again, and the plain marks the program puts back show plain.
   SwitchFloatingPointerOff();
-  EXPECT_EQ(Exchange().report.marks_need_redraw, 0);
+  EXPECT_FALSE(Exchange().report.marks_need_redraw);
   EXPECT_EQ(MarkGlyph(0xD5), 0U);
   Exchange().marks.check_on = "[X]";
   Exchange().marks.radio_off = "( )";
@@ -143,7 +143,7 @@ TEST_F(FloatingPointerTest, ThePointerIsDrawnOverTheScreenWithoutChangingIt) {
 
 TEST_F(FloatingPointerTest, ThePointerFollowsTheMouseAndShowsAHeldButton) {
   ASSERT_EQ(SwitchFloatingPointerOn(CursorSet(1)), 1);
-  Exchange().requests.floating_arrow = 1;
+  Exchange().requests.floating_arrow = true;
   ShowMousePointer();
   MoveTo(5, 5);
   EXPECT_EQ(terminal.Shown(5, 5).ch, 0xCF);

@@ -54,7 +54,7 @@ inline std::array<uint8_t, 15> CursorSet(uint8_t arrow) {
 class KitTest : public test_support::HeadlessTerminalTest {
  protected:
   KitTest() {
-    shared.requests.keep_screen = 1;
+    shared.requests.keep_screen = true;
     Reset();
   }
   ~KitTest() override {

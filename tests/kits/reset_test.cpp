@@ -1,5 +1,5 @@
-// The kit's reset with the program's blocks: the DEBUG marker, the mouse-present word, the
-// keep-screen byte and what a reset clears; MarkerFileExists for the marker files.
+// The kit's reset with the program's blocks: the DEBUG marker, mouse presence, the
+// keep-screen request and what a reset clears; MarkerFileExists for the marker files.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -28,17 +28,17 @@ class ResetTest : public KitTest {
 
 TEST_F(ResetTest, TheDebugFlagFollowsTheDebugMarkerAtEachReset) {
   KitExchange fresh;
-  EXPECT_NE(fresh.report.debug_mode, 0);  // non-zero until a reset has looked
-  EXPECT_EQ(Exchange().report.debug_mode, 0);
+  EXPECT_TRUE(fresh.report.debug_mode);  // true until a reset has looked
+  EXPECT_FALSE(Exchange().report.debug_mode);
   Touch("DEBUG");
   Reset();
-  EXPECT_NE(Exchange().report.debug_mode, 0);
+  EXPECT_TRUE(Exchange().report.debug_mode);
   fs::remove("DEBUG");
   Reset();
-  EXPECT_EQ(Exchange().report.debug_mode, 0);
+  EXPECT_FALSE(Exchange().report.debug_mode);
   Touch("debug");  // copied in from elsewhere in lower case
   Reset();
-  EXPECT_NE(Exchange().report.debug_mode, 0);
+  EXPECT_TRUE(Exchange().report.debug_mode);
 }
 
 TEST_F(ResetTest, ExistFileFindsMarkerFilesInEitherCaseAndNothingElse) {
@@ -58,21 +58,21 @@ TEST_F(ResetTest, ExistFileFindsMarkerFilesInEitherCaseAndNothingElse) {
 }
 
 TEST_F(ResetTest, TheMousePresentWordFollowsTheTerminal) {
-  EXPECT_EQ(Exchange().report.mouse_present, 1);
+  EXPECT_TRUE(Exchange().report.mouse_present);
   terminal.SetHasMouse(false);
   Reset();
-  EXPECT_EQ(Exchange().report.mouse_present, 0);
+  EXPECT_FALSE(Exchange().report.mouse_present);
   terminal.SetHasMouse(true);
   OnEachMinute();
-  EXPECT_EQ(Exchange().report.mouse_present, 1);
+  EXPECT_TRUE(Exchange().report.mouse_present);
 }
 
 TEST_F(ResetTest, KeepScreenDecidesWhetherTheKitPaintsItsBackground) {
   screen::Current().Write(10, 10, "Sermora", 0x1E);
-  shared.requests.keep_screen = 1;
+  shared.requests.keep_screen = true;
   Reset();
   EXPECT_EQ(screen::Current().Text(10, 10, 7), "Sermora");
-  shared.requests.keep_screen = 0;
+  shared.requests.keep_screen = false;
   Reset();
   for (int row : {1, 10, 25}) {
     for (int column : {1, 10, 80}) {
@@ -94,15 +94,15 @@ TEST_F(ResetTest, AResetClearsWhatTheLastClicksLeftButKeepsWhatTheProgramSet) {
   Click(3, 4);
   KeysAfterInput();
   ASSERT_EQ(Exchange().report.hot_word, "ADD");
-  shared.requests.click_as_key = 1;
-  shared.requests.floating_arrow = 1;
+  shared.requests.click_as_key = true;
+  shared.requests.floating_arrow = true;
   shared.marks.radio_on = " \xD1\xE6";
   Reset();
   EXPECT_EQ(Exchange().report.hot_word, "");
-  EXPECT_EQ(Exchange().requests.click_as_key, 0);
+  EXPECT_FALSE(Exchange().requests.click_as_key);
   EXPECT_EQ(LastClick().row, 0);
   EXPECT_EQ(ClickedText().text, std::string(30, ' '));
-  EXPECT_EQ(Exchange().requests.floating_arrow, 1);
+  EXPECT_TRUE(Exchange().requests.floating_arrow);
   EXPECT_EQ(Exchange().marks.radio_on, " \xD1\xE6");
   Click(12, 60);  // where the scroll bar was
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::PseudoHotWord});

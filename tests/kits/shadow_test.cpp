@@ -79,17 +79,17 @@ TEST_F(ShadowTest, AShadowWithSpotsRegistersThemAtTheWindow) {
 
 TEST_F(ShadowTest, MouseUseKeepsTheScreenFromBlankingForFiveMinutes) {
   OnEachSecond();
-  EXPECT_EQ(Exchange().report.blanking_suppressed, 0);  // no mouse use yet
+  EXPECT_FALSE(Exchange().report.blanking_suppressed);  // no mouse use yet
   Mouse(Action::Move, 3, 3);
   KeysAfterInput();
   OnEachSecond();
-  EXPECT_NE(Exchange().report.blanking_suppressed, 0);
+  EXPECT_TRUE(Exchange().report.blanking_suppressed);
   clock.AdvanceMs(kMouseActivityHoldsScreenMs - 10);
   OnEachSecond();
-  EXPECT_NE(Exchange().report.blanking_suppressed, 0);
+  EXPECT_TRUE(Exchange().report.blanking_suppressed);
   clock.AdvanceMs(20);
   OnEachSecond();
-  EXPECT_EQ(Exchange().report.blanking_suppressed, 0);
+  EXPECT_FALSE(Exchange().report.blanking_suppressed);
 }
 
 }  // namespace

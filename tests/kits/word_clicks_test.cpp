@@ -181,16 +181,16 @@ TEST_F(WordClicksTest, TheChirpIsSilentWhenTheDisplaySettingsTurnSoundOff) {
 TEST_F(WordClicksTest, TheRightButtonIsEscOnlyWhereAWaitTakesClicksAsKeys) {
   Click(12, 40, 2);
   EXPECT_TRUE(KeysAfterInput().empty());
-  Exchange().requests.click_as_key = 1;
+  Exchange().requests.click_as_key = true;
   Click(12, 40, 2);
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::Esc});
-  EXPECT_EQ(Exchange().requests.click_as_key, 0);  // the wait it was set for is over
+  EXPECT_FALSE(Exchange().requests.click_as_key);  // the wait it was set for is over
   Click(12, 40, 2);
   EXPECT_TRUE(KeysAfterInput().empty());
 }
 
 TEST_F(WordClicksTest, ClickAsKeyIsClearedWhenThePointerIsPutAway) {
-  Exchange().requests.click_as_key = 1;
+  Exchange().requests.click_as_key = true;
   ShowMousePointer();
   HideMousePointer();
   Click(12, 40, 2);
@@ -198,10 +198,10 @@ TEST_F(WordClicksTest, ClickAsKeyIsClearedWhenThePointerIsPutAway) {
 }
 
 TEST_F(WordClicksTest, AWordClickStillEndsAWaitForClicksAsKeysOnce) {
-  Exchange().requests.click_as_key = 1;
+  Exchange().requests.click_as_key = true;
   Click(5, 7);
   EXPECT_EQ(KeysAfterInput(), std::vector<int>{key::CtrlEnter});  // "Ok", not an extra key
-  EXPECT_EQ(Exchange().requests.click_as_key, 0);
+  EXPECT_FALSE(Exchange().requests.click_as_key);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class SermoraFormTest : public test_support::HeadlessTerminalTest {
     sermora::ResetSermoraGlobals();
     terminal.SetHasMouse(false);
     framework::SetProgram(sermora::SermoraProgram());  // its hot words: F9 opens the calendar
-    framework::MOUSE_KIT_EXCHANGE.requests.keep_screen = 1;
+    framework::MOUSE_KIT_EXCHANGE.requests.keep_screen = true;
     framework::ResetMouseKit();  // the kit reads the program's blocks, as at start
     for (store::RecordFile* file : Files()) {
       EXPECT_TRUE(file->Close().ok());

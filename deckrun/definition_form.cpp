@@ -41,10 +41,10 @@ struct ChoiceBinding {
 };
 
 std::vector<ChoiceBinding> ChoiceFields() {
-  return {{f::kPortName, &RWSETUP.PARPORT},   {f::kOutputPortType, &RWSETUP.OUTPUTPORT},
-          {f::kSerialPort, &RWSETUP.SERPORT}, {f::kBaudRate, &RWSETUP.BAUDRATE},
-          {f::kDataBits, &RWSETUP.DATABITS},  {f::kParity, &RWSETUP.PARITY},
-          {f::kStopBits, &RWSETUP.STOPBITS},  {f::kDateRange, &RWSETUP.ASKS_DATE_RANGE},
+  return {{f::kPortName, &RWSETUP.PARPORT},    {f::kOutputPortType, &RWSETUP.OUTPUTPORT},
+          {f::kSerialPort, &RWSETUP.SERPORT},  {f::kBaudRate, &RWSETUP.BAUDRATE},
+          {f::kDataBits, &RWSETUP.DATABITS},   {f::kParity, &RWSETUP.PARITY},
+          {f::kStopBits, &RWSETUP.STOPBITS},   {f::kDateRange, &RWSETUP.ASKS_DATE_RANGE},
           {f::kDateType, &RWSETUP.DATE_FORMAT}};
 }
 
@@ -58,8 +58,8 @@ bool IsParallel() { return Stored(RWSETUP.OUTPUTPORT) == "PAR"; }
 bool HasNoDateRange() { return Stored(RWSETUP.ASKS_DATE_RANGE) == "N"; }
 
 void BlankSerialFields() {
-  for (store::StringFieldRef* serial :
-       {&RWSETUP.SERPORT, &RWSETUP.BAUDRATE, &RWSETUP.DATABITS, &RWSETUP.PARITY, &RWSETUP.STOPBITS}) {
+  for (store::StringFieldRef* serial : {&RWSETUP.SERPORT, &RWSETUP.BAUDRATE, &RWSETUP.DATABITS,
+                                        &RWSETUP.PARITY, &RWSETUP.STOPBITS}) {
     serial->Clear();
   }
   for (int n = f::kSerialPort; n <= f::kStopBits; ++n) screen::ShowFieldOnScreen(n);

@@ -114,7 +114,9 @@ void RecordCursor::SeekFirstComponent(std::string_view value) {
   KeepSeekStatus(file_.SetKeyToValue(key_));
 }
 
-void RecordCursor::SeekOrdinal(int64_t ordinal) { KeepSeekStatus(file_.SetKeyToOrdinal(key_, ordinal)); }
+void RecordCursor::SeekOrdinal(int64_t ordinal) {
+  KeepSeekStatus(file_.SetKeyToOrdinal(key_, ordinal));
+}
 
 int32_t RecordCursor::EndStep(const store::Status& status) {
   if (walk_starts_failure_afresh_) {

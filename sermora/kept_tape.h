@@ -12,7 +12,8 @@ namespace sermora {
 
 class KeptTape {
  public:
-  KeptTape() : record_(TAPES.Record().begin(), TAPES.Record().end()), current_(TAPES.CurrentPosition()) {}
+  KeptTape()
+      : record_(TAPES.Record().begin(), TAPES.Record().end()), current_(TAPES.CurrentPosition()) {}
   ~KeptTape() {
     // The reads made another record current: the one before comes back, or none if it has gone.
     if (current_ == 0 || !TAPES.Get(current_).ok()) TAPES.ForgetCurrent();

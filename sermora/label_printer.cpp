@@ -13,7 +13,8 @@ std::string StoredChurchName() {
   // Another station may have changed the name since this one read it.
   if (NAME.IsOpen()) {
     const std::vector<uint8_t> kept(NAME.Record().begin(), NAME.Record().end());
-    if (!NAME.Get(kChurchNameRecord).ok()) std::copy(kept.begin(), kept.end(), NAME.Record().begin());
+    if (!NAME.Get(kChurchNameRecord).ok())
+      std::copy(kept.begin(), kept.end(), NAME.Record().begin());
   }
   return NAME.NAME.GetString();
 }

@@ -44,7 +44,8 @@ std::vector<LabelFields> LabelsOfSet(const std::string& church) {
   return ReadLabels(
       tape.date, tape.time,
       [&] {
-        return TAPES.DATE == tape.date && framework::SameKeyValue(TAPES.TIME.GetString(), tape.time);
+        return TAPES.DATE == tape.date &&
+               framework::SameKeyValue(TAPES.TIME.GetString(), tape.time);
       },
       [&] {
         const int number = SetNumber(TAPES.SETNO1.GetString());

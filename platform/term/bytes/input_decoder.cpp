@@ -586,7 +586,8 @@ InputDecoder::Step InputDecoder::DecodeEscape(std::string_view bytes, bool timed
   if (next == 'O') return DecodeSingleShift(bytes, timed_out);
   if (next == kEsc) {
     // ESC ESC [ ... is Alt with a cursor or function key (rxvt, Alt-sends-escape).
-    if (bytes.size() == 2) return timed_out ? Step::Decoded(1, KeyEvent(key::Esc)) : Step::NeedMore();
+    if (bytes.size() == 2)
+      return timed_out ? Step::Decoded(1, KeyEvent(key::Esc)) : Step::NeedMore();
     if (bytes[2] != '[' && bytes[2] != 'O') return Step::Decoded(1, KeyEvent(key::Esc));
     Step inner = DecodeEscape(bytes.substr(1), timed_out);
     if (inner.kind != Step::Kind::Decoded) return inner;
@@ -634,7 +635,8 @@ InputDecoder::Step InputDecoder::DecodeControlSequence(std::string_view bytes, b
   if (bytes[i] == '[') {  // Linux console F1..F5: ESC [ [ A .. E
     if (size < 4) return timed_out ? cut_off : Step::NeedMore();
     char letter = bytes[3];
-    return Step::Decoded(4, KeyEvent(letter >= 'A' && letter <= 'E' ? key::F(letter - 'A' + 1) : 0));
+    return Step::Decoded(4,
+                         KeyEvent(letter >= 'A' && letter <= 'E' ? key::F(letter - 'A' + 1) : 0));
   }
   if (bytes[i] == 'M') return DecodeX10Mouse(bytes, timed_out);
   char prefix = 0;
@@ -698,7 +700,8 @@ InputDecoder::Step InputDecoder::DecodeControlSequence(std::string_view bytes, b
       return Step::Decoded(used, KeyEvent(plain ? WithModifiers(plain, rxvt) : 0));
     }
     case 'u':
-      return Step::Decoded(used, KeyEvent(ModifiedCharacterKey(Parameter(numbers, 0, 0), modifiers)));
+      return Step::Decoded(used,
+                           KeyEvent(ModifiedCharacterKey(Parameter(numbers, 0, 0), modifiers)));
     case 'a':
     case 'b':
     case 'c':
@@ -712,7 +715,7 @@ InputDecoder::Step InputDecoder::DecodeControlSequence(std::string_view bytes, b
       if (numbers.size() >= 3) {  // urxvt mouse: button code + 32, column, row
         int code = Parameter(numbers, 0, 32) - 32;
         return Step::Decoded(used, MouseFromButtonCode(code, false, Parameter(numbers, 1, 0),
-                                                    Parameter(numbers, 2, 0), x10_button_));
+                                                       Parameter(numbers, 2, 0), x10_button_));
       }
       return Step::Decoded(used);
     default: {
@@ -748,8 +751,8 @@ InputDecoder::Step InputDecoder::DecodeSingleShift(std::string_view bytes, bool 
   int modifier = numbers.size() >= 2 ? Parameter(numbers, 1, 1) : Parameter(numbers, 0, 1);
   Modifiers modifiers = ModifiersFromParameter(modifier);
   if (final_byte >= 'a' && final_byte <= 'd') {  // rxvt Ctrl-arrows
-    return Step::Decoded(used,
-                      KeyEvent(WithModifiers(CursorKey("ABCD"[final_byte - 'a']), {.ctrl = true})));
+    return Step::Decoded(
+        used, KeyEvent(WithModifiers(CursorKey("ABCD"[final_byte - 'a']), {.ctrl = true})));
   }
   int plain = CursorKey(final_byte);
   if (!plain) plain = KeypadDigitKey(final_byte);

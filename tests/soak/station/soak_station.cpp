@@ -202,7 +202,8 @@ class Station {
   bool LoadRandomCategory() {
     store::Result<int64_t> count = CATEGORY.RecordCount();
     if (!count.ok() || count.value == 0) return false;
-    if (!CATEGORY.SetKeyToOrdinal(sermora::CategoryFile::CATEGORYK1, 1 + Pick(int(count.value))).ok()) {
+    if (!CATEGORY.SetKeyToOrdinal(sermora::CategoryFile::CATEGORYK1, 1 + Pick(int(count.value)))
+             .ok()) {
       return false;
     }
     return CATEGORY.Next().ok();
@@ -216,8 +217,8 @@ class Station {
       if (!ScreenShows("Changed By Another Station")) return;
       std::vector<uint8_t> seen(TAPES.Record().begin(), TAPES.Record().end());
       Log(soak::kTapeChangedByOther,
-          {tag, stamp, category, TAPES.TITLE.Trimmed(), TAPES.SPEAKER.Trimmed(), TAPES.CATEGORY.Trimmed(),
-           seen == shown ? "1" : "0"});
+          {tag, stamp, category, TAPES.TITLE.Trimmed(), TAPES.SPEAKER.Trimmed(),
+           TAPES.CATEGORY.Trimmed(), seen == shown ? "1" : "0"});
     });
     terminal.PushKey(key::Esc);
     terminal.PushKey(key::Esc);
@@ -291,7 +292,8 @@ class Station {
     terminal.PushCall([this, shown, name] {
       if (!ScreenShows("Changed By Another Station")) return;
       std::vector<uint8_t> seen(CATEGORY.Record().begin(), CATEGORY.Record().end());
-      Log(soak::kCategoryChangedByOther, {name, CATEGORY.CATEGORY.Trimmed(), seen == shown ? "1" : "0"});
+      Log(soak::kCategoryChangedByOther,
+          {name, CATEGORY.CATEGORY.Trimmed(), seen == shown ? "1" : "0"});
     });
     // A cascade that could not rewrite every tape ends in the stop window: Esc ends it there.
     terminal.PushCall([this, name] {

@@ -28,7 +28,7 @@ struct Globals {
   uint8_t CURSOR_ARROW = 1;
   uint8_t USE_CACHE = 1;
 
-  kits::KitExchange MOUSE_KIT_EXCHANGE;  // plain marks, debug flag non-zero
+  kits::KitExchange MOUSE_KIT_EXCHANGE;  // plain marks, debug mode on
   std::vector<uint8_t> MOUSE_HOT_WORDS = HotWordBlock();
   kits::ClickPlace LAST_CLICK_PLACE;
   kits::ClickedWord LAST_CLICKED_WORD;

@@ -24,14 +24,16 @@ inline constexpr int kToggleFieldCount = 32;
 
 // ---- Table and form state -------------------------------------------------------------------
 
-extern uint8_t& NEXT_TABLE_FILL;   // 0: where a table starts or how it refreshes (browse engine)
+// 0: how the next fill of a table goes: where its first build starts (3 the last page) or how a
+// refresh redraws it (1 only the current row, 3 the last page); see RunBrowseTable.
+extern uint8_t& NEXT_TABLE_FILL;
 extern std::string& HOTWORD;  // 20 blanks: last clicked word, left-justified, upper case
 
 // ---- Idle loop state ------------------------------------------------------------------------
 
 extern int32_t& LAST_KEY_TIME;  // 0: time of day (hundredths) of the last key seen by the idle loop
-extern int32_t& LOWEST_FREE_MEMORY;   // 1048576: lowest free memory seen while a form waited
-extern int16_t& BOTH_SHIFTS_HELD_SECONDS;  // 0: idle seconds in a row with both Shift keys held
+extern int32_t& LOWEST_FREE_MEMORY;        // 1048576: lowest free memory seen while a form waited
+extern int16_t& BOTH_SHIFTS_HELD_SECONDS;  // 0: idle seconds in a row with both Shift keys down
 // 0 each: TOGGLE_FIELDS[n - 1] is set when field n is a check box or radio button (Space toggles).
 extern std::array<uint8_t, kToggleFieldCount>& TOGGLE_FIELDS;
 extern uint8_t& CREATE_MISSING;  // 0: 1 lets OpenOneFile create a data file that does not exist
@@ -41,7 +43,7 @@ extern uint8_t& USE_CACHE;       // 1: tables may ask for a read cache; OpenProg
 
 // Check box and radio button marks, 3 characters each. Plain forms at start; replaced by the
 // floating cursor kit's redefined characters when that kit is switched on. They lie inside the
-// mouse kit's shared block (MOUSE_KIT_EXCHANGE), so the kit draws the same marks.
+// mouse kit exchange (MOUSE_KIT_EXCHANGE.marks), so the kit draws the same marks.
 extern std::string& RADIO_OFF_MARK;  // "( )"
 extern std::string& RADIO_ON_MARK;   // "(" + character 7 + ")"
 extern std::string& CHECK_OFF_MARK;  // "[ ]"
@@ -49,10 +51,10 @@ extern std::string& CHECK_ON_MARK;   // "[X]"
 
 // ---- The five blocks handed to the mouse kit's reset ---------------------------------------
 
-extern kits::KitExchange& MOUSE_KIT_EXCHANGE;         // 1: the kit's shared block (debug flag non-zero)
+extern kits::KitExchange& MOUSE_KIT_EXCHANGE;  // 1: requests, report, marks, event; debug mode on
 extern std::vector<uint8_t>& MOUSE_HOT_WORDS;  // 2: the hot-word table, 32 entries of 9 bytes
-extern kits::ClickPlace& LAST_CLICK_PLACE;     // 3: two words, 0 and 0
-extern kits::ClickedWord& LAST_CLICKED_WORD;             // 4: 30 blanks
+extern kits::ClickPlace& LAST_CLICK_PLACE;     // 3: row and column of the last click, 0 and 0
+extern kits::ClickedWord& LAST_CLICKED_WORD;   // 4: the last clicked word as shown, 30 blanks
 extern std::vector<uint8_t>& MOUSE_SETTINGS;   // 5: the kit's display settings, 30 bytes
 
 // ---- Menus ----------------------------------------------------------------------------------

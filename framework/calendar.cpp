@@ -150,7 +150,7 @@ class CalendarSession {
   CalendarSession()
       : help_file_(control::HelpFileName()),
         help_topic_(control::HelpTopic()),
-        num_lock_(dos::PeekByte(dos::kBiosDataSegment, dos::kKeyboardFlagsOffset) & dos::kNumLock) {
+        num_lock_(dos::KeyboardFlags() & dos::kNumLock) {
     control::SetHelpTopic("MTCAL");
     SetNumLock(false);
   }
@@ -164,9 +164,8 @@ class CalendarSession {
 
  private:
   static void SetNumLock(bool on) {
-    uint8_t flags = dos::PeekByte(dos::kBiosDataSegment, dos::kKeyboardFlagsOffset);
-    flags = on ? (flags | dos::kNumLock) : (flags & ~dos::kNumLock);
-    dos::PokeByte(dos::kBiosDataSegment, dos::kKeyboardFlagsOffset, flags);
+    uint8_t flags = dos::KeyboardFlags();
+    dos::SetKeyboardFlags(on ? (flags | dos::kNumLock) : (flags & ~dos::kNumLock));
   }
 
   std::string help_file_;

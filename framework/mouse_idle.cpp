@@ -32,13 +32,8 @@ IdleClocks& Clocks() {
   return clocks;
 }
 
-bool BothShiftKeysDown() {
-  uint8_t flags = dos::PeekByte(dos::kBiosDataSegment, dos::kKeyboardFlagsOffset);
-  return (flags & dos::kLeftShift) != 0 && (flags & dos::kRightShift) != 0;
-}
-
 void OnceASecond(const AcceptState& accept) {
-  if (BothShiftKeysDown()) {
+  if (dos::BothShiftKeysDown()) {
     if (++BOTH_SHIFTS_HELD_SECONDS == kShiftHoldSeconds) {
       BOTH_SHIFTS_HELD_SECONDS = 0;
       control::Stop(std::string(Trimmed(accept.form_name)) +

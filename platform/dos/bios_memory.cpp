@@ -19,7 +19,7 @@ bool IsKeyboardFlags(uint16_t segment, uint16_t offset) {
 }
 
 // The installed source, else the terminal the program's screen is shown on.
-bool BothShiftKeysDown() {
+bool AskBothShiftKeysDown() {
   if (both_shift_keys_down) return both_shift_keys_down();
   term::Backend* terminal = screen::Current().backend();
   return terminal && terminal->BothShiftKeysDown();
@@ -28,15 +28,26 @@ bool BothShiftKeysDown() {
 }  // namespace
 
 uint8_t PeekByte(uint16_t segment, uint16_t offset) {
-  if (!IsKeyboardFlags(segment, offset)) return 0;
-  uint8_t flags = stored_locks;
-  if (BothShiftKeysDown()) flags |= kRightShift | kLeftShift;
-  return flags;
+  return IsKeyboardFlags(segment, offset) ? KeyboardFlags() : 0;
 }
 
 void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
-  if (!IsKeyboardFlags(segment, offset)) return;
-  stored_locks = value & static_cast<uint8_t>(~kReportedBits);
+  if (IsKeyboardFlags(segment, offset)) SetKeyboardFlags(value);
+}
+
+uint8_t KeyboardFlags() {
+  uint8_t flags = stored_locks;
+  if (AskBothShiftKeysDown()) flags |= kRightShift | kLeftShift;
+  return flags;
+}
+
+void SetKeyboardFlags(uint8_t flags) {
+  stored_locks = flags & static_cast<uint8_t>(~kReportedBits);
+}
+
+bool BothShiftKeysDown() {
+  const uint8_t flags = KeyboardFlags();
+  return (flags & kLeftShift) != 0 && (flags & kRightShift) != 0;
 }
 
 void SetBothShiftKeysSource(std::function<bool()> both_down) {

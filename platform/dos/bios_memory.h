@@ -28,6 +28,13 @@ uint8_t PeekByte(uint16_t segment, uint16_t offset);
 // reported from the terminal and are not stored.
 void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
 
+// The keyboard flags byte (0040h:0017h), and storing its lock bits: what PeekByte and PokeByte do
+// at that address, named.
+uint8_t KeyboardFlags();
+void SetKeyboardFlags(uint8_t flags);
+// Both Shift keys are down right now (both Shift bits of the keyboard flags byte).
+bool BothShiftKeysDown();
+
 // Where the Shift state comes from: a call that answers "both Shift keys are down right now".
 // An empty function (the state when the program starts) asks the terminal the program's screen
 // is shown on (Backend::BothShiftKeysDown); without one, never.

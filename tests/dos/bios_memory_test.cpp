@@ -34,8 +34,17 @@ TEST_F(KeyboardFlags, ShiftBitsComeFromTheTerminalOnly) {
   bool down = true;
   dos::SetBothShiftKeysSource([&down] { return down; });
   EXPECT_EQ(Flags() & (dos::kLeftShift | dos::kRightShift), dos::kLeftShift | dos::kRightShift);
+  EXPECT_TRUE(dos::BothShiftKeysDown());
   down = false;
   EXPECT_EQ(Flags() & (dos::kLeftShift | dos::kRightShift), 0);
+  EXPECT_FALSE(dos::BothShiftKeysDown());
+}
+
+TEST_F(KeyboardFlags, TheNamedCallsAreTheByteAtItsAddress) {
+  dos::SetKeyboardFlags(dos::kNumLock | dos::kLeftShift);
+  EXPECT_EQ(Flags(), dos::kNumLock) << "Shift is not stored";
+  SetFlags(dos::kCapsLock | dos::kInsert);
+  EXPECT_EQ(dos::KeyboardFlags(), dos::kCapsLock | dos::kInsert);
 }
 
 // A terminal that only answers the Shift question.

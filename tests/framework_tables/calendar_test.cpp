@@ -376,14 +376,14 @@ TEST_F(CalendarTest, NumLockIsOffWhileOpenAndRestoredCapsLockKept) {
   };
   for (const Case& c : cases) {
     dos::ResetKeyboardFlags();
-    dos::PokeByte(dos::kBiosDataSegment, dos::kKeyboardFlagsOffset, c.before);
+    dos::SetKeyboardFlags(c.before);
     uint8_t inside = 0xFF;
     std::string topic_inside;
     Expect([&] {
-      inside = dos::PeekByte(dos::kBiosDataSegment, dos::kKeyboardFlagsOffset);
+      inside = dos::KeyboardFlags();
       topic_inside = control::HelpTopic();
       if (c.toggle_caps_inside) {
-        dos::PokeByte(dos::kBiosDataSegment, dos::kKeyboardFlagsOffset, inside ^ dos::kCapsLock);
+        dos::SetKeyboardFlags(inside ^ dos::kCapsLock);
       }
     });
     terminal.PushKey(key::Esc);
@@ -391,9 +391,7 @@ TEST_F(CalendarTest, NumLockIsOffWhileOpenAndRestoredCapsLockKept) {
     ASSERT_TRUE(returned);
     EXPECT_EQ(inside & dos::kNumLock, 0);
     EXPECT_EQ(topic_inside, "MTCAL");
-    EXPECT_EQ(dos::PeekByte(dos::kBiosDataSegment, dos::kKeyboardFlagsOffset) &
-                  (dos::kNumLock | dos::kCapsLock),
-              c.after);
+    EXPECT_EQ(dos::KeyboardFlags() & (dos::kNumLock | dos::kCapsLock), c.after);
     EXPECT_EQ(control::HelpTopic(), "003");
     EXPECT_EQ(control::HelpFileName(), "SERMORA.HLP");
   }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/store/error_code.h"
-
 namespace framework {
 
 BrowsePage::BrowsePage(BrowseCursor& cursor, int page_rows, std::function<std::string()> format_row)
@@ -203,7 +201,6 @@ bool BrowsePage::ReadRowRecord(const PageRow& row) {
   if (!cursor_.Read(row.entry.position)) return false;
   if (cursor_.BufferGeneration() == row.generation) return true;
   cursor_.ClearBuffer();
-  platform::SetErrorCode(platform::error::kRecordNotFound);
   return false;
 }
 

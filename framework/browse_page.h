@@ -13,8 +13,8 @@
 namespace framework {
 
 struct PageRow {
-  std::string text;    // the row as shown: the table's columns from the record
-  CursorEntry entry;   // where the record stands in key order (its key value and position)
+  std::string text;         // the row as shown: the table's columns from the record
+  CursorEntry entry;        // where the record stands in key order (its key value and position)
   uint32_t generation = 0;  // which record: one that took a deleted record's slot has another
 };
 
@@ -67,8 +67,8 @@ class BrowsePage {
   // Reads a row's record by its position and checks that the slot still holds the record the
   // row was read from. Another station may have deleted it and added another record that took
   // the free slot; that, a record deleted outright, or one another station changed since the row
-  // was read, all count as the row's record gone: false, the platform error code 35 "RECORD NOT
-  // FOUND" and the buffer cleared, so nothing acts on a record the table did not show.
+  // was read, all count as the row's record gone: false and the buffer cleared, so nothing acts on
+  // a record the table did not show.
   bool ReadRowRecord(const PageRow& row);
   void Clear();
 

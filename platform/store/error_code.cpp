@@ -6,10 +6,6 @@
 namespace platform {
 namespace {
 
-// The programs are single-threaded; a per-thread code keeps tests that use threads race-free
-// without changing what one program sees.
-thread_local int current_code = 0;
-
 constexpr std::array<std::pair<int, std::string_view>, 43> kTexts{{
     {1, "INVALID FUNCTION NUMBER"},
     {2, "FILE NOT FOUND"},
@@ -65,10 +61,4 @@ std::string_view ErrorText(int code) {
   return {};
 }
 
-void SetErrorCode(int code) { current_code = code; }
-
 }  // namespace platform
-
-int LastErrorCode() { return platform::current_code; }
-
-std::string LastErrorText() { return std::string(platform::ErrorText(platform::current_code)); }

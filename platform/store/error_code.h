@@ -1,9 +1,8 @@
-// The platform error code and its text. Every record-file and screen operation sets the code
-// (0 = success); procedures read it back with LastErrorCode() and place LastErrorText() into their
-// messages. This is the one table of codes and texts for the whole system.
+// The platform error codes and their texts. A record-file call returns its code in its Status
+// (0 = success), and procedures place the code's text into their messages. This is the one table
+// of codes and texts for the whole system.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace platform {
@@ -59,13 +58,4 @@ inline constexpr int kFileOpenedReadOnly = 67;
 // The text of a code exactly as the system shows it; "" for 0 and for a code not in the table.
 std::string_view ErrorText(int code);
 
-// Sets the platform error code in force (the store and the screen layer call this after every
-// operation; 0 clears it). A code outside the table is kept as given, with an empty text.
-void SetErrorCode(int code);
-
 }  // namespace platform
-
-// The code set by the last record-file or screen operation (0 = success).
-int LastErrorCode();
-// The text of that code, exactly as in the table ("" when the code is 0).
-std::string LastErrorText();

@@ -3,11 +3,10 @@
 // RecordFile object is one program's view of the file: its record buffer, its key sequences, its
 // held record. The on-disk format and every lock offset are in FORMAT.md beside this file.
 //
-// Every call below returns a Status and also sets the platform error code
-// (LastErrorCode()/LastErrorText()). Codes any call may set besides those listed: 37 "FILE NOT
-// OPEN" when the file is not open, 46 "KEY FILE MUST BE REBUILT" when a key file is damaged or a
-// writer died during a change, 5 "ACCESS DENIED" and 14 "UNKNOWN DOS ERROR" when the system refuses
-// a read, write or lock.
+// Every call below returns a Status with the platform error code of its outcome. Codes any call
+// may return besides those listed: 37 "FILE NOT OPEN" when the file is not open, 46 "KEY FILE MUST
+// BE REBUILT" when a key file is damaged or a writer died during a change, 5 "ACCESS DENIED" and 14
+// "UNKNOWN DOS ERROR" when the system refuses a read, write or lock.
 //
 // Record positions are slot numbers 1, 2, ...; a deleted slot is reused by a later add.
 #pragma once
@@ -260,8 +259,6 @@ class RecordFile {
     Status End();
 
    private:
-    Status Finish();  // End without touching the error code
-
     RecordFile& file_;
     bool ended_ = false;
   };

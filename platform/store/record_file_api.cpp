@@ -1,5 +1,5 @@
-// The public operations of a record file: argument checks, the platform error code, and the
-// record buffer; the work is done by RecordFile::Impl.
+// The public operations of a record file: argument checks and the record buffer; the work is done
+// by RecordFile::Impl.
 #include <algorithm>
 #include <cstring>
 
@@ -11,17 +11,6 @@ namespace {
 using namespace platform::error;
 
 double lock_wait_seconds = 0;
-
-Status Done(Status status) {
-  platform::SetErrorCode(status.code());
-  return status;
-}
-
-template <typename T>
-Result<T> Done(Result<T> result) {
-  platform::SetErrorCode(result.status.code());
-  return result;
-}
 
 }  // namespace
 
@@ -73,24 +62,24 @@ std::vector<uint8_t> RecordFile::EncodedKey(size_t key) const {
 }
 
 Status RecordFile::Open(Access access) {
-  if (!impl_) return Done(ValidateDecl(decl_));
-  return Done(impl_->Open(access));
+  if (!impl_) return ValidateDecl(decl_);
+  return impl_->Open(access);
 }
 
 Status RecordFile::Close() {
-  if (!impl_) return Done(Status());
+  if (!impl_) return Status();
   // A change batch still open writes what it holds back first; if that fails, say so.
   Status ended = impl_->EndBatch();
   impl_->Close();
-  return Done(ended);
+  return ended;
 }
 
 Status RecordFile::Create() {
   Status status = ValidateDecl(decl_);
-  if (!status.ok()) return Done(status);
-  if (impl_->open_) return Done(Status(kFileAlreadyOpen, path_));
+  if (!status.ok()) return status;
+  if (impl_->open_) return Status(kFileAlreadyOpen, path_);
   // Never overwrite: an existing data file (perhaps just made by another station) stays.
-  if (FileExists(path_)) return Done(Status());
+  if (FileExists(path_)) return Status();
   // The data file is linked into place first, so that of several stations creating at once
   // exactly one wins, and only the winner writes key files. It keeps the new file's change
   // lock until they are in place, so that a station opening the file meanwhile waits for them
@@ -99,7 +88,7 @@ Status RecordFile::Create() {
   OsFile created;
   Result<bool> made =
       DataFile::CreateEmpty(path_, DeclToText(decl_), decl_.record_length, file_id, created);
-  if (!made.ok() || !made.value) return Done(made.status);
+  if (!made.ok() || !made.value) return made.status;
   for (size_t k = 0; k < decl_.keys.size() && status.ok(); ++k) {
     KeyHeader header;
     header.key_index = static_cast<uint32_t>(k);
@@ -109,12 +98,12 @@ Status RecordFile::Create() {
     // A key file that could not be written is missing or stale, and the next open rebuilds it.
     status = KeyTree::WriteSorted(KeyFilePath(k), header, nullptr, 0, path_);
   }
-  return Done(status);
+  return status;
 }
 
 Status RecordFile::Build() {
-  if (!impl_) return Done(ValidateDecl(decl_));
-  return Done(impl_->Build());
+  if (!impl_) return ValidateDecl(decl_);
+  return impl_->Build();
 }
 
 namespace {
@@ -129,65 +118,65 @@ Status KeyCheck(const RecordFile& file, bool open, size_t key) {
 
 Status RecordFile::CheckKeyFile(size_t key) {
   Status status = KeyCheck(*this, IsOpen(), key);
-  if (!status.ok()) return Done(status);
+  if (!status.ok()) return status;
   Impl::OpLock lock;
   status = impl_->Begin(LockKind::kShared, lock);
-  if (!status.ok()) return Done(status);
-  return Done(impl_->trees_[key]->CheckStructure());
+  if (!status.ok()) return status;
+  return impl_->trees_[key]->CheckStructure();
 }
 
 Status RecordFile::CheckFreeChain() {
   Impl::OpLock lock;
   Status status = impl_->Begin(LockKind::kShared, lock);
-  if (!status.ok()) return Done(status);
-  return Done(impl_->CheckFreeChain());
+  if (!status.ok()) return status;
+  return impl_->CheckFreeChain();
 }
 
 Status RecordFile::SetKeyStart(size_t key) {
   Status status = KeyCheck(*this, IsOpen(), key);
   if (status.ok()) impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kStart, {}, 1, {}};
-  return Done(status);
+  return status;
 }
 
 Status RecordFile::SetKeyEnd(size_t key) {
   Status status = KeyCheck(*this, IsOpen(), key);
   if (status.ok()) impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kEnd, {}, 1, {}};
-  return Done(status);
+  return status;
 }
 
 Status RecordFile::SetKeyToValue(size_t key) { return SetKeyToValue(key, 0); }
 
 Status RecordFile::SetKeyToValue(size_t key, int32_t position) {
   Status status = KeyCheck(*this, IsOpen(), key);
-  if (!status.ok()) return Done(status);
+  if (!status.ok()) return status;
   std::vector<uint8_t> entry(impl_->codecs_[key].entry_length());
   impl_->codecs_[key].EncodeEntry(record_, static_cast<uint32_t>(std::max(position, 0)),
                                   entry.data());
   impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kAt, std::move(entry), 1, {}};
-  return Done(Status());
+  return Status();
 }
 
 Status RecordFile::SetKeyToRecord(size_t key, int32_t position) {
   Status status = KeyCheck(*this, IsOpen(), key);
-  if (!status.ok()) return Done(status);
+  if (!status.ok()) return status;
   Impl::OpLock lock;
   status = impl_->Begin(LockKind::kShared, lock);
   std::vector<uint8_t> record;
   if (status.ok())
     status = impl_->ReadSlotRecord(static_cast<uint32_t>(std::max(position, 0)), record);
-  if (!status.ok()) return Done(status);
+  if (!status.ok()) return status;
   std::vector<uint8_t> entry(impl_->codecs_[key].entry_length());
   impl_->codecs_[key].EncodeEntry(record, static_cast<uint32_t>(position), entry.data());
   impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kAt, std::move(entry), 1, {}};
-  return Done(Status());
+  return Status();
 }
 
 Status RecordFile::SetKeyToOrdinal(size_t key, int64_t n) {
   Status status = KeyCheck(*this, IsOpen(), key);
-  if (!status.ok()) return Done(status);
+  if (!status.ok()) return status;
   Impl::OpLock lock;
   status = impl_->Begin(LockKind::kShared, lock);
-  if (!status.ok()) return Done(status);
+  if (!status.ok()) return status;
   KeyTree& tree = *impl_->trees_[key];
   if (n <= 0) {
     impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kStart, {}, 1, {}};
@@ -196,26 +185,26 @@ Status RecordFile::SetKeyToOrdinal(size_t key, int64_t n) {
   } else {
     std::vector<uint8_t> entry(tree.entry_length());
     Result<bool> found = tree.EntryAt(static_cast<uint64_t>(n - 1), entry.data());
-    if (!found.ok()) return Done(found.status);
+    if (!found.ok()) return found.status;
     impl_->cursor_ = {Cursor::Kind::kKey, key, Mark::kAt, std::move(entry), 1, {}};
   }
-  return Done(Status());
+  return Status();
 }
 
 Status RecordFile::SetRecordOrder(int32_t position) {
-  if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
+  if (!IsOpen()) return Status(kFileNotOpen, path_);
   impl_->cursor_ = {Cursor::Kind::kRecordOrder,
                     0,
                     Mark::kAt,
                     {},
                     static_cast<uint32_t>(std::max(position, 1)),
                     {}};
-  return Done(Status());
+  return Status();
 }
 
 Status RecordFile::Next() {
-  if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
-  return Done(impl_->Read(true));
+  if (!IsOpen()) return Status(kFileNotOpen, path_);
+  return impl_->Read(true);
 }
 
 RecordIdentity RecordFile::CurrentIdentity() const {
@@ -228,8 +217,8 @@ int32_t RecordFile::DamagedPosition() const {
 }
 
 Status RecordFile::Previous() {
-  if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
-  return Done(impl_->Read(false));
+  if (!IsOpen()) return Status(kFileNotOpen, path_);
+  return impl_->Read(false);
 }
 
 namespace {
@@ -243,64 +232,57 @@ bool NothingThere(RecordFile::Impl& impl, bool forward) {
   Result<bool> found;
   if (status.ok()) found = impl.Candidate(forward, impl.candidate_, position, &place);
   if (status.ok()) status = found.status;
-  (void)Done(status);  // the answer is the bool; the error code says why
   return !status.ok() || !found.value;
 }
 
 }  // namespace
 
 bool RecordFile::EndOfFile() {
-  if (!IsOpen()) {
-    (void)Done(Status(kFileNotOpen, path_));  // the answer is the bool; the error code says why
-    return true;
-  }
+  if (!IsOpen()) return true;
   return NothingThere(*impl_, true);
 }
 
 bool RecordFile::BeginningOfFile() {
-  if (!IsOpen()) {
-    (void)Done(Status(kFileNotOpen, path_));  // the answer is the bool; the error code says why
-    return true;
-  }
+  if (!IsOpen()) return true;
   return NothingThere(*impl_, false);
 }
 
 Status RecordFile::Get(int32_t position) {
-  if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
-  if (position < 1) return Done(Status(kRecordNotFound, path_));
-  return Done(impl_->Get(static_cast<uint32_t>(position)));
+  if (!IsOpen()) return Status(kFileNotOpen, path_);
+  if (position < 1) return Status(kRecordNotFound, path_);
+  return impl_->Get(static_cast<uint32_t>(position));
 }
 
 Status RecordFile::GetByKey(size_t key) {
   Status status = KeyCheck(*this, IsOpen(), key);
-  if (!status.ok()) return Done(status);
-  return Done(impl_->GetByKey(key));
+  if (!status.ok()) return status;
+  return impl_->GetByKey(key);
 }
 
 Result<int64_t> RecordFile::OrdinalPosition(size_t key) {
   Status status = KeyCheck(*this, IsOpen(), key);
-  if (!status.ok()) return Done(Result<int64_t>{status, 0});
+  if (!status.ok()) return Result<int64_t>{status, 0};
   Impl::OpLock lock;
   status = impl_->Begin(LockKind::kShared, lock);
-  if (!status.ok()) return Done(Result<int64_t>{status, 0});
+  if (!status.ok()) return Result<int64_t>{status, 0};
   std::vector<uint8_t> entry(impl_->codecs_[key].entry_length());
   impl_->codecs_[key].EncodeEntry(record_, static_cast<uint32_t>(current_position_), entry.data());
   Result<uint64_t> below = impl_->trees_[key]->CountBelow(entry.data());
-  return Done(Result<int64_t>{below.status, static_cast<int64_t>(below.value) + 1});
+  return Result<int64_t>{below.status, static_cast<int64_t>(below.value) + 1};
 }
 
 Result<int64_t> RecordFile::RecordCount() {
-  if (!IsOpen()) return Done(Result<int64_t>{Status(kFileNotOpen, path_), 0});
+  if (!IsOpen()) return Result<int64_t>{Status(kFileNotOpen, path_), 0};
   Impl::OpLock lock;
   Status status = impl_->Begin(LockKind::kShared, lock);
-  return Done(Result<int64_t>{status, status.ok() ? impl_->data_.header().record_count : 0});
+  return Result<int64_t>{status, status.ok() ? impl_->data_.header().record_count : 0};
 }
 
 Status RecordFile::Hold(double wait_seconds) {
-  if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
+  if (!IsOpen()) return Status(kFileNotOpen, path_);
   // A hold is a lock for writing, which a file opened for reading cannot take.
   if (access_ == Access::kReadOnly) {
-    return Done(Status(kAccessDenied, path_).WithDetail("opened read-only"));
+    return Status(kAccessDenied, path_).WithDetail("opened read-only");
   }
   if (held_position_ != 0) {
     impl_->data_.file().Unlock(HoldLock(static_cast<uint32_t>(held_position_)));
@@ -308,50 +290,50 @@ Status RecordFile::Hold(double wait_seconds) {
   }
   impl_->hold_armed_ = true;
   impl_->hold_wait_ = wait_seconds > 0 ? wait_seconds : 0;
-  return Done(Status());
+  return Status();
 }
 
 Status RecordFile::Hold() { return Hold(LockWait()); }
 
 Status RecordFile::Release() {
-  if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
+  if (!IsOpen()) return Status(kFileNotOpen, path_);
   if (held_position_ != 0) {
     impl_->data_.file().Unlock(HoldLock(static_cast<uint32_t>(held_position_)));
     held_position_ = 0;
   }
   impl_->hold_armed_ = false;
-  return Done(Status());
+  return Status();
 }
 
 Status RecordFile::Add() {
-  if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
-  return Done(impl_->Add());
+  if (!IsOpen()) return Status(kFileNotOpen, path_);
+  return impl_->Add();
 }
 
 Status RecordFile::Put() {
-  if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
-  return Done(impl_->Put());
+  if (!IsOpen()) return Status(kFileNotOpen, path_);
+  return impl_->Put();
 }
 
 Status RecordFile::Delete() {
-  if (!IsOpen()) return Done(Status(kFileNotOpen, path_));
-  return Done(impl_->Delete());
+  if (!IsOpen()) return Status(kFileNotOpen, path_);
+  return impl_->Delete();
 }
 
 Status RecordFile::RequestReadCache(size_t key, double fraction) {
   Status status = KeyCheck(*this, IsOpen(), key);
-  if (!status.ok()) return Done(status);
+  if (!status.ok()) return status;
   KeyTree& tree = *impl_->trees_[key];
   double wanted = std::clamp(fraction, 0.0, 1.0) * tree.header().page_count;
   tree.cache().SetCapacity(
       std::clamp<size_t>(static_cast<size_t>(wanted), kDefaultCachePages, kMaxCachePages));
-  return Done(Status());
+  return Status();
 }
 
 Status RecordFile::ReleaseReadCache(size_t key) {
   Status status = KeyCheck(*this, IsOpen(), key);
   if (status.ok()) impl_->trees_[key]->cache().SetCapacity(kDefaultCachePages);
-  return Done(status);
+  return status;
 }
 
 }  // namespace store
@@ -372,17 +354,11 @@ RecordFile::ChangeBatch::ChangeBatch(RecordFile& file) : file_(file) {
 }
 
 RecordFile::ChangeBatch::~ChangeBatch() {
-  // An error here has nowhere to go but the next call, which finds the file to be rebuilt;
-  // the error code of the caller's last call stays as it was.
-  (void)Finish();
+  // An error here has nowhere to go but the next call, which finds the file to be rebuilt.
+  (void)End();
 }
 
 Status RecordFile::ChangeBatch::End() {
-  if (ended_ || !file_.impl_) return Status();
-  return Done(Finish());
-}
-
-Status RecordFile::ChangeBatch::Finish() {
   if (ended_ || !file_.impl_) return Status();
   ended_ = true;
   RecordFile::Impl& impl = *file_.impl_;
@@ -391,8 +367,8 @@ Status RecordFile::ChangeBatch::Finish() {
 }
 
 Status RecordFile::PauseChangeBatch() {
-  if (!impl_) return Done(Status());
-  return Done(impl_->EndRun());
+  if (!impl_) return Status();
+  return impl_->EndRun();
 }
 
 }  // namespace store

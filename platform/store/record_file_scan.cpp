@@ -17,14 +17,10 @@ constexpr size_t kScanBlockBytes = size_t{256} << 10;
 
 Status RecordFile::ScanRecords(
     const std::function<bool(int32_t position, std::span<const uint8_t> record)>& visit) {
-  auto done = [](Status status) {
-    platform::SetErrorCode(status.code());
-    return status;
-  };
-  if (!IsOpen()) return done(Status(kFileNotOpen, path_));
+  if (!IsOpen()) return Status(kFileNotOpen, path_);
   Impl::OpLock lock;
   Status status = impl_->Begin(LockKind::kShared, lock);
-  if (!status.ok()) return done(status);
+  if (!status.ok()) return status;
   const DataFile& data = impl_->data_;
   const DataHeader header = impl_->data_.header();
   const size_t slot_length = header.slot_length;
@@ -38,10 +34,10 @@ Status RecordFile::ScanRecords(
     // A change batch's run keeps its newest slots in memory: they are read one by one.
     for (uint32_t position = 1; position <= header.slot_count; ++position) {
       Result<const uint8_t*> slot = data.SlotBytes(position);
-      if (!slot.ok()) return done(slot.status);
+      if (!slot.ok()) return slot.status;
       if (!visit_slot(position, slot.value)) break;
     }
-    return done(Status());
+    return Status();
   }
   const uint32_t block_slots =
       static_cast<uint32_t>(std::max<size_t>(1, kScanBlockBytes / slot_length));
@@ -49,12 +45,12 @@ Status RecordFile::ScanRecords(
   for (uint32_t first = 1; first <= header.slot_count; first += block_slots) {
     const uint32_t count = std::min(block_slots, header.slot_count - first + 1);
     status = data.file().ReadAt(data.SlotOffset(first), block.data(), size_t{count} * slot_length);
-    if (!status.ok()) return done(status);
+    if (!status.ok()) return status;
     for (uint32_t i = 0; i < count; ++i) {
-      if (!visit_slot(first + i, block.data() + size_t{i} * slot_length)) return done(Status());
+      if (!visit_slot(first + i, block.data() + size_t{i} * slot_length)) return Status();
     }
   }
-  return done(Status());
+  return Status();
 }
 
 std::vector<uint8_t> RecordFile::EncodedEntry(size_t key, std::span<const uint8_t> record,

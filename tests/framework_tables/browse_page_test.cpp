@@ -14,7 +14,6 @@
 
 #include "framework/browse_memory_cursor.h"
 #include "framework/browse_record_cursor.h"
-#include "platform/store/error_code.h"
 #include "table_files.h"
 
 namespace {
@@ -334,7 +333,6 @@ TYPED_TEST(BrowsePageTest, ARowWhoseSlotHoldsAnotherRecordNowCountsAsGone) {
   ASSERT_TRUE(this->names_.Erase(slot));
   ASSERT_EQ(this->names_.Add("N0003 OTHER"), slot);
   EXPECT_FALSE(this->page_.ReadHighlighted());
-  EXPECT_EQ(LastErrorCode(), platform::error::kRecordNotFound);
   EXPECT_EQ(this->names_.BufferName(), "");  // nothing of the other record to act on
   EXPECT_FALSE(this->page_.RefreshHighlightedRow());
   // The rebuilt page shows the file as it is; its row then reads back as itself.

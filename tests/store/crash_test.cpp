@@ -237,10 +237,10 @@ TEST_P(CrashTest, KilledWriterLosesNoReportedChange) {
     RecordFile file(path, SerialDecl());
     if (marked && ++unfinished % 2 == 0) {
       ASSERT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
-      ASSERT_TRUE(file.Build().ok()) << LastErrorText();
+      ASSERT_EQ(file.Build().code(), 0);
       ASSERT_TRUE(file.Close().ok());
     }
-    ASSERT_EQ(file.Open(Access::kShared).code(), 0) << LastErrorText();
+    ASSERT_EQ(file.Open(Access::kShared).code(), 0);
     std::map<int32_t, int32_t> actual = ActualRecords(file);
     // Only the change under way at the kill may differ: one position, with a serial of this
     // round (an add or rewrite that finished unreported) or gone (such a delete).
@@ -267,8 +267,9 @@ TEST_P(CrashTest, KilledWriterLosesNoReportedChange) {
     for (size_t key : {0u, 1u}) {
       ASSERT_TRUE(file.SetKeyStart(key).ok());
       size_t walked = 0;
-      while (file.Next().ok()) ++walked;
-      ASSERT_EQ(LastErrorCode(), err::kRecordNotAvailable) << LastErrorText();
+      store::Status step;
+      while ((step = file.Next()).ok()) ++walked;
+      ASSERT_EQ(step.code(), err::kRecordNotAvailable) << step.ToString();
       EXPECT_EQ(walked, actual.size());
     }
     expected = actual;
@@ -328,7 +329,7 @@ TEST(TornSlotTest, TheRebuildFinishesASlotCutAtAPageBoundary) {
       file.ClearRecord();
       file.FieldAt(0).SetString("name " + std::to_string(serial));
       file.FieldAt(2).SetLong(serial);
-      ASSERT_TRUE(file.Add().ok()) << LastErrorText();
+      ASSERT_EQ(file.Add().code(), 0);
     };
     const int32_t last = write == Write::kAddAtTheEnd ? cut - 1 : cut + 1;
     for (int32_t p = 1; p <= last; ++p) add(p);
@@ -370,8 +371,8 @@ TEST(TornSlotTest, TheRebuildFinishesASlotCutAtAPageBoundary) {
     }
 
     ASSERT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
-    ASSERT_TRUE(file.Build().ok()) << LastErrorText();
-    ASSERT_TRUE(file.Get(cut).ok()) << LastErrorText();
+    ASSERT_EQ(file.Build().code(), 0);
+    ASSERT_EQ(file.Get(cut).code(), 0);
     if (write == Write::kRewriteWithDamagedJournal) {
       // An entry that fails its check is not applied: the slot stays as the kill left it.
       EXPECT_EQ(file.FieldAt(2).GetLong(), cut);
@@ -415,7 +416,7 @@ TEST(TornSlotTest, ARestoredBackupIsNotGivenTheJournalsNewerSlot) {
                              std::filesystem::copy_options::overwrite_existing);
   for (size_t key = 0; key < 2; ++key) std::filesystem::remove(file.KeyFilePath(key));
   ASSERT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
-  ASSERT_TRUE(file.Build().ok()) << LastErrorText();
+  ASSERT_EQ(file.Build().code(), 0);
   for (int32_t position = 1; position <= 200; ++position) {
     ASSERT_TRUE(file.Get(position).ok());
     EXPECT_EQ(file.FieldAt(2).GetLong(), position);

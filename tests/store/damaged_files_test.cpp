@@ -53,7 +53,7 @@ class DamagedFilesTest : public ::testing::Test {
     int code = file.Open(Access::kShared).code();
     if (code != err::kKeyFileMustBeRebuilt) return code;
     EXPECT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
-    EXPECT_TRUE(file.Build().ok()) << LastErrorText();
+    EXPECT_EQ(file.Build().code(), 0);
     EXPECT_TRUE(file.Close().ok());
     return file.Open(Access::kShared).code();
   }
@@ -322,13 +322,13 @@ TEST_F(DamagedFilesTest, DamagedFreeChainNeverSendsAnAddOntoARecord) {
       copy_all(pristine.path(), folder_.path());
       c.damage();
       RecordFile file(path_, TapesDecl());
-      ASSERT_EQ(file.Open(Access::kShared).code(), 0) << LastErrorText();
+      ASSERT_EQ(file.Open(Access::kShared).code(), 0);
       {
         std::optional<RecordFile::ChangeBatch> batch;
         if (batched) batch.emplace(file);
         for (int i = 0; i < 5; ++i) {
           SetTape(file, 90000 + i, "", "new " + std::to_string(i));
-          ASSERT_TRUE(file.Add().ok()) << i << ": " << LastErrorText();
+          ASSERT_EQ(file.Add().code(), 0) << i;
         }
         if (batch) ASSERT_TRUE(batch->End().ok());
       }
@@ -339,9 +339,9 @@ TEST_F(DamagedFilesTest, DamagedFreeChainNeverSendsAnAddOntoARecord) {
       EXPECT_EQ(file.RecordCount().value, 302);
       ASSERT_TRUE(file.Close().ok());
       // The next start opens without a rebuild, and its adds go on where the chain is whole.
-      ASSERT_EQ(file.Open(Access::kShared).code(), 0) << LastErrorText();
+      ASSERT_EQ(file.Open(Access::kShared).code(), 0);
       SetTape(file, 91000, "", "after");
-      ASSERT_TRUE(file.Add().ok()) << LastErrorText();
+      ASSERT_EQ(file.Add().code(), 0);
       if (!batched) EXPECT_TRUE(file.CheckFreeChain().ok()) << file.CheckFreeChain().detail();
       for (const auto& [position, title] : kept) {
         ASSERT_TRUE(file.Get(position).ok()) << position;
@@ -360,8 +360,9 @@ TEST_F(DamagedFilesTest, ExclusiveOpenIsNeededToRebuild) {
   EXPECT_FALSE(station_a.IsOpen());
   // A shared open that failed holds nothing; an exclusive open keeps everyone else out.
   ASSERT_EQ(station_b.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
-  EXPECT_EQ(station_a.Open(Access::kExclusive).code(), err::kSharingViolation);
-  EXPECT_EQ(LastErrorText(), "SHARING VIOLATION");
+  const store::Status refused = station_a.Open(Access::kExclusive);
+  EXPECT_EQ(refused.code(), err::kSharingViolation);
+  EXPECT_EQ(refused.text(), "SHARING VIOLATION");
   ASSERT_TRUE(station_b.Build().ok());
   ExpectAllRecords(station_b);
 }

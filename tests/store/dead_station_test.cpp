@@ -117,7 +117,7 @@ TEST_P(DeadStationTest, TheNextStationFinishesAChangeLeftByAStationKilledAtAnyWr
     const TapeModel found = TapesIn(other);
     EXPECT_TRUE(found == allowed[0] || found == allowed[1]);
     // The station can change the file again at once.
-    EXPECT_TRUE(Rename(other, 20, "after").ok()) << LastErrorText();
+    EXPECT_EQ(Rename(other, 20, "after").code(), 0);
     ASSERT_TRUE(other.Close().ok());
     EXPECT_EQ(VerifyComplaint(path), "");
     ++finished;

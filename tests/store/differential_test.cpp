@@ -46,8 +46,9 @@ void CheckAgainstModel(RecordFile& file, const Model& model) {
   for (const auto& [name, number, position] : model.by_name) expected.push_back(position);
   std::vector<int32_t> forward, backward;
   ASSERT_TRUE(file.SetKeyStart(0).ok());
-  while (file.Next().ok()) forward.push_back(file.CurrentPosition());
-  ASSERT_EQ(LastErrorCode(), platform::error::kRecordNotAvailable);
+  store::Status step;
+  while ((step = file.Next()).ok()) forward.push_back(file.CurrentPosition());
+  ASSERT_EQ(step.code(), platform::error::kRecordNotAvailable);
   ASSERT_TRUE(file.SetKeyEnd(0).ok());
   while (file.Previous().ok()) backward.push_back(file.CurrentPosition());
   std::reverse(backward.begin(), backward.end());
@@ -96,7 +97,7 @@ TEST_P(DifferentialTest, RandomChangesAgreeWithTheModel) {
         file.ClearRecord();
         file.FieldAt(0).SetString(name);
         file.FieldAt(1).SetLong(number);
-        ASSERT_TRUE(file.Add().ok()) << LastErrorText();
+        ASSERT_EQ(file.Add().code(), 0);
         int32_t position = file.CurrentPosition();
         ASSERT_EQ(model.records.count(position), 0u);
         model.records[position] = {name, number};
@@ -113,11 +114,11 @@ TEST_P(DifferentialTest, RandomChangesAgreeWithTheModel) {
           auto number = static_cast<int32_t>(random() % 2001) - 1000;
           file.FieldAt(0).SetString(name);
           file.FieldAt(1).SetLong(number);
-          ASSERT_TRUE(file.Put().ok()) << LastErrorText();
+          ASSERT_EQ(file.Put().code(), 0);
           it->second = {name, number};
           model.by_name.insert({Upper(name), number, position});
         } else {
-          ASSERT_TRUE(file.Delete().ok()) << LastErrorText();
+          ASSERT_EQ(file.Delete().code(), 0);
           model.records.erase(it);
         }
       }
@@ -125,15 +126,15 @@ TEST_P(DifferentialTest, RandomChangesAgreeWithTheModel) {
     CheckAgainstModel(file, model);
     if (batch % 4 == 3) {
       if (change_batch) {
-        ASSERT_TRUE(change_batch->End().ok()) << LastErrorText();
+        ASSERT_EQ(change_batch->End().code(), 0);
         change_batch.reset();
         CheckAgainstModel(file, model);
       }
       // Reopen, and every other time rebuild: the trees must come back the same.
       ASSERT_TRUE(file.Close().ok());
-      ASSERT_TRUE(file.Open(Access::kExclusive).ok()) << LastErrorText();
+      ASSERT_EQ(file.Open(Access::kExclusive).code(), 0);
       if (batch % 8 == 7) {
-        ASSERT_TRUE(file.Build().ok()) << LastErrorText();
+        ASSERT_EQ(file.Build().code(), 0);
       }
       CheckAgainstModel(file, model);
       ASSERT_TRUE(file.Close().ok());
@@ -181,7 +182,7 @@ TEST_P(WalkDuringChangesTest, EachStepReturnsTheNeighbourOfTheLastEntryInTheMode
     writer.ClearRecord();
     const std::string name = random_name();
     writer.FieldAt(0).SetString(name);
-    ASSERT_TRUE(writer.Add().ok()) << LastErrorText();
+    ASSERT_EQ(writer.Add().code(), 0);
     model.records[writer.CurrentPosition()] = {name, 0};
     model.by_name.insert({Upper(name), 0, writer.CurrentPosition()});
   };
@@ -204,7 +205,7 @@ TEST_P(WalkDuringChangesTest, EachStepReturnsTheNeighbourOfTheLastEntryInTheMode
         ASSERT_EQ(read.code(), platform::error::kRecordNotAvailable);
         break;
       }
-      ASSERT_TRUE(read.ok()) << LastErrorText();
+      ASSERT_EQ(read.code(), 0);
       ASSERT_EQ(walker.CurrentPosition(), std::get<2>(*it)) << "step " << step;
       last = *it;
       // A few changes between the steps: adds that split leaves, renames that move entries,
@@ -221,16 +222,16 @@ TEST_P(WalkDuringChangesTest, EachStepReturnsTheNeighbourOfTheLastEntryInTheMode
           victim = model.records.find(std::get<2>(*last));
         }
         const int32_t position = victim->first;
-        ASSERT_TRUE(writer.Get(position).ok()) << LastErrorText();
+        ASSERT_EQ(writer.Get(position).code(), 0);
         model.by_name.erase({Upper(victim->second.first), 0, position});
         if (choice < 4) {
           const std::string name = random_name();
           writer.FieldAt(0).SetString(name);
-          ASSERT_TRUE(writer.Put().ok()) << LastErrorText();
+          ASSERT_EQ(writer.Put().code(), 0);
           victim->second.first = name;
           model.by_name.insert({Upper(name), 0, position});
         } else {
-          ASSERT_TRUE(writer.Delete().ok()) << LastErrorText();
+          ASSERT_EQ(writer.Delete().code(), 0);
           model.records.erase(victim);
         }
       }
@@ -262,22 +263,22 @@ TEST(ChangeBatchTest, PagesChangedInARunSurviveTheCacheLettingThemGo) {
       file.ClearRecord();
       const std::string name = random_name();
       file.FieldAt(0).SetString(name);
-      ASSERT_TRUE(file.Add().ok()) << LastErrorText();
+      ASSERT_EQ(file.Add().code(), 0);
       model.records[file.CurrentPosition()] = {name, 0};
       model.by_name.insert({Upper(name), 0, file.CurrentPosition()});
     }
-    ASSERT_TRUE(batch.End().ok()) << LastErrorText();
+    ASSERT_EQ(batch.End().code(), 0);
   }
   RecordFile::ChangeBatch batch(file);
   for (int round = 0; round < 6; ++round) {
     for (int change = 0; change < 20; ++change) {
       auto victim = model.records.begin();
       std::advance(victim, random() % model.records.size());
-      ASSERT_TRUE(file.Get(victim->first).ok()) << LastErrorText();
+      ASSERT_EQ(file.Get(victim->first).code(), 0);
       model.by_name.erase({Upper(victim->second.first), 0, victim->first});
       const std::string name = random_name();
       file.FieldAt(0).SetString(name);
-      ASSERT_TRUE(file.Put().ok()) << LastErrorText();
+      ASSERT_EQ(file.Put().code(), 0);
       victim->second.first = name;
       model.by_name.insert({Upper(name), 0, victim->first});
     }
@@ -287,10 +288,10 @@ TEST(ChangeBatchTest, PagesChangedInARunSurviveTheCacheLettingThemGo) {
     while (file.Next().ok()) ++walked;
     ASSERT_EQ(walked, model.records.size());
   }
-  ASSERT_TRUE(batch.End().ok()) << LastErrorText();
+  ASSERT_EQ(batch.End().code(), 0);
   CheckAgainstModel(file, model);
   ASSERT_TRUE(file.Close().ok());
-  ASSERT_TRUE(file.Open(Access::kShared).ok()) << LastErrorText();
+  ASSERT_EQ(file.Open(Access::kShared).code(), 0);
   CheckAgainstModel(file, model);
 }
 

@@ -33,7 +33,7 @@ void AddNames(RecordFile& file, const std::vector<std::string>& utf8_names) {
   for (const std::string& name : utf8_names) {
     file.ClearRecord();
     file.FieldAt(0).SetString(Cp437(name));
-    ASSERT_TRUE(file.Add().ok()) << name << ": " << LastErrorText();
+    ASSERT_EQ(file.Add().code(), 0) << name;
   }
 }
 
@@ -114,7 +114,7 @@ TEST_F(KeyOrderTest, TheLongestKeyKeepsItsOrderAcrossManyPages) {
               walked[i].substr(walked[i].size() - 4))
         << i;
   }
-  EXPECT_TRUE(file.CheckKeyFile(0).ok()) << LastErrorText();
+  EXPECT_EQ(file.CheckKeyFile(0).code(), 0);
 }
 
 TEST_F(KeyOrderTest, AKeyFileOfTheOldOrderIsRebuiltByTheFirstStationThatHasTheFileAlone) {
@@ -131,8 +131,9 @@ TEST_F(KeyOrderTest, AKeyFileOfTheOldOrderIsRebuiltByTheFirstStationThatHasTheFi
   ASSERT_EQ(KeyFileVersion(key_path), 3u);
   test_support::WriteKeyFileVersion(key_path, 2);
   RecordFile station(path_, NamesDecl());
-  EXPECT_EQ(station.Open(Access::kShared).code(), err::kKeyFileMustBeRebuilt);
-  EXPECT_EQ(LastErrorText(), "KEY FILE MUST BE REBUILT");
+  const store::Status open = station.Open(Access::kShared);
+  EXPECT_EQ(open.code(), err::kKeyFileMustBeRebuilt);
+  EXPECT_EQ(open.text(), "KEY FILE MUST BE REBUILT");
   EXPECT_NE(store::InspectFile(path_).value.keys.at(0).detail().find("key file of version 2"),
             std::string::npos);
   EXPECT_FALSE(station.IsOpen());
@@ -143,10 +144,10 @@ TEST_F(KeyOrderTest, AKeyFileOfTheOldOrderIsRebuiltByTheFirstStationThatHasTheFi
 
   // Alone, the station's exclusive open gives 46 and keeps the file for the rebuild.
   ASSERT_EQ(station.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
-  ASSERT_TRUE(station.Build().ok()) << LastErrorText();
+  ASSERT_EQ(station.Build().code(), 0);
   ASSERT_TRUE(station.Close().ok());
   EXPECT_EQ(KeyFileVersion(key_path), 3u);
-  ASSERT_TRUE(station.Open(Access::kShared).ok()) << LastErrorText();
+  ASSERT_EQ(station.Open(Access::kShared).code(), 0);
   EXPECT_EQ(NamesInKeyOrder(station), kReadingOrder);
   EXPECT_TRUE(station.CheckKeyFile(0).ok());
 }

@@ -177,10 +177,10 @@ TEST_F(KeyPageDamageTest, ChangedPagesPassTheStructureCheck) {
     if (i % 3 != 0) continue;
     ASSERT_TRUE(file.Delete().ok());
   }
-  for (size_t key : {0u, 1u}) EXPECT_TRUE(file.CheckKeyFile(key).ok()) << LastErrorText();
+  for (size_t key : {0u, 1u}) EXPECT_EQ(file.CheckKeyFile(key).code(), 0);
   ASSERT_TRUE(file.Close().ok());
   ASSERT_EQ(file.Open(Access::kShared).code(), 0);
-  for (size_t key : {0u, 1u}) EXPECT_TRUE(file.CheckKeyFile(key).ok()) << LastErrorText();
+  for (size_t key : {0u, 1u}) EXPECT_EQ(file.CheckKeyFile(key).code(), 0);
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ TEST_P(MultiProcessTest, LongHoldWaitSucceedsWhenTheHolderWrites) {
   EXPECT_TRUE(child_waits) << "the other station's hold was never refused";
   if (child_waits) {
     mine.FieldAt(kTitle).SetString("rewritten");
-    ASSERT_TRUE(mine.Put().ok()) << LastErrorText();
+    ASSERT_EQ(mine.Put().code(), 0);
     EXPECT_EQ(mine.HeldPosition(), 0);
   }
   EXPECT_EQ(ExitCode(child), 0);
@@ -241,7 +241,7 @@ TEST_P(MultiProcessTest, OpenWaitsForTheLockWaitInForce) {
   ReportRefusal(refused, store::kOpenLock);
   store::SetLockWait(120);
   RecordFile mine(path_, TapesDecl());
-  EXPECT_TRUE(mine.Open(Access::kShared).ok()) << LastErrorText();
+  EXPECT_EQ(mine.Open(Access::kShared).code(), 0);
   store::SetLockWait(0);
   EXPECT_EQ(ExitCode(child), 0);
 }
@@ -326,7 +326,7 @@ TEST_P(MultiProcessTest, ConcurrentWritersLoseAndDoubleNothing) {
   }
   for (pid_t child : children) EXPECT_EQ(ExitCode(child), 0);
   RecordFile file(path_, TapesDecl());
-  ASSERT_TRUE(file.Open(Access::kShared).ok()) << LastErrorText();
+  ASSERT_EQ(file.Open(Access::kShared).code(), 0);
   const int per_writer = kRounds - kRounds / 5;
   EXPECT_EQ(file.RecordCount().value, 10 + kWriters * per_writer);
   for (int w = 0; w < kWriters; ++w) {
@@ -444,9 +444,9 @@ namespace {
 
 // Rewrites record position's title, as a cascade does inside its batch.
 void Rewrite(RecordFile& file, int32_t position, const std::string& title) {
-  ASSERT_TRUE(file.Get(position).ok()) << LastErrorText();
+  ASSERT_EQ(file.Get(position).code(), 0);
   file.FieldAt(kTitle).SetString(title);
-  ASSERT_TRUE(file.Put().ok()) << LastErrorText();
+  ASSERT_EQ(file.Put().code(), 0);
 }
 
 // Another station waits while a batch's run keeps the change lock, and only then: when a run
@@ -481,7 +481,7 @@ TEST_P(MultiProcessTest, ChangeBatchLetsOtherStationsInBetweenRuns) {
     WaitForEither(kept_out, read);
     EXPECT_TRUE(kept_out.RaisedWithin(0)) << "the reader was not refused";
     EXPECT_FALSE(read.RaisedWithin(0)) << "the reader read while the run was open";
-    ASSERT_TRUE((pause ? mine.PauseChangeBatch() : batch.End()).ok()) << LastErrorText();
+    ASSERT_EQ((pause ? mine.PauseChangeBatch() : batch.End()).code(), 0);
     EXPECT_TRUE(read.RaisedWithin(kGenerousMs));
     EXPECT_EQ(ExitCode(reader), 0);
   }
@@ -510,15 +510,15 @@ TEST_P(MultiProcessTest, HeldReadInsideAChangeBatchWaitsWithoutTheChangeLock) {
   Rewrite(mine, 1, "first of the batch");
   ReportRefusal(refused, store::HoldLock(5));
   ASSERT_TRUE(mine.Hold(20).ok());
-  ASSERT_TRUE(mine.Get(5).ok()) << LastErrorText();
+  ASSERT_EQ(mine.Get(5).code(), 0);
   EXPECT_EQ(Title(mine), "written by the holder");
   EXPECT_EQ(mine.HeldPosition(), 5);
   mine.FieldAt(kTitle).SetString("cascaded");
-  ASSERT_TRUE(mine.Put().ok()) << LastErrorText();
-  ASSERT_TRUE(batch.End().ok()) << LastErrorText();
+  ASSERT_EQ(mine.Put().code(), 0);
+  ASSERT_EQ(batch.End().code(), 0);
   EXPECT_EQ(ExitCode(holder), 0);
   RecordFile check(path_, TapesDecl());
-  ASSERT_TRUE(check.Open(Access::kShared).ok()) << LastErrorText();
+  ASSERT_EQ(check.Open(Access::kShared).code(), 0);
   ASSERT_TRUE(check.Get(5).ok());
   EXPECT_EQ(Title(check), "cascaded");
   ASSERT_TRUE(check.Get(1).ok());

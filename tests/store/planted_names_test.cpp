@@ -121,7 +121,7 @@ TEST_F(PlantedNamesTest, TheRebuildClearsLeftoversAndNeverWritesThroughAPlantedN
 
   RecordFile file(path_, TapesDecl());
   ASSERT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
-  ASSERT_TRUE(file.Build().ok()) << LastErrorText();
+  ASSERT_EQ(file.Build().code(), 0);
   ASSERT_TRUE(file.Close().ok());
   EXPECT_FALSE(fs::exists(key + ".new." + std::to_string(gone)));
   EXPECT_FALSE(fs::exists(fs::symlink_status(key + ".new." + std::to_string(::getpid()))));
@@ -400,7 +400,7 @@ TEST_F(PlantedNamesTest, TheCounterIsOddExactlyWhileAChangeRuns) {
     out.write(reinterpret_cast<const char*>(raw), sizeof raw);
     out.close();
     ASSERT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);
-    ASSERT_TRUE(file.Build().ok()) << LastErrorText();
+    ASSERT_EQ(file.Build().code(), 0);
     ASSERT_TRUE(file.Close().ok());
     auto [after, after_flags] = CounterAndFlags(path_);
     EXPECT_EQ(after % 2, 0u);

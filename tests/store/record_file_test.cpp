@@ -17,8 +17,9 @@ namespace err = platform::error;
 std::vector<std::string> WalkForward(RecordFile& file, size_t key) {
   std::vector<std::string> titles;
   EXPECT_TRUE(file.SetKeyStart(key).ok());
-  while (file.Next().ok()) titles.push_back(Title(file));
-  EXPECT_EQ(LastErrorCode(), err::kRecordNotAvailable);
+  store::Status step;
+  while ((step = file.Next()).ok()) titles.push_back(Title(file));
+  EXPECT_EQ(step.code(), err::kRecordNotAvailable);
   return titles;
 }
 
@@ -28,7 +29,7 @@ class RecordFileTest : public ::testing::Test {
   void AddTape(int32_t date, const std::string& time, const std::string& title,
                const std::string& category = "") {
     SetTape(tapes_, date, time, title, category);
-    ASSERT_TRUE(tapes_.Add().ok()) << LastErrorText();
+    ASSERT_EQ(tapes_.Add().code(), 0);
   }
 
   ScratchFolder folder_;
@@ -91,7 +92,7 @@ TEST_F(RecordFileTest, RewritingTheWalkedKeyDoesNotSkipOrRepeatRecords) {
   while (tapes_.Next().ok()) {
     if (tapes_.FieldAt(kCategory).GetString().substr(0, 3) != "OLD") break;
     tapes_.FieldAt(kCategory).SetString("AAA");
-    ASSERT_TRUE(tapes_.Put().ok()) << LastErrorText();
+    ASSERT_EQ(tapes_.Put().code(), 0);
     ++changed;
   }
   EXPECT_EQ(changed, 40);
@@ -184,8 +185,9 @@ TEST_F(RecordFileTest, GetByKeyMatchesIgnoringCaseAndTrailingBlanks) {
   EXPECT_EQ(categories.GetByKey(0).code(), 0);
   EXPECT_EQ(categories.FieldAt(0).GetString().substr(0, 5), "Youth");
   categories.FieldAt(0).SetString("yout");
-  EXPECT_EQ(categories.GetByKey(0).code(), err::kRecordNotFound);
-  EXPECT_EQ(LastErrorText(), "RECORD NOT FOUND");
+  const store::Status not_found = categories.GetByKey(0);
+  EXPECT_EQ(not_found.code(), err::kRecordNotFound);
+  EXPECT_EQ(not_found.text(), "RECORD NOT FOUND");
 }
 
 TEST_F(RecordFileTest, ErrorCodesOfMisuse) {
@@ -194,18 +196,19 @@ TEST_F(RecordFileTest, ErrorCodesOfMisuse) {
   EXPECT_EQ(tapes_.Put().code(), err::kRecordNotAvailable);
   EXPECT_EQ(tapes_.Get(1).code(), err::kRecordNotFound);
   EXPECT_EQ(tapes_.Get(-3).code(), err::kRecordNotFound);
-  EXPECT_EQ(tapes_.Build().code(), err::kExclusiveAccessRequired);
-  EXPECT_EQ(LastErrorText(), "EXCLUSIVE ACCESS REQUIRED");
+  const store::Status build = tapes_.Build();
+  EXPECT_EQ(build.code(), err::kExclusiveAccessRequired);
+  EXPECT_EQ(build.text(), "EXCLUSIVE ACCESS REQUIRED");
   EXPECT_EQ(tapes_.SetKeyStart(7).code(), err::kKeyAndFileMismatch);
   ASSERT_TRUE(tapes_.Close().ok());
-  EXPECT_EQ(LastErrorCode(), 0);
   EXPECT_EQ(tapes_.Next().code(), err::kFileNotOpen);
   EXPECT_EQ(tapes_.Add().code(), err::kFileNotOpen);
   EXPECT_TRUE(tapes_.EndOfFile());
 
   RecordFile missing(folder_.File("NONE.DAT"), TapesDecl());
-  EXPECT_EQ(missing.Open(Access::kShared).code(), err::kFileNotFound);
-  EXPECT_EQ(LastErrorText(), "FILE NOT FOUND");
+  const store::Status open = missing.Open(Access::kShared);
+  EXPECT_EQ(open.code(), err::kFileNotFound);
+  EXPECT_EQ(open.text(), "FILE NOT FOUND");
   RecordFile no_folder(folder_.File("nowhere/TAPES.DAT"), TapesDecl());
   EXPECT_EQ(no_folder.Open(Access::kShared).code(), err::kPathNotFound);
   EXPECT_EQ(no_folder.Create().code(), err::kPathNotFound);

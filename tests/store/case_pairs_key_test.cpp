@@ -30,7 +30,8 @@ std::string Trimmed(std::string text) { return text.substr(0, text.find_last_not
 void Add(RecordFile& file, const std::string& name) {
   file.ClearRecord();
   file.FieldAt(0).SetString(name);
-  ASSERT_TRUE(file.Add().ok()) << text::Cp437ToUtf8(name) << ": " << LastErrorText();
+  const store::Status added = file.Add();
+  ASSERT_TRUE(added.ok()) << text::Cp437ToUtf8(name) << ": " << added.ToString();
 }
 
 std::string Shown(const std::string& cp437) { return text::Cp437ToUtf8(cp437); }
@@ -60,8 +61,9 @@ TEST(CasePairKeyTest, EachSmallLetterSortsAndMatchesAsItsCapitalInAKey) {
     // The whole name in small letters finds the record stored in capitals.
     file.ClearRecord();
     file.FieldAt(0).SetString(small + "x");
-    const bool found = file.GetByKey(0).ok();
-    EXPECT_TRUE(found) << LastErrorText();
+    const store::Status got = file.GetByKey(0);
+    const bool found = got.ok();
+    EXPECT_TRUE(found) << got.ToString();
     if (found) EXPECT_EQ(Shown(Trimmed(file.FieldAt(0).GetString())), Shown(capital + "X"));
 
     // So does a typed beginning, in either case, and the walk goes on in order from there.

@@ -8,7 +8,7 @@
 namespace framework {
 
 int ChooseTableStart(int32_t& position, BrowseCursor& cursor, bool& cache_requested, bool picking) {
-  if (USE_CACHE != 0) {
+  if (USE_CACHE) {
     cursor.RequestCache(kTableCacheFraction);
     cache_requested = true;
   }

@@ -22,11 +22,11 @@ struct Globals {
   int32_t LAST_KEY_TIME = 0;
   int32_t LOWEST_FREE_MEMORY = 1048576;
   int16_t BOTH_SHIFTS_HELD_SECONDS = 0;
-  std::array<uint8_t, kToggleFieldCount> TOGGLE_FIELDS{};
-  uint8_t CREATE_MISSING = 0;
-  uint8_t CURSOR_KIT = 1;
-  uint8_t CURSOR_ARROW = 1;
-  uint8_t USE_CACHE = 1;
+  std::array<bool, kToggleFieldCount> TOGGLE_FIELDS{};
+  bool CREATE_MISSING = false;
+  bool CURSOR_KIT = true;
+  bool CURSOR_ARROW = true;
+  bool USE_CACHE = true;
 
   kits::KitExchange MOUSE_KIT_EXCHANGE;  // plain marks, debug mode on
   std::vector<uint8_t> MOUSE_HOT_WORDS = HotWordBlock();
@@ -50,11 +50,11 @@ std::string& HOTWORD = globals.HOTWORD;
 int32_t& LAST_KEY_TIME = globals.LAST_KEY_TIME;
 int32_t& LOWEST_FREE_MEMORY = globals.LOWEST_FREE_MEMORY;
 int16_t& BOTH_SHIFTS_HELD_SECONDS = globals.BOTH_SHIFTS_HELD_SECONDS;
-std::array<uint8_t, kToggleFieldCount>& TOGGLE_FIELDS = globals.TOGGLE_FIELDS;
-uint8_t& CREATE_MISSING = globals.CREATE_MISSING;
-uint8_t& CURSOR_KIT = globals.CURSOR_KIT;
-uint8_t& CURSOR_ARROW = globals.CURSOR_ARROW;
-uint8_t& USE_CACHE = globals.USE_CACHE;
+std::array<bool, kToggleFieldCount>& TOGGLE_FIELDS = globals.TOGGLE_FIELDS;
+bool& CREATE_MISSING = globals.CREATE_MISSING;
+bool& CURSOR_KIT = globals.CURSOR_KIT;
+bool& CURSOR_ARROW = globals.CURSOR_ARROW;
+bool& USE_CACHE = globals.USE_CACHE;
 kits::KitExchange& MOUSE_KIT_EXCHANGE = globals.MOUSE_KIT_EXCHANGE;
 std::vector<uint8_t>& MOUSE_HOT_WORDS = globals.MOUSE_HOT_WORDS;
 kits::ClickPlace& LAST_CLICK_PLACE = globals.LAST_CLICK_PLACE;
@@ -85,7 +85,7 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 bool IsToggleField(int field) {
-  return field >= 1 && field <= kToggleFieldCount && TOGGLE_FIELDS[field - 1] != 0;
+  return field >= 1 && field <= kToggleFieldCount && TOGGLE_FIELDS[field - 1];
 }
 
 }  // namespace framework

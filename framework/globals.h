@@ -34,12 +34,13 @@ extern std::string& HOTWORD;  // 20 blanks: last clicked word, left-justified, u
 extern int32_t& LAST_KEY_TIME;  // 0: time of day (hundredths) of the last key seen by the idle loop
 extern int32_t& LOWEST_FREE_MEMORY;        // 1048576: lowest free memory seen while a form waited
 extern int16_t& BOTH_SHIFTS_HELD_SECONDS;  // 0: idle seconds in a row with both Shift keys down
-// 0 each: TOGGLE_FIELDS[n - 1] is set when field n is a check box or radio button (Space toggles).
-extern std::array<uint8_t, kToggleFieldCount>& TOGGLE_FIELDS;
-extern uint8_t& CREATE_MISSING;  // 0: 1 lets OpenOneFile create a data file that does not exist
-extern uint8_t& CURSOR_KIT;      // 1: the floating mouse cursor kit is in use
-extern uint8_t& CURSOR_ARROW;    // 1: floating arrow cursor; 0 a standard block cursor
-extern uint8_t& USE_CACHE;       // 1: tables may ask for a read cache; OpenProgramFiles clears it
+// false each: TOGGLE_FIELDS[n - 1] is true when field n is a check box or radio button (Space
+// toggles).
+extern std::array<bool, kToggleFieldCount>& TOGGLE_FIELDS;
+extern bool& CREATE_MISSING;  // false: true lets OpenOneFile create a data file that does not exist
+extern bool& CURSOR_KIT;      // true: the floating mouse cursor kit is in use
+extern bool& CURSOR_ARROW;    // true: floating arrow cursor; false a standard block cursor
+extern bool& USE_CACHE;       // true: tables may ask for a read cache; OpenProgramFiles clears it
 
 // Check box and radio button marks, 3 characters each. Plain forms at start; replaced by the
 // floating cursor kit's redefined characters when that kit is switched on. They lie inside the

@@ -51,11 +51,10 @@ void ResetMouseKit() {
 void SetUpMouse() {
   ResetMouseKit();
   // Decided afresh each time: the marker files may have come or gone while another program ran.
-  CURSOR_KIT =
-      (!kits::Exchange().report.mouse_present || kits::MarkerFileExists("NOAKA") == 1) ? 0 : 1;
-  CURSOR_ARROW = kits::MarkerFileExists("NOAKAM") == 1 ? 0 : 1;
-  if (CURSOR_KIT == 1 && kits::SwitchFloatingPointerOn(CursorCharacterSet()) == 1) {
-    kits::Exchange().requests.floating_arrow = CURSOR_ARROW == 1;
+  CURSOR_KIT = kits::Exchange().report.mouse_present && kits::MarkerFileExists("NOAKA") != 1;
+  CURSOR_ARROW = kits::MarkerFileExists("NOAKAM") != 1;
+  if (CURSOR_KIT && kits::SwitchFloatingPointerOn(CursorCharacterSet()) == 1) {
+    kits::Exchange().requests.floating_arrow = CURSOR_ARROW;
     RADIO_OFF_MARK = std::string(kFloatingRadioOff);
     RADIO_ON_MARK = std::string(kFloatingRadioOn);
     CHECK_OFF_MARK = std::string(kFloatingCheckOff);
@@ -95,14 +94,14 @@ int RunProgram(const ProgramDescription& description) {
 }
 
 void OpenProgramFiles(uint8_t close_only) {
-  USE_CACHE = 0;
+  USE_CACHE = false;
   if (kits::Exchange().report.debug_mode) return;
   std::vector<store::RecordFile*> opened;
   {
     LockWaitWhileOpening lock_wait;
     for (const ProgramFile& entry : Program().files) {
       if (entry.file == nullptr) continue;
-      CREATE_MISSING = 1;
+      CREATE_MISSING = true;
       OpenOneFile(*entry.file, entry.title, close_only);
       if (entry.file->IsOpen()) opened.push_back(entry.file);
     }

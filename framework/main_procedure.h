@@ -53,7 +53,7 @@ int RunProgram(const ProgramDescription& description);
 // The start sequence alone (what RunProgram runs inside the main procedure runner).
 void MainProcedure();
 
-// close_only 0: opens every file of the program (CREATE_MISSING 1 before each), with the
+// close_only 0: opens every file of the program (CREATE_MISSING true before each), with the
 // lock-wait at 120 seconds while opening and none afterwards; nothing is opened when the kit's
 // debug mode is on. close_only 1: closes them all. Clears USE_CACHE either way.
 void OpenProgramFiles(uint8_t close_only = 0);
@@ -77,8 +77,8 @@ void ResetMouseKit();
 // Sets the mouse up as the program start does; call it again after another program has had the
 // terminal (after RunProgramCommand), since the marker files may have come or gone meanwhile.
 // Resets the kit (ResetMouseKit; the keep-screen request is used as it stands) and decides afresh:
-// CURSOR_KIT is 0 when the kit reports no mouse or a file "NOAKA" exists, else 1; CURSOR_ARROW is 0
-// when a file "NOAKAM" exists, else 1. When CURSOR_KIT is 1 and SwitchFloatingPointerOn succeeds,
+// CURSOR_KIT is false when the kit reports no mouse or a file "NOAKA" exists, else true; CURSOR_ARROW is false
+// when a file "NOAKAM" exists, else 1. When CURSOR_KIT is true and SwitchFloatingPointerOn succeeds,
 // the kit's floating-arrow request takes CURSOR_ARROW and the four check-box and radio marks become
 // the floating cursor's (kFloating...). Otherwise the floating cursor is off (a floating cursor
 // still on is switched off) and the marks are the plain "( )", "(" + 7 + ")",

@@ -154,7 +154,7 @@ void OpenOneFile(store::RecordFile& file, std::optional<std::string_view> title,
     if (!rebuilt.ok()) StopAndEnd(rebuilt, name);
     status = file.Open(store::Access::kShared);
     if (!status.ok()) StopAndEnd(status, name);
-  } else if (status.code() == platform::error::kFileNotFound && CREATE_MISSING == 1) {
+  } else if (status.code() == platform::error::kFileNotFound && CREATE_MISSING) {
     CloseUnbatched(file);
     store::Status created = file.Create();
     if (!created.ok()) {
@@ -177,7 +177,7 @@ void OpenOneFile(store::RecordFile& file, std::optional<std::string_view> title,
     StopAndEnd(status, name);
   }
   if (file.IsOpen()) WhyNotOpen().erase(&file);
-  CREATE_MISSING = 0;
+  CREATE_MISSING = false;
   if (!settled_import.empty()) control::Stop(settled_import);
 }
 

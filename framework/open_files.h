@@ -18,7 +18,7 @@ namespace framework {
 //    exclusively and rebuilt, then opened shared again. When another station keeps the
 //    exclusive open from succeeding, the stop window says "NEED EXCLUSIVE ACCESS TO REBUILD KEY"
 //    and OpenOneFile returns with the file closed and CREATE_MISSING as it was.
-//  - missing (2) with CREATE_MISSING 1: the file is created empty and opened shared. When
+//  - missing (2) with CREATE_MISSING true: the file is created empty and opened shared. When
 //    creating fails, the stop window says "Can't Create <title> <error text>" and OpenOneFile goes
 //    on opening as far as it can.
 //  - any other failure, including a rebuild or a reopen that fails: the stop window says

@@ -63,7 +63,7 @@ dos::CommandOutcome RunProgramCommand(std::string_view command_line,
   const screen::Image shown = screen::Current().Save();
 
   kits::ReleaseMouse();
-  if (CURSOR_KIT != 0) kits::SwitchFloatingPointerOff();
+  if (CURSOR_KIT) kits::SwitchFloatingPointerOff();
   ResetMouseKit();
   screen::Current().Restore(shown);
   OpenProgramFiles(1);
@@ -75,12 +75,12 @@ dos::CommandOutcome RunProgramCommand(std::string_view command_line,
 
   ResetMouseKit();
   screen::Current().Restore(shown);
-  if (CURSOR_KIT != 0) {
+  if (CURSOR_KIT) {
     // The style stays the one decided at start: storing the switch-on result instead would bring
     // the floating arrow back for a user who chose the block cursor (or runs under a host that
     // cannot show the arrow) after every run.
     int on = kits::SwitchFloatingPointerOn(CursorCharacterSet());
-    kits::Exchange().requests.floating_arrow = on == 1 && CURSOR_ARROW == 1;
+    kits::Exchange().requests.floating_arrow = on == 1 && CURSOR_ARROW;
   }
   OpenProgramFiles();
   LAST_KEY_TIME = dates::TimeOfDay();

@@ -500,14 +500,14 @@ TEST_F(PrintPathTest, AfterTheRunTheMouseIsSetUpAsAtStartWithTheMarkerFilesAsThe
     const char* name;
     const char* marker_at_start;  // or nullptr
     const char* during_run;       // what the runtime does to the marker files
-    uint8_t cursor_kit, cursor_arrow;
+    bool cursor_kit, cursor_arrow;
     bool floating;
   };
   const std::vector<Case> cases = {
-      {"nothing changes", nullptr, "true", 1, 1, true},
-      {"NOAKA made", nullptr, "touch NOAKA", 0, 1, false},
-      {"NOAKAM made", nullptr, "touch NOAKAM", 1, 0, true},
-      {"NOAKA removed", "NOAKA", "rm NOAKA", 1, 1, true},
+      {"nothing changes", nullptr, "true", true, true, true},
+      {"NOAKA made", nullptr, "touch NOAKA", false, true, false},
+      {"NOAKAM made", nullptr, "touch NOAKAM", true, false, true},
+      {"NOAKA removed", "NOAKA", "rm NOAKA", true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

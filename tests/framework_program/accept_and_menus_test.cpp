@@ -243,7 +243,7 @@ class Menus : public FrameworkTest {
                             screen::BindText(choice_shown, 7)),
         screen::PauseField(6, 3),
     };
-    framework::TOGGLE_FIELDS[1] = 1;
+    framework::TOGGLE_FIELDS[1] = true;
   }
   // A form loop that keeps the check box and the choice in step; returns the check box's
   // variable after each event.

@@ -52,7 +52,7 @@ TEST_F(MainProcedure, StartsInAnEmptyFolderWithEveryFileCreatedAndTheFirstScreen
   EXPECT_TRUE(std::filesystem::exists("CATEGORY.DAT"));
   EXPECT_EQ(last_key_time, (9 * 3600 + 30 * 60) * 100);
   EXPECT_EQ(help_file, "SERMORA.HLP");
-  EXPECT_EQ(framework::USE_CACHE, 0);
+  EXPECT_FALSE(framework::USE_CACHE);
 }
 
 TEST_F(MainProcedure, TabAndShiftTabArriveAsDownAndUp) {
@@ -67,16 +67,16 @@ struct CursorCase {
   const char* name;
   const char* marker;  // file present at start, or nullptr
   bool mouse;
-  uint8_t cursor_kit, cursor_arrow;
+  bool cursor_kit, cursor_arrow;
   bool floating_marks;
 };
 
 TEST_F(MainProcedure, MarkerFilesAndTheMouseDecideTheFloatingCursor) {
   const CursorCase cases[] = {
-      {"a mouse and nothing else", nullptr, true, 1, 1, true},
-      {"NOAKA", "NOAKA", true, 0, 1, false},
-      {"NOAKAM", "NOAKAM", true, 1, 0, true},
-      {"no mouse", nullptr, false, 0, 1, false},
+      {"a mouse and nothing else", nullptr, true, true, true, true},
+      {"NOAKA", "NOAKA", true, false, true, false},
+      {"NOAKAM", "NOAKAM", true, true, false, true},
+      {"no mouse", nullptr, false, false, true, false},
   };
   for (const CursorCase& c : cases) {
     SCOPED_TRACE(c.name);

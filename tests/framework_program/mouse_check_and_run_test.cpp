@@ -242,13 +242,13 @@ TEST_F(RunProgram, TheCommandRunsWithTheFilesClosedAndEverythingComesBack) {
 }
 
 TEST_F(RunProgram, TheFloatingCursorIsSwitchedOffAndOnOnlyWhenInUse) {
-  for (uint8_t kit : {1, 0}) {
+  for (bool kit : {true, false}) {
     framework::CURSOR_KIT = kit;
     if (kit) {
       ASSERT_EQ(kits::SwitchFloatingPointerOn(framework::CursorCharacterSet()), 1);
     }
     framework::RunProgramCommand("true");
-    EXPECT_EQ(kits::FloatingPointerOn(), kit == 1);
+    EXPECT_EQ(kits::FloatingPointerOn(), kit);
     if (kit) {
       EXPECT_TRUE(framework::MOUSE_KIT_EXCHANGE.requests.floating_arrow);
     }
@@ -257,10 +257,10 @@ TEST_F(RunProgram, TheFloatingCursorIsSwitchedOffAndOnOnlyWhenInUse) {
 }
 
 TEST_F(RunProgram, TheBlockCursorChosenAtStartStaysAfterTheRun) {
-  // CURSOR_ARROW 0: the user rejected the arrow (NOAKAM) or a host cannot show it.
-  for (uint8_t arrow : {0, 1}) {
+  // CURSOR_ARROW false: the user rejected the arrow (NOAKAM) or a host cannot show it.
+  for (bool arrow : {false, true}) {
     SCOPED_TRACE(arrow ? "arrow" : "block");
-    framework::CURSOR_KIT = 1;
+    framework::CURSOR_KIT = true;
     framework::CURSOR_ARROW = arrow;
     ASSERT_EQ(kits::SwitchFloatingPointerOn(framework::CursorCharacterSet()), 1);
     framework::MOUSE_KIT_EXCHANGE.requests.floating_arrow = arrow;

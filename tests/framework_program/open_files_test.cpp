@@ -56,24 +56,24 @@ class OpenFiles : public FrameworkTest {
 
 TEST_F(OpenFiles, AMissingFileIsCreatedEmptyWithoutAMessage) {
   store::RecordFile file("CATEGORY.DAT", CategoryDecl());
-  CREATE_MISSING = 1;
+  CREATE_MISSING = true;
   OpenOneFile(file, "Category", 0);  // any stop window would wait for a key and end the script
   EXPECT_TRUE(file.IsOpen());
   EXPECT_EQ(file.access(), store::Access::kShared);
-  EXPECT_EQ(CREATE_MISSING, 0);
+  EXPECT_FALSE(CREATE_MISSING);
   EXPECT_TRUE(std::filesystem::exists("CATEGORY.DAT"));
   EXPECT_EQ(file.RecordCount().value, 0);
 }
 
 TEST_F(OpenFiles, CloseOnlyClosesAndOpensNothing) {
   store::RecordFile file("CATEGORY.DAT", CategoryDecl());
-  CREATE_MISSING = 1;
+  CREATE_MISSING = true;
   OpenOneFile(file, "Category", 0);
   ASSERT_TRUE(file.IsOpen());
-  CREATE_MISSING = 1;
+  CREATE_MISSING = true;
   OpenOneFile(file, "Category", 1);
   EXPECT_FALSE(file.IsOpen());
-  EXPECT_EQ(CREATE_MISSING, 1);
+  EXPECT_TRUE(CREATE_MISSING);
 }
 
 TEST_F(OpenFiles, DamagedKeysAreRebuiltWithTheLineOnRow25) {
@@ -156,7 +156,7 @@ TEST_F(OpenFiles, ARebuildRefusedByAnotherStationSaysSoAndGoesOn) {
 
   store::RecordFile file("CATEGORY.DAT", CategoryDecl());
   AnswerStop(key::Enter);
-  CREATE_MISSING = 1;
+  CREATE_MISSING = true;
   EXPECT_EQ(OpenInProgram(file, "Category"), 0);
   (void)!write(done[1], &answer, 1);
   waitpid(station, nullptr, 0);
@@ -164,7 +164,7 @@ TEST_F(OpenFiles, ARebuildRefusedByAnotherStationSaysSoAndGoesOn) {
 
   EXPECT_TRUE(reached);  // the program goes on without the file
   EXPECT_FALSE(file.IsOpen());
-  EXPECT_EQ(CREATE_MISSING, 1);
+  EXPECT_TRUE(CREATE_MISSING);
   EXPECT_NE(stop_text.find("'NEED EXCLUSIVE ACCESS TO REBUILD KEY'"), std::string::npos)
       << stop_text;
   EXPECT_NE(row25.find("REBUILDING KEY  FILES FOR: Category"), std::string::npos) << row25;
@@ -337,7 +337,7 @@ TEST_F(OpenFiles, AFileThatCannotBeUsedStopsAndEndsTheProgram) {
     if (c.contents) std::ofstream("CATEGORY.DAT") << c.contents;
     store::RecordFile file("CATEGORY.DAT", CategoryDecl());
     AnswerStop(key::Enter);  // Enter continues, and the program still ends, as a failure
-    CREATE_MISSING = 0;
+    CREATE_MISSING = false;
     EXPECT_EQ(OpenInProgram(file, "Category"), control::kStopExitCode);
     EXPECT_FALSE(reached);
     EXPECT_NE(stop_text.find(c.message), std::string::npos) << stop_text;
@@ -357,7 +357,7 @@ TEST_F(OpenFiles, ADataFileThatCannotBeCreatedIsReported) {
   std::filesystem::create_directory("CATEGORY.CATEGORYK1.KEY");
   store::RecordFile file("CATEGORY.DAT", CategoryDecl());
   AnswerStop(key::Enter);
-  CREATE_MISSING = 1;
+  CREATE_MISSING = true;
   OpenInProgram(file, "Category");
   // The cause in plain words, with the name in the way.
   EXPECT_NE(stop_text.find("'Can't Create Category: Name is a folder (CATEGORY.CATEGORYK1.KEY)"),
@@ -380,7 +380,7 @@ TEST_F(OpenFiles, ProgramFilesOpenAndCloseTogetherUnlessTheDebugMarkerWasThere) 
 
   framework::MOUSE_KIT_EXCHANGE.report.debug_mode = true;
   framework::OpenProgramFiles();
-  EXPECT_EQ(framework::USE_CACHE, 0);
+  EXPECT_FALSE(framework::USE_CACHE);
   EXPECT_FALSE(tapes.IsOpen());
   EXPECT_FALSE(std::filesystem::exists("TAPES.DAT"));
 

@@ -47,7 +47,7 @@ TEST_F(CallDeckrunTest, TheFloatingCursorIsDecidedAgainAfterTheRun) {
   };
   for (const Case& c : cases) {
     std::filesystem::remove(folder.path() / "NOAKA");
-    framework::CURSOR_KIT = 1;
+    framework::CURSOR_KIT = true;
     ASSERT_EQ(kits::SwitchFloatingPointerOn(framework::CursorCharacterSet()), 1);
     StandIn(c.during_run);
 
@@ -55,7 +55,7 @@ TEST_F(CallDeckrunTest, TheFloatingCursorIsDecidedAgainAfterTheRun) {
 
     EXPECT_TRUE(folder.Exists("ran")) << c.during_run;
     EXPECT_EQ(kits::FloatingPointerOn(), c.floating_after) << c.during_run;
-    EXPECT_EQ(framework::CURSOR_KIT, c.floating_after ? 1 : 0) << c.during_run;
+    EXPECT_EQ(framework::CURSOR_KIT, c.floating_after) << c.during_run;
     EXPECT_EQ(framework::CHECK_OFF_MARK,
               c.floating_after ? std::string(framework::kFloatingCheckOff) : "[ ]")
         << c.during_run;

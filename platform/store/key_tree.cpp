@@ -12,6 +12,7 @@
 #include "platform/store/byte_order.h"
 #include "platform/store/crc32.h"
 #include "platform/store/key_page.h"
+#include "platform/store/redo_journal.h"
 
 namespace store {
 namespace {
@@ -100,6 +101,7 @@ void KeyTree::Close() {
   cache_.Clear();
   holding_writes_ = false;
   held_pages_.clear();
+  fresh_pages_.clear();
 }
 
 Status KeyTree::Corrupt(const std::string& why) const {
@@ -181,6 +183,9 @@ Result<std::shared_ptr<Page>> KeyTree::Allocate(uint8_t type) {
     if (auto held = held_pages_.find(number); held != held_pages_.end()) {
       std::memcpy(raw, held->second.page->bytes.data(), sizeof raw);  // freed in this run
       held->second.page = page;
+      if (auto fresh = fresh_pages_.find(number); fresh != fresh_pages_.end()) {
+        fresh->second.page = page;
+      }
       Seal(raw, entry_length_);
     } else {
       Status status = file_.ReadAt(uint64_t{number} * kPageSize, raw, sizeof raw);
@@ -209,11 +214,13 @@ Status KeyTree::FreePage(const std::shared_ptr<Page>& page) {
 
 Status KeyTree::WriteRange(const std::shared_ptr<Page>& page, size_t from, size_t to) {
   if (holding_writes_) {
-    auto [at, added] = held_pages_.try_emplace(page->number, HeldPage{page, from, to});
-    if (!added) {
-      at->second.page = page;
-      at->second.from = std::min(at->second.from, from);
-      at->second.to = std::max(at->second.to, to);
+    for (auto* pages : {&held_pages_, &fresh_pages_}) {
+      auto [at, added] = pages->try_emplace(page->number, HeldPage{page, from, to});
+      if (!added) {
+        at->second.page = page;
+        at->second.from = std::min(at->second.from, from);
+        at->second.to = std::max(at->second.to, to);
+      }
     }
     return Status();
   }
@@ -240,9 +247,29 @@ Status KeyTree::WriteHeldPages() {
   return status;
 }
 
+void KeyTree::TakeFreshWrites(uint32_t file, uint64_t data_counter,
+                              std::vector<JournalWrite>& out) {
+  for (auto& [number, held] : fresh_pages_) {
+    Seal(held.page->bytes.data(), entry_length_);
+    const size_t from = std::min(held.from, kChecksumAt);
+    const size_t to = std::max(held.to, kNodeHeader);
+    const uint8_t* bytes = held.page->bytes.data();
+    out.push_back({file, uint64_t{number} * kPageSize + from,
+                   std::vector<uint8_t>(bytes + from, bytes + to)});
+  }
+  fresh_pages_.clear();
+  KeyHeader finished = header_;
+  finished.flags &= ~kKeyDirty;
+  finished.data_counter = data_counter;
+  std::vector<uint8_t> raw(kHeaderBytes);
+  EncodeHeader(finished, raw.data());
+  out.push_back({file, 0, std::move(raw)});
+}
+
 void KeyTree::DiscardWrites() {
   holding_writes_ = false;
   held_pages_.clear();
+  fresh_pages_.clear();
   cache_.Clear();  // the cached pages may hold the half-made change
 }
 
@@ -429,9 +456,8 @@ Status KeyTree::MarkDirty() {
 
 Status KeyTree::FinishChange(uint64_t data_counter) {
   Status status = WriteHeldPages();
-  // The pages must be on the disk before the header says they are complete.
-  if (status.ok()) status = file_.Sync();
   if (!status.ok()) return status;
+  fresh_pages_.clear();
   KeyHeader finished = header_;
   finished.flags &= ~kKeyDirty;
   finished.data_counter = data_counter;
@@ -811,6 +837,7 @@ Status KeyTree::Rewrite(KeyHeader header, const uint8_t* entries, uint64_t count
 Status KeyTree::Rewrite(KeyHeader header, SortedEntrySource& entries, uint64_t count) {
   holding_writes_ = false;
   held_pages_.clear();
+  fresh_pages_.clear();
   cache_.Clear();
   Status status = WriteSortedInto(file_, header, entries, count);
   if (status.ok()) status = ReadHeader();

@@ -4,6 +4,8 @@
 // it, and checked: every change reported done is there, nothing else is but the change under
 // way (a change batch's run: its changes up to some point, in order), and `recfile verify`
 // passes.
+#include "tests/store/power_cut.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,7 +15,6 @@
 
 #include "platform/store/os_file.h"
 #include "tests/store/faulty_file_system.h"
-#include "tests/store/power_cut.h"
 #include "tests/store/promise_check.h"
 #include "tests/store/store_fixture.h"
 
@@ -41,7 +42,8 @@ class PowerCutTest : public ::testing::Test {
     RecordFile file(path_, TapesDecl());
     CreateAndOpen(file);
     for (int i = 0; i < 40; ++i) {
-      SetTape(file, 80000 + i % 9, TimeOf(i), "tape " + std::to_string(i), "C" + std::to_string(i % 3));
+      SetTape(file, 80000 + i % 9, TimeOf(i), "tape " + std::to_string(i),
+              "C" + std::to_string(i % 3));
       ASSERT_TRUE(file.Add().ok());
       model_[TimeOf(i)] = "tape " + std::to_string(i);
     }
@@ -182,13 +184,22 @@ TEST_F(PowerCutTest, EveryStateACutCanLeaveKeepsWhatWasReportedDone) {
   int failures = 0;
   for (size_t cut = 0; cut <= events.size() && failures < 3; ++cut) {
     const std::vector<TapeModel> allowed = Allowed(cut, start);
-    for (const DiskState& state : StatesAfterCut(snapshot, events, cut, static_cast<uint32_t>(cut))) {
+    for (const DiskState& state :
+         StatesAfterCut(snapshot, events, cut, static_cast<uint32_t>(cut))) {
       ++states;
       ScratchFolder folder("store-test", MemoryRoot());
       WriteState(state, folder.path());
       const std::string path = folder.File("TAPES.DAT");
       RecordFile file(path, TapesDecl());
-      std::string problem = OpenAsAProgramDoes(file);
+      bool rebuilt = false;
+      std::string problem = OpenAsAProgramDoes(file, &rebuilt);
+      // The journal finishes every change a cut interrupts: only a rebuild under way (with a
+      // key file missing) needs another.
+      size_t at = 0;
+      while (at < spans_.size() && spans_[at].to < cut) ++at;
+      if (problem.empty() && rebuilt && (at >= spans_.size() || spans_[at].what != "rebuild")) {
+        problem = "the next station had to rebuild";
+      }
       if (problem.empty()) {
         const TapeModel found = TapesIn(file);
         if (std::find(allowed.begin(), allowed.end(), found) == allowed.end()) {

@@ -113,6 +113,10 @@ class RecordFile::Impl {
   Result<bool> FilesHoldChain(const JournalChain& chain);
   // Every file synced, then the journal started over at the data file's counter.
   Status Checkpoint();
+  // Before files are written past the journal (an import): every file synced and the journal
+  // started over at a counter no file reaches, so that none of its entries is ever written again
+  // over what is written next. The next change or rebuild starts it over from the files.
+  Status SetJournalAside();
   // A station that wrote leaves the files synced and the journal empty when it closes, unless
   // another station is busy with the file (which then does so itself).
   void CheckpointAtClose();

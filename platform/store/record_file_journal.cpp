@@ -91,6 +91,17 @@ Status RecordFile::Impl::Checkpoint() {
   return status;
 }
 
+Status RecordFile::Impl::SetJournalAside() {
+  Status status = redo_.Open(owner_.path_, data_.header().file_id, /*make=*/false);
+  if (status.code() == kFileNotFound) return Status();
+  if (status.ok()) status = data_.Sync();
+  for (auto& tree : trees_) {
+    if (status.ok() && tree->is_open()) status = tree->Sync();
+  }
+  if (status.ok()) status = redo_.Reset(UINT64_MAX);
+  return status.NamingFile(redo_.path());
+}
+
 Status RecordFile::Impl::GiveBackSpace() {
   const DataHeader& header = data_.header();
   Result<uint64_t> size = data_.file().Size();

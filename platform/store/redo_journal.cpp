@@ -21,8 +21,11 @@ constexpr size_t kWriteHead = 16;
 // Entries start on a sector, so that a torn write spoils only the entry it belongs to.
 constexpr uint64_t kSector = 512;
 // A checkpoint costs a sync of every file; this many bytes or entries make it rare.
-constexpr uint64_t kFullBytes = uint64_t{1} << 20;
-constexpr uint32_t kFullEntries = 128;
+constexpr uint64_t kFullBytes = uint64_t{3} << 19;
+constexpr uint32_t kFullEntries = 512;
+// The journal is made this long, in written zeros: an entry then only overwrites bytes the file
+// holds, and its sync has no size or block map to commit.
+constexpr uint64_t kMadeBytes = uint64_t{2} << 20;
 
 uint64_t RoundUp(uint64_t n) { return (n + kSector - 1) / kSector * kSector; }
 
@@ -60,6 +63,9 @@ Status RedoJournal::Make() {
   Status status = CreateAside(path_, made, &aside);
   if (!status.ok()) return status.NamingFile(path_);
   status = made.MatchOwnerAndMode(data_path_);
+  const std::vector<uint8_t> zeros(kMadeBytes);
+  if (status.ok()) status = made.WriteAt(0, zeros.data(), zeros.size());
+  if (status.ok()) status = made.Sync();
   made.Close();
   if (status.ok() && Files().Link(aside, path_) != 0 && errno != EEXIST) {
     status = Status(CodeForOpenError(errno, path_), path_, errno);

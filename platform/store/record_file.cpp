@@ -115,12 +115,12 @@ Status RecordFile::Impl::BeginChange() {
   return data_.WriteHeader();
 }
 
-Status RecordFile::Impl::AppendEntry(bool reserve) {
+Status RecordFile::Impl::AppendEntry(bool reserve, bool with_keys) {
   JournalEntry entry;
   entry.before = journal_counter_;
   entry.after = journal_counter_ + 2;
   data_.TakeFreshSlots(entry.writes);
-  for (size_t k = 0; k < trees_.size(); ++k) {
+  for (size_t k = 0; with_keys && k < trees_.size(); ++k) {
     trees_[k]->TakeFreshWrites(static_cast<uint32_t>(k + 1), entry.after, entry.writes);
   }
   DataHeader clean = data_.header();
@@ -237,7 +237,8 @@ Status RecordFile::Impl::WriteChangedSlot(ChangeUndo& undo, const uint8_t* slot)
 
 Status RecordFile::Impl::CompleteChange(ChangeUndo& undo) {
   reserved_.clear();
-  Status status = AppendEntry(/*reserve=*/!run_open_);
+  // Inside a run only the slots: the key pages go once, in the entry that ends the run.
+  Status status = AppendEntry(/*reserve=*/!run_open_, /*with_keys=*/!run_open_);
   if (!run_open_) {
     // The one sync of the change: from here a power cut keeps it.
     if (status.ok()) status = redo_.Sync().NamingFile(redo_.path());
@@ -329,8 +330,10 @@ Status RecordFile::Impl::EndRun() {
       if (status.ok()) status = read;
     }
   } else {
-    // The run's one sync, then each slot and key page written once.
-    status = redo_.Sync().NamingFile(redo_.path());
+    // The run's key pages in one entry, the run's one sync, then each slot and key page
+    // written once.
+    status = AppendEntry(/*reserve=*/false, /*with_keys=*/true);
+    if (status.ok()) status = redo_.Sync().NamingFile(redo_.path());
     if (status.ok()) {
       status = EndChange();
     } else {

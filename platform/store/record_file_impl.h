@@ -96,7 +96,8 @@ class RecordFile::Impl {
   Status BeginChange();
   // Appends the change's writes (those since the last entry) to the journal, not synced.
   // reserve: first writes what lies past a file's end (reserved_ keeps the old sizes).
-  Status AppendEntry(bool reserve);
+  // with_keys: the key pages changed since the last entry with them, and the key headers.
+  Status AppendEntry(bool reserve, bool with_keys);
   // Writes the journaled change into the files (no sync), the header clean.
   Status EndChange();
   // Under the exclusive change lock: brings the files and the journal into step. Writes the
@@ -107,6 +108,10 @@ class RecordFile::Impl {
   // Writes the chain's entries into the files (only the data file's when data_only), then
   // reads the headers again.
   Status ReplayChain(const JournalChain& chain, bool data_only);
+  // The entries of a run cut short (slots only, after the chain's last entry with key pages):
+  // their key changes made again from the slots they replace, journaled as the run's end would
+  // have, then everything written.
+  Status FinishCutRun(const JournalChain& chain, size_t first);
   // Cuts the data file back to the slots its header counts.
   Status GiveBackSpace();
   // Whether every byte the chain leaves is in the files already (nothing to write again).

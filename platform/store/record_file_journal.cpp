@@ -1,6 +1,8 @@
 // Bringing a record file's data file and key files into step with its redo journal: after a
 // writer died or the power was cut, the journal's entries are written into the files again.
+#include <algorithm>
 #include <map>
+#include <span>
 #include <utility>
 
 #include "platform/store/record_file_impl.h"
@@ -9,6 +11,13 @@ namespace store {
 namespace {
 
 using namespace platform::error;
+
+bool WritesKeys(const JournalEntry& entry) {
+  for (const JournalWrite& write : entry.writes) {
+    if (write.file != 0) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -22,8 +31,12 @@ bool JournalContinues(const JournalChain& chain, const DataHeader& header) {
 
 Status RecordFile::Impl::ReplayChain(const JournalChain& chain, bool data_only) {
   data_.DropSlotCache();
-  for (const JournalEntry& entry : chain.entries) {
-    for (const JournalWrite& write : entry.writes) {
+  // A run's entries hold only its slots until the one that ends it: those after the chain's
+  // last entry with key pages belong to a run that was cut short.
+  size_t cut = chain.entries.size();
+  while (!data_only && !trees_.empty() && cut > 0 && !WritesKeys(chain.entries[cut - 1])) --cut;
+  for (size_t i = 0; i < cut; ++i) {
+    for (const JournalWrite& write : chain.entries[i].writes) {
       Status status;
       if (write.file == 0) {
         status = data_.file().WriteAt(write.offset, write.bytes.data(), write.bytes.size());
@@ -43,7 +56,97 @@ Status RecordFile::Impl::ReplayChain(const JournalChain& chain, bool data_only) 
     tree->DropCache();
     status = tree->ReadHeader();
   }
+  if (status.ok() && cut < chain.entries.size()) status = FinishCutRun(chain, cut);
   return status;
+}
+
+Status RecordFile::Impl::FinishCutRun(const JournalChain& chain, size_t first) {
+  const Status unexplained =
+      Status(kKeyFileMustBeRebuilt, owner_.path_).WithDetail("a change was left unfinished");
+  const DataHeader& header = data_.header();
+  for (auto& tree : trees_) tree->HoldWrites();
+  auto give_up = [&](Status why) {
+    for (auto& tree : trees_) tree->DiscardWrites();
+    return why;
+  };
+  // Each slot's newest image in the run, and the data header the run's last entry left.
+  std::map<uint32_t, std::vector<uint8_t>> slots;
+  const std::vector<uint8_t>* last_header = nullptr;
+  std::vector<uint8_t> old(header.slot_length), entry;
+  for (size_t i = first; i < chain.entries.size(); ++i) {
+    for (const JournalWrite& write : chain.entries[i].writes) {
+      if (write.offset == 0) {
+        last_header = &write.bytes;
+        continue;
+      }
+      if (write.offset < header.header_length || write.bytes.size() != header.slot_length ||
+          (write.offset - header.header_length) % header.slot_length != 0) {
+        return give_up(unexplained);
+      }
+      const auto position =
+          static_cast<uint32_t>((write.offset - header.header_length) / header.slot_length + 1);
+      // The slot as the change found it: an earlier change of the run's image, or the file's
+      // (the run wrote none of its slots).
+      if (auto earlier = slots.find(position); earlier != slots.end()) {
+        old = earlier->second;
+      } else {
+        std::fill(old.begin(), old.end(), 0);
+        size_t got = 0;
+        Status status = data_.file().ReadAt(write.offset, old.data(), old.size(), &got);
+        if (!status.ok()) return give_up(status);
+      }
+      for (size_t k = 0; k < trees_.size(); ++k) {
+        entry.resize(codecs_[k].entry_length());
+        if (old[0] == kSlotUsed) {
+          codecs_[k].EncodeEntry(
+              std::span<const uint8_t>(old.data() + kSlotRecordOffset, header.record_length),
+              position, entry.data());
+          Result<bool> erased = trees_[k]->Erase(entry.data());
+          if (!erased.ok()) return give_up(erased.status);
+          if (!erased.value) return give_up(unexplained);
+        }
+        if (write.bytes[0] == kSlotUsed) {
+          codecs_[k].EncodeEntry(std::span<const uint8_t>(write.bytes.data() + kSlotRecordOffset,
+                                                          header.record_length),
+                                 position, entry.data());
+          Status status = trees_[k]->Insert(entry.data());
+          if (!status.ok()) return give_up(status);
+        }
+      }
+      slots[position] = write.bytes;
+    }
+  }
+  DataHeader finished = header;
+  if (last_header == nullptr || last_header->size() < kFixedHeaderBytes ||
+      !DecodeDataHeader(last_header->data(), finished)) {
+    return give_up(unexplained);
+  }
+  // The entry the run's end would have appended: from here the run is whole in the journal.
+  JournalEntry end;
+  end.before = chain.tail();
+  end.after = end.before + 2;
+  for (size_t k = 0; k < trees_.size(); ++k) {
+    trees_[k]->TakeFreshWrites(static_cast<uint32_t>(k + 1), end.after, end.writes);
+  }
+  finished.flags &= ~kFlagChanging;
+  finished.change_counter = end.after;
+  std::vector<uint8_t> raw(kFixedHeaderBytes);
+  EncodeDataHeader(finished, raw.data());
+  end.writes.push_back({0, 0, std::move(raw)});
+  Status status = redo_.Append(end);
+  if (status.ok()) status = redo_.Sync();
+  if (!status.ok()) return give_up(status.NamingFile(redo_.path()));
+  for (const auto& [position, image] : slots) {
+    if (status.ok())
+      status = data_.file().WriteAt(data_.SlotOffset(position), image.data(), image.size());
+  }
+  for (auto& tree : trees_) {
+    Status written = tree->FinishChange(end.after);
+    if (status.ok()) status = written;
+  }
+  if (!status.ok()) return give_up(status);
+  data_.header() = finished;
+  return data_.WriteHeader();
 }
 
 Result<bool> RecordFile::Impl::FilesHoldChain(const JournalChain& chain) {

@@ -132,18 +132,24 @@ Status RecordFile::Impl::AppendEntry(bool reserve, bool with_keys) {
   if (reserve) {
     // A write past a file's end needs new space: it is made now, where nothing counts it yet,
     // so that a full disk refuses the change before the journal holds it.
+    std::vector<uint64_t> sizes(trees_.size() + 1, UINT64_MAX);  // each file's, asked once
     for (const JournalWrite& write : entry.writes) {
       const OsFile& file = write.file == 0 ? data_.file() : trees_[write.file - 1]->file();
-      Result<uint64_t> size = file.Size();
-      if (!size.ok()) return size.status;
-      if (write.offset + write.bytes.size() <= size.value) continue;
+      if (sizes[write.file] == UINT64_MAX) {
+        Result<uint64_t> size = file.Size();
+        if (!size.ok()) return size.status;
+        sizes[write.file] = size.value;
+      }
+      const uint64_t size = sizes[write.file];
+      const uint64_t end = write.offset + write.bytes.size();
+      if (end <= size) continue;
       if (reserved_.size() <= write.file) reserved_.resize(write.file + 1, UINT64_MAX);
-      reserved_[write.file] = std::min(reserved_[write.file], size.value);
+      reserved_[write.file] = std::min(reserved_[write.file], size);
       // Only what lies past the end: the bytes before it are still the files' own.
-      const uint64_t from = std::max(write.offset, size.value);
-      Status status = file.WriteAt(from, write.bytes.data() + (from - write.offset),
-                                   write.bytes.size() - (from - write.offset));
+      const uint64_t from = std::max(write.offset, size);
+      Status status = file.WriteAt(from, write.bytes.data() + (from - write.offset), end - from);
       if (!status.ok()) return status;
+      sizes[write.file] = end;
     }
   }
   Status status = redo_.Append(entry);

@@ -183,6 +183,7 @@ Result<std::shared_ptr<Page>> KeyTree::Allocate(uint8_t type) {
     if (auto held = held_pages_.find(number); held != held_pages_.end()) {
       std::memcpy(raw, held->second.page->bytes.data(), sizeof raw);  // freed in this run
       held->second.page = page;
+      held->second.sealed = false;
       if (auto fresh = fresh_pages_.find(number); fresh != fresh_pages_.end()) {
         fresh->second.page = page;
       }
@@ -220,12 +221,17 @@ Status KeyTree::WriteRange(const std::shared_ptr<Page>& page, size_t from, size_
         at->second.page = page;
         at->second.from = std::min(at->second.from, from);
         at->second.to = std::max(at->second.to, to);
+        at->second.sealed = false;
       }
     }
     return Status();
   }
+  return WritePage(page, from, to, /*sealed=*/false);
+}
+
+Status KeyTree::WritePage(const std::shared_ptr<Page>& page, size_t from, size_t to, bool sealed) {
   // Every write of a page carries its checksum, so the range reaches back to it.
-  Seal(page->bytes.data(), entry_length_);
+  if (!sealed) Seal(page->bytes.data(), entry_length_);
   from = std::min(from, kChecksumAt);
   to = std::max(to, kNodeHeader);
   return file_.WriteAt(uint64_t{page->number} * kPageSize + from, page->bytes.data() + from,
@@ -236,7 +242,7 @@ Status KeyTree::WriteHeldPages() {
   holding_writes_ = false;
   Status status;
   for (const auto& [number, held] : held_pages_) {
-    if (status.ok()) status = WriteRange(held.page, held.from, held.to);
+    if (status.ok()) status = WritePage(held.page, held.from, held.to, held.sealed);
   }
   if (!status.ok()) {
     // Kept, so that the change can be undone in them and written again.
@@ -251,6 +257,10 @@ void KeyTree::TakeFreshWrites(uint32_t file, uint64_t data_counter,
                               std::vector<JournalWrite>& out) {
   for (auto& [number, held] : fresh_pages_) {
     Seal(held.page->bytes.data(), entry_length_);
+    if (auto kept = held_pages_.find(number);
+        kept != held_pages_.end() && kept->second.page == held.page) {
+      kept->second.sealed = true;
+    }
     const size_t from = std::min(held.from, kChecksumAt);
     const size_t to = std::max(held.to, kNodeHeader);
     const uint8_t* bytes = held.page->bytes.data();

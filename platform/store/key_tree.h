@@ -166,7 +166,10 @@ class KeyTree {
     std::shared_ptr<Page> page;
     size_t from = 0;
     size_t to = 0;
+    bool sealed = false;  // its checksum is current (sealed for the journal, not changed since)
   };
+  // Writes the page's range with its checksum (sealed: the one it has is current).
+  Status WritePage(const std::shared_ptr<Page>& page, size_t from, size_t to, bool sealed);
   bool holding_writes_ = false;
   std::map<uint32_t, HeldPage> held_pages_;
   std::map<uint32_t, HeldPage> fresh_pages_;  // held since the last TakeFreshWrites

@@ -16,8 +16,8 @@ namespace store {
 // stuck, and the caller gets an error instead of hanging with it.
 inline constexpr double kChangeLockWait = 30.0;
 // The most writes a change batch makes before it lets the change lock go for a moment, so that
-// other stations are kept waiting no more than a few milliseconds.
-inline constexpr int kBatchRunWrites = 256;
+// other stations are kept waiting no more than about ten milliseconds; each run costs a sync.
+inline constexpr int kBatchRunWrites = 1024;
 // The most pages a requested read cache may keep per key (64 MiB).
 inline constexpr size_t kMaxCachePages = 16384;
 

@@ -1,7 +1,12 @@
 // A single change costs one sync (the journal's) and a share of the checkpoints that sync every
 // file before the journal is used again: counted over many adds, and over the runs of a change
 // batch, which write each key page once.
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "platform/store/file_system.h"
 #include "tests/store/store_fixture.h"
@@ -25,7 +30,27 @@ class CountingFileSystem final : public store::ForwardingFileSystem {
     ++syncs;
     return next().SyncFolder(folder);
   }
+  ssize_t WriteAt(int fd, const void* data, size_t size, off_t offset) override {
+    const std::string path = PathOf(fd);
+    if (path.ends_with(".JNL")) journal_bytes += size;
+    if (path.ends_with(".KEY") && size > 0) {
+      for (off_t page = offset / 4096; page <= (offset + off_t(size) - 1) / 4096; ++page) {
+        ++key_page_writes[{path, page}];
+      }
+    }
+    return next().WriteAt(fd, data, size, offset);
+  }
   int syncs = 0;
+  size_t journal_bytes = 0;
+  std::map<std::pair<std::string, off_t>, int> key_page_writes;
+
+ private:
+  static std::string PathOf(int fd) {
+    char path[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), path, sizeof path);
+    return n > 0 ? std::string(path, n) : std::string();
+  }
 };
 
 TEST(SyncCountTest, AThousandAddsTakeAtMostElevenHundredSyncs) {
@@ -72,6 +97,14 @@ TEST(SyncCountTest, AChangeBatchSyncsOncePerRun) {
   std::printf("%d syncs for a run of 200 changes\n", files.syncs);
   EXPECT_GE(files.syncs, 1);
   EXPECT_LE(files.syncs, 5);
+  // Each key page reaches its file once, and the journal once: each change's entry holds its
+  // slot (one sector), the run's last entry the key pages.
+  int most = 0;
+  for (const auto& [page, writes] : files.key_page_writes) most = std::max(most, writes);
+  EXPECT_EQ(most, 1);
+  const size_t pages = files.key_page_writes.size();
+  std::printf("%zu journal bytes, %zu key pages\n", files.journal_bytes, pages);
+  EXPECT_LE(files.journal_bytes, 200 * 512 + pages * (4096 + 16) + 2 * 4096);
 }
 
 }  // namespace

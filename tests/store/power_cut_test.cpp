@@ -223,4 +223,64 @@ TEST_F(PowerCutTest, EveryStateACutCanLeaveKeepsWhatWasReportedDone) {
               events.size(), syncs, torn_candidates, states);
 }
 
+// A station killed in the middle of a change batch's run leaves the run's slots in the journal
+// and nothing of them in the files; the next station finishes the run from them. A cut at any
+// moment of that finishing must leave it to be finished again, never half done.
+TEST_F(PowerCutTest, ACutWhileARunCutShortIsFinishedLeavesItToBeFinishedAgain) {
+  ScratchFolder cut_short;  // the folder as the killed station left it
+  TapeModel after = model_;
+  {
+    RecordFile file(path_, TapesDecl());
+    ASSERT_TRUE(file.Open(Access::kShared).ok());
+    RecordFile::ChangeBatch batch(file);
+    for (int i = 10; i < 16; ++i) {
+      ASSERT_TRUE(FindTape(file, TimeOf(i)).ok());
+      file.FieldAt(kTitle).SetString("moved " + std::to_string(i));
+      file.FieldAt(kCategory).SetString("MOVED");
+      ASSERT_TRUE(file.Put().ok());
+      after[TimeOf(i)] = "moved " + std::to_string(i);
+    }
+    for (const auto& entry : fs::directory_iterator(base_.path())) {
+      fs::copy_file(entry.path(), fs::path(cut_short.path()) / entry.path().filename());
+    }
+    ASSERT_TRUE(batch.End().ok());
+  }
+  DiskSnapshot snapshot;
+  std::vector<DiskEvent> events;
+  {
+    FaultyFileSystem files;
+    files.Record(cut_short.path());
+    RecordFile file(cut_short.File("TAPES.DAT"), TapesDecl());
+    bool rebuilt = false;
+    ASSERT_EQ(OpenAsAProgramDoes(file, &rebuilt), "");
+    EXPECT_FALSE(rebuilt);
+    EXPECT_EQ(TapesIn(file), after) << "the run's changes were reported done";
+    ASSERT_TRUE(file.Close().ok());
+    snapshot = files.snapshot();
+    events = files.events();
+  }
+  int failures = 0;
+  for (size_t cut = 0; cut <= events.size() && failures < 3; ++cut) {
+    for (const DiskState& state :
+         StatesAfterCut(snapshot, events, cut, static_cast<uint32_t>(cut))) {
+      ScratchFolder folder("store-test", MemoryRoot());
+      WriteState(state, folder.path());
+      const std::string path = folder.File("TAPES.DAT");
+      RecordFile file(path, TapesDecl());
+      bool rebuilt = false;
+      std::string problem = OpenAsAProgramDoes(file, &rebuilt);
+      if (problem.empty() && rebuilt) problem = "the next station had to rebuild";
+      if (problem.empty() && TapesIn(file) != after) problem = "the run is not all there";
+      const Status closed = file.Close();
+      if (problem.empty() && !closed.ok()) problem = "close: " + closed.ToString();
+      if (problem.empty()) problem = VerifyComplaint(path);
+      if (!problem.empty()) {
+        ADD_FAILURE() << "cut after event " << cut << " of " << events.size() << ": " << problem;
+        ++failures;
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace

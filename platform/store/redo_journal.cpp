@@ -23,11 +23,24 @@ constexpr uint64_t kSector = 512;
 // A checkpoint costs a sync of every file; this many bytes or entries make it rare.
 constexpr uint64_t kFullBytes = uint64_t{3} << 19;
 constexpr uint32_t kFullEntries = 512;
-// The journal is made this long, in written zeros: an entry then only overwrites bytes the file
-// holds, and its sync has no size or block map to commit.
-constexpr uint64_t kMadeBytes = uint64_t{2} << 20;
+// The journal is made this long, in written zeros, and grows in steps of written zeros: an entry
+// then only overwrites bytes the file holds, and its sync has no size or block map to commit.
+constexpr uint64_t kMadeBytes = uint64_t{256} << 10;
+constexpr uint64_t kGrowthStep = uint64_t{512} << 10;
 
 uint64_t RoundUp(uint64_t n) { return (n + kSector - 1) / kSector * kSector; }
+
+// Writes zeros from from to to, so that later entries overwrite bytes the file holds. The zeros
+// only save syncs: where there is no room for them (a nearly full disk), the file is cut back and
+// the entries make it longer as they need.
+Status FillWithZeros(const OsFile& file, uint64_t from, uint64_t to) {
+  const std::vector<uint8_t> zeros(to - from);
+  Status status = file.WriteAt(from, zeros.data(), zeros.size());
+  if (status.ok()) return status;
+  const int error = status.os_error();
+  if (error != ENOSPC && error != EDQUOT && error != EFBIG) return status;
+  return file.Truncate(from);
+}
 
 uint32_t EntryCrc(const uint8_t* entry, size_t length) {
   const std::string_view head(reinterpret_cast<const char*>(entry), 40);
@@ -42,6 +55,7 @@ Status RedoJournal::Open(const std::string& data_path, uint64_t file_id, bool ma
   if (file_.is_open() && file_id_ == file_id) return Status();
   file_.Close();
   known_ = false;
+  zeroed_ = 0;
   data_path_ = data_path;
   path_ = JournalPath(data_path);
   file_id_ = file_id;
@@ -63,8 +77,7 @@ Status RedoJournal::Make() {
   Status status = CreateAside(path_, made, &aside);
   if (!status.ok()) return status.NamingFile(path_);
   status = made.MatchOwnerAndMode(data_path_);
-  const std::vector<uint8_t> zeros(kMadeBytes);
-  if (status.ok()) status = made.WriteAt(0, zeros.data(), zeros.size());
+  if (status.ok()) status = FillWithZeros(made, 0, kMadeBytes);
   if (status.ok()) status = made.Sync();
   made.Close();
   if (status.ok() && Files().Link(aside, path_) != 0 && errno != EEXIST) {
@@ -191,7 +204,8 @@ Status RedoJournal::Append(const JournalEntry& entry) {
   }
   bytes::PutLe32(raw.data() + 40, EntryCrc(raw.data(), length));
   last_offset_ = tail_offset_;
-  Status status = file_.WriteAt(tail_offset_, raw.data(), raw.size());
+  Status status = Reserve(tail_offset_ + raw.size());
+  if (status.ok()) status = file_.WriteAt(tail_offset_, raw.data(), raw.size());
   if (!status.ok()) {
     known_ = false;
     return status;
@@ -199,6 +213,18 @@ Status RedoJournal::Append(const JournalEntry& entry) {
   tail_offset_ += raw.size();
   tail_counter_ = entry.after;
   ++entries_;
+  return status;
+}
+
+Status RedoJournal::Reserve(uint64_t end) {
+  if (end <= zeroed_) return Status();
+  Result<uint64_t> size = file_.Size();
+  if (!size.ok()) return size.status;
+  zeroed_ = size.value;
+  if (end <= zeroed_) return Status();
+  const uint64_t to = (end + kGrowthStep - 1) / kGrowthStep * kGrowthStep;
+  Status status = FillWithZeros(file_, zeroed_, to);
+  if (status.ok()) zeroed_ = to;
   return status;
 }
 

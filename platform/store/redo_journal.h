@@ -65,6 +65,9 @@ class RedoJournal {
 
  private:
   Status Make();
+  // Makes the journal at least end bytes long, in steps of written zeros, before an entry goes
+  // past its end.
+  Status Reserve(uint64_t end);
   Status WriteHeader(uint64_t base, uint64_t nonce);
 
   OsFile file_;
@@ -80,6 +83,7 @@ class RedoJournal {
   uint64_t tail_counter_ = 0;
   uint64_t last_offset_ = 0;
   uint32_t entries_ = 0;
+  uint64_t zeroed_ = 0;  // the journal's length as far as this station knows (written zeros)
 };
 
 }  // namespace store

@@ -283,4 +283,57 @@ TEST_F(PowerCutTest, ACutWhileARunCutShortIsFinishedLeavesItToBeFinishedAgain) {
   }
 }
 
+// The first change of a new file makes its journal: a cut once the change is reported done must
+// find the journal under its name with the change in it.
+TEST(PowerCutFirstChangeTest, TheJournalMadeByTheFirstChangeKeepsItsName) {
+  ScratchFolder base;
+  const std::string path = base.File("TAPES.DAT");
+  {
+    RecordFile file(path, TapesDecl());
+    CreateAndOpen(file);
+    ASSERT_TRUE(file.Close().ok());
+  }
+  ASSERT_FALSE(fs::exists(base.File("TAPES.JNL")));
+  DiskSnapshot snapshot;
+  std::vector<DiskEvent> events;
+  size_t added = 0;  // the events up to the add's return
+  {
+    FaultyFileSystem files;
+    files.Record(base.path());
+    RecordFile file(path, TapesDecl());
+    ASSERT_TRUE(file.Open(Access::kShared).ok());
+    SetTape(file, 90000, TimeOf(1), "first", "NEW");
+    ASSERT_TRUE(file.Add().ok());
+    added = files.events().size();
+    ASSERT_TRUE(file.Close().ok());
+    snapshot = files.snapshot();
+    events = files.events();
+  }
+  ASSERT_TRUE(fs::exists(base.File("TAPES.JNL")));
+  const TapeModel after = {{TimeOf(1), "first"}};
+  int failures = 0;
+  for (size_t cut = 0; cut <= events.size() && failures < 3; ++cut) {
+    for (const DiskState& state :
+         StatesAfterCut(snapshot, events, cut, static_cast<uint32_t>(cut))) {
+      ScratchFolder folder("store-test", MemoryRoot());
+      WriteState(state, folder.path());
+      RecordFile file(folder.File("TAPES.DAT"), TapesDecl());
+      bool rebuilt = false;
+      std::string problem = OpenAsAProgramDoes(file, &rebuilt);
+      if (problem.empty() && rebuilt) problem = "the next station had to rebuild";
+      if (problem.empty()) {
+        const TapeModel found = TapesIn(file);
+        if (found != after && (cut >= added || !found.empty())) problem = "the tape is not there";
+      }
+      (void)file.Close();
+      if (problem.empty()) problem = VerifyComplaint(folder.File("TAPES.DAT"));
+      if (!problem.empty()) {
+        ADD_FAILURE() << "cut after event " << cut << " of " << events.size() << ": " << problem;
+        ++failures;
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -21,8 +21,8 @@ constexpr size_t kWriteHead = 16;
 // Entries start on a sector, so that a torn write spoils only the entry it belongs to.
 constexpr uint64_t kSector = 512;
 // A checkpoint costs a sync of every file; this many bytes or entries make it rare.
-constexpr uint64_t kFullBytes = uint64_t{3} << 19;
-constexpr uint32_t kFullEntries = 512;
+constexpr uint64_t kFullBytes = uint64_t{6} << 20;
+constexpr uint32_t kFullEntries = 2048;
 // The journal is made this long, in written zeros, and grows in steps of written zeros: an entry
 // then only overwrites bytes the file holds, and its sync has no size or block map to commit.
 constexpr uint64_t kMadeBytes = uint64_t{256} << 10;

@@ -259,6 +259,9 @@ Status BulkAppend::Begin(bool replace) {
     status = impl.data_.file().Truncate(old_size_);
     if (!status.ok()) return status;
   }
+  // The rows and the keys built from them are written past the redo journal.
+  status = impl.SetJournalAside();
+  if (!status.ok()) return status;
   // A journal a killed import was writing aside (never under its name) is of no use.
   KeyTree::RemoveLeftovers(ImportJournalPath(file_.path()));
   ImportJournal journal;

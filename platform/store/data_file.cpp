@@ -13,6 +13,7 @@
 #include "platform/store/byte_order.h"
 #include "platform/store/crc32.h"
 #include "platform/store/error_code.h"
+#include "platform/store/redo_journal.h"
 
 namespace store {
 namespace {
@@ -89,7 +90,7 @@ bool DecodeDataHeader(const uint8_t* in, DataHeader& h) {
          h.free_head <= h.slot_count;
 }
 
-Status DataFile::ReadHeader() {
+Status DataFile::ReadHeader(bool check_size) {
   uint8_t raw[kFixedHeaderBytes];
   size_t got = 0;
   Status status = file_.ReadAt(0, raw, sizeof raw, &got);
@@ -102,6 +103,7 @@ Status DataFile::ReadHeader() {
     }
     return invalid.WithDetail("bad header");
   }
+  if (!check_size) return Status();
   Result<uint64_t> size = file_.Size();
   if (!size.ok()) return size.status;
   uint64_t needed = header_.header_length + uint64_t{header_.slot_count} * header_.slot_length;
@@ -153,71 +155,15 @@ Status DataFile::ReadSlot(uint32_t position, uint8_t* slot) const {
   return bytes.status;
 }
 
-bool DataFile::SlotNeedsJournal(uint32_t position) const {
-  if (holding_) return true;
-  const uint64_t offset = SlotOffset(position);
-  return offset / kSector != (offset + header_.slot_length - 1) / kSector;
-}
-
-Status DataFile::OpenJournal() const {
-  if (journal_.is_open()) return Status();
-  const std::string path = JournalPath(file_.path());
-  Status status = journal_.Open(path);
-  if (status.code() == platform::error::kFileNotFound) {
-    status = MakeJournal(path);
-    if (status.ok()) status = journal_.Open(path);
-  }
-  if (status.ok()) status = journal_.RefuseSecondName();
-  if (!status.ok()) journal_.Close();
-  return status;
-}
-
-// Changes run one at a time under the change lock, so no other station makes the journal
-// meanwhile; it is still linked into place, never over a name that appeared.
-Status DataFile::MakeJournal(const std::string& path) const {
-  OsFile made;
-  std::string aside;
-  Status status = CreateAside(path, made, &aside);
-  if (!status.ok()) return status.NamingFile(path);
-  status = made.MatchOwnerAndMode(file_.path());
-  made.Close();
-  if (status.ok() && Files().Link(aside, path) != 0 && errno != EEXIST) {
-    status = Status(CodeForOpenError(errno, path), path, errno);
-  }
-  Files().Unlink(aside);
-  // A journal just made must keep its name through a power cut.
-  if (status.ok()) status = SyncFolderOf(path);
-  return status.NamingFile(path);
-}
-
 Status DataFile::WriteSlot(uint32_t position, const uint8_t* slot) const {
   // Forget the slot first: after a failed write the file may hold either version.
   slot_cache_.Forget(position);
-  Status status;
-  if (SlotNeedsJournal(position)) {
-    status = OpenJournal();
-    std::vector<uint8_t> entry(kJournalHead + header_.slot_length);
-    std::memcpy(entry.data(), kJournalMagic, 8);
-    bytes::PutLe64(entry.data() + 8, header_.file_id);
-    bytes::PutLe64(entry.data() + 16, header_.change_counter);
-    bytes::PutLe32(entry.data() + 24, position);
-    bytes::PutLe32(entry.data() + 28, header_.slot_length);
-    std::memcpy(entry.data() + kJournalHead, slot, header_.slot_length);
-    bytes::PutLe32(entry.data() + 32, JournalCrc(entry.data(), header_.slot_length));
-    const uint64_t at = holding_ ? uint64_t{journal_entries_} * entry.size() : 0;
-    if (status.ok()) status = journal_.WriteAt(at, entry.data(), entry.size());
-    if (holding_) {
-      // The run's slots reach the data file at its end, after the journal is synced.
-      if (!status.ok()) return status;
-      ++journal_entries_;
-      held_slots_[position].assign(slot, slot + header_.slot_length);
-      return status;
-    }
-    // The entry must be on the disk before the slot can be torn.
-    if (status.ok()) status = journal_.Sync();
-    if (!status.ok()) return status;
+  if (holding_) {
+    held_slots_[position].assign(slot, slot + header_.slot_length);
+    fresh_slots_.insert(position);
+    return Status();
   }
-  status = file_.WriteAt(SlotOffset(position), slot, header_.slot_length);
+  Status status = file_.WriteAt(SlotOffset(position), slot, header_.slot_length);
   if (!status.ok()) return status;
   slot_cache_.Prepare(header_.slot_length, std::max(header_.slot_count, position));
   if (uint8_t* place = slot_cache_.PlaceFor(position)) {
@@ -227,13 +173,32 @@ Status DataFile::WriteSlot(uint32_t position, const uint8_t* slot) const {
   return status;
 }
 
+void DataFile::RestoreHeldSlot(uint32_t position, const std::vector<uint8_t>& image) const {
+  slot_cache_.Forget(position);
+  if (image.empty()) {
+    held_slots_.erase(position);
+  } else {
+    held_slots_[position] = image;
+  }
+  fresh_slots_.insert(position);
+}
+
+void DataFile::TakeFreshSlots(std::vector<JournalWrite>& out) const {
+  for (uint32_t position : fresh_slots_) {
+    auto held = held_slots_.find(position);
+    if (held == held_slots_.end()) continue;  // put back to what the file holds
+    out.push_back({0, SlotOffset(position), held->second});
+  }
+  fresh_slots_.clear();
+}
+
 Status DataFile::WriteHeldSlots() const {
   holding_ = false;
+  fresh_slots_.clear();
   Status status;
-  if (!held_slots_.empty()) status = journal_.Sync();
-  // Even when the sync fails the slots go on: their changes were reported done, and the
-  // journal (still marked as this change's) brings them back if they are cut.
+  // Even after a failed write the others go on: the journal holds them all.
   for (const auto& [position, slot] : held_slots_) {
+    slot_cache_.Forget(position);
     Status written = file_.WriteAt(SlotOffset(position), slot.data(), slot.size());
     if (status.ok()) status = written;
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,17 +74,18 @@ class DataFile {
   }
   void Close() {
     file_.Close();
-    journal_.Close();
     held_slots_.clear();
+    fresh_slots_.clear();
     holding_ = false;
     DropSlotCache();
   }
   const OsFile& file() const { return file_; }
   DataHeader& header() { return header_; }
 
-  // Reads and checks the fixed header: 36 for a wrong magic, version, length or a file shorter
-  // than its slots (a file of version 1 says it needs `recfile upgrade`).
-  Status ReadHeader();
+  // Reads and checks the fixed header: 36 for a wrong magic, version, length or (check_size) a
+  // file shorter than its slots (a file of version 1 says it needs `recfile upgrade`). A
+  // writer's open checks the size once the journal has been written into the file.
+  Status ReadHeader(bool check_size = true);
   // The declaration text stored in the header (after ReadHeader); 36 when its CRC is wrong.
   Result<std::string> ReadDeclText() const;
   Status WriteHeader() const;
@@ -96,25 +98,25 @@ class DataFile {
   Status ReadSlot(uint32_t position, uint8_t* slot) const;
   // The same without a copy: the bytes stay valid until the next slot call on this file.
   Result<const uint8_t*> SlotBytes(uint32_t position) const;
-  // A slot that crosses a 512-byte sector is written by the disk in two pieces, and a process
-  // killed or a power cut between them would leave half a new record over half the old one. Its
-  // new bytes go to the journal beside the data file (BASE.JNL) first, synced, with the change
-  // counter of the change under way; then the slot is written. ReplayJournal, run by a rebuild,
-  // writes the slots of the journal again when its entries belong to the change left unfinished.
-  // While slots are held (a change batch's run), every slot written is appended to the journal
-  // and kept in memory (reads see it); WriteHeldSlots syncs the journal and writes them all.
+  // Writes a slot; while slots are held (a change, or a change batch's run), it is kept in
+  // memory instead (reads see it) until WriteHeldSlots, after the redo journal has it.
   Status WriteSlot(uint32_t position, const uint8_t* slot) const;
-  void HoldSlots() const {
-    holding_ = true;
-    journal_entries_ = 0;
-  }
+  void HoldSlots() const { holding_ = true; }
   bool holding_slots() const { return holding_; }
   Status WriteHeldSlots() const;
-  // Whether writing that slot needs the journal, and opening it (making it on first need), so
-  // that a change can find out before it marks the file.
-  bool SlotNeedsJournal(uint32_t position) const;
-  Status OpenJournal() const;
-  Status MakeJournal(const std::string& path) const;
+  // Forgets the held slots (a change undone before anything reached the file).
+  void DropHeldSlots() const {
+    holding_ = false;
+    held_slots_.clear();
+    fresh_slots_.clear();
+  }
+  // Puts a held slot back as it was before a change of the run that failed (image empty: the
+  // slot was not held before).
+  void RestoreHeldSlot(uint32_t position, const std::vector<uint8_t>& image) const;
+  // The slots held since the last call, as the journal's writes of file 0.
+  void TakeFreshSlots(std::vector<struct JournalWrite>& out) const;
+  // The journal of the previous release (magic RECJRNL1): slot images of the change the data
+  // file is marked as having left unfinished. ReplayJournal, run by a rebuild, writes them.
   Status ReplayJournal() const;
   // The journal's entries that are the newest images of slots the change left unfinished may
   // have cut, in the order written: each belongs to this file and that change, has a right CRC,
@@ -150,10 +152,9 @@ class DataFile {
   DataHeader header_;
   mutable SlotCache slot_cache_{kSlotCacheBytes};
   mutable std::vector<uint8_t> spare_slot_;  // where a slot is read when the cache has no room
-  mutable OsFile journal_;                   // opened at the first slot that needs it
   mutable bool holding_ = false;
-  mutable uint32_t journal_entries_ = 0;  // entries written in the current run
   mutable std::map<uint32_t, std::vector<uint8_t>> held_slots_;
+  mutable std::set<uint32_t> fresh_slots_;  // held since the last TakeFreshSlots
 };
 
 // Encodes / decodes the fixed 64 header bytes.

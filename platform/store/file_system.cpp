@@ -23,7 +23,9 @@ class SystemFiles final : public FileSystem {
     return ::pwrite(fd, data, size, offset);
   }
   int Truncate(int fd, off_t size) override { return ::ftruncate(fd, size); }
-  int Sync(int fd) override { return ::fsync(fd); }
+  // The data and what reading it needs (its size), not the times: a sync that finds only
+  // overwritten bytes then makes no file-system commit of its own.
+  int Sync(int fd) override { return ::fdatasync(fd); }
   int Stat(int fd, struct stat* info) override { return ::fstat(fd, info); }
   int ChangeOwner(int fd, uid_t owner, gid_t group) override { return ::fchown(fd, owner, group); }
   int ChangeMode(int fd, mode_t mode) override { return ::fchmod(fd, mode); }

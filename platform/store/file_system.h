@@ -22,7 +22,7 @@ class FileSystem {
   virtual ssize_t ReadAt(int fd, void* data, size_t size, off_t offset) = 0;
   virtual ssize_t WriteAt(int fd, const void* data, size_t size, off_t offset) = 0;
   virtual int Truncate(int fd, off_t size) = 0;
-  // fsync(2): the file's data and size on the disk.
+  // fdatasync(2): the file's data and size on the disk.
   virtual int Sync(int fd) = 0;
   virtual int Stat(int fd, struct stat* info) = 0;
   // fchown(2) and fchmod(2): a new file takes the owner and modes of the files beside it.

@@ -12,6 +12,7 @@
 #include "platform/store/byte_order.h"
 #include "platform/store/crc32.h"
 #include "platform/store/key_page.h"
+#include "platform/store/redo_journal.h"
 
 namespace store {
 namespace {
@@ -100,6 +101,7 @@ void KeyTree::Close() {
   cache_.Clear();
   holding_writes_ = false;
   held_pages_.clear();
+  fresh_pages_.clear();
 }
 
 Status KeyTree::Corrupt(const std::string& why) const {
@@ -181,6 +183,10 @@ Result<std::shared_ptr<Page>> KeyTree::Allocate(uint8_t type) {
     if (auto held = held_pages_.find(number); held != held_pages_.end()) {
       std::memcpy(raw, held->second.page->bytes.data(), sizeof raw);  // freed in this run
       held->second.page = page;
+      held->second.sealed = false;
+      if (auto fresh = fresh_pages_.find(number); fresh != fresh_pages_.end()) {
+        fresh->second.page = page;
+      }
       Seal(raw, entry_length_);
     } else {
       Status status = file_.ReadAt(uint64_t{number} * kPageSize, raw, sizeof raw);
@@ -209,16 +215,23 @@ Status KeyTree::FreePage(const std::shared_ptr<Page>& page) {
 
 Status KeyTree::WriteRange(const std::shared_ptr<Page>& page, size_t from, size_t to) {
   if (holding_writes_) {
-    auto [at, added] = held_pages_.try_emplace(page->number, HeldPage{page, from, to});
-    if (!added) {
-      at->second.page = page;
-      at->second.from = std::min(at->second.from, from);
-      at->second.to = std::max(at->second.to, to);
+    for (auto* pages : {&held_pages_, &fresh_pages_}) {
+      auto [at, added] = pages->try_emplace(page->number, HeldPage{page, from, to});
+      if (!added) {
+        at->second.page = page;
+        at->second.from = std::min(at->second.from, from);
+        at->second.to = std::max(at->second.to, to);
+        at->second.sealed = false;
+      }
     }
     return Status();
   }
+  return WritePage(page, from, to, /*sealed=*/false);
+}
+
+Status KeyTree::WritePage(const std::shared_ptr<Page>& page, size_t from, size_t to, bool sealed) {
   // Every write of a page carries its checksum, so the range reaches back to it.
-  Seal(page->bytes.data(), entry_length_);
+  if (!sealed) Seal(page->bytes.data(), entry_length_);
   from = std::min(from, kChecksumAt);
   to = std::max(to, kNodeHeader);
   return file_.WriteAt(uint64_t{page->number} * kPageSize + from, page->bytes.data() + from,
@@ -229,7 +242,7 @@ Status KeyTree::WriteHeldPages() {
   holding_writes_ = false;
   Status status;
   for (const auto& [number, held] : held_pages_) {
-    if (status.ok()) status = WriteRange(held.page, held.from, held.to);
+    if (status.ok()) status = WritePage(held.page, held.from, held.to, held.sealed);
   }
   if (!status.ok()) {
     // Kept, so that the change can be undone in them and written again.
@@ -240,9 +253,33 @@ Status KeyTree::WriteHeldPages() {
   return status;
 }
 
+void KeyTree::TakeFreshWrites(uint32_t file, uint64_t data_counter,
+                              std::vector<JournalWrite>& out) {
+  for (auto& [number, held] : fresh_pages_) {
+    Seal(held.page->bytes.data(), entry_length_);
+    if (auto kept = held_pages_.find(number);
+        kept != held_pages_.end() && kept->second.page == held.page) {
+      kept->second.sealed = true;
+    }
+    const size_t from = std::min(held.from, kChecksumAt);
+    const size_t to = std::max(held.to, kNodeHeader);
+    const uint8_t* bytes = held.page->bytes.data();
+    out.push_back({file, uint64_t{number} * kPageSize + from,
+                   std::vector<uint8_t>(bytes + from, bytes + to)});
+  }
+  fresh_pages_.clear();
+  KeyHeader finished = header_;
+  finished.flags &= ~kKeyDirty;
+  finished.data_counter = data_counter;
+  std::vector<uint8_t> raw(kHeaderBytes);
+  EncodeHeader(finished, raw.data());
+  out.push_back({file, 0, std::move(raw)});
+}
+
 void KeyTree::DiscardWrites() {
   holding_writes_ = false;
   held_pages_.clear();
+  fresh_pages_.clear();
   cache_.Clear();  // the cached pages may hold the half-made change
 }
 
@@ -429,9 +466,8 @@ Status KeyTree::MarkDirty() {
 
 Status KeyTree::FinishChange(uint64_t data_counter) {
   Status status = WriteHeldPages();
-  // The pages must be on the disk before the header says they are complete.
-  if (status.ok()) status = file_.Sync();
   if (!status.ok()) return status;
+  fresh_pages_.clear();
   KeyHeader finished = header_;
   finished.flags &= ~kKeyDirty;
   finished.data_counter = data_counter;
@@ -811,6 +847,7 @@ Status KeyTree::Rewrite(KeyHeader header, const uint8_t* entries, uint64_t count
 Status KeyTree::Rewrite(KeyHeader header, SortedEntrySource& entries, uint64_t count) {
   holding_writes_ = false;
   held_pages_.clear();
+  fresh_pages_.clear();
   cache_.Clear();
   Status status = WriteSortedInto(file_, header, entries, count);
   if (status.ok()) status = ReadHeader();

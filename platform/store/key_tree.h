@@ -52,6 +52,7 @@ class KeyTree {
   Status Open(const std::string& path, bool read_only = false);
   void Close();
   bool is_open() const { return file_.is_open(); }
+  const OsFile& file() const { return file_; }
   const KeyHeader& header() const { return header_; }
   uint32_t entry_length() const { return entry_length_; }
   // Re-reads the header page (46 when it is not a key file of this entry length).
@@ -94,10 +95,17 @@ class KeyTree {
   Status Insert(const uint8_t* e);
   // False when the entry is not there.
   Result<bool> Erase(const uint8_t* e);
-  // Writes any held pages and syncs them, then the header clean with the new counts and the
-  // data file's counter. On a failure the pages stay held (an undo of the change goes into
-  // them and a second FinishChange writes them again).
+  // Writes any held pages, then the header clean with the new counts and the data file's
+  // counter, without a sync: the redo journal has them all. On a failure the pages stay held.
   Status FinishChange(uint64_t data_counter);
+  // The pages changed since the last call (each with its checksum) and the header as
+  // FinishChange(data_counter) would write it, as the journal's writes of file.
+  void TakeFreshWrites(uint32_t file, uint64_t data_counter, std::vector<struct JournalWrite>& out);
+  // A write the journal holds, made again as it stands (replay after a crash).
+  Status WriteRaw(uint64_t offset, const std::vector<uint8_t>& bytes) const {
+    return file_.WriteAt(offset, bytes.data(), bytes.size());
+  }
+  Status Sync() const { return file_.Sync(); }
 
   // Writes a whole key file at path from sorted entries (count of them, entry_length each),
   // bottom-up, into a file set aside (made new, never an existing name or a link, with the
@@ -158,9 +166,13 @@ class KeyTree {
     std::shared_ptr<Page> page;
     size_t from = 0;
     size_t to = 0;
+    bool sealed = false;  // its checksum is current (sealed for the journal, not changed since)
   };
+  // Writes the page's range with its checksum (sealed: the one it has is current).
+  Status WritePage(const std::shared_ptr<Page>& page, size_t from, size_t to, bool sealed);
   bool holding_writes_ = false;
   std::map<uint32_t, HeldPage> held_pages_;
+  std::map<uint32_t, HeldPage> fresh_pages_;  // held since the last TakeFreshWrites
 };
 
 }  // namespace store

@@ -106,68 +106,113 @@ Status RecordFile::Impl::CheckHeaderUnderLock(bool* unfinished) {
 }
 
 Status RecordFile::Impl::BeginChange() {
+  // The mark tells a station that finds it under the change lock that the writer died: not
+  // synced, since only the redo journal's entry makes a change survive a power cut.
   DataHeader& header = data_.header();
+  journal_counter_ = header.change_counter;
   header.flags |= kFlagChanging;
   ++header.change_counter;  // odd while the change is under way
-  Status status = data_.WriteHeader();
-  // The mark must be on the disk before anything it covers: a change batch's run writes its
-  // slots and pages only at its end, and syncs the mark there first.
-  if (status.ok() && batch_depth_ == 0) status = data_.Sync();
-  for (auto& tree : trees_) {
-    if (status.ok()) status = tree->MarkDirty();
+  return data_.WriteHeader();
+}
+
+Status RecordFile::Impl::AppendEntry(bool reserve, bool with_keys) {
+  JournalEntry entry;
+  entry.before = journal_counter_;
+  entry.after = journal_counter_ + 2;
+  data_.TakeFreshSlots(entry.writes);
+  for (size_t k = 0; with_keys && k < trees_.size(); ++k) {
+    trees_[k]->TakeFreshWrites(static_cast<uint32_t>(k + 1), entry.after, entry.writes);
   }
-  return status;
+  DataHeader clean = data_.header();
+  clean.flags &= ~kFlagChanging;
+  clean.change_counter = entry.after;
+  std::vector<uint8_t> raw(kFixedHeaderBytes);
+  EncodeDataHeader(clean, raw.data());
+  entry.writes.push_back({0, 0, std::move(raw)});
+  if (reserve) {
+    // A write past a file's end needs new space: it is made now, where nothing counts it yet,
+    // so that a full disk refuses the change before the journal holds it.
+    std::vector<uint64_t> sizes(trees_.size() + 1, UINT64_MAX);  // each file's, asked once
+    for (const JournalWrite& write : entry.writes) {
+      const OsFile& file = write.file == 0 ? data_.file() : trees_[write.file - 1]->file();
+      if (sizes[write.file] == UINT64_MAX) {
+        Result<uint64_t> size = file.Size();
+        if (!size.ok()) return size.status;
+        sizes[write.file] = size.value;
+      }
+      const uint64_t size = sizes[write.file];
+      const uint64_t end = write.offset + write.bytes.size();
+      if (end <= size) continue;
+      if (reserved_.size() <= write.file) reserved_.resize(write.file + 1, UINT64_MAX);
+      reserved_[write.file] = std::min(reserved_[write.file], size);
+      // Only what lies past the end: the bytes before it are still the files' own.
+      const uint64_t from = std::max(write.offset, size);
+      Status status = file.WriteAt(from, write.bytes.data() + (from - write.offset), end - from);
+      if (!status.ok()) return status;
+      sizes[write.file] = end;
+    }
+  }
+  Status status = redo_.Append(entry);
+  if (status.ok()) journal_counter_ = entry.after;
+  appended_ = true;
+  return status.NamingFile(redo_.path());
 }
 
 Status RecordFile::Impl::EndChange() {
-  DataHeader& header = data_.header();
-  const uint64_t final_counter = header.change_counter + 1;
-  Status status;
-  if (data_.holding_slots()) {
-    status = data_.Sync();  // the run's mark, before its slots
-    // The slots go to the file even after a failure: their changes were reported done.
-    Status written = data_.WriteHeldSlots();
-    if (status.ok()) status = written;
-  }
-  // The slots on the disk: from here a power cut keeps the change.
-  if (status.ok()) status = data_.Sync();
+  // The journal has every byte of the change: the files are written without a sync.
+  Status status = data_.WriteHeldSlots();
   for (auto& tree : trees_) {
-    if (status.ok()) status = tree->FinishChange(final_counter);
+    Status finished = tree->FinishChange(journal_counter_);
+    if (status.ok()) status = finished;
   }
-  if (!status.ok()) return status;
-  DataHeader finished = header;
-  finished.flags &= ~kFlagChanging;
-  finished.change_counter = final_counter;
-  data_.header() = finished;
-  status = data_.WriteHeader();
+  DataHeader& header = data_.header();
+  header.flags &= ~kFlagChanging;
+  header.change_counter = journal_counter_;
+  if (status.ok()) status = data_.WriteHeader();
   if (!status.ok()) {
+    // The change is in the journal: written again from there, or by the next station.
     header.flags |= kFlagChanging;
-    header.change_counter = final_counter - 1;
-    return status;
+    for (auto& tree : trees_) tree->DiscardWrites();
+    Status again = RecoverFromJournal(/*at_open=*/false);
+    if (!again.ok()) {
+      seen_counter_ = 0;
+      needs_build_ = owner_.access_ == Access::kExclusive;
+    }
+    return status.MayBeOnFile();
   }
-  seen_counter_ = final_counter;
-  return status;
+  seen_counter_ = journal_counter_;
+  // Before the journal grows further every file is synced and it starts over; a failure
+  // there leaves the entries in place, to be tried again at the next change.
+  if (redo_.Full()) (void)Checkpoint();
+  return Status();
 }
 
 Status RecordFile::Impl::PrepareChange(ChangeUndo& undo, uint32_t position) {
   undo.position = position;
   undo.header = data_.header();
-  // A run journals every slot; outside one only a slot that crosses a sector needs it.
-  const bool journal = batch_depth_ > 0 || data_.SlotNeedsJournal(position);
-  return journal ? data_.OpenJournal() : Status();
+  if (run_open_) return Status();
+  // Every change goes through the journal, made now if need be, so that a folder where it
+  // cannot be made refuses the change before anything is marked.
+  Status status = redo_.Open(owner_.path_, data_.header().file_id, /*make=*/true);
+  if (!status.ok()) return status;
+  Result<bool> current = redo_.TailIsCurrent(data_.header().change_counter);
+  if (!current.ok()) return current.status.NamingFile(redo_.path());
+  if (current.value) return Status();
+  return RecoverFromJournal(/*at_open=*/false);
 }
 
 Status RecordFile::Impl::StartChange(OpLock& lock) {
   if (run_open_) return Status();
-  Status status = BeginChange();
-  // Key pages are written once the slot is on the disk, so a failure before has written none.
+  // Slots and key pages stay in memory until the journal has them.
   for (auto& tree : trees_) tree->HoldWrites();
+  data_.HoldSlots();
+  run_start_counter_ = data_.header().change_counter;
+  Status status = BeginChange();
   if (batch_depth_ == 0) return status;
-  // The batch keeps the change lock and the marks for the writes that follow.
+  // The batch keeps the change lock and the mark for the writes that follow.
   run_open_ = true;
   run_writes_ = 0;
   lock.Set(nullptr);
-  data_.HoldSlots();
   return status;
 }
 
@@ -197,9 +242,21 @@ Status RecordFile::Impl::WriteChangedSlot(ChangeUndo& undo, const uint8_t* slot)
 }
 
 Status RecordFile::Impl::CompleteChange(ChangeUndo& undo) {
+  reserved_.clear();
+  // Inside a run only the slots: the key pages go once, in the entry that ends the run.
+  Status status = AppendEntry(/*reserve=*/!run_open_, /*with_keys=*/!run_open_);
   if (!run_open_) {
-    Status status = EndChange();
-    return status.ok() ? status : FailChange(undo, status);
+    // The one sync of the change: from here a power cut keeps it.
+    if (status.ok()) status = redo_.Sync().NamingFile(redo_.path());
+    if (!status.ok()) {
+      undo.journal_failed = true;
+      return FailChange(undo, status);
+    }
+    return EndChange();
+  }
+  if (!status.ok()) {
+    undo.journal_failed = true;
+    return FailChange(undo, status);
   }
   // The run's end keeps its first error for the batch; this change is in the journal.
   if (++run_writes_ >= kBatchRunWrites) (void)EndRun();  // a failure waits in batch_error_
@@ -208,68 +265,92 @@ Status RecordFile::Impl::CompleteChange(ChangeUndo& undo) {
 
 Status RecordFile::Impl::FailChange(ChangeUndo& undo, Status cause) {
   DataHeader& header = data_.header();
-  bool undone = !undo.keys_broken;
-  for (auto step = undo.key_steps.rbegin(); undone && step != undo.key_steps.rend(); ++step) {
-    ChangeUndo ignored;
-    undone = KeyStep(ignored, step->key, step->entry, !step->inserted).ok();
-  }
-  // The counts as before; the file stays marked as changing until it is finished clean.
+  // The counts as before; nothing of the change has reached the data file or a key file.
   header.record_count = undo.header.record_count;
   header.slot_count = undo.header.slot_count;
   header.free_head = undo.header.free_head;
-  bool slot_back = true;
-  if (undo.slot_written && !run_open_) {
-    // The old slot again, through the journal like any slot, so that an entry of this change
-    // there is replaced too. A slot added past the end becomes free, then is cut off.
-    std::vector<uint8_t> old = undo.old_slot;
-    if (old.empty()) {
-      old.resize(header.slot_length);
-      MakeFreeSlot(old.data(), header.slot_length, 0, 0);
+  if (run_open_ && !undo.journal_failed) {
+    bool undone = !undo.keys_broken;
+    for (auto step = undo.key_steps.rbegin(); undone && step != undo.key_steps.rend(); ++step) {
+      ChangeUndo ignored;
+      undone = KeyStep(ignored, step->key, step->entry, !step->inserted).ok();
     }
-    slot_back = data_.WriteSlot(undo.position, old.data()).ok();
-    if (slot_back && undo.old_slot.empty()) {
-      data_.DropSlotCache();
-      slot_back = data_.file().Truncate(data_.SlotOffset(header.slot_count + 1)).ok();
-    }
+    if (undo.slot_written) data_.RestoreHeldSlot(undo.position, undo.old_slot);
+    if (undone) return cause;  // the run goes on without this change
   }
   if (run_open_) {
-    if (undone) return cause;  // the run goes on without this change
-    // The run's pages cannot be trusted: keep its slots, leave the keys to a rebuild.
+    // The run cannot go on: its changes so far are in the journal and are written from there.
     run_open_ = false;
-    // The caller hears the cause; slots not written stay in the journal for the rebuild.
-    (void)data_.WriteHeldSlots();
     for (auto& tree : trees_) tree->DiscardWrites();
+    data_.DropHeldSlots();
+    Status synced = redo_.Sync();
+    if (!synced.ok() || !RecoverFromJournal(/*at_open=*/false).ok()) {
+      seen_counter_ = 0;
+      needs_build_ = owner_.access_ == Access::kExclusive;
+    }
     if (owner_.access_ != Access::kExclusive) data_.file().Unlock(kChangeLock);
-    needs_build_ = owner_.access_ == Access::kExclusive;
     return cause;
   }
-  if (undone && slot_back && EndChange().ok()) return cause;
-  // Left marked for a rebuild, which takes the data file as it is. A journal entry of this
-  // change must not bring back a slot that could not be put back: the counter moves on.
   for (auto& tree : trees_) tree->DiscardWrites();
-  if (!slot_back) {
-    header.change_counter += 2;
-    // The caller hears the cause; if this fails too, the file is still marked as changing.
-    (void)data_.WriteHeader();
-    // The new slot may be in the data file, or its journal entry may be replayed: the change
-    // can come back at the next open, so it is not told as not saved.
-    cause.MayBeOnFile();
+  data_.DropHeldSlots();
+  // The space made for the change is given back (nothing counts it, so a failure is harmless).
+  for (size_t f = 0; f < reserved_.size(); ++f) {
+    if (reserved_[f] == UINT64_MAX) continue;
+    const OsFile& file = f == 0 ? data_.file() : trees_[f - 1]->file();
+    (void)file.Truncate(reserved_[f]);
   }
-  needs_build_ = owner_.access_ == Access::kExclusive;
+  reserved_.clear();
+  data_.DropSlotCache();
+  if (undo.journal_failed && !redo_.SpoilLast().ok()) {
+    // The entry may be whole on the disk after all: the change can come back at the next
+    // station's finishing, so it is not told as not saved. The mark stays for that station.
+    seen_counter_ = 0;
+    needs_build_ = owner_.access_ == Access::kExclusive;
+    return cause.MayBeOnFile();
+  }
+  // The files hold what they held before: the header clean again, with its old counter.
+  header = undo.header;
+  bool back = data_.WriteHeader().ok();
+  for (auto& tree : trees_) back = back && tree->ReadHeader().ok();
+  if (!back) {
+    seen_counter_ = 0;
+    needs_build_ = owner_.access_ == Access::kExclusive;
+  }
   return cause;
 }
 
 Status RecordFile::Impl::EndRun() {
   if (!run_open_) return Status();
   run_open_ = false;
-  Status status = EndChange();
-  if (!status.ok()) {
-    // If EndChange stopped before them; its error is the one reported, and slots not written
-    // stay in the journal for the rebuild.
-    (void)data_.WriteHeldSlots();
+  Status status;
+  if (journal_counter_ == run_start_counter_) {
+    // Nothing of the run was kept: the header clean again, as it was.
     for (auto& tree : trees_) tree->DiscardWrites();
+    data_.DropHeldSlots();
+    DataHeader& header = data_.header();
+    header.flags &= ~kFlagChanging;
+    header.change_counter = run_start_counter_;
+    status = data_.WriteHeader();
+    for (auto& tree : trees_) {
+      Status read = tree->ReadHeader();
+      if (status.ok()) status = read;
+    }
+  } else {
+    // The run's key pages in one entry, the run's one sync, then each slot and key page
+    // written once.
+    status = AppendEntry(/*reserve=*/false, /*with_keys=*/true);
+    if (status.ok()) status = redo_.Sync().NamingFile(redo_.path());
+    if (status.ok()) {
+      status = EndChange();
+    } else {
+      for (auto& tree : trees_) tree->DiscardWrites();
+      data_.DropHeldSlots();
+      if (!RecoverFromJournal(/*at_open=*/false).ok()) seen_counter_ = 0;
+    }
+  }
+  if (!status.ok()) {
     if (batch_error_.ok()) batch_error_ = status;
-    needs_build_ = owner_.access_ == Access::kExclusive;
+    if (seen_counter_ == 0) needs_build_ = owner_.access_ == Access::kExclusive;
   }
   if (owner_.access_ != Access::kExclusive) data_.file().Unlock(kChangeLock);
   return status;
@@ -341,9 +422,9 @@ Status RecordFile::Impl::Open(Access access) {
     OpLock lock;
     Result<bool> change = data_.file().Lock(kChangeLock, LockKind::kShared, kChangeLockWait);
     if (change.ok() && change.value) lock.Set(&data_.file());
-    status = change.ok()
-                 ? (change.value ? data_.ReadHeader() : Status(kFileIsAlreadyLocked, owner_.path_))
-                 : change.status;
+    status = change.ok() ? (change.value ? data_.ReadHeader(/*check_size=*/read_only)
+                                         : Status(kFileIsAlreadyLocked, owner_.path_))
+                         : change.status;
     // After the change lock: a creator links the new file into place and drops its other name
     // before it lets go of the lock.
     if (status.ok() && !read_only) status = data_.file().RefuseSecondName();
@@ -364,6 +445,38 @@ Status RecordFile::Impl::Open(Access access) {
       }
     }
     if (status.ok()) status = CheckKeyFiles();
+  }
+  if (!read_only && (status.ok() || status.code() == kKeyFileMustBeRebuilt)) {
+    // After a power cut the journal's last changes may be missing from the files: they are
+    // written again from it before anything is read.
+    OpLock lock;
+    bool locked = access == Access::kExclusive;
+    if (!locked) {
+      // Never waits for a station that is reading or writing: that station has opened the file
+      // since, and done this.
+      Result<bool> change = data_.file().Lock(kChangeLock, LockKind::kExclusive, 0);
+      locked = change.ok() && change.value;
+      if (locked) lock.Set(&data_.file());
+    }
+    Status reread = locked ? data_.ReadHeader(/*check_size=*/false)
+                           : Status(kFileIsAlreadyLocked, owner_.path_);
+    bool trees_open = true;
+    for (auto& tree : trees_) trees_open = trees_open && tree->is_open();
+    // With process locks a mark may be this process's own batch under way.
+    const bool marked = data_.header().flags & kFlagChanging;
+    // A program that opens the file alone finds a mark left for Build, which rebuilds.
+    if (reread.ok() && trees_open &&
+        (!marked || (access == Access::kShared && data_.file().uses_description_locks()))) {
+      Status recovered = RecoverFromJournal(/*at_open=*/true);
+      if (recovered.ok()) {
+        status = CheckKeyFiles();
+      } else if (recovered.code() != kKeyFileMustBeRebuilt) {
+        status = recovered;
+      }
+    }
+    // The slots the header counts must all be there now; when a key file is missing, the
+    // rebuild that follows writes the journal's slots first.
+    if (status.ok()) status = data_.ReadHeader();
   }
   if (status.code() == kKeyFileMustBeRebuilt && access == Access::kShared &&
       (data_.header().flags & kFlagChanging) && data_.file().uses_description_locks()) {
@@ -398,6 +511,8 @@ void RecordFile::Impl::Close() {
   // RecordFile::Close has ended the batch and said how; from the destructor there is no one to
   // tell, and a run not written leaves the file marked for a rebuild.
   if (data_.file().is_open()) (void)EndRun();
+  if (appended_ && data_.file().is_open()) CheckpointAtClose();
+  appended_ = false;
   batch_depth_ = 0;
   batch_error_ = Status();
   if (owner_.held_position_ != 0 && data_.file().is_open()) {
@@ -408,6 +523,7 @@ void RecordFile::Impl::Close() {
   DropScopeLock();
   read_scope_depth_ = 0;
   for (auto& tree : trees_) tree->Close();
+  redo_.Close();
   data_.Close();  // closing the description drops the open lock and any other
   open_ = false;
   needs_build_ = false;

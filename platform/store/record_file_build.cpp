@@ -35,21 +35,39 @@ Status RecordFile::Impl::Build() {
 Status RecordFile::Impl::FinishDeadWritersChange() {
   // Under the exclusive change lock: nobody else is writing, so a mark on the data file was
   // left by a station that died.
-  Status status = data_.ReadHeader();
+  // The slots the header counts may still be in the journal only.
+  Status status = data_.ReadHeader(/*check_size=*/false);
   if (!status.ok()) return status;
-  if (!(data_.header().flags & kFlagChanging)) return Status();  // another station did it
+  if (!(data_.header().flags & kFlagChanging)) return data_.ReadHeader();  // another did it
   for (auto& tree : trees_) {
     if (!tree->is_open()) {
       return Status(kKeyFileMustBeRebuilt, owner_.path_).WithDetail("a key file is missing");
     }
   }
+  // Most often the journal holds the whole change; only a change it cannot explain needs the
+  // key files rebuilt.
+  status = RecoverFromJournal(/*at_open=*/false);
+  if (status.code() != kKeyFileMustBeRebuilt) return status.ok() ? CheckKeyFiles() : status;
   return Rebuild(/*in_place=*/true);
 }
 
 Status RecordFile::Impl::Rebuild(bool in_place) {
   const OsFile& file = data_.file();
   DataHeader& header = data_.header();
-  // A writer that died in the middle of a slot written in two pieces left half of it.
+  // The journal's changes reach the data file first (the key files are built anew anyway).
+  Status journal = redo_.Open(owner_.path_, header.file_id, /*make=*/false);
+  if (!journal.ok() && journal.code() != kFileNotFound) return journal;
+  if (journal.ok()) {
+    Result<JournalChain> chain = redo_.Read(/*with_writes=*/true);
+    if (!chain.ok()) return chain.status.NamingFile(redo_.path());
+    if (JournalContinues(chain.value, header)) {
+      Status replayed = ReplayChain(chain.value, /*data_only=*/true);
+      // Past the slots the journal counts lies only space made for a change never journaled.
+      if (replayed.ok()) replayed = GiveBackSpace();
+      if (!replayed.ok()) return replayed;
+    }
+  }
+  // A writer of the previous release that died in the middle of a slot left half of it.
   Status replayed = data_.ReplayJournal();
   if (!replayed.ok()) return replayed;
   // A rebuild killed halfway leaves its new key files beside the old ones.
@@ -111,6 +129,11 @@ Status RecordFile::Impl::Rebuild(bool in_place) {
   header.change_counter += (header.change_counter % 2 == 0) ? 1 : 2;
   Status status = data_.WriteHeader();
   if (status.ok()) status = data_.Sync();
+  // The journal's slots are on the disk with the mark: it starts over at the mark, so that
+  // it can never be written over the files this rebuild makes.
+  if (status.ok() && redo_.is_open()) {
+    status = redo_.Reset(header.change_counter).NamingFile(redo_.path());
+  }
   const uint64_t final_counter = header.change_counter + 1;
   for (size_t k = 0; k < codecs_.size() && status.ok(); ++k) {
     if (!in_place) trees_[k]->Close();
@@ -150,6 +173,11 @@ Status RecordFile::Impl::Rebuild(bool in_place) {
   if (status.ok()) status = data_.Sync();
   if (!status.ok()) return status;
   seen_counter_ = final_counter;
+  // Everything is synced: the journal starts over, so that none of its entries is used again.
+  if (redo_.is_open()) {
+    status = redo_.Reset(final_counter).NamingFile(redo_.path());
+    if (!status.ok()) return status;
+  }
   return CheckKeyFiles();
 }
 

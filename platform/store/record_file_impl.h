@@ -8,6 +8,7 @@
 #include "platform/store/key_encoding.h"
 #include "platform/store/key_tree.h"
 #include "platform/store/record_file.h"
+#include "platform/store/redo_journal.h"
 
 namespace store {
 
@@ -15,14 +16,19 @@ namespace store {
 // stuck, and the caller gets an error instead of hanging with it.
 inline constexpr double kChangeLockWait = 30.0;
 // The most writes a change batch makes before it lets the change lock go for a moment, so that
-// other stations are kept waiting no more than a few milliseconds.
-inline constexpr int kBatchRunWrites = 256;
+// other stations are kept waiting no more than about ten milliseconds; each run costs a sync.
+inline constexpr int kBatchRunWrites = 1024;
 // The most pages a requested read cache may keep per key (64 MiB).
 inline constexpr size_t kMaxCachePages = 16384;
 
 // Why key file k (its header h) cannot be used with the data file (header d); ok when it can.
 Status CheckKeyHeader(const KeyHeader& h, size_t k, const FileDecl& decl, const DataHeader& d,
                       const std::string& path);
+
+// Whether the journal's entries continue from what the data file holds: the file's counter is
+// not older than the journal's start (a data file put back from a backup is), and the entries
+// reach it, or the mark of a change whose entry never got there.
+bool JournalContinues(const JournalChain& chain, const DataHeader& header);
 
 enum class Mark { kStart, kEnd, kAt, kAfter };
 
@@ -84,10 +90,41 @@ class RecordFile::Impl {
     };
     std::vector<KeyStep> key_steps;  // done, in order
     bool keys_broken = false;        // a key step failed halfway: only a rebuild can mend them
+    bool journal_failed = false;     // its journal entry could not be written or synced
     DataHeader header;               // the data header's counts before the change
   };
   Status BeginChange();
+  // Appends the change's writes (those since the last entry) to the journal, not synced.
+  // reserve: first writes what lies past a file's end (reserved_ keeps the old sizes).
+  // with_keys: the key pages changed since the last entry with them, and the key headers.
+  Status AppendEntry(bool reserve, bool with_keys);
+  // Writes the journaled change into the files (no sync), the header clean.
   Status EndChange();
+  // Under the exclusive change lock: brings the files and the journal into step. Writes the
+  // journal's entries into the files when they may be missing there (a writer that died, a
+  // power cut: at_open, or a mark on the data file), then checkpoints; starts the journal over
+  // when it does not continue from the files. 46 when the journal cannot explain a mark.
+  Status RecoverFromJournal(bool at_open);
+  // Writes the chain's entries into the files (only the data file's when data_only), then
+  // reads the headers again.
+  Status ReplayChain(const JournalChain& chain, bool data_only);
+  // The entries of a run cut short (slots only, after the chain's last entry with key pages):
+  // their key changes made again from the slots they replace, journaled as the run's end would
+  // have, then everything written.
+  Status FinishCutRun(const JournalChain& chain, size_t first);
+  // Cuts the data file back to the slots its header counts.
+  Status GiveBackSpace();
+  // Whether every byte the chain leaves is in the files already (nothing to write again).
+  Result<bool> FilesHoldChain(const JournalChain& chain);
+  // Every file synced, then the journal started over at the data file's counter.
+  Status Checkpoint();
+  // Before files are written past the journal (an import): every file synced and the journal
+  // started over at a counter no file reaches, so that none of its entries is ever written again
+  // over what is written next. The next change or rebuild starts it over from the files.
+  Status SetJournalAside();
+  // A station that wrote leaves the files synced and the journal empty when it closes, unless
+  // another station is busy with the file (which then does so itself).
+  void CheckpointAtClose();
   // A write's change, inside or outside a change batch. PrepareChange makes sure, before the
   // file is marked, that the change can be written (the journal it needs can be made).
   // StartChange marks the file as changing (inside a batch only for its first write of a run,
@@ -154,6 +191,11 @@ class RecordFile::Impl {
 
   RecordFile& owner_;
   DataFile data_;
+  RedoJournal redo_;
+  uint64_t journal_counter_ = 0;    // the counter the journal's last entry of this change left
+  uint64_t run_start_counter_ = 0;  // the counter before the change or run began
+  bool appended_ = false;           // this open has written to the journal
+  std::vector<uint64_t> reserved_;  // by file: its size before the change made space
   std::vector<KeyCodec> codecs_;
   std::vector<std::unique_ptr<KeyTree>> trees_;
   bool open_ = false;

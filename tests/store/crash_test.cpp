@@ -347,7 +347,11 @@ TEST(TornSlotTest, TheRebuildFinishesASlotCutAtAPageBoundary) {
       add(777);
       ASSERT_EQ(file.CurrentPosition(), cut);
     }
+    // The journal as the change left it, before the close synced the files and started it over.
+    const std::string journal = folder.File("S.JNL");
+    std::filesystem::copy_file(journal, journal + ".kept");
     ASSERT_TRUE(file.Close().ok());
+    std::filesystem::rename(journal + ".kept", journal);
 
     // The kill: the slot's second piece as before, the change left unfinished.
     if (write == Write::kAddAtTheEnd) {
@@ -366,8 +370,8 @@ TEST(TornSlotTest, TheRebuildFinishesASlotCutAtAPageBoundary) {
     WriteBytes(path, 24, counter);
     WriteBytes(path, 32, {1});
     if (write == Write::kRewriteWithDamagedJournal) {
-      const std::string journal = folder.File("S.JNL");
-      WriteBytes(journal, 40, {static_cast<uint8_t>(ReadBytes(journal, 40, 1)[0] ^ 0xFF)});
+      // A byte inside the first entry after the journal's start: the chain stops before it.
+      WriteBytes(journal, 600, {static_cast<uint8_t>(ReadBytes(journal, 600, 1)[0] ^ 0xFF)});
     }
 
     ASSERT_EQ(file.Open(Access::kExclusive).code(), err::kKeyFileMustBeRebuilt);

@@ -24,10 +24,12 @@ using namespace store_test;
 std::string TimeOf(int i) { return "T" + std::to_string(1000 + i); }
 
 // Whether the import replaces the 30 records, and how many rows it adds (more than 30 or fewer:
-// with replace, the rows that take the old slots are all of them or only the last).
+// with replace, the rows that take the old slots are all of them or only the last); adds_first:
+// records added in the same open just before (reported done, not yet checkpointed).
 struct ImportCase {
   bool replace;
   int rows;
+  int adds_first = 0;
 };
 
 class ImportCutTest : public ::testing::TestWithParam<ImportCase> {
@@ -51,8 +53,11 @@ class ImportCutTest : public ::testing::TestWithParam<ImportCase> {
 TEST_P(ImportCutTest, EveryStateACutLeavesHoldsAllOfTheImportOrNone) {
   const bool replace = GetParam().replace;
   const int end = 500 + GetParam().rows;
-  TapeModel after = replace ? TapeModel() : before_;
+  TapeModel before = before_;
+  for (int i = 0; i < GetParam().adds_first; ++i) before[TimeOf(400 + i)] = "added first";
+  TapeModel after = replace ? TapeModel() : before;
   for (int i = 500; i < end; ++i) after[TimeOf(i)] = "imported " + std::to_string(i);
+  size_t adds_done = 0;  // the events of the adds before the import
 
   DiskSnapshot snapshot;
   std::vector<DiskEvent> events;
@@ -61,6 +66,11 @@ TEST_P(ImportCutTest, EveryStateACutLeavesHoldsAllOfTheImportOrNone) {
     files.Record(base_.path());
     RecordFile file(path_, TapesDecl());
     ASSERT_TRUE(file.Open(Access::kExclusive).ok());
+    for (int i = 0; i < GetParam().adds_first; ++i) {
+      SetTape(file, 85000, TimeOf(400 + i), "added first", "C");
+      ASSERT_TRUE(file.Add().ok());
+    }
+    adds_done = files.events().size();
     store::BulkAppend import(file);
     ASSERT_TRUE(import.Begin(replace).ok());
     for (int i = 500; i < end; ++i) {
@@ -89,7 +99,7 @@ TEST_P(ImportCutTest, EveryStateACutLeavesHoldsAllOfTheImportOrNone) {
   ASSERT_LT(kept_from, events.size()) << "the import was never marked as kept";
   size_t states = 0;
   int failures = 0;
-  for (size_t cut = 0; cut <= events.size() && failures < 3; ++cut) {
+  for (size_t cut = adds_done; cut <= events.size() && failures < 3; ++cut) {
     for (const DiskState& state :
          StatesAfterCut(snapshot, events, cut, static_cast<uint32_t>(cut))) {
       ++states;
@@ -100,7 +110,7 @@ TEST_P(ImportCutTest, EveryStateACutLeavesHoldsAllOfTheImportOrNone) {
       std::string problem = OpenAsAProgramDoes(file);
       if (problem.empty()) {
         const TapeModel found = TapesIn(file);
-        if (found != before_ && found != after) {
+        if (found != before && found != after) {
           problem = "holds " + std::to_string(found.size()) + " tapes: part of the import";
         }
         if (cut >= kept_from && found != after) problem = "an import marked as kept was lost";
@@ -123,10 +133,11 @@ TEST_P(ImportCutTest, EveryStateACutLeavesHoldsAllOfTheImportOrNone) {
 
 INSTANTIATE_TEST_SUITE_P(Imports, ImportCutTest,
                          ::testing::Values(ImportCase{false, 300}, ImportCase{true, 300},
-                                           ImportCase{true, 20}),
+                                           ImportCase{true, 20}, ImportCase{false, 300, 3}),
                          [](const auto& info) {
                            return std::string(info.param.replace ? "Replacing" : "Adding") +
-                                  std::to_string(info.param.rows);
+                                  std::to_string(info.param.rows) +
+                                  (info.param.adds_first ? "AfterAdds" : "");
                          });
 
 }  // namespace

@@ -82,8 +82,9 @@ TEST_F(PlantedNamesTest, AJournalLinkIsNeverWrittenThroughAndTheChangeIsRefusedC
   EXPECT_EQ(refused.file(), folder_.File("TAPES.JNL"));
   EXPECT_EQ(refused.os_error(), ELOOP);
   EXPECT_EQ(Contents(victim_), "someone else's file");
-  // Nothing was marked: the station goes on with changes that need no journal.
-  EXPECT_TRUE(Rename(file, 3).ok());
+  // Every change goes through the journal: the next is refused the same way, and nothing was
+  // marked, so no station has to rebuild.
+  EXPECT_EQ(Rename(file, 3).os_error(), ELOOP);
   ASSERT_TRUE(file.Close().ok());
   RecordFile again(path_, TapesDecl());
   bool rebuilt = true;
@@ -91,7 +92,7 @@ TEST_F(PlantedNamesTest, AJournalLinkIsNeverWrittenThroughAndTheChangeIsRefusedC
   EXPECT_FALSE(rebuilt);
   const TapeModel tapes = TapesIn(again);
   EXPECT_EQ(tapes.at("T1005"), "tape 5");
-  EXPECT_EQ(tapes.at("T1003"), "renamed 3");
+  EXPECT_EQ(tapes.at("T1003"), "tape 3");
 }
 
 TEST_F(PlantedNamesTest, AKeyFileLinkIsNotOpened) {
@@ -143,7 +144,8 @@ TEST_F(PlantedNamesTest, AJournalThatCannotBeMadeRefusesTheChangeBeforeTheFileIs
   EXPECT_EQ(refused.file(), folder_.File("TAPES.JNL"));
   EXPECT_EQ(refused.os_error(), EACCES);
   EXPECT_EQ(CounterAndFlags(path_).second, 0u) << "the file was left marked as changing";
-  EXPECT_TRUE(Rename(file, 3).ok());
+  // Every change goes through the journal: the next is refused the same way.
+  EXPECT_EQ(Rename(file, 3).os_error(), EACCES);
   ASSERT_TRUE(file.Close().ok());
   files.StopFailing();
   RecordFile again(path_, TapesDecl());

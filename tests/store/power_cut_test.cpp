@@ -4,6 +4,8 @@
 // it, and checked: every change reported done is there, nothing else is but the change under
 // way (a change batch's run: its changes up to some point, in order), and `recfile verify`
 // passes.
+#include "tests/store/power_cut.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,7 +15,6 @@
 
 #include "platform/store/os_file.h"
 #include "tests/store/faulty_file_system.h"
-#include "tests/store/power_cut.h"
 #include "tests/store/promise_check.h"
 #include "tests/store/store_fixture.h"
 
@@ -41,7 +42,8 @@ class PowerCutTest : public ::testing::Test {
     RecordFile file(path_, TapesDecl());
     CreateAndOpen(file);
     for (int i = 0; i < 40; ++i) {
-      SetTape(file, 80000 + i % 9, TimeOf(i), "tape " + std::to_string(i), "C" + std::to_string(i % 3));
+      SetTape(file, 80000 + i % 9, TimeOf(i), "tape " + std::to_string(i),
+              "C" + std::to_string(i % 3));
       ASSERT_TRUE(file.Add().ok());
       model_[TimeOf(i)] = "tape " + std::to_string(i);
     }
@@ -182,13 +184,22 @@ TEST_F(PowerCutTest, EveryStateACutCanLeaveKeepsWhatWasReportedDone) {
   int failures = 0;
   for (size_t cut = 0; cut <= events.size() && failures < 3; ++cut) {
     const std::vector<TapeModel> allowed = Allowed(cut, start);
-    for (const DiskState& state : StatesAfterCut(snapshot, events, cut, static_cast<uint32_t>(cut))) {
+    for (const DiskState& state :
+         StatesAfterCut(snapshot, events, cut, static_cast<uint32_t>(cut))) {
       ++states;
       ScratchFolder folder("store-test", MemoryRoot());
       WriteState(state, folder.path());
       const std::string path = folder.File("TAPES.DAT");
       RecordFile file(path, TapesDecl());
-      std::string problem = OpenAsAProgramDoes(file);
+      bool rebuilt = false;
+      std::string problem = OpenAsAProgramDoes(file, &rebuilt);
+      // The journal finishes every change a cut interrupts: only a rebuild under way (with a
+      // key file missing) needs another.
+      size_t at = 0;
+      while (at < spans_.size() && spans_[at].to < cut) ++at;
+      if (problem.empty() && rebuilt && (at >= spans_.size() || spans_[at].what != "rebuild")) {
+        problem = "the next station had to rebuild";
+      }
       if (problem.empty()) {
         const TapeModel found = TapesIn(file);
         if (std::find(allowed.begin(), allowed.end(), found) == allowed.end()) {
@@ -210,6 +221,119 @@ TEST_F(PowerCutTest, EveryStateACutCanLeaveKeepsWhatWasReportedDone) {
   }
   std::printf("%zu events (%zu syncs, %zu writes across a sector), %zu states after a cut\n",
               events.size(), syncs, torn_candidates, states);
+}
+
+// A station killed in the middle of a change batch's run leaves the run's slots in the journal
+// and nothing of them in the files; the next station finishes the run from them. A cut at any
+// moment of that finishing must leave it to be finished again, never half done.
+TEST_F(PowerCutTest, ACutWhileARunCutShortIsFinishedLeavesItToBeFinishedAgain) {
+  ScratchFolder cut_short;  // the folder as the killed station left it
+  TapeModel after = model_;
+  {
+    RecordFile file(path_, TapesDecl());
+    ASSERT_TRUE(file.Open(Access::kShared).ok());
+    RecordFile::ChangeBatch batch(file);
+    for (int i = 10; i < 16; ++i) {
+      ASSERT_TRUE(FindTape(file, TimeOf(i)).ok());
+      file.FieldAt(kTitle).SetString("moved " + std::to_string(i));
+      file.FieldAt(kCategory).SetString("MOVED");
+      ASSERT_TRUE(file.Put().ok());
+      after[TimeOf(i)] = "moved " + std::to_string(i);
+    }
+    for (const auto& entry : fs::directory_iterator(base_.path())) {
+      fs::copy_file(entry.path(), fs::path(cut_short.path()) / entry.path().filename());
+    }
+    ASSERT_TRUE(batch.End().ok());
+  }
+  DiskSnapshot snapshot;
+  std::vector<DiskEvent> events;
+  {
+    FaultyFileSystem files;
+    files.Record(cut_short.path());
+    RecordFile file(cut_short.File("TAPES.DAT"), TapesDecl());
+    bool rebuilt = false;
+    ASSERT_EQ(OpenAsAProgramDoes(file, &rebuilt), "");
+    EXPECT_FALSE(rebuilt);
+    EXPECT_EQ(TapesIn(file), after) << "the run's changes were reported done";
+    ASSERT_TRUE(file.Close().ok());
+    snapshot = files.snapshot();
+    events = files.events();
+  }
+  int failures = 0;
+  for (size_t cut = 0; cut <= events.size() && failures < 3; ++cut) {
+    for (const DiskState& state :
+         StatesAfterCut(snapshot, events, cut, static_cast<uint32_t>(cut))) {
+      ScratchFolder folder("store-test", MemoryRoot());
+      WriteState(state, folder.path());
+      const std::string path = folder.File("TAPES.DAT");
+      RecordFile file(path, TapesDecl());
+      bool rebuilt = false;
+      std::string problem = OpenAsAProgramDoes(file, &rebuilt);
+      if (problem.empty() && rebuilt) problem = "the next station had to rebuild";
+      if (problem.empty() && TapesIn(file) != after) problem = "the run is not all there";
+      const Status closed = file.Close();
+      if (problem.empty() && !closed.ok()) problem = "close: " + closed.ToString();
+      if (problem.empty()) problem = VerifyComplaint(path);
+      if (!problem.empty()) {
+        ADD_FAILURE() << "cut after event " << cut << " of " << events.size() << ": " << problem;
+        ++failures;
+        break;
+      }
+    }
+  }
+}
+
+// The first change of a new file makes its journal: a cut once the change is reported done must
+// find the journal under its name with the change in it.
+TEST(PowerCutFirstChangeTest, TheJournalMadeByTheFirstChangeKeepsItsName) {
+  ScratchFolder base;
+  const std::string path = base.File("TAPES.DAT");
+  {
+    RecordFile file(path, TapesDecl());
+    CreateAndOpen(file);
+    ASSERT_TRUE(file.Close().ok());
+  }
+  ASSERT_FALSE(fs::exists(base.File("TAPES.JNL")));
+  DiskSnapshot snapshot;
+  std::vector<DiskEvent> events;
+  size_t added = 0;  // the events up to the add's return
+  {
+    FaultyFileSystem files;
+    files.Record(base.path());
+    RecordFile file(path, TapesDecl());
+    ASSERT_TRUE(file.Open(Access::kShared).ok());
+    SetTape(file, 90000, TimeOf(1), "first", "NEW");
+    ASSERT_TRUE(file.Add().ok());
+    added = files.events().size();
+    ASSERT_TRUE(file.Close().ok());
+    snapshot = files.snapshot();
+    events = files.events();
+  }
+  ASSERT_TRUE(fs::exists(base.File("TAPES.JNL")));
+  const TapeModel after = {{TimeOf(1), "first"}};
+  int failures = 0;
+  for (size_t cut = 0; cut <= events.size() && failures < 3; ++cut) {
+    for (const DiskState& state :
+         StatesAfterCut(snapshot, events, cut, static_cast<uint32_t>(cut))) {
+      ScratchFolder folder("store-test", MemoryRoot());
+      WriteState(state, folder.path());
+      RecordFile file(folder.File("TAPES.DAT"), TapesDecl());
+      bool rebuilt = false;
+      std::string problem = OpenAsAProgramDoes(file, &rebuilt);
+      if (problem.empty() && rebuilt) problem = "the next station had to rebuild";
+      if (problem.empty()) {
+        const TapeModel found = TapesIn(file);
+        if (found != after && (cut >= added || !found.empty())) problem = "the tape is not there";
+      }
+      (void)file.Close();
+      if (problem.empty()) problem = VerifyComplaint(folder.File("TAPES.DAT"));
+      if (!problem.empty()) {
+        ADD_FAILURE() << "cut after event " << cut << " of " << events.size() << ": " << problem;
+        ++failures;
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -13,13 +13,14 @@ namespace store::key_page {
 inline constexpr uint8_t kLeaf = 1;
 inline constexpr uint8_t kInner = 2;
 inline constexpr uint8_t kFree = 3;
+inline constexpr size_t kCountAt = 2;
 inline constexpr size_t kNodeHeader = 16;
 inline constexpr size_t kChecksumAt = 12;
 inline constexpr uint32_t kChildFixed = 8;  // page number and subtree count before the separator
 
-inline uint16_t CountOf(const Page& p) { return bytes::GetLe16(p.bytes.data() + 2); }
+inline uint16_t CountOf(const Page& p) { return bytes::GetLe16(p.bytes.data() + kCountAt); }
 inline void SetCount(Page& p, size_t n) {
-  bytes::PutLe16(p.bytes.data() + 2, static_cast<uint16_t>(n));
+  bytes::PutLe16(p.bytes.data() + kCountAt, static_cast<uint16_t>(n));
 }
 inline uint32_t PrevOf(const Page& p) { return bytes::GetLe32(p.bytes.data() + 4); }
 inline uint32_t NextOf(const Page& p) { return bytes::GetLe32(p.bytes.data() + 8); }

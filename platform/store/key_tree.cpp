@@ -224,6 +224,7 @@ Status KeyTree::WriteRange(const std::shared_ptr<Page>& page, size_t from, size_
         at->second.sealed = false;
       }
     }
+    if (from < to) fresh_pages_[page->number].parts.emplace_back(from, to);
     return Status();
   }
   return WritePage(page, from, to, /*sealed=*/false);
@@ -261,11 +262,20 @@ void KeyTree::TakeFreshWrites(uint32_t file, uint64_t data_counter,
         kept != held_pages_.end() && kept->second.page == held.page) {
       kept->second.sealed = true;
     }
-    const size_t from = std::min(held.from, kChecksumAt);
-    const size_t to = std::max(held.to, kNodeHeader);
+    // Only the parts that changed, and the checksum: the bytes between them are the file's
+    // already. Parts closer than a write's own bookkeeping are joined.
+    std::vector<std::pair<size_t, size_t>>& parts = held.parts;
+    parts.emplace_back(kChecksumAt, kNodeHeader);
+    std::sort(parts.begin(), parts.end());
     const uint8_t* bytes = held.page->bytes.data();
-    out.push_back({file, uint64_t{number} * kPageSize + from,
-                   std::vector<uint8_t>(bytes + from, bytes + to)});
+    for (size_t i = 0; i < parts.size();) {
+      auto [from, to] = parts[i];
+      for (++i; i < parts.size() && parts[i].first <= to + kJournalWriteHead; ++i) {
+        to = std::max(to, parts[i].second);
+      }
+      out.push_back({file, uint64_t{number} * kPageSize + from,
+                     std::vector<uint8_t>(bytes + from, bytes + to)});
+    }
   }
   fresh_pages_.clear();
   KeyHeader finished = header_;
@@ -497,7 +507,11 @@ Status KeyTree::InsertInto(uint32_t number, uint32_t depth, const uint8_t* e, Sp
       std::memcpy(base + at * entry_length_, e, entry_length_);
       SetCount(*page, count + 1);
       cache_.Insert(page);
-      return WriteRange(page, 0, kNodeHeader + (count + 1) * entry_length_);
+      // The count, and the entries from the new one on: those before it stay as they were.
+      Status status = WriteRange(page, kCountAt, kCountAt + 2);
+      if (!status.ok()) return status;
+      return WriteRange(page, kNodeHeader + at * entry_length_,
+                        kNodeHeader + (count + 1) * entry_length_);
     }
     std::vector<uint8_t> all((count + 1) * size_t{entry_length_});
     std::memcpy(all.data(), base, at * entry_length_);
@@ -647,7 +661,10 @@ Status KeyTree::EraseFrom(uint32_t number, uint32_t depth, const uint8_t* e, boo
       std::memmove(base + at * entry_length_, base + (at + 1) * entry_length_,
                    (count - at - 1) * entry_length_);
       SetCount(*page, count - 1);
-      return WriteRange(page, 0, kNodeHeader + (count - 1) * entry_length_);
+      Status status = WriteRange(page, kCountAt, kCountAt + 2);
+      if (!status.ok()) return status;
+      return WriteRange(page, kNodeHeader + at * entry_length_,
+                        kNodeHeader + (count - 1) * entry_length_);
     }
     // The leaf is empty: unlink it from its neighbours and free it.
     emptied = true;

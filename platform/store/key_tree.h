@@ -167,6 +167,8 @@ class KeyTree {
     size_t from = 0;
     size_t to = 0;
     bool sealed = false;  // its checksum is current (sealed for the journal, not changed since)
+    // The parts of [from, to) that changed, for the journal (the rest holds the file's bytes).
+    std::vector<std::pair<size_t, size_t>> parts;
   };
   // Writes the page's range with its checksum (sealed: the one it has is current).
   Status WritePage(const std::shared_ptr<Page>& page, size_t from, size_t to, bool sealed);

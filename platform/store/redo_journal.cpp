@@ -17,7 +17,6 @@ constexpr char kMagic[8] = {'R', 'E', 'C', 'J', 'R', 'N', 'L', '2'};
 constexpr char kOldMagic[8] = {'R', 'E', 'C', 'J', 'R', 'N', 'L', '1'};
 constexpr uint64_t kHeaderBytes = 512;
 constexpr size_t kEntryHead = 44;
-constexpr size_t kWriteHead = 16;
 // Entries start on a sector, so that a torn write spoils only the entry it belongs to.
 constexpr uint64_t kSector = 512;
 // A checkpoint costs a sync of every file; this many bytes or entries make it rare.
@@ -142,7 +141,7 @@ Result<JournalChain> RedoJournal::Read(bool with_writes) {
     size_t p = kEntryHead;
     bool whole = true;
     for (uint32_t i = 0; i < writes; ++i) {
-      if (p + kWriteHead > length) {
+      if (p + kJournalWriteHead > length) {
         whole = false;
         break;
       }
@@ -150,7 +149,7 @@ Result<JournalChain> RedoJournal::Read(bool with_writes) {
       write.file = bytes::GetLe32(entry.data() + p);
       write.offset = bytes::GetLe64(entry.data() + p + 4);
       const uint32_t size = bytes::GetLe32(entry.data() + p + 12);
-      p += kWriteHead;
+      p += kJournalWriteHead;
       if (size > length - p) {
         whole = false;
         break;
@@ -186,7 +185,7 @@ Result<bool> RedoJournal::TailIsCurrent(uint64_t counter) {
 
 Status RedoJournal::Append(const JournalEntry& entry) {
   size_t length = kEntryHead;
-  for (const JournalWrite& write : entry.writes) length += kWriteHead + write.bytes.size();
+  for (const JournalWrite& write : entry.writes) length += kJournalWriteHead + write.bytes.size();
   std::vector<uint8_t> raw(RoundUp(length), 0);
   bytes::PutLe64(raw.data(), nonce_);
   bytes::PutLe64(raw.data() + 8, file_id_);
@@ -199,8 +198,8 @@ Status RedoJournal::Append(const JournalEntry& entry) {
     bytes::PutLe32(raw.data() + p, write.file);
     bytes::PutLe64(raw.data() + p + 4, write.offset);
     bytes::PutLe32(raw.data() + p + 12, static_cast<uint32_t>(write.bytes.size()));
-    std::memcpy(raw.data() + p + kWriteHead, write.bytes.data(), write.bytes.size());
-    p += kWriteHead + write.bytes.size();
+    std::memcpy(raw.data() + p + kJournalWriteHead, write.bytes.data(), write.bytes.size());
+    p += kJournalWriteHead + write.bytes.size();
   }
   bytes::PutLe32(raw.data() + 40, EntryCrc(raw.data(), length));
   last_offset_ = tail_offset_;

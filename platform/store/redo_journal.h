@@ -4,6 +4,7 @@
 // synced, the journal started over) before its space is used again. Layout in FORMAT.md.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "platform/store/status.h"
 
 namespace store {
+
+// What each write costs the journal besides its bytes (file, offset, length).
+inline constexpr size_t kJournalWriteHead = 16;
 
 // One write the change makes: into the data file (file 0) or key file k (file k + 1).
 struct JournalWrite {

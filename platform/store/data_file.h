@@ -104,6 +104,8 @@ class DataFile {
   void HoldSlots() const { holding_ = true; }
   bool holding_slots() const { return holding_; }
   Status WriteHeldSlots() const;
+  // Forgets a held slot that is already in the file (written whole past its end).
+  void ForgetHeldSlot(uint32_t position) const { held_slots_.erase(position); }
   // Forgets the held slots (a change undone before anything reached the file).
   void DropHeldSlots() const {
     holding_ = false;

@@ -127,7 +127,16 @@ Status KeyTree::ReadHeader() {
     return Corrupt("key file is truncated");
   }
   header_ = h;
+  size_seen_ = size.value;
   return Status();
+}
+
+uint64_t KeyTree::CountedBytes() const {
+  const uint64_t counted = header_.page_count <= 1
+                               ? kHeaderBytes
+                               : uint64_t{header_.page_count - 1} * kPageSize + kNodeHeader;
+  // Within the counted pages the size last seen holds too (a rebuild writes whole pages).
+  return std::max(counted, std::min(size_seen_, uint64_t{header_.page_count} * kPageSize));
 }
 
 Status KeyTree::WriteHeader() {
@@ -235,8 +244,10 @@ Status KeyTree::WritePage(const std::shared_ptr<Page>& page, size_t from, size_t
   if (!sealed) Seal(page->bytes.data(), entry_length_);
   from = std::min(from, kChecksumAt);
   to = std::max(to, kNodeHeader);
-  return file_.WriteAt(uint64_t{page->number} * kPageSize + from, page->bytes.data() + from,
-                       to - from);
+  const uint64_t at = uint64_t{page->number} * kPageSize;
+  Status status = file_.WriteAt(at + from, page->bytes.data() + from, to - from);
+  if (status.ok()) size_seen_ = std::max(size_seen_, at + to);
+  return status;
 }
 
 Status KeyTree::WriteHeldPages() {

@@ -54,6 +54,9 @@ class KeyTree {
   bool is_open() const { return file_.is_open(); }
   const OsFile& file() const { return file_; }
   const KeyHeader& header() const { return header_; }
+  // How far the file surely reaches: every page its header counts, the last as far as its
+  // bookkeeping (a last page may be written only as far as it is used).
+  uint64_t CountedBytes() const;
   uint32_t entry_length() const { return entry_length_; }
   // Re-reads the header page (46 when it is not a key file of this entry length).
   Status ReadHeader();
@@ -172,6 +175,7 @@ class KeyTree {
   };
   // Writes the page's range with its checksum (sealed: the one it has is current).
   Status WritePage(const std::shared_ptr<Page>& page, size_t from, size_t to, bool sealed);
+  uint64_t size_seen_ = 0;  // the file's size when its header was read, or since written to
   bool holding_writes_ = false;
   std::map<uint32_t, HeldPage> held_pages_;
   std::map<uint32_t, HeldPage> fresh_pages_;  // held since the last TakeFreshWrites

@@ -134,7 +134,16 @@ Status RecordFile::Impl::AppendEntry(bool reserve, bool with_keys) {
     // so that a full disk refuses the change before the journal holds it.
     std::vector<uint64_t> sizes(trees_.size() + 1, UINT64_MAX);  // each file's, asked once
     for (const JournalWrite& write : entry.writes) {
+      if (write.file < counted_ends_.size() &&
+          write.offset + write.bytes.size() <= counted_ends_[write.file]) {
+        continue;
+      }
       const OsFile& file = write.file == 0 ? data_.file() : trees_[write.file - 1]->file();
+      if (sizes[write.file] == UINT64_MAX && write.file == 0 && !counted_ends_.empty() &&
+          write.offset >= counted_ends_[0]) {
+        // Past the counted slots nothing counts: the slot is written there whole.
+        sizes[0] = counted_ends_[0];
+      }
       if (sizes[write.file] == UINT64_MAX) {
         Result<uint64_t> size = file.Size();
         if (!size.ok()) return size.status;
@@ -150,6 +159,11 @@ Status RecordFile::Impl::AppendEntry(bool reserve, bool with_keys) {
       Status status = file.WriteAt(from, write.bytes.data() + (from - write.offset), end - from);
       if (!status.ok()) return status;
       sizes[write.file] = end;
+      // A slot written whole here (an add at the end) is not written again after the sync.
+      if (write.file == 0 && from == write.offset && write.offset >= data_.SlotOffset(1)) {
+        data_.ForgetHeldSlot(static_cast<uint32_t>(
+            (write.offset - data_.SlotOffset(1)) / data_.header().slot_length + 1));
+      }
     }
   }
   Status status = redo_.Append(entry);
@@ -207,6 +221,8 @@ Status RecordFile::Impl::StartChange(OpLock& lock) {
   for (auto& tree : trees_) tree->HoldWrites();
   data_.HoldSlots();
   run_start_counter_ = data_.header().change_counter;
+  counted_ends_.assign(1, data_.SlotOffset(data_.header().slot_count + 1));
+  for (auto& tree : trees_) counted_ends_.push_back(tree->CountedBytes());
   Status status = BeginChange();
   if (batch_depth_ == 0) return status;
   // The batch keeps the change lock and the mark for the writes that follow.

@@ -196,6 +196,9 @@ class RecordFile::Impl {
   uint64_t run_start_counter_ = 0;  // the counter before the change or run began
   bool appended_ = false;           // this open has written to the journal
   std::vector<uint64_t> reserved_;  // by file: its size before the change made space
+  // By file: how far it surely reaches when the change starts (what its header counts), so that
+  // only a write past that asks the file's size.
+  std::vector<uint64_t> counted_ends_;
   std::vector<KeyCodec> codecs_;
   std::vector<std::unique_ptr<KeyTree>> trees_;
   bool open_ = false;

@@ -19,8 +19,11 @@ constexpr uint64_t kHeaderBytes = 512;
 constexpr size_t kEntryHead = 44;
 // Entries start on a sector, so that a torn write spoils only the entry it belongs to.
 constexpr uint64_t kSector = 512;
-// A checkpoint costs a sync of every file; this many bytes or entries make it rare.
-constexpr uint64_t kFullBytes = uint64_t{6} << 20;
+// A checkpoint costs a sync of every file; this many bytes or entries that write key pages make
+// it rare. A change batch's own entries (a slot each, 512 bytes) count by their bytes only, so
+// that a cascade over tens of thousands of records syncs each data page once or twice, not at
+// every other run.
+constexpr uint64_t kFullBytes = uint64_t{16} << 20;
 constexpr uint32_t kFullEntries = 2048;
 // The journal is made this long, in written zeros, and grows in steps of written zeros: an entry
 // then only overwrites bytes the file holds, and its sync has no size or block map to commit.
@@ -39,6 +42,13 @@ Status FillWithZeros(const OsFile& file, uint64_t from, uint64_t to) {
   const int error = status.os_error();
   if (error != ENOSPC && error != EDQUOT && error != EFBIG) return status;
   return file.Truncate(from);
+}
+
+bool WritesKeyPages(const JournalEntry& entry) {
+  for (const JournalWrite& write : entry.writes) {
+    if (write.file != 0) return true;
+  }
+  return false;
 }
 
 uint32_t EntryCrc(const uint8_t* entry, size_t length) {
@@ -159,10 +169,10 @@ Result<JournalChain> RedoJournal::Read(bool with_writes) {
       parsed.writes.push_back(std::move(write));
     }
     if (!whole) break;
+    if (WritesKeyPages(parsed)) ++count;
     chain.entries.push_back(std::move(parsed));
     counter = after;
     at += RoundUp(length);
-    ++count;
   }
   known_ = true;
   nonce_ = nonce;
@@ -211,7 +221,7 @@ Status RedoJournal::Append(const JournalEntry& entry) {
   }
   tail_offset_ += raw.size();
   tail_counter_ = entry.after;
-  ++entries_;
+  if (WritesKeyPages(entry)) ++entries_;
   return status;
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/store/file_system.h"
+#include "tests/store/promise_check.h"
 #include "tests/store/store_fixture.h"
 
 namespace {
@@ -70,6 +71,66 @@ TEST(SyncCountTest, AThousandAddsTakeAtMostElevenHundredSyncs) {
               static_cast<double>(files.syncs) / kAdds);
   EXPECT_LE(files.syncs, kAdds * 11 / 10);
   EXPECT_GE(files.syncs, kAdds) << "every add must reach the disk before it is reported";
+}
+
+// Past 2,048 single changes the journal is checkpointed (every file synced, then the journal's
+// header) and starts over; what was written before and after stays, for another station too.
+TEST(SyncCountTest, AFullJournalIsCheckpointedOnceAndKeepsEveryChange) {
+  ScratchFolder folder("sync", MemoryRoot());
+  RecordFile file(folder.File("TAPES.DAT"), TapesDecl());
+  CreateAndOpen(file);
+  SetTape(file, 80000, "T0", "first", "C0");
+  ASSERT_TRUE(file.Add().ok());  // the journal is made
+  constexpr int kAdds = 2100;
+  int checkpoints = 0;
+  {
+    CountingFileSystem files;
+    for (int i = 1; i <= kAdds; ++i) {
+      SetTape(file, 80000 + i % 97, "T" + std::to_string(i), "tape " + std::to_string(i),
+              "C" + std::to_string(i % 7));
+      const int before = files.syncs;
+      ASSERT_TRUE(file.Add().ok());
+      if (files.syncs - before > 1) ++checkpoints;
+    }
+  }
+  EXPECT_EQ(checkpoints, 1);
+  RecordFile other(folder.File("TAPES.DAT"), TapesDecl());
+  ASSERT_TRUE(other.Open(Access::kShared).ok());
+  int found = 0;
+  ASSERT_TRUE(other.SetRecordOrder().ok());
+  while (other.Next().ok()) ++found;
+  EXPECT_EQ(found, kAdds + 1);
+  ASSERT_TRUE(other.Close().ok());
+  ASSERT_TRUE(file.Close().ok());
+  EXPECT_EQ(VerifyComplaint(folder.File("TAPES.DAT")), "");
+}
+
+// A change batch's own entries count by their bytes only: thousands of changes in a few runs
+// take a sync per run and no checkpoint.
+TEST(SyncCountTest, AChangeBatchOfThousandsSyncsOncePerRunWithoutACheckpoint) {
+  ScratchFolder folder("sync", MemoryRoot());
+  RecordFile file(folder.File("TAPES.DAT"), TapesDecl());
+  CreateAndOpen(file);
+  constexpr int kRecords = 3000;
+  {
+    RecordFile::ChangeBatch batch(file);
+    for (int i = 0; i < kRecords; ++i) {
+      SetTape(file, 80000 + i, "T" + std::to_string(i), "tape " + std::to_string(i), "C");
+      ASSERT_TRUE(file.Add().ok());
+    }
+    ASSERT_TRUE(batch.End().ok());
+  }
+  CountingFileSystem files;
+  {
+    RecordFile::ChangeBatch batch(file);
+    ASSERT_TRUE(file.SetRecordOrder().ok());
+    while (file.Next().ok()) {
+      file.FieldAt(kCategory).SetString("MOVED");
+      ASSERT_TRUE(file.Put().ok());
+    }
+    ASSERT_TRUE(batch.End().ok());
+  }
+  EXPECT_EQ(files.syncs, 3) << "three runs of at most 1,024 changes";
 }
 
 TEST(SyncCountTest, AChangeBatchSyncsOncePerRun) {

@@ -201,6 +201,13 @@ Status DataFile::WriteHeldSlots() const {
     slot_cache_.Forget(position);
     Status written = file_.WriteAt(SlotOffset(position), slot.data(), slot.size());
     if (status.ok()) status = written;
+    // Written: the cache may keep it, so that reading it again costs no read.
+    if (!written.ok()) continue;
+    slot_cache_.Prepare(header_.slot_length, std::max(header_.slot_count, position));
+    if (uint8_t* place = slot_cache_.PlaceFor(position)) {
+      std::memcpy(place, slot.data(), header_.slot_length);
+      slot_cache_.Keep(position);
+    }
   }
   held_slots_.clear();
   return status;

@@ -230,12 +230,12 @@ void OsFile::Unlock(uint64_t offset) const {
   LockControl(F_OFD_SETLK, F_SETLK, lock);
 }
 
-Result<bool> OsFile::LockedByOther(uint64_t offset, LockKind kind) const {
+Result<bool> OsFile::LockedByOther(uint64_t offset, LockKind kind, uint64_t length) const {
   struct flock lock {};
   lock.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = static_cast<off_t>(offset);
-  lock.l_len = 1;
+  lock.l_len = static_cast<off_t>(length);
   if (LockControl(F_OFD_GETLK, F_GETLK, lock) != 0) return {OsError(path_, errno), false};
   return {Status(), lock.l_type != F_UNLCK};
 }

@@ -57,8 +57,9 @@ class OsFile {
   // error) when another station keeps a conflicting lock after the wait.
   Result<bool> Lock(uint64_t offset, LockKind kind, double wait_seconds) const;
   void Unlock(uint64_t offset) const;
-  // True when another open (another station) keeps a lock that conflicts with kind.
-  Result<bool> LockedByOther(uint64_t offset, LockKind kind) const;
+  // True when another open (another station) keeps a lock that conflicts with kind, on the byte
+  // at offset or on any of the length bytes from it.
+  Result<bool> LockedByOther(uint64_t offset, LockKind kind, uint64_t length = 1) const;
   // False once the file system has refused open-file-description locks for this file and the
   // classic process locks are in use.
   bool uses_description_locks() const { return ofd_locks_; }

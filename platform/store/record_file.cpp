@@ -304,6 +304,7 @@ Status RecordFile::Impl::FailChange(ChangeUndo& undo, Status cause) {
       seen_counter_ = 0;
       needs_build_ = owner_.access_ == Access::kExclusive;
     }
+    LockRunHold();
     if (owner_.access_ != Access::kExclusive) data_.file().Unlock(kChangeLock);
     return cause;
   }
@@ -368,6 +369,7 @@ Status RecordFile::Impl::EndRun() {
     if (batch_error_.ok()) batch_error_ = status;
     if (seen_counter_ == 0) needs_build_ = owner_.access_ == Access::kExclusive;
   }
+  LockRunHold();
   if (owner_.access_ != Access::kExclusive) data_.file().Unlock(kChangeLock);
   return status;
 }
@@ -531,10 +533,9 @@ void RecordFile::Impl::Close() {
   appended_ = false;
   batch_depth_ = 0;
   batch_error_ = Status();
-  if (owner_.held_position_ != 0 && data_.file().is_open()) {
-    data_.file().Unlock(HoldLock(static_cast<uint32_t>(owner_.held_position_)));
-  }
+  if (data_.file().is_open()) DropHold();
   owner_.held_position_ = 0;
+  held_without_lock_ = run_holds_checked_ = run_holds_free_ = false;
   hold_armed_ = false;
   DropScopeLock();
   read_scope_depth_ = 0;
@@ -574,9 +575,41 @@ Status RecordFile::Impl::ReadSlotRecord(uint32_t position, std::vector<uint8_t>&
   return Status();
 }
 
+void RecordFile::Impl::DropHold() {
+  if (owner_.held_position_ != 0 && !held_without_lock_) {
+    data_.file().Unlock(HoldLock(static_cast<uint32_t>(owner_.held_position_)));
+  }
+  owner_.held_position_ = 0;
+  held_without_lock_ = false;
+}
+
+void RecordFile::Impl::LockRunHold() {
+  run_holds_checked_ = run_holds_free_ = false;
+  if (!held_without_lock_) return;
+  held_without_lock_ = false;
+  // Nobody could take it meanwhile; should the lock still be refused, the hold is let go.
+  Result<bool> taken = data_.file().Lock(HoldLock(static_cast<uint32_t>(owner_.held_position_)),
+                                         LockKind::kExclusive, 0);
+  if (!taken.ok() || !taken.value) owner_.held_position_ = 0;
+}
+
 Status RecordFile::Impl::TakeHold(uint32_t position, OpLock& lock) {
   hold_armed_ = false;  // a hold applies to one read, whether it succeeds or not
   const OsFile& file = data_.file();
+  if (run_open_ && !run_holds_checked_ && owner_.held_position_ == 0) {
+    // Asked once per run: does another station hold any record?
+    Result<bool> held = file.LockedByOther(HoldLock(1), LockKind::kExclusive, UINT32_MAX);
+    if (!held.ok()) return held.status;
+    run_holds_checked_ = true;
+    run_holds_free_ = !held.value;
+  }
+  if (run_open_ && run_holds_free_) {
+    if (owner_.held_position_ == static_cast<int32_t>(position)) return Status();  // held already
+    DropHold();
+    owner_.held_position_ = static_cast<int32_t>(position);
+    held_without_lock_ = true;
+    return Status();
+  }
   Result<bool> taken = file.Lock(HoldLock(position), LockKind::kExclusive, 0);
   if (taken.ok() && !taken.value && hold_wait_ > 0) {
     // Wait without the change lock, so that the holder can finish its write meanwhile.
@@ -601,10 +634,9 @@ Status RecordFile::Impl::TakeHold(uint32_t position, OpLock& lock) {
   }
   if (!taken.ok()) return taken.status;
   if (!taken.value) return Status(kRecordIsAlreadyHeld, owner_.path_);
-  if (owner_.held_position_ != 0 && owner_.held_position_ != static_cast<int32_t>(position)) {
-    file.Unlock(HoldLock(static_cast<uint32_t>(owner_.held_position_)));
-  }
+  if (owner_.held_position_ != static_cast<int32_t>(position)) DropHold();
   owner_.held_position_ = static_cast<int32_t>(position);
+  held_without_lock_ = false;
   hold_armed_ = false;
   return Status();
 }
@@ -895,7 +927,7 @@ Status RecordFile::Impl::BeginRewrite(uint32_t position, OpLock& lock,
   Status status = Begin(LockKind::kExclusive, lock);
   if (!status.ok()) return status;
   // A record this station holds cannot be held by another.
-  if (owner_.held_position_ != static_cast<int32_t>(position)) {
+  if (owner_.held_position_ != static_cast<int32_t>(position) && !(run_open_ && run_holds_free_)) {
     Result<bool> held = data_.file().LockedByOther(HoldLock(position), LockKind::kExclusive);
     if (!held.ok()) return held.status;
     if (held.value) return Status(kRecordIsAlreadyHeld, owner_.path_);
@@ -947,10 +979,7 @@ Status RecordFile::Impl::Put() {
     status = CompleteChange(undo);
     if (!status.ok()) return status;
   }
-  if (owner_.held_position_ == static_cast<int32_t>(position)) {
-    data_.file().Unlock(HoldLock(position));
-    owner_.held_position_ = 0;
-  }
+  if (owner_.held_position_ == static_cast<int32_t>(position)) DropHold();
   return Status();
 }
 
@@ -982,10 +1011,7 @@ Status RecordFile::Impl::Delete() {
   --header.record_count;
   status = CompleteChange(undo);
   if (!status.ok()) return status;
-  if (owner_.held_position_ == static_cast<int32_t>(position)) {
-    data_.file().Unlock(HoldLock(position));
-    owner_.held_position_ = 0;
-  }
+  if (owner_.held_position_ == static_cast<int32_t>(position)) DropHold();
   owner_.current_position_ = 0;
   return Status();
 }

@@ -284,10 +284,7 @@ Status RecordFile::Hold(double wait_seconds) {
   if (access_ == Access::kReadOnly) {
     return Status(kAccessDenied, path_).WithDetail("opened read-only");
   }
-  if (held_position_ != 0) {
-    impl_->data_.file().Unlock(HoldLock(static_cast<uint32_t>(held_position_)));
-    held_position_ = 0;
-  }
+  impl_->DropHold();
   impl_->hold_armed_ = true;
   impl_->hold_wait_ = wait_seconds > 0 ? wait_seconds : 0;
   return Status();
@@ -297,10 +294,7 @@ Status RecordFile::Hold() { return Hold(LockWait()); }
 
 Status RecordFile::Release() {
   if (!IsOpen()) return Status(kFileNotOpen, path_);
-  if (held_position_ != 0) {
-    impl_->data_.file().Unlock(HoldLock(static_cast<uint32_t>(held_position_)));
-    held_position_ = 0;
-  }
+  impl_->DropHold();
   impl_->hold_armed_ = false;
   return Status();
 }

@@ -174,6 +174,10 @@ class RecordFile::Impl {
   // 36 naming a slot that is neither a record nor free, and where it is.
   Status DamagedSlot(uint32_t position) const;
   Status TakeHold(uint32_t position, OpLock& lock);
+  // Lets the held record go (its lock, when it has one).
+  void DropHold();
+  // Before a run lets the change lock go: the record still held gets its lock.
+  void LockRunHold();
   Status Get(uint32_t position);
   Status GetByKey(size_t key);
   Status Add();
@@ -206,6 +210,13 @@ class RecordFile::Impl {
   uint64_t seen_counter_ = 0;
   Cursor cursor_;
   bool hold_armed_ = false;
+  // Inside a change batch's run no other station can take a hold (every hold is taken under the
+  // change lock, which the run keeps): when none held a record as the run began, the run's holds
+  // are kept here only, without a lock each, and the one still held is locked before the run
+  // lets the change lock go.
+  bool run_holds_checked_ = false;
+  bool run_holds_free_ = false;
+  bool held_without_lock_ = false;
   uint32_t damaged_position_ = 0;    // the damaged slot the last read stepped over
   uint32_t generation_ = 0;          // of the slot ReadSlotRecord read last
   uint32_t current_generation_ = 0;  // of the current record (owner_.current_position_)

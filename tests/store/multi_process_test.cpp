@@ -525,4 +525,43 @@ TEST_P(MultiProcessTest, HeldReadInsideAChangeBatchWaitsWithoutTheChangeLock) {
   EXPECT_EQ(Title(check), "first of the batch");
 }
 
+// Inside a run a hold takes no lock of its own (nobody else can take one while the run keeps the
+// change lock), yet a record the batch still holds when its run ends, paused or at the end,
+// stays refused to every other station until it is let go.
+TEST_P(MultiProcessTest, RecordHeldInsideAChangeBatchStaysHeldWhenTheRunEnds) {
+  RecordFile mine(path_, TapesDecl());
+  ASSERT_TRUE(mine.Open(Access::kShared).ok());
+  auto other_station_holds = [&](int32_t position) {
+    pid_t other = Spawn([&] {
+      RecordFile station(path_, TapesDecl());
+      if (!station.Open(Access::kShared).ok()) return 90;
+      if (!station.Hold(0).ok()) return 89;
+      const int code = station.Get(position).code();
+      if (code == 0) return 0;
+      if (code != err::kRecordIsAlreadyHeld) return 91;
+      if (!station.Get(position).ok()) return 92;  // reading without a hold still works
+      return station.Put().code() == err::kRecordIsAlreadyHeld ? 1 : 93;
+    });
+    return ExitCode(other);
+  };
+  for (bool pause : {true, false}) {
+    SCOPED_TRACE(pause ? "paused" : "ended");
+    RecordFile::ChangeBatch batch(mine);
+    Rewrite(mine, 1, "opens the run");
+    ASSERT_TRUE(mine.Hold(0).ok());
+    ASSERT_TRUE(mine.Get(7).ok());
+    mine.FieldAt(kTitle).SetString("held through the run");
+    ASSERT_EQ(mine.Put().code(), 0);  // a held record written and let go inside the run
+    ASSERT_TRUE(mine.Hold(0).ok());
+    ASSERT_TRUE(mine.Get(6).ok());
+    ASSERT_EQ(mine.HeldPosition(), 6);
+    ASSERT_EQ((pause ? mine.PauseChangeBatch() : batch.End()).code(), 0);
+    EXPECT_EQ(mine.HeldPosition(), 6);
+    EXPECT_EQ(other_station_holds(6), 1) << "the held record was free to another station";
+    EXPECT_EQ(other_station_holds(7), 0) << "the record written in the run stayed held";
+    ASSERT_TRUE(mine.Release().ok());
+    EXPECT_EQ(other_station_holds(6), 0) << "the record let go stayed held";
+  }
+}
+
 }  // namespace

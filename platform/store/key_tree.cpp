@@ -224,16 +224,24 @@ Status KeyTree::FreePage(const std::shared_ptr<Page>& page) {
 
 Status KeyTree::WriteRange(const std::shared_ptr<Page>& page, size_t from, size_t to) {
   if (holding_writes_) {
-    for (auto* pages : {&held_pages_, &fresh_pages_}) {
-      auto [at, added] = pages->try_emplace(page->number, HeldPage{page, from, to});
-      if (!added) {
-        at->second.page = page;
-        at->second.from = std::min(at->second.from, from);
-        at->second.to = std::max(at->second.to, to);
-        at->second.sealed = false;
+    auto keep = [&](std::map<uint32_t, HeldPage>& pages) -> HeldPage& {
+      auto [at, added] = pages.try_emplace(page->number);
+      HeldPage& held = at->second;
+      if (added) {
+        held.page = page;
+        held.from = from;
+        held.to = to;
+        return held;
       }
-    }
-    if (from < to) fresh_pages_[page->number].parts.emplace_back(from, to);
+      if (held.page != page) held.page = page;
+      held.from = std::min(held.from, from);
+      held.to = std::max(held.to, to);
+      held.sealed = false;
+      return held;
+    };
+    keep(held_pages_);
+    HeldPage& fresh = keep(fresh_pages_);
+    if (from < to) fresh.parts.emplace_back(from, to);
     return Status();
   }
   return WritePage(page, from, to, /*sealed=*/false);

@@ -196,7 +196,8 @@ Result<bool> RedoJournal::TailIsCurrent(uint64_t counter) {
 Status RedoJournal::Append(const JournalEntry& entry) {
   size_t length = kEntryHead;
   for (const JournalWrite& write : entry.writes) length += kJournalWriteHead + write.bytes.size();
-  std::vector<uint8_t> raw(RoundUp(length), 0);
+  std::vector<uint8_t>& raw = buffer_;  // kept: a batch appends an entry per change
+  raw.assign(RoundUp(length), 0);
   bytes::PutLe64(raw.data(), nonce_);
   bytes::PutLe64(raw.data() + 8, file_id_);
   bytes::PutLe64(raw.data() + 16, entry.before);

@@ -86,8 +86,9 @@ class RedoJournal {
   uint64_t tail_offset_ = 0;
   uint64_t tail_counter_ = 0;
   uint64_t last_offset_ = 0;
-  uint32_t entries_ = 0;  // entries that write key pages (single changes, the ends of runs)
-  uint64_t zeroed_ = 0;   // the journal's length as far as this station knows (written zeros)
+  uint32_t entries_ = 0;         // entries that write key pages (single changes, the ends of runs)
+  std::vector<uint8_t> buffer_;  // where an entry is laid out before it is written
+  uint64_t zeroed_ = 0;  // the journal's length as far as this station knows (written zeros)
 };
 
 }  // namespace store

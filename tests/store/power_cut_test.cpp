@@ -92,6 +92,41 @@ Status FindTape(RecordFile& file, const std::string& time) {
   return status;
 }
 
+// Opens each state a cut can leave after each event as a program does, asks problem_in what is
+// wrong with it ("" when nothing; rebuilt: the open had to rebuild), then closes and verifies it.
+// A cut's first problem fails the test, with where(cut) naming what was under way; after three
+// such cuts it stops. Returns how many states it tried.
+size_t CheckEveryCut(
+    const DiskSnapshot& snapshot, const std::vector<DiskEvent>& events,
+    const std::function<std::string(size_t cut, RecordFile& file, bool rebuilt)>& problem_in,
+    const std::function<std::string(size_t cut)>& where = {}) {
+  size_t states = 0;
+  int failures = 0;
+  for (size_t cut = 0; cut <= events.size() && failures < 3; ++cut) {
+    for (const DiskState& state :
+         StatesAfterCut(snapshot, events, cut, static_cast<uint32_t>(cut))) {
+      ++states;
+      ScratchFolder folder("store-test", MemoryRoot());
+      WriteState(state, folder.path());
+      const std::string path = folder.File("TAPES.DAT");
+      RecordFile file(path, TapesDecl());
+      bool rebuilt = false;
+      std::string problem = OpenAsAProgramDoes(file, &rebuilt);
+      if (problem.empty()) problem = problem_in(cut, file, rebuilt);
+      const Status closed = file.Close();
+      if (problem.empty() && !closed.ok()) problem = "close: " + closed.ToString();
+      if (problem.empty()) problem = VerifyComplaint(path);
+      if (!problem.empty()) {
+        ADD_FAILURE() << "cut after event " << cut << " of " << events.size()
+                      << (where ? " (" + where(cut) + ")" : std::string()) << ": " << problem;
+        ++failures;
+        break;
+      }
+    }
+  }
+  return states;
+}
+
 TEST_F(PowerCutTest, EveryStateACutCanLeaveKeepsWhatWasReportedDone) {
   const TapeModel start = model_;
   DiskSnapshot snapshot;
@@ -173,7 +208,7 @@ TEST_F(PowerCutTest, EveryStateACutCanLeaveKeepsWhatWasReportedDone) {
     files_ = nullptr;
   }
 
-  size_t states = 0, syncs = 0, torn_candidates = 0;
+  size_t syncs = 0, torn_candidates = 0;
   for (const DiskEvent& event : events) {
     if (event.kind == DiskEvent::Kind::kSync || event.kind == DiskEvent::Kind::kSyncFolder) ++syncs;
     if (event.kind == DiskEvent::Kind::kWrite &&
@@ -181,44 +216,31 @@ TEST_F(PowerCutTest, EveryStateACutCanLeaveKeepsWhatWasReportedDone) {
       ++torn_candidates;
     }
   }
-  int failures = 0;
-  for (size_t cut = 0; cut <= events.size() && failures < 3; ++cut) {
-    const std::vector<TapeModel> allowed = Allowed(cut, start);
-    for (const DiskState& state :
-         StatesAfterCut(snapshot, events, cut, static_cast<uint32_t>(cut))) {
-      ++states;
-      ScratchFolder folder("store-test", MemoryRoot());
-      WriteState(state, folder.path());
-      const std::string path = folder.File("TAPES.DAT");
-      RecordFile file(path, TapesDecl());
-      bool rebuilt = false;
-      std::string problem = OpenAsAProgramDoes(file, &rebuilt);
-      // The journal finishes every change a cut interrupts: only a rebuild under way (with a
-      // key file missing) needs another.
-      size_t at = 0;
-      while (at < spans_.size() && spans_[at].to < cut) ++at;
-      if (problem.empty() && rebuilt && (at >= spans_.size() || spans_[at].what != "rebuild")) {
-        problem = "the next station had to rebuild";
-      }
-      if (problem.empty()) {
+  auto span_at = [this](size_t cut) {
+    size_t span = 0;
+    while (span < spans_.size() && spans_[span].to < cut) ++span;
+    return span;
+  };
+  const size_t states = CheckEveryCut(
+      snapshot, events,
+      [&](size_t cut, RecordFile& file, bool rebuilt) -> std::string {
+        // The journal finishes every change a cut interrupts: only a rebuild under way (with a
+        // key file missing) needs another.
+        const size_t at = span_at(cut);
+        if (rebuilt && (at >= spans_.size() || spans_[at].what != "rebuild")) {
+          return "the next station had to rebuild";
+        }
+        const std::vector<TapeModel> allowed = Allowed(cut, start);
         const TapeModel found = TapesIn(file);
         if (std::find(allowed.begin(), allowed.end(), found) == allowed.end()) {
-          problem = "holds " + std::to_string(found.size()) + " tapes, not what was reported";
+          return "holds " + std::to_string(found.size()) + " tapes, not what was reported";
         }
-      }
-      const Status closed = file.Close();
-      if (problem.empty() && !closed.ok()) problem = "close: " + closed.ToString();
-      if (problem.empty()) problem = VerifyComplaint(path);
-      if (!problem.empty()) {
-        size_t span = 0;
-        while (span < spans_.size() && spans_[span].to < cut) ++span;
-        ADD_FAILURE() << "cut after event " << cut << " of " << events.size() << " ("
-                      << (span < spans_.size() ? spans_[span].what : "the end") << "): " << problem;
-        ++failures;
-        break;
-      }
-    }
-  }
+        return "";
+      },
+      [&](size_t cut) {
+        const size_t span = span_at(cut);
+        return span < spans_.size() ? spans_[span].what : std::string("the end");
+      });
   std::printf("%zu events (%zu syncs, %zu writes across a sector), %zu states after a cut\n",
               events.size(), syncs, torn_candidates, states);
 }
@@ -259,28 +281,11 @@ TEST_F(PowerCutTest, ACutWhileARunCutShortIsFinishedLeavesItToBeFinishedAgain) {
     snapshot = files.snapshot();
     events = files.events();
   }
-  int failures = 0;
-  for (size_t cut = 0; cut <= events.size() && failures < 3; ++cut) {
-    for (const DiskState& state :
-         StatesAfterCut(snapshot, events, cut, static_cast<uint32_t>(cut))) {
-      ScratchFolder folder("store-test", MemoryRoot());
-      WriteState(state, folder.path());
-      const std::string path = folder.File("TAPES.DAT");
-      RecordFile file(path, TapesDecl());
-      bool rebuilt = false;
-      std::string problem = OpenAsAProgramDoes(file, &rebuilt);
-      if (problem.empty() && rebuilt) problem = "the next station had to rebuild";
-      if (problem.empty() && TapesIn(file) != after) problem = "the run is not all there";
-      const Status closed = file.Close();
-      if (problem.empty() && !closed.ok()) problem = "close: " + closed.ToString();
-      if (problem.empty()) problem = VerifyComplaint(path);
-      if (!problem.empty()) {
-        ADD_FAILURE() << "cut after event " << cut << " of " << events.size() << ": " << problem;
-        ++failures;
-        break;
-      }
-    }
-  }
+  (void)CheckEveryCut(snapshot, events, [&](size_t, RecordFile& file, bool rebuilt) {
+    if (rebuilt) return std::string("the next station had to rebuild");
+    if (TapesIn(file) != after) return std::string("the run is not all there");
+    return std::string();
+  });
 }
 
 // The first change of a new file makes its journal: a cut once the change is reported done must
@@ -311,29 +316,13 @@ TEST(PowerCutFirstChangeTest, TheJournalMadeByTheFirstChangeKeepsItsName) {
   }
   ASSERT_TRUE(fs::exists(base.File("TAPES.JNL")));
   const TapeModel after = {{TimeOf(1), "first"}};
-  int failures = 0;
-  for (size_t cut = 0; cut <= events.size() && failures < 3; ++cut) {
-    for (const DiskState& state :
-         StatesAfterCut(snapshot, events, cut, static_cast<uint32_t>(cut))) {
-      ScratchFolder folder("store-test", MemoryRoot());
-      WriteState(state, folder.path());
-      RecordFile file(folder.File("TAPES.DAT"), TapesDecl());
-      bool rebuilt = false;
-      std::string problem = OpenAsAProgramDoes(file, &rebuilt);
-      if (problem.empty() && rebuilt) problem = "the next station had to rebuild";
-      if (problem.empty()) {
-        const TapeModel found = TapesIn(file);
-        if (found != after && (cut >= added || !found.empty())) problem = "the tape is not there";
-      }
-      (void)file.Close();
-      if (problem.empty()) problem = VerifyComplaint(folder.File("TAPES.DAT"));
-      if (!problem.empty()) {
-        ADD_FAILURE() << "cut after event " << cut << " of " << events.size() << ": " << problem;
-        ++failures;
-        break;
-      }
-    }
-  }
+  (void)CheckEveryCut(snapshot, events, [&](size_t cut, RecordFile& file, bool rebuilt) {
+    if (rebuilt) return std::string("the next station had to rebuild");
+    const TapeModel found = TapesIn(file);
+    if (found != after && (cut >= added || !found.empty()))
+      return std::string("the tape is not there");
+    return std::string();
+  });
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "framework/station_check.h"
 #include "platform/store/data_file.h"
 #include "platform/store/file_system.h"
+#include "sermora/category_tape_count.h"
 #include "sermora/screens.h"
 
 namespace sermora_test {
@@ -72,6 +73,20 @@ int IntentFilesLeft() {
     if (entry.path().extension() == ".CASCADE") ++left;
   }
   return left;
+}
+
+// As another station's category form does before it writes Alpha renamed to Beta: reads Alpha,
+// and the station check holds it for the write. The forked station ends (3, 4) when it cannot.
+store::RecordIdentity HoldAlphaRenamedToBeta(sermora::CategoryFile& categories) {
+  categories.CATEGORY = "Alpha";
+  if (!categories.GetByKey(sermora::CategoryFile::CATEGORYK1).ok()) _exit(3);
+  std::vector<uint8_t> shown(categories.Record().begin(), categories.Record().end());
+  const store::RecordIdentity record = categories.CurrentIdentity();
+  categories.CATEGORY = "Beta";
+  if (framework::CheckChangedByAnotherStation(categories, record, framework::kActionChange, shown)
+          .outcome != framework::StationCheck::kWrite)
+    _exit(4);
+  return record;
 }
 
 class CascadeStationsTest : public SermoraFormTest {
@@ -145,20 +160,9 @@ TEST_F(CascadeStationsTest, ATapeWrittenAsItsCategoryIsRenamedFollowsTheRename) 
         Send(back[1], 'r');  // refused the category: the tape station may write now
       }
     });
-    categories.CATEGORY = "Alpha";
-    if (!categories.GetByKey(sermora::CategoryFile::CATEGORYK1).ok()) _exit(3);
-    std::vector<uint8_t> shown(categories.Record().begin(), categories.Record().end());
-    const store::RecordIdentity record = categories.CurrentIdentity();
-    categories.CATEGORY = "Beta";
-    if (framework::CheckChangedByAnotherStation(categories, record, framework::kActionChange, shown)
-            .outcome != framework::StationCheck::kWrite)
-      _exit(4);
-    framework::ChildCascade children;
-    children.parent_key = sermora::CategoryFile::CATEGORYK1;
-    children.child_file = &tapes;
-    children.child_field = 4;  // TAPES.CATEGORY
-    children.child_key = sermora::TapesFile::CATEGORYK1;
-    children.children_name = "tapes";
+    const store::RecordIdentity record = HoldAlphaRenamedToBeta(categories);
+    framework::ChildCascade children = sermora::CategoryTapes();
+    children.child_file = &tapes;  // this station's own open of the tapes
     const store::Status renamed = framework::WriteParentWithCascade(
         {categories, 0, "Category"}, children,
         {framework::kActionChange, "Alpha", record.position, [&] { return categories.Put(); }});
@@ -205,14 +209,7 @@ TEST_F(CascadeStationsTest, ATapeWhoseCategoryWasRenamedWhileItWaitedIsNotWritte
   if (renamer == 0) {
     sermora::CategoryFile categories;
     if (!categories.Open(store::Access::kShared).ok()) _exit(2);
-    categories.CATEGORY = "Alpha";
-    if (!categories.GetByKey(sermora::CategoryFile::CATEGORYK1).ok()) _exit(3);
-    std::vector<uint8_t> shown(categories.Record().begin(), categories.Record().end());
-    const store::RecordIdentity record = categories.CurrentIdentity();
-    categories.CATEGORY = "Beta";
-    if (framework::CheckChangedByAnotherStation(categories, record, framework::kActionChange, shown)
-            .outcome != framework::StationCheck::kWrite)
-      _exit(4);
+    (void)HoldAlphaRenamedToBeta(categories);
     Send(held[1], 'h');
     Receive(go[0]);
     _exit(categories.Put().ok() ? 0 : 5);  // the write lets the hold go

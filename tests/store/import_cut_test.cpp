@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/store/bulk_append.h"
+#include "tests/store/cut_check.h"
 #include "tests/store/faulty_file_system.h"
 #include "tests/store/power_cut.h"
 #include "tests/store/promise_check.h"
@@ -97,37 +98,21 @@ TEST_P(ImportCutTest, EveryStateACutLeavesHoldsAllOfTheImportOrNone) {
     }
   }
   ASSERT_LT(kept_from, events.size()) << "the import was never marked as kept";
-  size_t states = 0;
-  int failures = 0;
-  for (size_t cut = adds_done; cut <= events.size() && failures < 3; ++cut) {
-    for (const DiskState& state :
-         StatesAfterCut(snapshot, events, cut, static_cast<uint32_t>(cut))) {
-      ++states;
-      ScratchFolder folder("store-test", MemoryRoot());
-      WriteState(state, folder.path());
-      const std::string path = folder.File("TAPES.DAT");
-      RecordFile file(path, TapesDecl());
-      std::string problem = OpenAsAProgramDoes(file);
-      if (problem.empty()) {
-        const TapeModel found = TapesIn(file);
-        if (found != before && found != after) {
-          problem = "holds " + std::to_string(found.size()) + " tapes: part of the import";
-        }
-        if (cut >= kept_from && found != after) problem = "an import marked as kept was lost";
-      }
-      const Status closed = file.Close();
-      if (problem.empty() && !closed.ok()) problem = "close: " + closed.ToString();
-      if (problem.empty() && std::filesystem::exists(store::ImportJournalPath(path))) {
-        problem = "the import journal was left";
-      }
-      if (problem.empty()) problem = VerifyComplaint(path);
-      if (!problem.empty()) {
-        ADD_FAILURE() << "cut after event " << cut << " of " << events.size() << ": " << problem;
-        ++failures;
-        break;
-      }
+  CutCheck check;
+  check.first_cut = adds_done;
+  check.opened = [&](size_t cut, RecordFile& file, bool) -> std::string {
+    const TapeModel found = TapesIn(file);
+    if (found != before && found != after) {
+      return "holds " + std::to_string(found.size()) + " tapes: part of the import";
     }
-  }
+    if (cut >= kept_from && found != after) return "an import marked as kept was lost";
+    return "";
+  };
+  check.closed = [](const std::string& path) -> std::string {
+    return std::filesystem::exists(store::ImportJournalPath(path)) ? "the import journal was left"
+                                                                   : "";
+  };
+  const size_t states = CheckEveryCut(snapshot, events, check);
   std::printf("%zu events, %zu states after a cut\n", events.size(), states);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/store/os_file.h"
+#include "tests/store/cut_check.h"
 #include "tests/store/faulty_file_system.h"
 #include "tests/store/promise_check.h"
 #include "tests/store/store_fixture.h"
@@ -90,41 +91,6 @@ Status FindTape(RecordFile& file, const std::string& time) {
     if (Trimmed(file.FieldAt(kTime).GetString()) == time) return status;
   }
   return status;
-}
-
-// Opens each state a cut can leave after each event as a program does, asks problem_in what is
-// wrong with it ("" when nothing; rebuilt: the open had to rebuild), then closes and verifies it.
-// A cut's first problem fails the test, with where(cut) naming what was under way; after three
-// such cuts it stops. Returns how many states it tried.
-size_t CheckEveryCut(
-    const DiskSnapshot& snapshot, const std::vector<DiskEvent>& events,
-    const std::function<std::string(size_t cut, RecordFile& file, bool rebuilt)>& problem_in,
-    const std::function<std::string(size_t cut)>& where = {}) {
-  size_t states = 0;
-  int failures = 0;
-  for (size_t cut = 0; cut <= events.size() && failures < 3; ++cut) {
-    for (const DiskState& state :
-         StatesAfterCut(snapshot, events, cut, static_cast<uint32_t>(cut))) {
-      ++states;
-      ScratchFolder folder("store-test", MemoryRoot());
-      WriteState(state, folder.path());
-      const std::string path = folder.File("TAPES.DAT");
-      RecordFile file(path, TapesDecl());
-      bool rebuilt = false;
-      std::string problem = OpenAsAProgramDoes(file, &rebuilt);
-      if (problem.empty()) problem = problem_in(cut, file, rebuilt);
-      const Status closed = file.Close();
-      if (problem.empty() && !closed.ok()) problem = "close: " + closed.ToString();
-      if (problem.empty()) problem = VerifyComplaint(path);
-      if (!problem.empty()) {
-        ADD_FAILURE() << "cut after event " << cut << " of " << events.size()
-                      << (where ? " (" + where(cut) + ")" : std::string()) << ": " << problem;
-        ++failures;
-        break;
-      }
-    }
-  }
-  return states;
 }
 
 TEST_F(PowerCutTest, EveryStateACutCanLeaveKeepsWhatWasReportedDone) {
@@ -221,26 +187,26 @@ TEST_F(PowerCutTest, EveryStateACutCanLeaveKeepsWhatWasReportedDone) {
     while (span < spans_.size() && spans_[span].to < cut) ++span;
     return span;
   };
-  const size_t states = CheckEveryCut(
-      snapshot, events,
-      [&](size_t cut, RecordFile& file, bool rebuilt) -> std::string {
-        // The journal finishes every change a cut interrupts: only a rebuild under way (with a
-        // key file missing) needs another.
-        const size_t at = span_at(cut);
-        if (rebuilt && (at >= spans_.size() || spans_[at].what != "rebuild")) {
-          return "the next station had to rebuild";
-        }
-        const std::vector<TapeModel> allowed = Allowed(cut, start);
-        const TapeModel found = TapesIn(file);
-        if (std::find(allowed.begin(), allowed.end(), found) == allowed.end()) {
-          return "holds " + std::to_string(found.size()) + " tapes, not what was reported";
-        }
-        return "";
-      },
-      [&](size_t cut) {
-        const size_t span = span_at(cut);
-        return span < spans_.size() ? spans_[span].what : std::string("the end");
-      });
+  CutCheck check;
+  check.opened = [&](size_t cut, RecordFile& file, bool rebuilt) -> std::string {
+    // The journal finishes every change a cut interrupts: only a rebuild under way (with a
+    // key file missing) needs another.
+    const size_t at = span_at(cut);
+    if (rebuilt && (at >= spans_.size() || spans_[at].what != "rebuild")) {
+      return "the next station had to rebuild";
+    }
+    const std::vector<TapeModel> allowed = Allowed(cut, start);
+    const TapeModel found = TapesIn(file);
+    if (std::find(allowed.begin(), allowed.end(), found) == allowed.end()) {
+      return "holds " + std::to_string(found.size()) + " tapes, not what was reported";
+    }
+    return "";
+  };
+  check.where = [&](size_t cut) {
+    const size_t span = span_at(cut);
+    return span < spans_.size() ? spans_[span].what : std::string("the end");
+  };
+  const size_t states = CheckEveryCut(snapshot, events, check);
   std::printf("%zu events (%zu syncs, %zu writes across a sector), %zu states after a cut\n",
               events.size(), syncs, torn_candidates, states);
 }
@@ -281,11 +247,13 @@ TEST_F(PowerCutTest, ACutWhileARunCutShortIsFinishedLeavesItToBeFinishedAgain) {
     snapshot = files.snapshot();
     events = files.events();
   }
-  (void)CheckEveryCut(snapshot, events, [&](size_t, RecordFile& file, bool rebuilt) {
+  CutCheck check;
+  check.opened = [&](size_t, RecordFile& file, bool rebuilt) {
     if (rebuilt) return std::string("the next station had to rebuild");
     if (TapesIn(file) != after) return std::string("the run is not all there");
     return std::string();
-  });
+  };
+  (void)CheckEveryCut(snapshot, events, check);
 }
 
 // The first change of a new file makes its journal: a cut once the change is reported done must
@@ -316,13 +284,15 @@ TEST(PowerCutFirstChangeTest, TheJournalMadeByTheFirstChangeKeepsItsName) {
   }
   ASSERT_TRUE(fs::exists(base.File("TAPES.JNL")));
   const TapeModel after = {{TimeOf(1), "first"}};
-  (void)CheckEveryCut(snapshot, events, [&](size_t cut, RecordFile& file, bool rebuilt) {
+  CutCheck check;
+  check.opened = [&](size_t cut, RecordFile& file, bool rebuilt) {
     if (rebuilt) return std::string("the next station had to rebuild");
     const TapeModel found = TapesIn(file);
     if (found != after && (cut >= added || !found.empty()))
       return std::string("the tape is not there");
     return std::string();
-  });
+  };
+  (void)CheckEveryCut(snapshot, events, check);
 }
 
 }  // namespace

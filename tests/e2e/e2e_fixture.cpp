@@ -192,6 +192,18 @@ void EndToEnd::AddStandIn(const std::string& name, const std::string& shell_scri
   WriteFile(stand_ins_ + "/" + name, "#!/bin/sh\n" + shell_script, true);
 }
 
+bool AnswerPrompts(const TmuxTerminal& session, const std::vector<PromptAnswer>& answers) {
+  for (const PromptAnswer& answer : answers) {
+    if (!session.WaitFor(answer.prompt)) {
+      ADD_FAILURE() << "no \"" << answer.prompt << "\". " << session.Describe();
+      return false;
+    }
+    if (!answer.text.empty()) session.Type(answer.text);
+    session.Key("Enter");
+  }
+  return true;
+}
+
 void ExpectTerminalRestored(const TmuxTerminal& session) {
   ASSERT_TRUE(session.WaitForProgramEnd()) << "the program did not end. " << session.Describe();
   EXPECT_FALSE(session.TerminalSettingsBefore().empty());

@@ -96,6 +96,15 @@ class EndToEnd : public ::testing::Test {
   std::string stand_ins_;
 };
 
+// One prompt of a form and what the user types at it ("" leaves the field as it is).
+struct PromptAnswer {
+  std::string prompt;
+  std::string text;
+};
+// Answers a form's prompts in turn: waits for each prompt, types its answer and presses Enter.
+// False, with the failure and the screen added, at the first prompt that does not show.
+bool AnswerPrompts(const TmuxTerminal& session, const std::vector<PromptAnswer>& answers);
+
 // Checks that the program ended and gave the terminal back as it found it: the shell's
 // settings, the normal screen, no mouse reporting, the keypad in normal mode, a visible cursor.
 void ExpectTerminalRestored(const TmuxTerminal& session);

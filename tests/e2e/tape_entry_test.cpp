@@ -29,24 +29,12 @@ TEST_F(E2eTapeEntry, FirstTapeAndItsNewCategoryByKeyboard) {
   ASSERT_TRUE(session->WaitFor("This table is empty.")) << session->Describe();
   session->Key("IC");
   ASSERT_TRUE(session->WaitFor("Label will be Added")) << session->Describe();
-  ASSERT_TRUE(session->WaitFor("Enter the label's title")) << session->Describe();
-  session->Type("Easter Sunrise");
-  session->Key("Enter");
-  ASSERT_TRUE(session->WaitFor("Enter the speaker's name")) << session->Describe();
-  session->Type("Jones");
-  session->Key("Enter");
-  ASSERT_TRUE(session->WaitFor("Enter the service date")) << session->Describe();
-  session->Type("040593");
-  session->Key("Enter");
-  ASSERT_TRUE(session->WaitFor("Enter the tape number in a set")) << session->Describe();
-  session->Type("1");
-  session->Key("Enter");
-  ASSERT_TRUE(session->WaitFor("Enter the total tapes in a set")) << session->Describe();
-  session->Type("2");
-  session->Key("Enter");
-  ASSERT_TRUE(session->WaitFor("Enter the label's category")) << session->Describe();
-  session->Type("Youth");
-  session->Key("Enter");
+  ASSERT_TRUE(AnswerPrompts(*session, {{"Enter the label's title", "Easter Sunrise"},
+                                       {"Enter the speaker's name", "Jones"},
+                                       {"Enter the service date", "040593"},
+                                       {"Enter the tape number in a set", "1"},
+                                       {"Enter the total tapes in a set", "2"},
+                                       {"Enter the label's category", "Youth"}}));
 
   // No such category yet: the category table opens to choose one, and it is empty.
   ASSERT_TRUE(session->WaitFor("Select")) << session->Describe();

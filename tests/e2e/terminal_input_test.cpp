@@ -112,22 +112,12 @@ TEST_P(E2eSlowLink, KeysComeInPiecesAndTheTapeIsStoredExactly) {
       << session->Describe();
   for (const char* key : {"Left", "Home", "Right", "End"}) session->Key(key);
   session->Key("Enter");
-  ASSERT_TRUE(session->WaitFor("Enter the speaker's name")) << session->Describe();
-  session->Type("Jones");
-  session->Key("Enter");
-  ASSERT_TRUE(session->WaitFor("Enter the service date")) << session->Describe();
-  session->Type("040593");
-  session->Key("Enter");
-  ASSERT_TRUE(session->WaitFor("Enter the tape number in a set")) << session->Describe();
-  session->Key("Enter");
-  ASSERT_TRUE(session->WaitFor("Enter the total tapes in a set")) << session->Describe();
-  session->Key("Enter");
-  ASSERT_TRUE(session->WaitFor("Enter the label's category")) << session->Describe();
-  session->Type("Youth");
-  session->Key("Enter");
-  ASSERT_TRUE(session->WaitFor("Enter the service time")) << session->Describe();
-  session->Type("7:00pm");
-  session->Key("Enter");
+  ASSERT_TRUE(AnswerPrompts(*session, {{"Enter the speaker's name", "Jones"},
+                                       {"Enter the service date", "040593"},
+                                       {"Enter the tape number in a set", ""},
+                                       {"Enter the total tapes in a set", ""},
+                                       {"Enter the label's category", "Youth"},
+                                       {"Enter the service time", "7:00pm"}}));
   ASSERT_TRUE(session->WaitForGone("Label will be Added")) << session->Describe();
   EXPECT_FALSE(session->ProgramEnded()) << session->Describe();
   EXPECT_EQ(ExportRows("TAPES.DAT"),

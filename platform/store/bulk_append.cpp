@@ -180,13 +180,10 @@ Status RecordFile::Impl::SettleImport() {
     return Status(kKeyFileMustBeRebuilt, owner_.path_)
         .WithDetail("an import was left unfinished; open the file for writing to settle it");
   }
-  const OsFile& file = data_.file();
-  Result<bool> taken = file.Lock(kChangeLock, LockKind::kExclusive, kChangeLockWait);
-  if (!taken.ok()) return taken.status;
-  if (!taken.value) return Status(kFileIsAlreadyLocked, owner_.path_);
   OpLock lock;
-  lock.Set(&file);
-  Status status = data_.ReadHeader();
+  Status status = LockChangesExclusively(lock);
+  if (!status.ok()) return status;
+  status = data_.ReadHeader();
   // A file with a second name is never written (the open that follows says so).
   if (status.ok() && !data_.file().RefuseSecondName().ok()) return Status();
   if (!status.ok()) return status;
@@ -373,12 +370,9 @@ Status BulkAppend::Commit() {
     return status;
   }
   begun_ = false;
-  const OsFile& data = impl.data_.file();
-  Result<bool> taken = data.Lock(kChangeLock, LockKind::kExclusive, kChangeLockWait);
-  if (!taken.ok()) return taken.status;
-  if (!taken.value) return Status(kFileIsAlreadyLocked, file_.path());
   RecordFile::Impl::OpLock lock;
-  lock.Set(&data);
+  status = impl.LockChangesExclusively(lock);
+  if (!status.ok()) return status;
   status = impl.FinishImport(old_slots_, appended_, replace_, /*moved=*/false);
   // Left unfinished, the committed journal has the next open finish it.
   impl.needs_build_ = !status.ok();

@@ -16,6 +16,15 @@ using namespace platform::error;
 
 }  // namespace
 
+Status RecordFile::Impl::LockChangesExclusively(OpLock& lock) {
+  const OsFile& file = data_.file();
+  Result<bool> taken = file.Lock(kChangeLock, LockKind::kExclusive, kChangeLockWait);
+  if (!taken.ok()) return taken.status;
+  if (!taken.value) return Status(kFileIsAlreadyLocked, owner_.path_);
+  lock.Set(&file);
+  return Status();
+}
+
 Status RecordFile::Impl::Begin(LockKind kind, OpLock& lock, bool share_scope) {
   if (!open_) return Status(kFileNotOpen, owner_.path_);
   if (needs_build_) return Status(kKeyFileMustBeRebuilt, owner_.path_);

@@ -21,13 +21,10 @@ constexpr size_t kSortMemory = size_t{24} << 20;
 Status RecordFile::Impl::Build() {
   if (!open_) return Status(kFileNotOpen, owner_.path_);
   if (owner_.access_ != Access::kExclusive) return Status(kExclusiveAccessRequired, owner_.path_);
-  const OsFile& file = data_.file();
-  Result<bool> taken = file.Lock(kChangeLock, LockKind::kExclusive, kChangeLockWait);
-  if (!taken.ok()) return taken.status;
-  if (!taken.value) return Status(kFileIsAlreadyLocked, owner_.path_);
   OpLock lock;
-  lock.Set(&file);
-  Status status = Rebuild(/*in_place=*/false);
+  Status status = LockChangesExclusively(lock);
+  if (!status.ok()) return status;
+  status = Rebuild(/*in_place=*/false);
   needs_build_ = !status.ok();
   return status;
 }

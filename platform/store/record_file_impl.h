@@ -70,6 +70,9 @@ class RecordFile::Impl {
   Status CheckKeyFiles();
   // share_scope false: take the lock for this operation even inside a read scope.
   Status Begin(LockKind kind, OpLock& lock, bool share_scope = true);
+  // The change lock taken exclusively for lock's lifetime (an import, a rebuild), waiting as long
+  // as a change may take: 32 when another station keeps it longer.
+  Status LockChangesExclusively(OpLock& lock);
   // Ends a read scope's hold on the change lock (the scope itself may go on).
   void DropScopeLock();
   // Reads the data header under the change lock and drops stale caches when the file changed.
